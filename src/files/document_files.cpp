@@ -1,0 +1,96 @@
+// Reading and writing documents. The write is: temporary file beside the
+// target -> bytes -> permissions -> sync -> re-read and compare the revision ->
+// rename. The re-read is the last moment a change by another program is seen.
+#include "files/files.hpp"
+#include "platform/file_system.hpp"
+#include "platform/utf8.hpp"
+
+namespace penwick::files {
+namespace {
+
+using platform::TemporaryFile;
+
+// Written bytes become visible only through this rename.
+std::expected<void, std::string> persist_temporary(TemporaryFile& temporary, const fs::path& target) {
+  if (auto renamed = temporary.replace(target); !renamed) {
+    return std::unexpected(std::string(persist_failed_prefix) + renamed.error());
+  }
+  return {};
+}
+
+std::expected<void, std::string> expect_revision(const fs::path& path, std::string_view expected) {
+  auto current = platform::read_file(path);
+  if (!current) return std::unexpected(current.error());
+  if (content_revision(*current) != expected) return std::unexpected(std::string(conflict));
+  return {};
+}
+
+// Creates the temporary file beside `target` and fills it with synced bytes.
+std::expected<TemporaryFile, std::string> staged_copy(const fs::path& folder, std::string_view bytes,
+                                                      const fs::path* permissions_model) {
+  auto temporary = TemporaryFile::create(folder);
+  if (!temporary) return std::unexpected(temporary.error());
+  if (auto written = temporary->write(bytes); !written) return std::unexpected(written.error());
+  if (permissions_model) {
+    if (auto copied = temporary->copy_permissions_from(*permissions_model); !copied) {
+      return std::unexpected(copied.error());
+    }
+  }
+  if (auto synced = temporary->sync(); !synced) return std::unexpected(synced.error());
+  return std::move(*temporary);
+}
+
+}  // namespace
+
+std::expected<void, std::string> ensure_plain_file(const fs::path& path) {
+  auto kind = platform::entry_kind(path, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != platform::EntryKind::regular) return std::unexpected(std::string(not_plain_file));
+  return {};
+}
+
+std::expected<std::string, std::string> read_text_file(const fs::path& path) {
+  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
+  auto bytes = platform::read_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (platform::validate_utf8(*bytes)) return std::unexpected(std::string(not_utf8));
+  return bytes;
+}
+
+std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path, std::string_view expected,
+                                                                 std::string_view bytes) {
+  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
+  std::string revision = content_revision(bytes);
+  if (revision == expected) {
+    if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
+    return revision;
+  }
+  if (!path.has_parent_path()) return std::unexpected(std::string(document_without_parent));
+  auto read_only_target = platform::is_read_only(path);
+  if (!read_only_target) return std::unexpected(read_only_target.error());
+  if (*read_only_target) return std::unexpected(std::string(read_only));
+
+  auto temporary = staged_copy(path.parent_path(), bytes, &path);
+  if (!temporary) return std::unexpected(temporary.error());
+  if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
+  if (auto persisted = persist_temporary(*temporary, path); !persisted) return std::unexpected(persisted.error());
+  return revision;
+}
+
+std::expected<std::string, std::string> write_file_checked(const fs::path& path, std::string_view expected,
+                                                           std::string_view bytes) {
+  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
+  return write_file_if_unchanged(path, expected, bytes);
+}
+
+std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes) {
+  if (!path.has_parent_path()) return std::unexpected(std::string(new_file_without_parent));
+  auto temporary = staged_copy(path.parent_path(), bytes, nullptr);
+  if (!temporary) return std::unexpected(temporary.error());
+  if (auto moved = temporary->move_to_new(path); !moved) {
+    return std::unexpected(std::string(name_taken_prefix) + moved.error());
+  }
+  return {};
+}
+
+}  // namespace penwick::files

@@ -1,0 +1,60 @@
+// Task-sized file-system operations of the Linux layer. Every failure is the
+// I/O error text (errors::io_error_text) unless the function says otherwise.
+// Each operation passes through the failure-injection seam under its kind.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace penwick::platform {
+
+namespace fs = std::filesystem;
+
+enum class EntryKind { regular, folder, link, other };
+enum class Links { follow, no_follow };
+
+// What is at `path`. Anything that is neither a regular file, a folder nor a
+// link (a FIFO, device or socket) is `other`.
+[[nodiscard]] std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links);
+
+// Read-only by the mode bits (no write bit for anyone), following links: the
+// check cannot rely on EACCES since root may write anything.
+[[nodiscard]] std::expected<bool, std::string> is_read_only(const fs::path& path);
+
+// The whole file, following links.
+[[nodiscard]] std::expected<std::string, std::string> read_file(const fs::path& path);
+
+// A new file ".tmp" + 6 random characters in a folder, removed when this
+// object goes away unless it was moved into place.
+class TemporaryFile {
+ public:
+  // Errors of `create` and `write` name the path: the I/O error text,
+  // " at path " and the path in double quotes.
+  [[nodiscard]] static std::expected<TemporaryFile, std::string> create(const fs::path& folder);
+
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  ~TemporaryFile();
+
+  [[nodiscard]] const fs::path& path() const { return path_; }
+  [[nodiscard]] std::expected<void, std::string> write(std::string_view bytes);
+  // Gives the file the permission bits of `model` (followed through links).
+  [[nodiscard]] std::expected<void, std::string> copy_permissions_from(const fs::path& model);
+  [[nodiscard]] std::expected<void, std::string> sync();
+  // Renames onto `target`, replacing it.
+  [[nodiscard]] std::expected<void, std::string> replace(const fs::path& target);
+  // Renames onto `target` only while nothing exists there.
+  [[nodiscard]] std::expected<void, std::string> move_to_new(const fs::path& target);
+
+ private:
+  TemporaryFile(fs::path path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
+  void close_descriptor();
+
+  fs::path path_;
+  int descriptor_ = -1;
+  bool placed_ = false;
+};
+
+}  // namespace penwick::platform

@@ -1,0 +1,173 @@
+// Linux implementation of the file-system layer: POSIX calls, each preceded by
+// its failure-injection check.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "errors/errors.hpp"
+#include "platform/fault_injection.hpp"
+#include "platform/file_system.hpp"
+#include "platform/random_name.hpp"
+
+namespace penwick::platform {
+namespace {
+
+std::unexpected<std::string> io_failure(int error_number) {
+  return std::unexpected(errors::io_error_text(error_number));
+}
+
+std::unexpected<std::string> io_failure_at(int error_number, const fs::path& path) {
+  return std::unexpected(errors::io_error_text(error_number) + " at path " + errors::quoted_path(path.string()));
+}
+
+// Runs a system call unless a failure is injected for its kind; returns 0 or
+// the errno.
+template <typename Call>
+int checked_call(Operation operation, Call call) {
+  if (auto injected = take_injected_failure(operation)) return *injected;
+  int result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result == -1 ? errno : 0;
+}
+
+// Syncing the folder after a rename makes the new name survive a power cut.
+// The rename has already taken effect, so a failure here is not reported as a
+// failed write: the caller would believe the old bytes are still in place.
+void sync_folder_of(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  (void)checked_call(Operation::sync, [&] { return ::fsync(descriptor); });
+  ::close(descriptor);
+}
+
+}  // namespace
+
+std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links) {
+  struct stat status {};
+  const int result = links == Links::follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  if (result != 0) return io_failure(errno);
+  if (S_ISLNK(status.st_mode)) return EntryKind::link;
+  if (S_ISDIR(status.st_mode)) return EntryKind::folder;
+  if (S_ISREG(status.st_mode)) return EntryKind::regular;
+  return EntryKind::other;
+}
+
+std::expected<bool, std::string> is_read_only(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return io_failure(errno);
+  return (status.st_mode & 0222) == 0;
+}
+
+std::expected<std::string, std::string> read_file(const fs::path& path) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return io_failure(errno);
+  struct stat status {};
+  std::string bytes;
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      ::close(descriptor);
+      return io_failure(error_number);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return bytes;
+}
+
+std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder) {
+  for (;;) {
+    fs::path candidate = folder / random_name(".tmp", 6);
+    int descriptor = -1;
+    const int error_number = checked_call(Operation::create_file, [&] {
+      descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return descriptor;
+    });
+    if (error_number == EEXIST) continue;
+    if (error_number != 0) return std::unexpected(io_failure_at(error_number, candidate).error());
+    return TemporaryFile(std::move(candidate), descriptor);
+  }
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(other.descriptor_), placed_(other.placed_) {
+  other.descriptor_ = -1;
+  other.placed_ = true;
+}
+
+TemporaryFile::~TemporaryFile() {
+  close_descriptor();
+  if (!placed_) ::unlink(path_.c_str());
+}
+
+void TemporaryFile::close_descriptor() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+std::expected<void, std::string> TemporaryFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = 0;
+    const int error_number = checked_call(Operation::write, [&] {
+      written = ::write(descriptor_, bytes.data(), bytes.size());
+      return static_cast<int>(written < 0 ? -1 : 0);
+    });
+    if (error_number != 0) return io_failure_at(error_number, path_);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, std::string> TemporaryFile::copy_permissions_from(const fs::path& model) {
+  struct stat status {};
+  if (::stat(model.c_str(), &status) != 0) return io_failure(errno);
+  const int error_number =
+      checked_call(Operation::set_permissions, [&] { return ::fchmod(descriptor_, status.st_mode & 07777); });
+  if (error_number != 0) return io_failure(error_number);
+  return {};
+}
+
+std::expected<void, std::string> TemporaryFile::sync() {
+  const int error_number = checked_call(Operation::sync, [&] { return ::fsync(descriptor_); });
+  if (error_number != 0) return io_failure(error_number);
+  return {};
+}
+
+std::expected<void, std::string> TemporaryFile::replace(const fs::path& target) {
+  close_descriptor();
+  const int error_number = checked_call(Operation::rename, [&] { return ::rename(path_.c_str(), target.c_str()); });
+  if (error_number != 0) return io_failure(error_number);
+  placed_ = true;
+  sync_folder_of(target);
+  return {};
+}
+
+std::expected<void, std::string> TemporaryFile::move_to_new(const fs::path& target) {
+  close_descriptor();
+  int error_number = checked_call(Operation::rename, [&] {
+    return ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  });
+  // Some file systems do not know RENAME_NOREPLACE: a hard link also refuses
+  // an existing name, and the temporary name is then dropped.
+  if (error_number == EINVAL || error_number == ENOSYS) {
+    error_number = checked_call(Operation::rename, [&] { return ::link(path_.c_str(), target.c_str()); });
+    if (error_number == 0) ::unlink(path_.c_str());
+  }
+  if (error_number != 0) return io_failure(error_number);
+  placed_ = true;
+  sync_folder_of(target);
+  return {};
+}
+
+}  // namespace penwick::platform

@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <random>
+
+#include "files/files.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::files {
+namespace {
+
+std::string b3sum_of(const fs::path& path) {
+  const std::string command = "b3sum --no-names '" + path.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {};
+  char line[128] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  return got ? std::string(line, 64) : std::string();
+}
+
+TEST(Revision, EqualsB3sumAcrossChunkAndTreeBoundaries) {
+  testing::TempFolder folder;
+  std::mt19937 generator(7);
+  for (std::size_t size : {0u, 1u, 1023u, 1024u, 1025u, 2048u, 65537u, 3u << 20}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator());
+    testing::write_bytes(folder / "sample", bytes);
+    const std::string revision = content_revision(bytes);
+    EXPECT_EQ(revision, b3sum_of(folder / "sample"));
+    EXPECT_EQ(revision.size(), 64u);
+  }
+  EXPECT_EQ(content_revision(""), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
+}
+
+}  // namespace
+}  // namespace penwick::files

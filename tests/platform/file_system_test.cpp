@@ -1,0 +1,78 @@
+#include "platform/file_system.hpp"
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "support/test_support.hpp"
+
+namespace penwick::platform {
+namespace {
+
+using testing::FailsStartingWith;
+using testing::Succeeds;
+
+TEST(FileSystem, EntryKindTellsLinksFoldersAndSpecialFiles) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.md", "x");
+  fs::create_directory(folder / "sub");
+  fs::create_symlink(folder / "a.md", folder / "link.md");
+  ASSERT_EQ(::mkfifo((folder / "pipe.md").c_str(), 0644), 0);
+
+  EXPECT_EQ(entry_kind(folder / "a.md", Links::no_follow), EntryKind::regular);
+  EXPECT_EQ(entry_kind(folder / "sub", Links::no_follow), EntryKind::folder);
+  EXPECT_EQ(entry_kind(folder / "link.md", Links::no_follow), EntryKind::link);
+  EXPECT_EQ(entry_kind(folder / "link.md", Links::follow), EntryKind::regular);
+  EXPECT_EQ(entry_kind(folder / "pipe.md", Links::no_follow), EntryKind::other);
+  EXPECT_THAT(entry_kind(folder / "missing", Links::no_follow), FailsStartingWith("No such file or directory (os error 2)"));
+}
+
+TEST(FileSystem, ReadOnlyIsDecidedByModeBitsEvenForRoot) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.md", "x");
+  EXPECT_EQ(is_read_only(folder / "a.md"), false);
+  fs::permissions(folder / "a.md", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(is_read_only(folder / "a.md"), true);
+}
+
+TEST(FileSystem, TemporaryFileHasStagingNameAndVanishesUnlessPlaced) {
+  testing::TempFolder folder;
+  fs::path staged;
+  {
+    auto temporary = TemporaryFile::create(folder.path());
+    ASSERT_THAT(temporary, Succeeds());
+    staged = temporary->path();
+    EXPECT_TRUE(std::regex_match(staged.filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")));
+    EXPECT_TRUE(fs::exists(staged));
+  }
+  EXPECT_FALSE(fs::exists(staged));
+  EXPECT_TRUE(testing::folder_names(folder.path()).empty());
+}
+
+TEST(FileSystem, MoveToNewNeverReplacesAndReplaceDoes) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "taken.md", "old");
+
+  auto refused = TemporaryFile::create(folder.path());
+  ASSERT_THAT(refused->write("new"), Succeeds());
+  EXPECT_THAT(refused->move_to_new(folder / "taken.md"), FailsStartingWith("File exists (os error 17)"));
+  EXPECT_EQ(testing::read_bytes(folder / "taken.md"), "old");
+
+  auto replacing = TemporaryFile::create(folder.path());
+  ASSERT_THAT(replacing->write("new"), Succeeds());
+  ASSERT_THAT(replacing->replace(folder / "taken.md"), Succeeds());
+  EXPECT_EQ(testing::read_bytes(folder / "taken.md"), "new");
+}
+
+TEST(FileSystem, InjectedFailureHitsOnlyTheNthCallOfItsKind) {
+  testing::TempFolder folder;
+  testing::ScopedFailure failure(Operation::create_file, 2, ENOSPC);
+  auto first = TemporaryFile::create(folder.path());
+  EXPECT_THAT(first, Succeeds());
+  auto second = TemporaryFile::create(folder.path());
+  EXPECT_THAT(second, FailsStartingWith("No space left on device (os error 28) at path \"" + folder.path().string() + "/.tmp"));
+  EXPECT_THAT(TemporaryFile::create(folder.path()), Succeeds());
+}
+
+}  // namespace
+}  // namespace penwick::platform

@@ -1,0 +1,77 @@
+// Shared test helpers: a fresh temporary folder per test, tiny file helpers,
+// a matcher for "failed with this error text", and scoped fault injection.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/fault_injection.hpp"
+
+namespace penwick::testing {
+
+namespace fs = std::filesystem;
+
+// A new empty folder, removed with everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  [[nodiscard]] const fs::path& path() const { return path_; }
+  [[nodiscard]] fs::path operator/(std::string_view name) const { return path_ / fs::path(std::u8string(name.begin(), name.end())); }
+
+ private:
+  fs::path path_;
+};
+
+void write_bytes(const fs::path& path, std::string_view bytes);
+[[nodiscard]] std::string read_bytes(const fs::path& path);
+// Names in `folder` (not recursive), sorted.
+[[nodiscard]] std::vector<std::string> folder_names(const fs::path& folder);
+
+// Arms one injected failure for the scope and clears every armed failure at
+// its end, so a failing assertion cannot leak it into the next test.
+class ScopedFailure {
+ public:
+  ScopedFailure(platform::Operation operation, int nth_call, int error_number) {
+    platform::inject_failure(operation, nth_call, error_number);
+  }
+  ~ScopedFailure() { platform::clear_injected_failures(); }
+  ScopedFailure(const ScopedFailure&) = delete;
+  ScopedFailure& operator=(const ScopedFailure&) = delete;
+};
+
+// EXPECT_THAT(result, FailsWith("CONFLICT")) for any std::expected<T, std::string>.
+MATCHER_P(FailsWith, text, "fails with \"" + std::string(text) + "\"") {
+  if (arg.has_value()) {
+    *result_listener << "which succeeded";
+    return false;
+  }
+  *result_listener << "which failed with \"" << arg.error() << "\"";
+  return arg.error() == std::string(text);
+}
+
+// EXPECT_THAT(result, FailsStartingWith("prefix")).
+MATCHER_P(FailsStartingWith, prefix, "fails with a text starting \"" + std::string(prefix) + "\"") {
+  if (arg.has_value()) {
+    *result_listener << "which succeeded";
+    return false;
+  }
+  *result_listener << "which failed with \"" << arg.error() << "\"";
+  return std::string_view(arg.error()).starts_with(std::string_view(prefix));
+}
+
+MATCHER(Succeeds, "succeeds") {
+  if (arg.has_value()) return true;
+  *result_listener << "which failed with \"" << arg.error() << "\"";
+  return false;
+}
+
+}  // namespace penwick::testing
