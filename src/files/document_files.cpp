@@ -19,9 +19,9 @@ std::expected<void, std::string> persist_temporary(TemporaryFile& temporary, con
 }
 
 std::expected<void, std::string> expect_revision(const fs::path& path, std::string_view expected) {
-  auto current = platform::read_file(path);
+  auto current = file_revision(path);
   if (!current) return std::unexpected(current.error());
-  if (content_revision(*current) != expected) return std::unexpected(std::string(conflict));
+  if (*current != expected) return std::unexpected(std::string(conflict));
   return {};
 }
 

@@ -30,6 +30,9 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 // 64 lower-case hexadecimal characters: BLAKE3 of the bytes exactly as given.
 [[nodiscard]] std::string content_revision(std::string_view bytes);
 
+// The revision of the file's bytes, read as a stream (I/O error text on failure).
+[[nodiscard]] std::expected<std::string, std::string> file_revision(const fs::path& path);
+
 // Refuses folders, links and anything that is not a regular file (a FIFO or
 // device would hang a reader) with `not_plain_file`; a missing path gives the
 // I/O error text.

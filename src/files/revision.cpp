@@ -1,13 +1,13 @@
 #include <blake3.h>
 
 #include "files/files.hpp"
+#include "platform/file_system.hpp"
 
 namespace penwick::files {
 
-std::string content_revision(std::string_view bytes) {
-  blake3_hasher hasher;
-  blake3_hasher_init(&hasher);
-  blake3_hasher_update(&hasher, bytes.data(), bytes.size());
+namespace {
+
+std::string hex_digest(const blake3_hasher& hasher) {
   unsigned char digest[BLAKE3_OUT_LEN];
   blake3_hasher_finalize(&hasher, digest, BLAKE3_OUT_LEN);
   static constexpr char hex[] = "0123456789abcdef";
@@ -17,6 +17,24 @@ std::string content_revision(std::string_view bytes) {
     revision[2 * i + 1] = hex[digest[i] & 0x0F];
   }
   return revision;
+}
+
+}  // namespace
+
+std::string content_revision(std::string_view bytes) {
+  blake3_hasher hasher;
+  blake3_hasher_init(&hasher);
+  blake3_hasher_update(&hasher, bytes.data(), bytes.size());
+  return hex_digest(hasher);
+}
+
+std::expected<std::string, std::string> file_revision(const fs::path& path) {
+  blake3_hasher hasher;
+  blake3_hasher_init(&hasher);
+  auto read = platform::read_file_in_pieces(
+      path, [&](std::string_view piece) { blake3_hasher_update(&hasher, piece.data(), piece.size()); });
+  if (!read) return std::unexpected(read.error());
+  return hex_digest(hasher);
 }
 
 }  // namespace penwick::files

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ enum class Links { follow, no_follow };
 
 // The whole file, following links.
 [[nodiscard]] std::expected<std::string, std::string> read_file(const fs::path& path);
+
+// Reads the file (following links) in pieces of at most 1 MiB, handing each to
+// `consume`: hashing a large file this way never holds it whole in memory.
+[[nodiscard]] std::expected<void, std::string> read_file_in_pieces(const fs::path& path,
+                                                                  const std::function<void(std::string_view)>& consume);
 
 // A new file ".tmp" + 6 random characters in a folder, removed when this
 // object goes away unless it was moved into place.

@@ -63,27 +63,57 @@ std::expected<bool, std::string> is_read_only(const fs::path& path) {
   return (status.st_mode & 0222) == 0;
 }
 
+// Reads straight into the string: a file of known size costs one copy out of
+// the page cache and no zero-filling.
 std::expected<std::string, std::string> read_file(const fs::path& path) {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return io_failure(errno);
   struct stat status {};
+  const std::size_t expected_size =
+      ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   std::string bytes;
-  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[1 << 16];
+  std::size_t filled = 0;
+  int error_number = 0;
+  for (std::size_t capacity = expected_size + 1;; capacity = bytes.size() * 2) {
+    bytes.resize_and_overwrite(capacity, [&](char* data, std::size_t size) {
+      while (filled < size) {
+        const ssize_t got = ::read(descriptor, data + filled, size - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error_number = errno;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+      }
+      return filled;
+    });
+    // A short fill means end of file (or an error); a full one means the
+    // file grew since fstat, so read on with more room.
+    if (error_number != 0 || filled < capacity) break;
+  }
+  ::close(descriptor);
+  if (error_number != 0) return io_failure(error_number);
+  return bytes;
+}
+
+std::expected<void, std::string> read_file_in_pieces(const fs::path& path,
+                                                    const std::function<void(std::string_view)>& consume) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return io_failure(errno);
+  std::string piece(1 << 20, '\0');
   for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-    if (got == 0) break;
+    const ssize_t got = ::read(descriptor, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      if (errno == EINTR) continue;
       const int error_number = errno;
       ::close(descriptor);
       return io_failure(error_number);
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) break;
+    consume(std::string_view(piece.data(), static_cast<std::size_t>(got)));
   }
   ::close(descriptor);
-  return bytes;
+  return {};
 }
 
 std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder) {

@@ -27,6 +27,7 @@ TEST(Revision, EqualsB3sumAcrossChunkAndTreeBoundaries) {
     testing::write_bytes(folder / "sample", bytes);
     const std::string revision = content_revision(bytes);
     EXPECT_EQ(revision, b3sum_of(folder / "sample"));
+    EXPECT_EQ(file_revision(folder / "sample"), revision);
     EXPECT_EQ(revision.size(), 64u);
   }
   EXPECT_EQ(content_revision(""), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");

@@ -1,0 +1,98 @@
+// Revision hashing against `b3sum --num-threads 1`, and the atomic save
+// against a plain write + fsync of the same bytes (the floor).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "files/files.hpp"
+#include "platform/file_system.hpp"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <typename Work>
+double best_seconds(int runs, Work work) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+std::string random_bytes(std::size_t size) {
+  std::mt19937_64 generator(1);
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    const auto word = generator();
+    std::memcpy(bytes.data() + i, &word, 8);
+  }
+  return bytes;
+}
+
+std::string chinese_manuscript(std::size_t characters) {
+  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";
+  std::string text;
+  std::size_t count = 0;
+  for (int chapter = 1; count < characters; ++chapter) {
+    text += "第" + std::to_string(chapter) + "章\n\n";
+    for (int line = 0; line < 40 && count < characters; ++line, count += 19) text += sentence + "\n";
+  }
+  return text;
+}
+
+void write_and_sync(const fs::path& path, const std::string& bytes) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::fsync(descriptor) != 0) {
+    std::perror("write");
+    std::exit(1);
+  }
+  ::close(descriptor);
+}
+
+void compare(const std::string& label, const fs::path& folder, const std::string& bytes) {
+  const fs::path document = folder / "document.md";
+  write_and_sync(document, bytes);
+
+  const std::string b3sum = "b3sum --num-threads 1 --no-names '" + document.string() + "' > /dev/null";
+  const double peer_hash = best_seconds(5, [&] { (void)std::system(b3sum.c_str()); });
+  const double own_hash = best_seconds(5, [&] {
+    (void)penwick::files::file_revision(document);
+  });
+
+  std::string revision = penwick::files::content_revision(bytes);
+  std::string next = bytes;
+  const double own_save = best_seconds(5, [&] {
+    next.back() = static_cast<char>(next.back() ^ 1);
+    revision = *penwick::files::write_file_if_unchanged(document, revision, next);
+  });
+  const fs::path floor_path = folder / "floor.md";
+  const double floor_save = best_seconds(5, [&] { write_and_sync(floor_path, bytes); });
+
+  std::printf("%-22s revision %.1f ms vs b3sum %.1f ms (ratio %.2f); save %.1f ms vs write+fsync %.1f ms (ratio %.2f)\n",
+              label.c_str(), own_hash * 1e3, peer_hash * 1e3, own_hash / peer_hash, own_save * 1e3,
+              floor_save * 1e3, own_save / floor_save);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path folder = fs::temp_directory_path() / "penwick-files-bench";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  compare("100 MB binary", folder, random_bytes(100u << 20));
+  compare("3 MB Chinese manuscript", folder, chinese_manuscript(1'000'000));
+  fs::remove_all(folder);
+}
