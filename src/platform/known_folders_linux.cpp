@@ -1,0 +1,28 @@
+#include <glib.h>
+
+#include "platform/known_folders.hpp"
+
+namespace penwick::platform {
+namespace {
+
+// The shell's text for a folder it cannot find.
+std::unexpected<std::string> unknown_path() { return std::unexpected(std::string("unknown path")); }
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> application_folder() {
+  const char* data = g_get_user_data_dir();
+  if (!data || !g_path_is_absolute(data)) return unknown_path();
+  return std::filesystem::path(data) / application_identifier;
+}
+
+std::expected<std::filesystem::path, std::string> documents_folder() {
+  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
+    if (g_path_is_absolute(documents)) return std::filesystem::path(documents);
+  }
+  const char* home = g_get_home_dir();
+  if (!home || !g_path_is_absolute(home)) return unknown_path();
+  return std::filesystem::path(home) / "Documents";
+}
+
+}  // namespace penwick::platform

@@ -1,0 +1,23 @@
+#include "platform/known_folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace penwick::platform {
+namespace {
+
+// GLib reads the variables once per process; every test runs in its own.
+TEST(KnownFolders, ApplicationFolderFollowsXdgDataHome) {
+  ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(application_folder(), std::filesystem::path("/srv/data/app.penwick.writer"));
+}
+
+TEST(KnownFolders, DocumentsFolderIsAbsolute) {
+  auto documents = documents_folder();
+  ASSERT_TRUE(documents.has_value());
+  EXPECT_TRUE(documents->is_absolute());
+}
+
+}  // namespace
+}  // namespace penwick::platform
