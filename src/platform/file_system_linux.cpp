@@ -10,33 +10,17 @@
 #include "platform/fault_injection.hpp"
 #include "platform/file_system.hpp"
 #include "platform/random_name.hpp"
+#include "platform/system_call.hpp"
 
 namespace penwick::platform {
 namespace {
-
-std::unexpected<std::string> io_failure(int error_number) {
-  return std::unexpected(errors::io_error_text(error_number));
-}
 
 std::unexpected<std::string> io_failure_at(int error_number, const fs::path& path) {
   return std::unexpected(errors::io_error_text(error_number) + " at path " + errors::quoted_path(path.string()));
 }
 
-// Runs a system call unless a failure is injected for its kind; returns 0 or
-// the errno.
-template <typename Call>
-int checked_call(Operation operation, Call call) {
-  if (auto injected = take_injected_failure(operation)) return *injected;
-  int result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result == -1 ? errno : 0;
-}
+}  // namespace
 
-// Syncing the folder after a rename makes the new name survive a power cut.
-// The rename has already taken effect, so a failure here is not reported as a
-// failed write: the caller would believe the old bytes are still in place.
 void sync_folder_of(const fs::path& path) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -44,8 +28,6 @@ void sync_folder_of(const fs::path& path) {
   (void)checked_call(Operation::sync, [&] { return ::fsync(descriptor); });
   ::close(descriptor);
 }
-
-}  // namespace
 
 std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links) {
   struct stat status {};

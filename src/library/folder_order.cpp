@@ -1,0 +1,50 @@
+// Placing a name in a folder's order list. The list is completed from the disk
+// first, so the first placement in a folder turns its default order (folders,
+// then documents, by name) into an explicit list.
+#include <algorithm>
+
+#include "library/names.hpp"
+#include "platform/folders.hpp"
+#include "platform/utf8.hpp"
+
+namespace penwick::library {
+namespace {
+
+using platform::EntryKind;
+
+bool is_listed(const platform::FolderEntry& entry) {
+  if (entry.name.starts_with('.') || platform::validate_utf8(entry.name)) return false;
+  return entry.kind == EntryKind::folder || (entry.kind == EntryKind::regular && is_document_file(entry.name));
+}
+
+// The folder's listed names in default order; an unreadable folder has none.
+std::vector<std::string> default_order(const fs::path& folder) {
+  auto entries = platform::list_folder(folder);
+  if (!entries) return {};
+  std::erase_if(*entries, [](const platform::FolderEntry& entry) { return !is_listed(entry); });
+  std::ranges::sort(*entries, [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+    const bool a_folder = a.kind == EntryKind::folder;
+    const bool b_folder = b.kind == EntryKind::folder;
+    if (a_folder != b_folder) return a_folder;
+    return a.name < b.name;
+  });
+  std::vector<std::string> names;
+  names.reserve(entries->size());
+  for (platform::FolderEntry& entry : *entries) names.push_back(std::move(entry.name));
+  return names;
+}
+
+}  // namespace
+
+void place_in_order(OrderLists& order, const fs::path& folder, std::string_view folder_rel, std::string_view name,
+                    std::optional<std::string_view> before) {
+  std::vector<std::string>& list = order[std::string(folder_rel)];
+  for (std::string& listed : default_order(folder)) {
+    if (std::ranges::find(list, listed) == list.end()) list.push_back(std::move(listed));
+  }
+  std::erase(list, name);
+  auto position = before ? std::ranges::find(list, *before) : list.end();
+  list.insert(position, std::string(name));
+}
+
+}  // namespace penwick::library
