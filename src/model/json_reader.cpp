@@ -1,0 +1,368 @@
+// The reader is a recursive descent over the bytes. Sections: white space and
+// positions, values and containers, strings and escapes, numbers.
+#include "model/json_reader.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "platform/utf8.hpp"
+
+namespace penwick::model {
+
+std::string with_position(std::string_view message, Position position) {
+  return std::string(message) + " at line " + std::to_string(position.line) + " column " +
+         std::to_string(position.column);
+}
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::expected<Value, std::string> parse_document() {
+    Value value;
+    if (text_.starts_with(byte_order_mark)) {
+      fail("expected value");
+    } else if (parse_value(value)) {
+      skip_white_space();
+      if (!at_end()) fail("trailing characters");
+    }
+    if (!fault_.empty()) return std::unexpected(with_position(fault_, fault_position_));
+    return value;
+  }
+
+ private:
+  // --- White space and positions -------------------------------------------
+
+  [[nodiscard]] bool at_end() const { return at_ >= text_.size(); }
+  [[nodiscard]] char peek() const { return text_[at_]; }
+
+  // Line ends stand only in white space (a string holding one fails), so the
+  // line count is kept here alone.
+  void skip_white_space() {
+    while (!at_end()) {
+      const char c = peek();
+      if (c == '\n') {
+        ++line_;
+        line_start_ = at_ + 1;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        return;
+      }
+      ++at_;
+    }
+  }
+
+  // Valid for offsets on the current line, where every fault lies.
+  [[nodiscard]] Position position_of(std::size_t offset) const {
+    return {line_, static_cast<std::uint32_t>(offset - line_start_ + 1)};
+  }
+
+  bool fail_at(std::string_view message, std::size_t offset) {
+    fault_ = message;
+    fault_position_ = position_of(offset);
+    return false;
+  }
+  bool fail(std::string_view message) { return fail_at(message, at_); }
+
+  // --- Values and containers -----------------------------------------------
+
+  bool parse_value(Value& out) {
+    skip_white_space();
+    if (at_end()) return fail("EOF while parsing a value");
+    const Position position = position_of(at_);
+    switch (peek()) {
+      case 'n': return parse_literal("null", Value::Data(std::monostate{}), position, out);
+      case 't': return parse_literal("true", Value::Data(true), position, out);
+      case 'f': return parse_literal("false", Value::Data(false), position, out);
+      case '"': {
+        std::string text;
+        if (!parse_string(text)) return false;
+        out = Value(std::move(text), position);
+        return true;
+      }
+      case '[': return parse_array(position, out);
+      case '{': return parse_object(position, out);
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(position, out);
+        return fail("expected value");
+    }
+  }
+
+  bool parse_literal(std::string_view word, Value::Data data, Position position, Value& out) {
+    for (const char expected : word) {
+      if (at_end()) return fail("EOF while parsing a value");
+      if (peek() != expected) return fail("expected ident");
+      ++at_;
+    }
+    out = Value(std::move(data), position);
+    return true;
+  }
+
+  bool enter_container() {
+    if (depth_ == max_nesting) return fail("recursion limit exceeded");
+    ++depth_;
+    ++at_;
+    skip_white_space();
+    return true;
+  }
+
+  bool parse_array(Position position, Value& out) {
+    if (!enter_container()) return false;
+    Array items;
+    if (at_end()) return fail("EOF while parsing a list");
+    if (peek() != ']') {
+      for (;;) {
+        if (!parse_value(items.emplace_back())) return false;
+        skip_white_space();
+        if (at_end()) return fail("EOF while parsing a list");
+        if (peek() == ']') break;
+        if (peek() != ',') return fail("expected `,` or `]`");
+        ++at_;
+        skip_white_space();
+        if (!at_end() && peek() == ']') return fail("trailing comma");
+      }
+    }
+    return leave_container(Value(std::move(items), position), out);
+  }
+
+  bool parse_object(Position position, Value& out) {
+    if (!enter_container()) return false;
+    Object members;
+    if (at_end()) return fail("EOF while parsing an object");
+    if (peek() != '}') {
+      for (;;) {
+        if (at_end()) return fail("EOF while parsing an object");
+        if (peek() != '"') return fail("key must be a string");
+        Member& member = members.emplace_back();
+        member.position = position_of(at_);
+        if (!parse_string(member.key)) return false;
+        skip_white_space();
+        if (at_end()) return fail("EOF while parsing an object");
+        if (peek() != ':') return fail("expected `:`");
+        ++at_;
+        if (!parse_value(member.value)) return false;
+        skip_white_space();
+        if (at_end()) return fail("EOF while parsing an object");
+        if (peek() == '}') break;
+        if (peek() != ',') return fail("expected `,` or `}`");
+        ++at_;
+        skip_white_space();
+        if (!at_end() && peek() == '}') return fail("trailing comma");
+      }
+    }
+    return leave_container(Value(std::move(members), position), out);
+  }
+
+  // At the closing bracket.
+  bool leave_container(Value container, Value& out) {
+    container.set_end_position(position_of(at_));
+    ++at_;
+    --depth_;
+    out = std::move(container);
+    return true;
+  }
+
+  // --- Strings and escapes -------------------------------------------------
+
+  bool parse_string(std::string& out) {
+    ++at_;
+    std::size_t run = at_;
+    unsigned char seen_bits = 0;  // bit 7 set once a non-ASCII byte is in the run
+    for (;;) {
+      if (at_end()) return fail("EOF while parsing a string");
+      const auto c = static_cast<unsigned char>(peek());
+      if (c == '"' || c == '\\') {
+        if (!append_run(out, run, seen_bits)) return false;
+        ++at_;
+        if (c == '"') return true;
+        if (!parse_escape(out)) return false;
+        run = at_;
+        seen_bits = 0;
+        continue;
+      }
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      seen_bits |= c;
+      ++at_;
+    }
+  }
+
+  // Raw bytes between escapes; only runs with non-ASCII bytes need checking.
+  bool append_run(std::string& out, std::size_t run, unsigned char seen_bits) {
+    const std::string_view bytes = text_.substr(run, at_ - run);
+    if ((seen_bits & 0x80) != 0) {
+      if (const auto bad = platform::validate_utf8(bytes)) {
+        return fail_at("invalid unicode code point", run + bad->valid_up_to);
+      }
+    }
+    out += bytes;
+    return true;
+  }
+
+  bool parse_escape(std::string& out) {
+    if (at_end()) return fail("EOF while parsing a string");
+    switch (text_[at_++]) {
+      case '"': out += '"'; return true;
+      case '\\': out += '\\'; return true;
+      case '/': out += '/'; return true;
+      case 'b': out += '\b'; return true;
+      case 'f': out += '\f'; return true;
+      case 'n': out += '\n'; return true;
+      case 'r': out += '\r'; return true;
+      case 't': out += '\t'; return true;
+      case 'u': return parse_unicode_escape(out);
+      default: return fail_at("invalid escape", at_ - 1);
+    }
+  }
+
+  bool read_hex_unit(std::uint32_t& unit) {
+    if (text_.size() - at_ < 4) {
+      at_ = text_.size();
+      return fail("EOF while parsing a string");
+    }
+    const auto result = std::from_chars(text_.data() + at_, text_.data() + at_ + 4, unit, 16);
+    const auto digits = static_cast<std::size_t>(result.ptr - (text_.data() + at_));
+    if (digits != 4) return fail_at("invalid escape", at_ + digits);
+    at_ += 4;
+    return true;
+  }
+
+  bool parse_unicode_escape(std::string& out) {
+    const std::size_t escape = at_ - 2;
+    std::uint32_t unit = 0;
+    if (!read_hex_unit(unit)) return false;
+    char32_t code = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (at_end()) return fail("EOF while parsing a string");
+      if (text_.substr(at_, 2) != "\\u") return fail("unexpected end of hex escape");
+      at_ += 2;
+      std::uint32_t low = 0;
+      if (!read_hex_unit(low)) return false;
+      if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape);
+      code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(out, code);
+    return true;
+  }
+
+  static void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  // --- Numbers -------------------------------------------------------------
+
+  [[nodiscard]] bool at_digit() const { return !at_end() && peek() >= '0' && peek() <= '9'; }
+
+  // Consumes at least one digit; returns the position of the first.
+  bool digits(std::size_t& first) {
+    first = at_;
+    if (!at_digit()) return at_end() ? fail("EOF while parsing a value") : fail("invalid number");
+    while (at_digit()) ++at_;
+    return true;
+  }
+
+  bool parse_number(Position position, Value& out) {
+    const std::size_t start = at_;
+    const bool negative = peek() == '-';
+    if (negative) ++at_;
+    std::size_t integer_start = 0;
+    if (!digits(integer_start)) return false;
+    if (text_[integer_start] == '0' && at_ - integer_start > 1) return fail_at("invalid number", integer_start + 1);
+    bool whole = true;
+    std::size_t ignored = 0;
+    if (!at_end() && peek() == '.') {
+      whole = false;
+      ++at_;
+      if (!digits(ignored)) return false;
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      whole = false;
+      ++at_;
+      if (!at_end() && (peek() == '+' || peek() == '-')) ++at_;
+      if (!digits(ignored)) return false;
+    }
+    const std::string_view text = text_.substr(start, at_ - start);
+    if (whole && store_integer(text.substr(negative ? 1 : 0), negative, position, out)) return true;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+      if (overflows(text)) return fail_at("number out of range", start);
+      value = negative ? -0.0 : 0.0;
+    }
+    out = Value(value, position);
+    return true;
+  }
+
+  // False when the integer does not fit its kind and must be a float; "-0"
+  // is one, as a negative integer is always below zero.
+  static bool store_integer(std::string_view magnitude_digits, bool negative, Position position, Value& out) {
+    std::uint64_t magnitude = 0;
+    const auto result =
+        std::from_chars(magnitude_digits.data(), magnitude_digits.data() + magnitude_digits.size(), magnitude);
+    if (result.ec != std::errc{}) return false;
+    if (!negative) {
+      out = Value(magnitude, position);
+      return true;
+    }
+    constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    if (magnitude == 0 || magnitude > most_negative) return false;
+    out = Value(static_cast<std::int64_t>(0 - magnitude), position);
+    return true;
+  }
+
+  // Out of range one way or the other: too large when the first significant
+  // digit stands at 10^0 or higher, else too small (read as zero).
+  static bool overflows(std::string_view text) {
+    if (text.front() == '-') text.remove_prefix(1);
+    const std::size_t exponent_mark = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponent_mark);
+    long long exponent = 0;
+    if (exponent_mark != std::string_view::npos) {
+      std::string_view digits = text.substr(exponent_mark + 1);
+      const bool minus = digits.front() == '-';
+      if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+      for (const char c : digits) {
+        exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);  // far beyond any double
+      }
+      if (minus) exponent = -exponent;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::string_view integer_part = mantissa.substr(0, point);
+    if (integer_part != "0") return static_cast<long long>(integer_part.size()) - 1 + exponent >= 0;
+    const std::string_view fraction = point == std::string_view::npos ? "" : mantissa.substr(point + 1);
+    const std::size_t first_significant = fraction.find_first_not_of('0');
+    return -static_cast<long long>(first_significant) - 1 + exponent >= 0;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::uint32_t line_ = 1;
+  std::size_t line_start_ = 0;
+  std::size_t depth_ = 0;
+  std::string_view fault_;
+  Position fault_position_;
+};
+
+}  // namespace
+
+std::expected<Value, std::string> parse_json(std::string_view text) { return Parser(text).parse_document(); }
+
+}  // namespace penwick::model

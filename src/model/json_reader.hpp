@@ -1,0 +1,27 @@
+// The strict JSON reader: UTF-8 text in, a value tree out, every object's
+// members in the order of the text with repeated keys kept.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "model/json_value.hpp"
+
+namespace penwick::model {
+
+// Arrays and objects may nest this deep; one more fails the parse.
+inline constexpr std::size_t max_nesting = 128;
+
+// The whole of `text` as one value; only blank, tab, line feed and carriage
+// return may surround it. A leading byte-order mark is refused. A failure is
+// the fault ("EOF while parsing an object", "trailing comma", "expected value",
+// "trailing characters", "recursion limit exceeded", ...) followed by
+// " at line L column C" of the byte where reading stopped.
+[[nodiscard]] std::expected<Value, std::string> parse_json(std::string_view text);
+
+// "message at line L column C".
+[[nodiscard]] std::string with_position(std::string_view message, Position position);
+
+}  // namespace penwick::model
