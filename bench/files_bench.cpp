@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+
+#include "bench_support.hpp"
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -16,20 +18,9 @@
 #include "platform/file_system.hpp"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-template <typename Work>
-double best_seconds(int runs, Work work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 std::string random_bytes(std::size_t size) {
   std::mt19937_64 generator(1);
@@ -67,19 +58,19 @@ void compare(const std::string& label, const fs::path& folder, const std::string
   write_and_sync(document, bytes);
 
   const std::string b3sum = "b3sum --num-threads 1 --no-names '" + document.string() + "' > /dev/null";
-  const double peer_hash = best_seconds(5, [&] { (void)std::system(b3sum.c_str()); });
-  const double own_hash = best_seconds(5, [&] {
+  const double peer_hash = penwick::bench::best_seconds(5, [&] { (void)std::system(b3sum.c_str()); });
+  const double own_hash = penwick::bench::best_seconds(5, [&] {
     (void)penwick::files::file_revision(document);
   });
 
   std::string revision = penwick::files::content_revision(bytes);
   std::string next = bytes;
-  const double own_save = best_seconds(5, [&] {
+  const double own_save = penwick::bench::best_seconds(5, [&] {
     next.back() = static_cast<char>(next.back() ^ 1);
     revision = *penwick::files::write_file_if_unchanged(document, revision, next);
   });
   const fs::path floor_path = folder / "floor.md";
-  const double floor_save = best_seconds(5, [&] { write_and_sync(floor_path, bytes); });
+  const double floor_save = penwick::bench::best_seconds(5, [&] { write_and_sync(floor_path, bytes); });
 
   std::printf("%-22s revision %.1f ms vs b3sum %.1f ms (ratio %.2f); save %.1f ms vs write+fsync %.1f ms (ratio %.2f)\n",
               label.c_str(), own_hash * 1e3, peer_hash * 1e3, own_hash / peer_hash, own_save * 1e3,

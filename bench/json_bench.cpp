@@ -1,6 +1,8 @@
 // Parsing a manifest-like JSON text of about 3 MB into the value tree, and
 // reading it into a record, against memcpy of the same bytes (the floor).
 #include <chrono>
+
+#include "bench_support.hpp"
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,7 +12,6 @@
 #include "model/json.hpp"
 #include "model/record.hpp"
 
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -103,16 +104,6 @@ std::string manifest_text(std::size_t target_bytes) {
   }
 }
 
-template <typename Work>
-double best_seconds(int runs, Work work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -121,22 +112,22 @@ int main() {
   std::vector<char> copy(text.size());
   volatile char sink = 0;
 
-  const double memcpy_seconds = best_seconds(50, [&] {
+  const double memcpy_seconds = penwick::bench::best_seconds(50, [&] {
     std::memcpy(copy.data(), text.data(), text.size());
     sink = sink + copy[copy.size() / 2];
   });
   std::size_t members = 0;
-  const double parse_seconds = best_seconds(10, [&] {
+  const double parse_seconds = penwick::bench::best_seconds(10, [&] {
     const auto parsed = parse_json(text);
     members = parsed->members().size();
   });
   std::size_t documents = 0;
-  const double read_seconds = best_seconds(10, [&] {
+  const double read_seconds = penwick::bench::best_seconds(10, [&] {
     const auto manifest = read_text<RecordOf<ManifestLike>>(text);
     documents = manifest->typography.size();
   });
   const auto manifest = read_text<RecordOf<ManifestLike>>(text);
-  const double write_seconds = best_seconds(10, [&] {
+  const double write_seconds = penwick::bench::best_seconds(10, [&] {
     const auto written = write_text<RecordOf<ManifestLike>>(*manifest, Style::pretty);
     sink = sink + (*written)[0];
   });

@@ -7,33 +7,9 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::size_t title_characters = 42;
 
-std::string_view trim_white_space(std::string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end) {
-    std::size_t next = begin;
-    if (!platform::is_white_space(platform::next_code_point(line, next))) break;
-    begin = next;
-  }
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
-    std::size_t probe = start;
-    if (!platform::is_white_space(platform::next_code_point(line, probe))) break;
-    end = start;
-  }
-  return line.substr(begin, end - begin);
-}
-
 std::string shortened_title(std::string_view trimmed) {
-  std::size_t offset = 0;
-  std::size_t characters = 0;
-  while (offset < trimmed.size() && characters < title_characters) {
-    offset += platform::utf8_sequence_length(static_cast<unsigned char>(trimmed[offset]));
-    ++characters;
-  }
-  std::string title(trimmed.substr(0, offset));
-  if (offset < trimmed.size()) title += "…";
+  std::string title(platform::first_code_points(trimmed, title_characters));
+  if (title.size() < trimmed.size()) title += "…";
   return title;
 }
 
@@ -72,7 +48,7 @@ std::vector<LineRecord> line_records(std::string_view text, std::size_t from, st
     const std::size_t line_end = newline == std::string_view::npos ? text.size() : newline + 1;
     const std::string_view line = text.substr(line_start, line_end - line_start);
     if (position >= from) {
-      if (auto trimmed = trim_white_space(line); !trimmed.empty()) {
+      if (auto trimmed = platform::trim_white_space(line); !trimmed.empty()) {
         records.push_back({position, shortened_title(trimmed)});
       }
     }

@@ -33,21 +33,6 @@ bool is_valid_segment(std::string_view segment) {
   return true;
 }
 
-// `text` (valid UTF-8) without the characters at both ends for which `trimmed`
-// holds.
-template <typename Predicate>
-std::string_view trim_code_points(std::string_view text, Predicate trimmed) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t offset = 0; offset < text.size();) {
-    const std::size_t start = offset;
-    if (trimmed(platform::next_code_point(text, offset))) continue;
-    begin = std::min(begin, start);
-    end = offset;
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
-
 // Every bad sequence replaced by U+FFFD, so that titles read from anywhere
 // still give a usable name.
 std::string as_valid_utf8(std::string_view bytes) {
@@ -85,7 +70,7 @@ std::expected<void, std::string> validate_rel(std::string_view rel) {
 
 std::expected<std::string, std::string> validate_name(std::string_view name) {
   if (!is_valid_utf8(name)) return std::unexpected(std::string(invalid_path));
-  const std::string_view trimmed = trim_code_points(name, platform::is_white_space);
+  const std::string_view trimmed = platform::trim_white_space(name);
   if (auto valid = validate_rel(trimmed); !valid) return std::unexpected(valid.error());
   if (trimmed.empty() || trimmed.contains('/') || trimmed.size() > max_name_bytes) {
     return std::unexpected(std::string(invalid_name));
@@ -146,7 +131,7 @@ std::string safe_file_stem(std::string_view title) {
     }
   }
   const std::string_view trimmed =
-      trim_code_points(stem, [](char32_t c) { return c == '.' || platform::is_white_space(c); });
+      platform::trim_code_points(stem, [](char32_t c) { return c == '.' || platform::is_white_space(c); });
   return std::string(trimmed.empty() ? untitled_stem : trimmed);
 }
 

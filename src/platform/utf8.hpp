@@ -30,4 +30,33 @@ namespace penwick::platform {
 // The Unicode White_Space property.
 [[nodiscard]] bool is_white_space(char32_t c);
 
+// `text` (valid UTF-8) without the characters at both ends for which
+// `trimmed` holds.
+template <typename Predicate>
+[[nodiscard]] std::string_view trim_code_points(std::string_view text, Predicate trimmed) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const std::size_t start = offset;
+    if (trimmed(next_code_point(text, offset))) continue;
+    if (begin > start) begin = start;
+    end = offset;
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+// The first `count` scalar values of valid UTF-8 `text` (all of it when
+// shorter).
+[[nodiscard]] inline std::string_view first_code_points(std::string_view text, std::size_t count) {
+  std::size_t offset = 0;
+  for (; offset < text.size() && count > 0; --count) {
+    offset += utf8_sequence_length(static_cast<unsigned char>(text[offset]));
+  }
+  return text.substr(0, offset);
+}
+
+[[nodiscard]] inline std::string_view trim_white_space(std::string_view text) {
+  return trim_code_points(text, is_white_space);
+}
+
 }  // namespace penwick::platform
