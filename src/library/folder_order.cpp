@@ -4,24 +4,19 @@
 #include <algorithm>
 
 #include "library/names.hpp"
+#include "library/tree.hpp"
 #include "platform/folders.hpp"
-#include "platform/utf8.hpp"
 
 namespace penwick::library {
 namespace {
 
 using platform::EntryKind;
 
-bool is_listed(const platform::FolderEntry& entry) {
-  if (entry.name.starts_with('.') || platform::validate_utf8(entry.name)) return false;
-  return entry.kind == EntryKind::folder || (entry.kind == EntryKind::regular && is_document_file(entry.name));
-}
-
 // The folder's listed names in default order; an unreadable folder has none.
 std::vector<std::string> default_order(const fs::path& folder) {
   auto entries = platform::list_folder(folder);
   if (!entries) return {};
-  std::erase_if(*entries, [](const platform::FolderEntry& entry) { return !is_listed(entry); });
+  std::erase_if(*entries, [](const platform::FolderEntry& entry) { return !filter_listed_entry(entry); });
   std::ranges::sort(*entries, [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
     const bool a_folder = a.kind == EntryKind::folder;
     const bool b_folder = b.kind == EntryKind::folder;

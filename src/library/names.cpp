@@ -11,7 +11,6 @@ namespace penwick::library {
 namespace {
 
 constexpr std::size_t stem_characters = 52;
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 constexpr std::array<std::string_view, 3> document_extensions = {"md", "markdown", "txt"};
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
@@ -31,19 +30,6 @@ bool is_valid_segment(std::string_view segment) {
     if (is_control(c) || is_path_syntax(c)) return false;
   }
   return true;
-}
-
-// Every bad sequence replaced by U+FFFD, so that titles read from anywhere
-// still give a usable name.
-std::string as_valid_utf8(std::string_view bytes) {
-  std::string valid;
-  while (auto error = platform::validate_utf8(bytes)) {
-    valid += bytes.substr(0, error->valid_up_to);
-    valid += replacement_character;
-    bytes.remove_prefix(std::min(bytes.size(), error->valid_up_to + error->error_length.value_or(bytes.size())));
-  }
-  valid += bytes;
-  return valid;
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -118,7 +104,7 @@ std::string unique_name(const fs::path& folder, std::string_view name, EntryType
 }
 
 std::string safe_file_stem(std::string_view title) {
-  const std::string valid = as_valid_utf8(title);
+  const std::string valid = platform::replace_invalid_utf8(title);
   std::string stem;
   std::size_t offset = 0;
   for (std::size_t characters = 0; offset < valid.size() && characters < stem_characters; ++characters) {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/manifest.hpp"
+
 namespace penwick::library {
 
 namespace fs = std::filesystem;
@@ -32,7 +34,7 @@ inline constexpr std::string_view untitled_stem = "无题";
 
 // A manifest's order lists: folder rel ("" for the root) -> entry names in
 // display order.
-using OrderLists = std::map<std::string, std::vector<std::string>>;
+using OrderLists = model::OrderLists;
 
 // A rel is "/"-separated segments, each non-empty, not beginning with ".",
 // without "\", ":" or control characters (U+0000-U+001F, U+007F-U+009F); the

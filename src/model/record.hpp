@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,12 +59,21 @@ struct Field {
 
 enum class Forms { object_and_array, object_only };
 
+// The members of an object that its record does not name, for a record that
+// must write them back: each value in canonical form (a key repeated inside
+// keeps its last value, objects hold their keys in ascending byte order).
+using UnknownKeys = std::map<std::string, Value>;
+
 template <typename R>
 struct Record {
   std::string_view name;                // messages say "struct " and the name
   std::span<const Field<R>> fields;     // in key order, which is also the array form's order
   Forms forms = Forms::object_and_array;
   std::string_view kind = "struct ";    // a variant of a tagged union says "struct variant "
+  // Unset: unknown members are skipped. Set: the object form keeps them there
+  // (of a key met twice, the last), and writing puts them after the known
+  // keys in ascending byte order.
+  UnknownKeys R::*unknown_keys = nullptr;
 };
 
 // Specialised beside each record (declared in its header, defined in its .cpp).
@@ -137,16 +147,22 @@ constexpr Field<typename detail::MemberOf<decltype(member)>::record> field(std::
 }
 
 // Reads the members of `object` into `out`: in the order held (text order, or
-// ascending byte order for a parsed value); unknown keys skipped unexamined; a
-// known key met again fails in text; the first failure ends the read; then the
-// absent keys in key order, the first required one failing.
+// ascending byte order for a parsed value); unknown keys skipped unexamined or
+// kept (Record::unknown_keys); a known key met again fails in text; the first
+// failure ends the read; then the absent keys in key order, the first
+// required one failing.
 template <typename R>
 ReadStatus read_object_fields(const Record<R>& record, R& out, const Value& object, Source source) {
   assert(object.is(Kind::object) && record.fields.size() <= 64);
   std::uint64_t seen = 0;
   for (const Member& member : object.members()) {
     const std::size_t index = detail::field_index(record, member.key);
-    if (index == record.fields.size()) continue;
+    if (index == record.fields.size()) {
+      if (record.unknown_keys != nullptr) {
+        (out.*record.unknown_keys).insert_or_assign(member.key, canonical(member.value));
+      }
+      continue;
+    }
     const std::uint64_t bit = std::uint64_t{1} << index;
     if ((seen & bit) != 0 && source == Source::text) {
       return std::unexpected(duplicate_field(member.key, member.position));
@@ -202,17 +218,28 @@ ReadResult<R> read_record(const Record<R>& record, const Value& value, Source so
   return out;
 }
 
-// An object with the keys in key order, leaving out Omit::when_empty keys
-// whose value is empty.
+// The members of the record's object, inside an object the caller opened (a
+// record written flat into a larger answer): the keys in key order, leaving
+// out Omit::when_empty keys whose value is empty, then any kept unknown keys.
 template <typename R>
-void write_record(const Record<R>& record, const R& value, JsonWriter& out) {
-  out.begin_object();
+void write_record_members(const Record<R>& record, const R& value, JsonWriter& out) {
   for (const Field<R>& field : record.fields) {
     if (field.omit == Omit::when_empty && field.is_empty(value)) continue;
     assert(field.write != nullptr);
     out.key(field.key);
     field.write(value, out);
   }
+  if (record.unknown_keys == nullptr) return;
+  for (const auto& [key, kept] : value.*record.unknown_keys) {
+    out.key(key);
+    out.value(kept);
+  }
+}
+
+template <typename R>
+void write_record(const Record<R>& record, const R& value, JsonWriter& out) {
+  out.begin_object();
+  write_record_members(record, value, out);
   out.end_object();
 }
 

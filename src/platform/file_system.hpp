@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ enum class Links { follow, no_follow };
 
 // The whole file, following links.
 [[nodiscard]] std::expected<std::string, std::string> read_file(const fs::path& path);
+
+// The whole file, or none when nothing exists at `path`.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path);
 
 // Reads the file (following links) in pieces of at most 1 MiB, handing each to
 // `consume`: hashing a large file this way never holds it whole in memory.

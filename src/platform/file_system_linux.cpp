@@ -45,12 +45,11 @@ std::expected<bool, std::string> is_read_only(const fs::path& path) {
   return (status.st_mode & 0222) == 0;
 }
 
+namespace {
+
 // Reads straight into the string: a file of known size costs one copy out of
 // the page cache and no zero-filling.
-std::expected<std::string, std::string> read_file(const fs::path& path) {
-  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return io_failure(errno);
+std::expected<std::string, std::string> read_open_file(int descriptor) {
   struct stat status {};
   const std::size_t expected_size =
       ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
@@ -75,6 +74,25 @@ std::expected<std::string, std::string> read_file(const fs::path& path) {
   ::close(descriptor);
   if (error_number != 0) return io_failure(error_number);
   return bytes;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_file(const fs::path& path) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return io_failure(errno);
+  return read_open_file(descriptor);
+}
+
+std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0 && errno == ENOENT) return std::optional<std::string>();
+  if (descriptor < 0) return io_failure(errno);
+  auto bytes = read_open_file(descriptor);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 std::expected<void, std::string> read_file_in_pieces(const fs::path& path,

@@ -1,5 +1,7 @@
 #include "platform/utf8.hpp"
 
+#include <algorithm>
+
 namespace penwick::platform {
 namespace {
 
@@ -43,6 +45,17 @@ std::optional<errors::Utf8Error> validate_utf8(std::string_view bytes) {
     i += rule->continuation_bytes + 1;
   }
   return std::nullopt;
+}
+
+std::string replace_invalid_utf8(std::string_view bytes) {
+  std::string valid;
+  while (auto error = validate_utf8(bytes)) {
+    valid += bytes.substr(0, error->valid_up_to);
+    valid += "\xEF\xBF\xBD";
+    bytes.remove_prefix(std::min(bytes.size(), error->valid_up_to + error->error_length.value_or(bytes.size())));
+  }
+  valid += bytes;
+  return valid;
 }
 
 char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "errors/errors.hpp"
@@ -14,6 +15,10 @@ namespace penwick::platform {
 // length measured by the maximal-subpart rule: surrogates, overlong forms and
 // values above U+10FFFF are invalid.
 [[nodiscard]] std::optional<errors::Utf8Error> validate_utf8(std::string_view bytes);
+
+// `bytes` with every bad sequence replaced by U+FFFD, so that text from the
+// disk can always be shown, hashed or written as JSON.
+[[nodiscard]] std::string replace_invalid_utf8(std::string_view bytes);
 
 // Decodes the scalar value that starts at `offset` of valid UTF-8 and moves
 // `offset` past it.

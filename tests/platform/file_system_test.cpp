@@ -76,3 +76,18 @@ TEST(FileSystem, InjectedFailureHitsOnlyTheNthCallOfItsKind) {
 
 }  // namespace
 }  // namespace penwick::platform
+
+namespace penwick::platform {
+namespace {
+
+TEST(FileSystem, ReadIfPresentTellsAMissingFileFromAFailure) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.md", "bytes");
+  fs::create_directory(folder / "sub");
+  EXPECT_EQ(read_file_if_present(folder / "a.md").value(), std::optional<std::string>("bytes"));
+  EXPECT_EQ(read_file_if_present(folder / "missing.md").value(), std::nullopt);
+  EXPECT_THAT(read_file_if_present(folder / "sub"), testing::FailsStartingWith("Is a directory (os error 21)"));
+}
+
+}  // namespace
+}  // namespace penwick::platform

@@ -1,0 +1,98 @@
+// A thin layer over SQLite: a connection, prepared statements and
+// transactions, each closed, finalised or rolled back by its destructor.
+// Every failure is the SQLite library's message (sqlite_error_text).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace penwick::database {
+
+// The SQLite library's message for a call that returned `result_code`: the
+// connection's own message when it describes that failure (it may name a
+// table or column), else the generic text of the code.
+[[nodiscard]] std::string sqlite_error_text(int result_code, sqlite3* connection = nullptr);
+
+enum class Step { row, done };
+
+// One prepared statement; finalised when it goes away, which must happen
+// before its connection goes away.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  ~Statement();
+
+  // Parameters are numbered from 1; text is copied.
+  [[nodiscard]] std::expected<void, std::string> bind_text(int index, std::string_view text);
+  [[nodiscard]] std::expected<void, std::string> bind_int64(int index, std::int64_t value);
+
+  // Runs to the next row, or to the end.
+  [[nodiscard]] std::expected<Step, std::string> step();
+  // Makes the statement ready to run again; the bindings stay.
+  [[nodiscard]] std::expected<void, std::string> reset();
+
+  // Columns of the current row, numbered from 0. The text stays valid until
+  // the next step or reset; null reads as "" and 0.
+  [[nodiscard]] std::string_view column_text(int column) const;
+  [[nodiscard]] std::int64_t column_int64(int column) const;
+  [[nodiscard]] bool column_is_null(int column) const;
+
+ private:
+  friend class Connection;
+  explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
+
+  sqlite3_stmt* handle_;
+};
+
+// One connection to one database file, closed when it goes away.
+class Connection {
+ public:
+  // Opens for reading and writing, creating the file when it is missing.
+  [[nodiscard]] static std::expected<Connection, std::string> open(const std::filesystem::path& file);
+
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&&) = delete;
+  ~Connection();
+
+  // Runs every statement of `sql` in turn, stopping at the first failure.
+  [[nodiscard]] std::expected<void, std::string> execute(std::string_view sql);
+  // Prepares the one statement `sql` holds.
+  [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
+  // True while a transaction is open, including one SQLite has not yet ended
+  // after a failed COMMIT.
+  [[nodiscard]] bool in_transaction() const;
+
+ private:
+  explicit Connection(sqlite3* handle) : handle_(handle) {}
+
+  sqlite3* handle_;
+};
+
+// A transaction begun with `begin_sql` ("BEGIN DEFERRED", "BEGIN IMMEDIATE");
+// rolled back when it goes away while still open, so a failed step leaves
+// the database as it was. Statements run inside it must go away first.
+class Transaction {
+ public:
+  [[nodiscard]] static std::expected<Transaction, std::string> begin(Connection& connection,
+                                                                     std::string_view begin_sql);
+
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+
+  [[nodiscard]] std::expected<void, std::string> commit();
+
+ private:
+  explicit Transaction(Connection& connection) : connection_(&connection) {}
+
+  Connection* connection_;  // null once moved from
+};
+
+}  // namespace penwick::database

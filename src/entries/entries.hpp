@@ -1,0 +1,118 @@
+// What a root holds changes here: a new empty document, a new folder or a
+// document with given text, an entry renamed, moved to another folder or
+// reordered inside its root, and an entry moved into another root. Each
+// keeps the root's manifest in step with the disk: a new document gets its
+// typesetting record, and the order lists, typesetting records and tags of a
+// moved entry follow it to its new rel.
+//
+// Nothing on disk is ever replaced: a new entry takes a free name, and every
+// rename refuses a taken one ("NAME_EXISTS"). Everything here runs while the
+// caller holds the workspace lock; nothing takes a lock of its own. What each
+// operation leaves behind after a failure is said beside it. The leftovers of
+// an interrupted run (".tmp" files, ".penwick-move-" folders) are hidden
+// names that the library tree never shows.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "library/workspace.hpp"
+#include "model/change.hpp"
+#include "model/records.hpp"
+
+namespace penwick::entries {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view not_folder = "NOT_FOLDER";
+inline constexpr std::string_view invalid_move = "INVALID_MOVE";
+// Followed by a blank, the path of the copy left in the target root, " · "
+// and the error of the step that failed.
+inline constexpr std::string_view move_copy_retained = "MOVE_COPY_RETAINED";
+
+// The staging folder of a move between roots, in the destination folder: this
+// prefix and random characters, holding the copy under `move_copy_name`.
+inline constexpr std::string_view move_staging_prefix = ".penwick-move-";
+inline constexpr std::size_t move_staging_random_characters = 6;
+inline constexpr std::string_view move_copy_name = "copy";
+
+// The name a new document starts with.
+inline constexpr std::string_view untitled_document_en = "Untitled.md";
+inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
+
+// An empty document in the folder `dir` under the free form of `name`
+// (trimmed; "stem 2.ext", "stem 3.ext", ... when taken), with a typesetting
+// record {revision of empty content, no styles, title line} in the manifest.
+// It stays out of its folder's order list. Errors: those of `resolve_item`;
+// `not_folder`; those of `validate_name`; the I/O error text of the temporary
+// file; the manifest's errors (no file created then); when the file cannot be
+// put in place, the I/O error text after the record was taken back, or the
+// error of taking it back. No temporary file remains after a failure.
+[[nodiscard]] std::expected<model::Item, std::string> create_document(const library::Workspace& workspace,
+                                                                      const model::Item& dir, std::string_view name);
+
+// A folder (no `text`) or a document holding exactly `text` in the folder
+// `dir`, under the free form of `name` (a taken folder name gets its number
+// behind the whole name). The manifest is not touched. Errors: those of
+// `resolve_item`; `not_folder`; those of `validate_name`; those of
+// `write_new_file`, or the I/O error text of creating the folder.
+[[nodiscard]] std::expected<model::Item, std::string> create_entry(const library::Workspace& workspace,
+                                                                   const model::Item& dir, std::string_view name,
+                                                                   std::optional<std::string_view> text);
+
+// Moves the entry `at` into the folder `to` under `name` (default: its own
+// name), placed in front of the sibling `before` in the folder's order, or
+// last. In its own folder under its own name only the order changes. Answers
+// {root of `to`, new rel}. Errors, nothing changed: "ROOT_OPERATION" for a
+// root; those of `resolve_item`; `invalid_move` when `to` is not a folder or
+// lies inside the moved entry; those of `validate_name`; "NAME_EXISTS" or the
+// I/O error text of the rename. When the manifest cannot be brought in step,
+// the entry is moved back and the answer is the manifest's error (or the
+// error of moving back, the entry then staying at its new path with the
+// manifest unchanged). Into another root: see `move_across_roots`.
+[[nodiscard]] std::expected<model::Item, std::string> move_entry(const library::Workspace& workspace,
+                                                                 const model::Item& at, const model::Item& to,
+                                                                 std::optional<std::string_view> name,
+                                                                 std::optional<std::string_view> before);
+
+// The rest of `move_entry` when `to` lies in another root: the entry is
+// copied into a staging folder beside its target, renamed into place, its
+// manifest entries carried to `new_rel` in the target root, and the source
+// moved to its own root's trash. Until the copy is in place nothing changes
+// ("UNSUPPORTED_LINK", "CONFLICT", "NAME_EXISTS", the manifest errors, I/O
+// error texts), and the staging folder is removed. When carrying the manifest
+// entries or trashing the source fails, the copy stays in the target root
+// (with its manifest entries once they were carried), the source stays in its
+// place, and the answer is `move_copy_retained`, the copy's path and the
+// failed step's error.
+[[nodiscard]] std::expected<model::Item, std::string> move_across_roots(const library::Workspace& workspace,
+                                                                        const model::Item& at, const model::Item& to,
+                                                                        std::string_view new_rel,
+                                                                        std::optional<std::string_view> before);
+
+// The `mutate` kinds served by the operations above; each answers the `Item`
+// to select.
+
+// `create_document` with the default name of the interface's language.
+[[nodiscard]] std::expected<model::Item, std::string> apply_new_document(const library::Workspace& workspace,
+                                                                         const model::Change::NewDocument& change);
+// `create_entry` of a folder.
+[[nodiscard]] std::expected<model::Item, std::string> apply_new_folder(const library::Workspace& workspace,
+                                                                       const model::Change::NewFolder& change);
+// `create_entry` of a document holding the text, named by `safe_file_stem`
+// of the title and ".md".
+[[nodiscard]] std::expected<model::Item, std::string> apply_copy_draft(const library::Workspace& workspace,
+                                                                       const model::Change::CopyDraft& change);
+// `move_entry` within the entry's own folder under the new name; a document
+// whose new name lacks a document extension gets ".md". Resolves `at` first.
+[[nodiscard]] std::expected<model::Item, std::string> apply_rename(const library::Workspace& workspace,
+                                                                   const model::Change::Rename& change);
+// `move_entry` keeping the entry's name.
+[[nodiscard]] std::expected<model::Item, std::string> apply_move(const library::Workspace& workspace,
+                                                                 const model::Change::Move& change);
+
+}  // namespace penwick::entries

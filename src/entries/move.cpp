@@ -1,0 +1,77 @@
+// Renaming, moving and reordering an entry inside its root; a move into
+// another root is handed to `move_across_roots` after the shared checks.
+#include "entries/entries.hpp"
+#include "entries/folder_check.hpp"
+#include "library/names.hpp"
+#include "library/order_tags.hpp"
+#include "platform/folders.hpp"
+#include "trash/trash.hpp"
+
+namespace penwick::entries {
+namespace {
+
+// Whether `destination` is `source` or lies below it. The paths as given are
+// what the writer sees; their canonical forms catch a link on the way (a
+// library folder reached through a link, a mounted folder inside the
+// library), through which a copy would otherwise run into itself.
+std::expected<bool, std::string> lies_within(const fs::path& destination, const fs::path& source) {
+  if (library::is_within(destination, source)) return true;
+  auto canonical_destination = platform::canonical_path(destination);
+  if (!canonical_destination) return std::unexpected(canonical_destination.error());
+  auto canonical_source = platform::canonical_path(source);
+  if (!canonical_source) return std::unexpected(canonical_source.error());
+  return library::is_within(*canonical_destination, *canonical_source);
+}
+
+std::expected<void, std::string> check_destination(const fs::path& destination, const fs::path& source) {
+  if (!is_folder(destination)) return std::unexpected(std::string(invalid_move));
+  auto inside = lies_within(destination, source);
+  if (!inside) return std::unexpected(inside.error());
+  if (*inside) return std::unexpected(std::string(invalid_move));
+  return {};
+}
+
+}  // namespace
+
+std::expected<model::Item, std::string> move_entry(const library::Workspace& workspace, const model::Item& at,
+                                                   const model::Item& to, std::optional<std::string_view> name,
+                                                   std::optional<std::string_view> before) {
+  if (at.rel.empty()) return std::unexpected(std::string(trash::root_operation));
+  auto source = library::resolve_item(workspace, at);
+  if (!source) return std::unexpected(source.error());
+  auto destination = library::resolve_item(workspace, to);
+  if (!destination) return std::unexpected(destination.error());
+  if (auto checked = check_destination(*destination, *source); !checked) return std::unexpected(checked.error());
+
+  const std::string own_name = library::rel_name(at.rel);
+  auto valid_name = library::validate_name(name.value_or(own_name));
+  if (!valid_name) return std::unexpected(valid_name.error());
+  const fs::path target = *destination / *valid_name;
+  const std::string new_rel = library::join_rel(to.rel, *valid_name);
+
+  if (at.root != to.root) return move_across_roots(workspace, at, to, new_rel, before);
+
+  // The same name in the same folder only reorders: the disk stays as it is.
+  const library::Moved moved = *source == target ? library::Moved::in_place : library::Moved::elsewhere;
+  if (moved == library::Moved::elsewhere) {
+    if (auto renamed = library::rename_no_clobber(*source, target); !renamed) {
+      return std::unexpected(renamed.error());
+    }
+  }
+
+  auto rekeyed = [&]() -> std::expected<void, std::string> {
+    auto root = library::root_context(workspace, at.root);
+    if (!root) return std::unexpected(root.error());
+    return library::rekey_manifest_entries(*root, at, to, moved, new_rel, *destination, *valid_name, before);
+  }();
+  if (!rekeyed) {
+    // The manifest still describes the old place: put the entry back there.
+    if (moved == library::Moved::elsewhere) {
+      if (auto back = library::rename_no_clobber(target, *source); !back) return std::unexpected(back.error());
+    }
+    return std::unexpected(rekeyed.error());
+  }
+  return model::Item{to.root, new_rel};
+}
+
+}  // namespace penwick::entries

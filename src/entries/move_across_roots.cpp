@@ -1,0 +1,100 @@
+// Moving an entry into another root: a verified copy is put in place first,
+// and only then does the source leave, into its own root's trash, so that at
+// every moment at least one whole copy sits where the writer can find it.
+#include "entries/entries.hpp"
+#include "library/names.hpp"
+#include "library/order_tags.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "platform/folders.hpp"
+#include "platform/random_name.hpp"
+#include "trash/trash.hpp"
+
+namespace penwick::entries {
+namespace {
+
+// The staging folder of one move, removed with whatever is still in it when
+// the move ends, however it ends. A failed removal is ignored: it leaves a
+// hidden folder that no one shows.
+class StagingFolder {
+ public:
+  [[nodiscard]] static std::expected<StagingFolder, std::string> create(const fs::path& folder) {
+    for (;;) {
+      fs::path candidate = folder / platform::random_name(move_staging_prefix, move_staging_random_characters);
+      auto created = platform::create_folder(candidate);
+      if (created) return StagingFolder(std::move(candidate));
+      // Something already there means the drawn name was taken: draw again.
+      if (!platform::entry_kind(candidate, platform::Links::no_follow)) return std::unexpected(created.error());
+    }
+  }
+
+  StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  StagingFolder& operator=(StagingFolder&&) = delete;
+  ~StagingFolder() {
+    if (!path_.empty()) (void)platform::remove_tree(path_);
+  }
+
+  [[nodiscard]] fs::path copy_path() const { return path_ / move_copy_name; }
+
+ private:
+  explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+  fs::path path_;
+};
+
+// The copy's path is a root folder joined with a rel; both are valid UTF-8
+// (the workspace file cannot hold other paths, and rels are checked), so the
+// path's bytes are already its text.
+std::string copy_retained(const fs::path& copy, std::string_view error) {
+  std::string text(move_copy_retained);
+  text += ' ';
+  text += copy.string();
+  text += " \u00B7 ";
+  text += error;
+  return text;
+}
+
+}  // namespace
+
+std::expected<model::Item, std::string> move_across_roots(const library::Workspace& workspace, const model::Item& at,
+                                                          const model::Item& to, std::string_view new_rel,
+                                                          std::optional<std::string_view> before) {
+  auto source = library::resolve_item(workspace, at);
+  if (!source) return std::unexpected(source.error());
+  auto destination = library::resolve_item(workspace, to);
+  if (!destination) return std::unexpected(destination.error());
+  const fs::path target = *destination / library::rel_name(new_rel);
+
+  auto source_root = library::root_context(workspace, at.root);
+  if (!source_root) return std::unexpected(source_root.error());
+  auto source_materials = outline_store::load_manifest(*source_root);
+  if (!source_materials) return std::unexpected(source_materials.error());
+  // The target manifest is loaded only to learn, before anything is copied,
+  // that it can be read.
+  auto target_root = library::root_context(workspace, to.root);
+  if (!target_root) return std::unexpected(target_root.error());
+  if (auto readable = outline_store::load_manifest(*target_root); !readable) {
+    return std::unexpected(readable.error());
+  }
+
+  // Staged beside the target, so that the copy appears whole with one rename.
+  auto staging = StagingFolder::create(*destination);
+  if (!staging) return std::unexpected(staging.error());
+  if (auto copied = library::copy_tree(*source, staging->copy_path()); !copied) {
+    return std::unexpected(copied.error());
+  }
+  if (auto placed = library::rename_no_clobber(staging->copy_path(), target); !placed) {
+    return std::unexpected(placed.error());
+  }
+
+  // From here on the copy stays whatever happens: removing a tree can stop
+  // half-way, and when the trash step fails after moving the source, the copy
+  // may be the only one outside the trash. The answer names it instead.
+  auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at, new_rel, *destination,
+                                                 to, before);
+  if (!carried) return std::unexpected(copy_retained(target, carried.error()));
+  if (auto trashed = trash::move_to_trash(workspace, at); !trashed) {
+    return std::unexpected(copy_retained(target, trashed.error()));
+  }
+  return model::Item{to.root, std::string(new_rel)};
+}
+
+}  // namespace penwick::entries

@@ -1,0 +1,160 @@
+// Order lists, tag lists and typesetting records following the library.
+#include "library/order_tags.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "library/names.hpp"
+#include "platform/utf8.hpp"
+
+namespace penwick::library {
+namespace {
+
+// Calls `visit(rest, value)` for every key of the subtree of `rel`. Every
+// such key begins with `rel`, so the walk starts there and ends at the first
+// key that does not; keys such as "Book 2" or "Book.md" sort inside that
+// range and are skipped.
+template <typename Map, typename Visit>
+void for_each_in_subtree(Map& map, std::string_view rel, Visit visit) {
+  for (auto it = map.lower_bound(std::string(rel)); it != map.end() && std::string_view(it->first).starts_with(rel);
+       ++it) {
+    if (in_subtree(it->first, rel)) visit(std::string_view(it->first).substr(rel.size()), it->second);
+  }
+}
+
+template <typename Value>
+void detach_from(std::map<std::string, Value>& source, std::string_view rel,
+                 std::map<std::string, Value>& destination) {
+  for_each_in_subtree(source, rel, [&](std::string_view rest, Value& value) {
+    destination.insert_or_assign(std::string(rest), std::move(value));
+  });
+  std::erase_if(source, [rel](const auto& entry) { return in_subtree(entry.first, rel); });
+}
+
+template <typename Value>
+void attach_to(const std::map<std::string, Value>& detached, std::string_view new_rel,
+               std::map<std::string, Value>& destination) {
+  for (const auto& [rest, value] : detached) destination.insert_or_assign(std::string(new_rel) + rest, value);
+}
+
+// Every key of the subtree moves to `new_rel` with its rest. All keys leave
+// before any arrives, so no re-keyed value can be taken for an old one.
+template <typename Value>
+void rekey_subtree(std::map<std::string, Value>& map, std::string_view rel, std::string_view new_rel) {
+  std::map<std::string, Value> detached;
+  detach_from(map, rel, detached);
+  attach_to(detached, new_rel, map);
+}
+
+template <typename Value>
+void copy_subtree(const std::map<std::string, Value>& source, std::string_view rel, std::string_view new_rel,
+                  std::map<std::string, Value>& destination) {
+  for_each_in_subtree(source, rel, [&](std::string_view rest, const Value& value) {
+    destination.insert_or_assign(std::string(new_rel) + std::string(rest), value);
+  });
+}
+
+}  // namespace
+
+bool in_subtree(std::string_view key, std::string_view rel) {
+  return key.starts_with(rel) && (key.size() == rel.size() || key[rel.size()] == '/');
+}
+
+void detach_subtree(ListMap& source, std::string_view rel, ListMap& destination) {
+  detach_from(source, rel, destination);
+}
+
+void detach_subtree(model::Typography& source, std::string_view rel, model::Typography& destination) {
+  detach_from(source, rel, destination);
+}
+
+void attach_subtree(const ListMap& detached, std::string_view new_rel, ListMap& destination) {
+  attach_to(detached, new_rel, destination);
+}
+
+void attach_subtree(const model::Typography& detached, std::string_view new_rel, model::Typography& destination) {
+  attach_to(detached, new_rel, destination);
+}
+
+std::expected<void, std::string> set_tag(const RootContext& root, std::string_view rel, std::string_view tag,
+                                         TagChange change) {
+  return update_manifest(root, [&](model::Manifest& manifest) {
+    std::vector<std::string>& list = manifest.tags[std::string(rel)];
+    if (change == TagChange::remove) {
+      std::erase(list, tag);
+    } else if (std::ranges::find(list, tag) == list.end()) {
+      list.emplace_back(tag);
+    }
+  });
+}
+
+std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, const model::Item& at,
+                                                        const model::Item& to, Moved moved, std::string_view new_rel,
+                                                        const fs::path& destination_folder, std::string_view name,
+                                                        std::optional<std::string_view> before) {
+  return update_manifest(root, [&](model::Manifest& manifest) {
+    if (moved == Moved::elsewhere) rekey_subtree(manifest.order, at.rel, new_rel);
+    if (auto parent = manifest.order.find(rel_parent(at.rel)); parent != manifest.order.end()) {
+      std::erase(parent->second, rel_name(at.rel));
+    }
+    if (moved == Moved::elsewhere) {
+      rekey_subtree(manifest.typography, at.rel, new_rel);
+      rekey_subtree(manifest.tags, at.rel, new_rel);
+    }
+    place_in_order(manifest.order, destination_folder, to.rel, name, before);
+  });
+}
+
+std::expected<void, std::string> carry_manifest_entries(const RootContext& target, const model::Manifest& source,
+                                                        const model::Item& at, std::string_view new_rel,
+                                                        const fs::path& destination_folder, const model::Item& to,
+                                                        std::optional<std::string_view> before) {
+  return update_manifest(target, [&](model::Manifest& manifest) {
+    copy_subtree(source.order, at.rel, new_rel, manifest.order);
+    copy_subtree(source.typography, at.rel, new_rel, manifest.typography);
+    copy_subtree(source.tags, at.rel, new_rel, manifest.tags);
+    place_in_order(manifest.order, destination_folder, to.rel, rel_name(new_rel), before);
+  });
+}
+
+std::expected<void, std::string> revert_typography_entry(const RootContext& root, std::string_view rel,
+                                                         std::string_view expected_revision,
+                                                         std::optional<model::Stored> previous) {
+  return update_manifest(root, [&](model::Manifest& manifest) {
+    auto record = manifest.typography.find(std::string(rel));
+    if (record == manifest.typography.end()) return;
+    const model::Stored& stored = record->second;
+    // Anything else was written by someone after the new document's record:
+    // that is theirs to keep.
+    if (!stored.title_line || stored.revision != expected_revision || !stored.styles.empty()) return;
+    if (previous) {
+      record->second = std::move(*previous);
+    } else {
+      manifest.typography.erase(record);
+    }
+  });
+}
+
+std::expected<void, std::string> touch_manifest(const RootContext& root) {
+  return update_manifest(root, [](model::Manifest&) {});
+}
+
+void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Workspace& workspace) {
+  std::erase_if(tags, [&](const auto& entry) {
+    return !resolve_item(workspace, model::Item{std::string(root_id), entry.first}).has_value();
+  });
+}
+
+std::expected<void, std::string> apply_tag(const Workspace& workspace, const model::Change::Tag& change) {
+  if (auto resolved = resolve_item(workspace, change.at); !resolved) return std::unexpected(resolved.error());
+  // Trimming walks code points, so it needs UTF-8; bytes that are not could
+  // never be written into the manifest anyway.
+  if (platform::validate_utf8(change.tag)) return std::unexpected(std::string(invalid_name));
+  const std::string_view tag = platform::trim_white_space(change.tag);
+  if (tag.empty()) return std::unexpected(std::string(invalid_name));
+  auto root = root_context(workspace, change.at.root);
+  if (!root) return std::unexpected(root.error());
+  return set_tag(*root, change.at.rel, tag, change.remove ? TagChange::remove : TagChange::add);
+}
+
+}  // namespace penwick::library

@@ -1,0 +1,208 @@
+// The library tree. Sections: the entry filter and the sibling order; document
+// titles; the walk of one root; the whole tree.
+#include "library/tree.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "outline_store/manifest_store.hpp"
+#include "platform/metadata.hpp"
+#include "platform/utf8.hpp"
+
+namespace penwick::library {
+namespace {
+
+constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t title_characters = 96;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+std::size_t position_of(const ListedEntry& entry, const PositionMap& positions) {
+  const auto found = positions.find(entry.name);
+  return found == positions.end() ? unlisted : found->second;
+}
+
+}  // namespace
+
+// ---- The entry filter and the sibling order ----
+
+PositionMap position_map(const OrderLists& order, std::string_view folder_rel) {
+  PositionMap positions;
+  const auto list = order.find(std::string(folder_rel));
+  if (list == order.end()) return positions;
+  for (std::size_t index = 0; index < list->second.size(); ++index) positions[list->second[index]] = index;
+  return positions;
+}
+
+bool sibling_order(const ListedEntry& a, const ListedEntry& b, const PositionMap& positions) {
+  if (!positions.empty()) {
+    const std::size_t a_position = position_of(a, positions);
+    const std::size_t b_position = position_of(b, positions);
+    if (a_position != b_position) return a_position < b_position;
+  }
+  if (a.folder != b.folder) return a.folder;
+  // std::string compares as unsigned bytes, a prefix first.
+  return a.name < b.name;
+}
+
+std::optional<ListedName> filter_listed_entry(const platform::FolderEntry& entry) {
+  if (platform::validate_utf8(entry.name)) return std::nullopt;
+  if (entry.kind == platform::EntryKind::link || entry.name.starts_with('.')) return std::nullopt;
+  if (entry.kind == platform::EntryKind::folder) return ListedName{.document = false, .name = entry.name};
+  if (entry.kind != platform::EntryKind::regular || !is_document_file(entry.name)) return std::nullopt;
+  return ListedName{.document = true, .name = entry.name};
+}
+
+// ---- Document titles ----
+
+namespace {
+
+// The title a line gives: none for a blank line (read on), "" for a line that
+// is not UTF-8 (stop without a title), else the heading text.
+std::optional<std::string> title_of_line(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (platform::validate_utf8(line)) return std::string();
+  while (line.starts_with(byte_order_mark)) line.remove_prefix(byte_order_mark.size());
+  line = platform::trim_white_space(line);
+  if (line.empty()) return std::nullopt;
+  if (line.starts_with("## ")) {
+    line.remove_prefix(3);
+  } else if (line.starts_with("# ")) {
+    line.remove_prefix(2);
+  }
+  return std::string(platform::first_code_points(platform::trim_white_space(line), title_characters));
+}
+
+}  // namespace
+
+std::string document_title(const fs::path& document) {
+  std::string line;
+  std::optional<std::string> title;
+  auto read = platform::read_file_start(document, [&](std::string_view piece) {
+    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
+      line.append(piece.substr(0, end));
+      piece.remove_prefix(end + 1);
+      title = title_of_line(line);
+      if (title) return false;
+      line.clear();
+    }
+    line.append(piece);
+    return true;
+  });
+  if (!read) return std::string();
+  // A last line without a line end is a line too.
+  if (!title) title = title_of_line(line);
+  return title.value_or(std::string());
+}
+
+// ---- The walk of one root ----
+
+namespace {
+
+// The title from the cache while the document keeps its length and
+// last-write time; else read afresh and cached.
+std::expected<std::string, std::string> cached_title(Workspace& workspace, const fs::path& document) {
+  auto metadata = platform::file_metadata(document);
+  if (!metadata) return std::unexpected(metadata.error());
+  TitleEntry& entry = workspace.titles[document];
+  if (entry.modified != metadata->modified || entry.size != metadata->size) {
+    entry = TitleEntry{.size = metadata->size, .modified = metadata->modified, .title = document_title(document)};
+  }
+  return entry.title;
+}
+
+// The entries a folder's node list shows, in their order. Unlike the general
+// filter, the tree also leaves out names holding "\" or ":", which no rel may
+// hold.
+std::vector<ListedEntry> ordered_entries(const fs::path& folder, std::vector<platform::FolderEntry> listing,
+                                         const PositionMap& positions) {
+  std::vector<ListedEntry> entries;
+  entries.reserve(listing.size());
+  for (const platform::FolderEntry& listed : listing) {
+    auto shown = filter_listed_entry(listed);
+    if (!shown || shown->name.find_first_of("\\:") != std::string::npos) continue;
+    fs::path path = folder / shown->name;
+    entries.push_back({.name = std::move(shown->name), .folder = !shown->document, .path = std::move(path)});
+  }
+  std::ranges::stable_sort(entries, [&](const ListedEntry& a, const ListedEntry& b) {
+    return sibling_order(a, b, positions);
+  });
+  return entries;
+}
+
+std::expected<void, std::string> walk_listing(Workspace& workspace, const fs::path& folder, std::string_view rel,
+                                              std::vector<platform::FolderEntry> listing, const OrderLists& order,
+                                              std::vector<model::Node>& nodes);
+
+std::expected<void, std::string> walk_at(Workspace& workspace, const fs::path& folder, std::string_view rel,
+                                         const OrderLists& order, std::vector<model::Node>& nodes) {
+  auto listing = platform::list_folder(folder);
+  if (!listing) return std::unexpected(listing.error());
+  return walk_listing(workspace, folder, rel, std::move(*listing), order, nodes);
+}
+
+std::expected<void, std::string> walk_listing(Workspace& workspace, const fs::path& folder, std::string_view rel,
+                                              std::vector<platform::FolderEntry> listing, const OrderLists& order,
+                                              std::vector<model::Node>& nodes) {
+  for (ListedEntry& entry : ordered_entries(folder, std::move(listing), position_map(order, rel))) {
+    std::string entry_rel = join_rel(rel, entry.name);
+    if (!entry.folder) {
+      auto title = cached_title(workspace, entry.path);
+      if (!title) return std::unexpected(title.error());
+      nodes.push_back({.rel = std::move(entry_rel), .title = std::move(*title), .folder = false});
+      continue;
+    }
+    nodes.push_back({.rel = entry_rel, .title = std::move(entry.name), .folder = true});
+    if (auto walked = walk_at(workspace, entry.path, entry_rel, order, nodes); !walked) return walked;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> walk_folder(Workspace& workspace, const fs::path& root, std::string_view rel,
+                                             const OrderLists& order, std::vector<model::Node>& nodes) {
+  return walk_at(workspace, rel.empty() ? root : root / rel, rel, order, nodes);
+}
+
+// ---- The whole tree ----
+
+namespace {
+
+std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::string_view id,
+                                                  const fs::path& stored_path, bool peer) {
+  model::Root root{.id = std::string(id), .path = stored_path, .managed = id == managed_root, .peer = peer};
+  auto folder = root_path(workspace, id);
+  if (!folder) return root;
+  auto listing = platform::list_folder(*folder);
+  if (!listing) return root;
+  auto context = root_context(workspace, id);
+  if (!context) return std::unexpected(context.error());
+  OrderLists order;
+  if (auto materials = outline_store::load_manifest(*context)) {
+    order = std::move(materials->manifest.order);
+  } else {
+    root.warning = std::move(materials.error());
+  }
+  auto walked = walk_listing(workspace, *folder, "", std::move(*listing), order, root.nodes);
+  if (!walked) return std::unexpected(walked.error());
+  root.online = true;
+  return root;
+}
+
+}  // namespace
+
+std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace) {
+  model::Tree tree;
+  auto library = tree_root(workspace, managed_root, workspace.settings.managed, false);
+  if (!library) return std::unexpected(library.error());
+  tree.roots.push_back(std::move(*library));
+  for (const model::Mount& mount : workspace.settings.external) {
+    auto root = tree_root(workspace, mount.id, mount.path, mount.peer);
+    if (!root) return std::unexpected(root.error());
+    tree.roots.push_back(std::move(*root));
+  }
+  return tree;
+}
+
+}  // namespace penwick::library

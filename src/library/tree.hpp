@@ -1,0 +1,74 @@
+// The library tree as the interface shows it: every root with its folders and
+// documents in the writer's order, and a title for each document. The disk is
+// read afresh for every tree; only titles come from the workspace's cache
+// while a document keeps its length and last-write time.
+//
+// Runs while the caller holds the workspace lock.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "library/names.hpp"
+#include "library/workspace.hpp"
+#include "model/workspace.hpp"
+#include "platform/folders.hpp"
+
+namespace penwick::library {
+
+// An entry of a folder listing that passed the filter.
+struct ListedEntry {
+  std::string name;
+  bool folder = false;
+  fs::path path;
+};
+
+// Child name -> index in its folder's order list; of a name listed twice the
+// last occurrence counts.
+using PositionMap = std::unordered_map<std::string, std::size_t>;
+
+[[nodiscard]] PositionMap position_map(const OrderLists& order, std::string_view folder_rel);
+
+// Whether `a` comes before `b`: listed names by their position, before every
+// unlisted one; then folders before documents; then names by their bytes
+// (a prefix first).
+[[nodiscard]] bool sibling_order(const ListedEntry& a, const ListedEntry& b, const PositionMap& positions);
+
+struct ListedName {
+  bool document = false;
+  std::string name;
+};
+
+// What a folder listing shows: none for a name that is not UTF-8 or begins
+// with ".", for a link, for anything that is neither a file nor a folder (a
+// FIFO or device would hang whoever opens it), and for a file that is not a
+// document by its extension.
+[[nodiscard]] std::optional<ListedName> filter_listed_entry(const platform::FolderEntry& entry);
+
+// The first non-blank line of the document with a leading "## " or "# "
+// dropped, at most 96 characters; "" when the file cannot be opened or read,
+// is not UTF-8 up to that line's end, or has no such line. Reads only up to
+// that line.
+[[nodiscard]] std::string document_title(const fs::path& document);
+
+// Appends the nodes of the folder `rel` below `root` and of everything below
+// it, each folder directly followed by its contents, and refreshes the title
+// cache. A folder that cannot be listed or a document whose metadata cannot
+// be read ends the walk with the I/O error text.
+[[nodiscard]] std::expected<void, std::string> walk_folder(Workspace& workspace, const fs::path& root,
+                                                           std::string_view rel, const OrderLists& order,
+                                                           std::vector<model::Node>& nodes);
+
+// The library root, then every mount in stored order. A root that is recorded
+// unreachable or cannot be listed is offline; a root whose manifest cannot be
+// read gets the manifest's error as its warning and the default order. Fails
+// only with the error of a walk inside a listed root (or of its root context).
+[[nodiscard]] std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace);
+
+}  // namespace penwick::library

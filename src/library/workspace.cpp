@@ -1,0 +1,178 @@
+// Loading and saving the workspace file, root ids, and resolving root ids and
+// items to paths.
+#include "library/workspace.hpp"
+
+#include <algorithm>
+
+#include "files/files.hpp"
+#include "library/names.hpp"
+#include "library/order_tags.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "platform/file_system.hpp"
+#include "platform/folders.hpp"
+#include "platform/utf8.hpp"
+
+namespace penwick::library {
+namespace {
+
+using platform::EntryKind;
+using platform::Links;
+
+constexpr std::size_t root_id_length = 20;
+
+bool has_metadata(const fs::path& path) { return platform::entry_kind(path, Links::follow).has_value(); }
+
+bool is_folder(const fs::path& path) {
+  auto kind = platform::entry_kind(path, Links::follow);
+  return kind && *kind == EntryKind::folder;
+}
+
+// The file's settings; the defaults when there is no file.
+std::expected<model::Settings, std::string> read_settings_file(const fs::path& file, const fs::path& default_library) {
+  auto bytes = platform::read_file_if_present(file);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) return model::Settings{.managed = default_library};
+  auto settings = model::read_settings(**bytes);
+  if (!settings) return std::unexpected(std::string(config_invalid));
+  return std::move(*settings);
+}
+
+// Mounts by whether their folder is there now; the library root only when its
+// access marker exists.
+void record_reachability(Workspace& workspace) {
+  for (const model::Mount& mount : workspace.settings.external) {
+    workspace.reachable.insert_or_assign(mount.id, is_folder(mount.path));
+  }
+  if (has_metadata(access_marker_path(workspace.app_folder, managed_root))) {
+    workspace.reachable.insert_or_assign(std::string(managed_root), is_folder(workspace.settings.managed));
+  }
+}
+
+// Gives an existing library folder its manifest file when it has none, and
+// brings its folder-order database up to date. Only finding the root can
+// fail the load; the manifest's own troubles show later in the tree.
+std::expected<void, std::string> prepare_library_metadata(const Workspace& workspace) {
+  if (!is_folder(workspace.settings.managed)) return {};
+  auto context = root_context(workspace, managed_root);
+  if (!context) return std::unexpected(context.error());
+  auto materials = outline_store::load_manifest(*context);
+  if (!materials) return {};
+  if (materials->revision) {
+    (void)outline_store::sync_directory_order(context->index, materials->manifest);
+  } else {
+    (void)touch_manifest(*context);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder, const fs::path& default_library) {
+  if (auto made = platform::create_folders(app_folder); !made) return std::unexpected(made.error());
+  const fs::path file = app_folder / workspace_file_name;
+  auto settings = read_settings_file(file, default_library);
+  if (!settings) return std::unexpected(settings.error());
+
+  const bool first_start = !has_metadata(file);
+  if (first_start) {
+    if (auto made = platform::create_folders(settings->managed); !made) return std::unexpected(made.error());
+  }
+  const auto library_parent = parent_folder(settings->managed);
+  if (!library_parent) return std::unexpected(std::string(invalid_path));
+
+  Workspace workspace{
+      .settings = std::move(*settings),
+      .app_folder = app_folder,
+      .index_folder = *library_parent / ".penwick",
+  };
+  record_reachability(workspace);
+  if (first_start) {
+    if (auto saved = save_workspace(workspace); !saved) return std::unexpected(saved.error());
+  }
+  if (auto prepared = prepare_library_metadata(workspace); !prepared) return std::unexpected(prepared.error());
+  return workspace;
+}
+
+std::expected<void, std::string> save_workspace(const Workspace& workspace) {
+  auto bytes = model::write_settings(workspace.settings);
+  if (!bytes) return std::unexpected(bytes.error());
+  const fs::path target = workspace.app_folder / workspace_file_name;
+  if (!has_metadata(target)) return files::write_new_file(target, *bytes);
+  // The revision is taken right before the write: only a change made during
+  // this save counts as a conflict.
+  auto current = platform::read_file(target);
+  if (!current) return std::unexpected(current.error());
+  auto written = files::write_file_checked(target, files::content_revision(*current), *bytes);
+  if (!written) return std::unexpected(written.error());
+  return {};
+}
+
+std::expected<fs::path, std::string> root_path(const Workspace& workspace, std::string_view id) {
+  if (auto recorded = workspace.reachable.find(id); recorded != workspace.reachable.end() && !recorded->second) {
+    return std::unexpected(std::string(access_denied));
+  }
+  if (id == managed_root) return workspace.settings.managed;
+  for (const model::Mount& mount : workspace.settings.external) {
+    if (mount.id == id) return mount.path;
+  }
+  return std::unexpected(std::string(unknown_root));
+}
+
+std::expected<outline_store::RootContext, std::string> root_context(const Workspace& workspace, std::string_view id) {
+  auto root = root_path(workspace, id);
+  if (!root) return std::unexpected(root.error());
+  fs::path index = id == managed_root ? workspace.index_folder : workspace.app_folder / "indexes" / id;
+  return outline_store::RootContext{.root = std::move(*root), .index = std::move(index)};
+}
+
+std::expected<fs::path, std::string> resolve_item(const Workspace& workspace, const model::Item& item) {
+  if (auto valid = validate_rel(item.rel); !valid) return std::unexpected(valid.error());
+  auto root = root_path(workspace, item.root);
+  if (!root) return std::unexpected(root.error());
+  fs::path path = item.rel.empty() ? *root : *root / item.rel;
+
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  auto canonical_root = platform::canonical_path(*root);
+  if (!canonical_root) return std::unexpected(canonical_root.error());
+  if (!is_within(*canonical, *canonical_root)) return std::unexpected(std::string(invalid_path));
+  // The root folder itself may be reached through a link the user made; only
+  // the rel's own last segment must not be one.
+  if (!item.rel.empty()) {
+    auto kind = platform::entry_kind(path, Links::no_follow);
+    if (!kind) return std::unexpected(kind.error());
+    if (*kind == EntryKind::link) return std::unexpected(std::string(invalid_path));
+  }
+  return path;
+}
+
+fs::path access_marker_path(const fs::path& app_folder, std::string_view id) {
+  std::string name = "scope-";
+  name += id;
+  name += ".bookmark";
+  return app_folder / name;
+}
+
+std::string mounted_root_id(const fs::path& canonical_folder, std::span<const model::Mount> mounts) {
+  std::string id = files::content_revision(platform::replace_invalid_utf8(canonical_folder.native())).substr(0, root_id_length);
+  const auto taken = [&](const std::string& candidate) {
+    return std::ranges::any_of(mounts, [&](const model::Mount& mount) { return mount.id == candidate; });
+  };
+  while (taken(id)) id = files::content_revision(id).substr(0, root_id_length);
+  return id;
+}
+
+std::optional<fs::path> parent_folder(const fs::path& path) {
+  fs::path trimmed = path;
+  while (!trimmed.has_filename() && trimmed.has_relative_path()) trimmed = trimmed.parent_path();
+  if (!trimmed.has_relative_path()) return std::nullopt;
+  fs::path parent = trimmed.parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
+bool is_within(const fs::path& path, const fs::path& base) {
+  return std::mismatch(base.begin(), base.end(), path.begin(), path.end()).first == base.end();
+}
+
+}  // namespace penwick::library

@@ -1,0 +1,109 @@
+// Loading and saving a root's manifest, and mirroring its order lists into
+// the folder-order database.
+#include "outline_store/manifest_store.hpp"
+
+#include <cstdint>
+
+#include "database/database.hpp"
+#include "files/files.hpp"
+#include "platform/file_system.hpp"
+#include "platform/folders.hpp"
+
+namespace penwick::outline_store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The library's code for a path through a link; this module lies below the
+// library, so it names the code itself.
+constexpr std::string_view invalid_path = "INVALID_PATH";
+
+constexpr std::string_view create_order_table =
+    "CREATE TABLE IF NOT EXISTS directory_order(parent TEXT, name TEXT, position INTEGER, "
+    "PRIMARY KEY(parent,name)); DELETE FROM directory_order;";
+// OR IGNORE: of a name listed twice in one folder, the first position stays.
+constexpr std::string_view insert_order_row = "INSERT OR IGNORE INTO directory_order VALUES(?,?,?)";
+
+fs::path manifest_path(const fs::path& root) { return root / ".novel" / "manifest.json"; }
+
+// A manifest reached through a link could be another root's, or any file.
+// A path that cannot be looked at passes: reading it decides. Anything that
+// is neither a file, a folder nor a link (a FIFO would block the reader
+// forever) is refused as no plain file.
+std::expected<void, std::string> refuse_links(const fs::path& manifest) {
+  auto file_kind = platform::entry_kind(manifest, platform::Links::no_follow);
+  if (file_kind && *file_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  auto folder_kind = platform::entry_kind(manifest.parent_path(), platform::Links::no_follow);
+  if (folder_kind && *folder_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  if (file_kind && *file_kind == platform::EntryKind::other) return std::unexpected(std::string(files::not_plain_file));
+  return {};
+}
+
+std::expected<void, std::string> insert_order_rows(database::Statement& insert, const model::OrderLists& order) {
+  for (const auto& [parent, names] : order) {
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      if (auto bound = insert.bind_text(1, parent); !bound) return bound;
+      if (auto bound = insert.bind_text(2, names[position]); !bound) return bound;
+      if (auto bound = insert.bind_int64(3, static_cast<std::int64_t>(position)); !bound) return bound;
+      if (auto stepped = insert.step(); !stepped) return std::unexpected(stepped.error());
+      if (auto reset = insert.reset(); !reset) return reset;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<model::Materials, std::string> load_manifest(const RootContext& root) {
+  const fs::path path = manifest_path(root.root);
+  if (auto checked = refuse_links(path); !checked) return std::unexpected(checked.error());
+  auto bytes = platform::read_file_if_present(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) return model::Materials{};
+
+  // The reader's own message would only confuse: the interface shows one text
+  // for every manifest it cannot understand.
+  auto manifest = model::read_manifest(**bytes);
+  if (!manifest) return std::unexpected(std::string(manifest_invalid));
+  if (manifest->version != 1) return std::unexpected(std::string(manifest_version));
+  return model::Materials{std::move(*manifest), files::content_revision(**bytes)};
+}
+
+std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
+                                               std::optional<std::string_view> expected_revision) {
+  auto text = model::write_manifest(manifest, model::Style::pretty);
+  if (!text) return std::unexpected(text.error());
+  text->push_back('\n');
+
+  const fs::path path = manifest_path(root.root);
+  if (auto made = platform::create_folders(path.parent_path()); !made) return made;
+  if (expected_revision) {
+    auto written = files::write_file_checked(path, *expected_revision, *text);
+    if (!written) return std::unexpected(written.error());
+  } else {
+    if (auto written = files::write_new_file(path, *text); !written) return written;
+  }
+  // The manifest is the record; the table only mirrors it and is rewritten
+  // at the next save or workspace load, so its failure does not fail the save.
+  (void)sync_directory_order(root.index, manifest);
+  return {};
+}
+
+std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {
+  if (auto made = platform::create_folders(index_folder); !made) return made;
+  auto connection = database::Connection::open(index_folder / "project.sqlite");
+  if (!connection) return std::unexpected(connection.error());
+  // Any failure below rolls the transaction back, so the table keeps the
+  // rows of the last synchronisation that went through.
+  auto transaction = database::Transaction::begin(*connection, "BEGIN DEFERRED");
+  if (!transaction) return std::unexpected(transaction.error());
+  if (auto created = connection->execute(create_order_table); !created) return created;
+  {
+    auto insert = connection->prepare(insert_order_row);
+    if (!insert) return std::unexpected(insert.error());
+    if (auto inserted = insert_order_rows(*insert, manifest.order); !inserted) return inserted;
+  }
+  return transaction->commit();
+}
+
+}  // namespace penwick::outline_store

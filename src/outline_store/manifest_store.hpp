@@ -1,0 +1,43 @@
+// A root's manifest file (".novel/manifest.json") and the folder-order
+// database ("project.sqlite" in the root's index folder) that mirrors its
+// order lists. Nothing is cached: every operation loads the manifest, changes
+// it and saves it against the revision it loaded.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/manifest.hpp"
+#include "outline_store/root_context.hpp"
+
+namespace penwick::outline_store {
+
+inline constexpr std::string_view manifest_invalid = "MANIFEST_INVALID";
+inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
+
+// The manifest with the revision of its bytes; the empty manifest without a
+// revision when the file does not exist (nothing is created). "INVALID_PATH"
+// when the file or ".novel" is a symbolic link; files::not_plain_file when
+// the file is a FIFO, device or socket; "MANIFEST_INVALID" for bytes that are
+// not a manifest; "MANIFEST_VERSION" for a version other than 1; otherwise
+// the I/O error text of the read.
+[[nodiscard]] std::expected<model::Materials, std::string> load_manifest(const RootContext& root);
+
+// Writes the manifest (pretty JSON and "\n"), creating ".novel" as needed:
+// with an expected revision in place of the file provided it still has that
+// revision ("CONFLICT" otherwise), without one as a new file that must not
+// exist yet. On success the folder-order database is rewritten; its failure is
+// dropped. After a failure the file is unchanged.
+[[nodiscard]] std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
+                                                             std::optional<std::string_view> expected_revision);
+
+// Rewrites the folder-order table from the manifest's order lists in one
+// transaction; after a failure (the SQLite or I/O error text) the table keeps
+// its rows.
+[[nodiscard]] std::expected<void, std::string> sync_directory_order(const std::filesystem::path& index_folder,
+                                                                    const model::Manifest& manifest);
+
+}  // namespace penwick::outline_store

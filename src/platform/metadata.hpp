@@ -1,0 +1,42 @@
+// What showing a folder of documents needs beyond the names: a file's length
+// and last-write time, and the first bytes of a file, which hold its
+// title. Every failure is the I/O error text (errors::io_error_text).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace penwick::platform {
+
+// A last-write time as the file system keeps it, to the nanosecond: only ever
+// compared with another reading of the same file.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const FileTime&) const = default;
+};
+
+struct FileMetadata {
+  std::uint64_t size = 0;
+  FileTime modified;
+};
+
+// Of what `path` leads to, links followed. Injection kind: read.
+[[nodiscard]] std::expected<FileMetadata, std::string> file_metadata(const fs::path& path);
+
+// Reads a file from its start (following links) in pieces of at most
+// `file_start_piece` bytes, handing each to `consume` until it answers false
+// or the file ends. Anything but a regular file is refused without being read (a
+// FIFO would block the reader): "Invalid argument (os error 22)".
+// Injection kind: read.
+[[nodiscard]] std::expected<void, std::string> read_file_start(const fs::path& path,
+                                                              const std::function<bool(std::string_view)>& consume);
+inline constexpr std::size_t file_start_piece = 4096;
+
+}  // namespace penwick::platform

@@ -1,0 +1,57 @@
+// Linux implementation of file metadata and of reading a file's start.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/metadata.hpp"
+#include "platform/system_call.hpp"
+
+namespace penwick::platform {
+namespace {
+
+// Returns 0 or the errno.
+int read_pieces(int descriptor, const std::function<bool(std::string_view)>& consume) {
+  char piece[file_start_piece];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0 || !consume(std::string_view(piece, static_cast<std::size_t>(got)))) return 0;
+  }
+}
+
+}  // namespace
+
+std::expected<FileMetadata, std::string> file_metadata(const fs::path& path) {
+  struct stat status {};
+  const int error_number = checked_call(Operation::read, [&] { return ::stat(path.c_str(), &status); });
+  if (error_number != 0) return io_failure(error_number);
+  return FileMetadata{
+      .size = static_cast<std::uint64_t>(status.st_size),
+      .modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+  };
+}
+
+std::expected<void, std::string> read_file_start(const fs::path& path,
+                                                 const std::function<bool(std::string_view)>& consume) {
+  int descriptor = -1;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  int error_number = checked_call(Operation::read, [&] {
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return descriptor;
+  });
+  if (error_number != 0) return io_failure(error_number);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    error_number = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error_number = EINVAL;
+  } else {
+    error_number = read_pieces(descriptor, consume);
+  }
+  ::close(descriptor);
+  if (error_number != 0) return io_failure(error_number);
+  return {};
+}
+
+}  // namespace penwick::platform

@@ -1,0 +1,111 @@
+// Moving a trashed entry back to the rel it had. Its parent folders are made
+// again where they are gone; a name taken meanwhile gives a free one nearby.
+// As with trashing, the entry moves first and a failed manifest save moves it
+// back into the trash.
+#include <algorithm>
+
+#include "library/order_tags.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "platform/folders.hpp"
+#include "trash/steps.hpp"
+#include "trash/trash.hpp"
+
+namespace penwick::trash {
+namespace {
+
+// The rel of the folder that will hold the restored entry: every segment of
+// `parent_rel` is walked from the root, kept when a folder stands there, made
+// when nothing does, and replaced by a new folder under a free name when
+// something else (a file, a link) took it.
+std::expected<std::string, std::string> recreate_parents(const library::Workspace& workspace,
+                                                         std::string_view root_id, std::string_view parent_rel) {
+  std::string made_rel;
+  for (std::size_t start = 0; start < parent_rel.size();) {
+    const std::size_t slash = std::min(parent_rel.find('/', start), parent_rel.size());
+    const std::string segment(parent_rel.substr(start, slash - start));
+    start = slash + 1;
+
+    auto folder = library::resolve_item(workspace, model::Item{std::string(root_id), made_rel});
+    if (!folder) return std::unexpected(folder.error());
+    auto kind = kind_if_present(*folder / segment);
+    if (!kind) return std::unexpected(kind.error());
+    std::string used = segment;
+    if (!*kind || **kind != platform::EntryKind::folder) {
+      if (*kind) used = library::unique_name(*folder, segment, library::EntryType::folder);
+      if (auto made = platform::create_folder(*folder / used); !made) return std::unexpected(made.error());
+    }
+    made_rel = library::join_rel(made_rel, used);
+  }
+  return made_rel;
+}
+
+// Where the trashed entries lie; it must exist, and not as a link.
+std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_folder) {
+  const fs::path trash_folder = root_folder / ".novel" / "trash";
+  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  return trash_folder;
+}
+
+// Gives the restored entry back its typesetting records, tags, order lists
+// and place in its parent's order list, and drops `key` from the trash.
+void record_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
+                           const std::string& name) {
+  const std::string new_rel = library::join_rel(parent_rel, name);
+  if (auto node = manifest.trash_metadata.extract(key)) {
+    const model::TrashedMetadata& metadata = node.mapped();
+    library::attach_subtree(metadata.typography, new_rel, manifest.typography);
+    library::attach_subtree(metadata.tags, new_rel, manifest.tags);
+    library::attach_subtree(metadata.order, new_rel, manifest.order);
+    if (metadata.position) {
+      std::vector<std::string>& siblings = manifest.order[parent_rel];
+      std::erase(siblings, name);
+      const auto index = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*metadata.position, siblings.size()));
+      siblings.insert(siblings.begin() + index, name);
+    }
+  }
+  manifest.trash.erase(key);
+  ++manifest.trash_generation;
+}
+
+}  // namespace
+
+std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace, std::string_view root_id,
+                                                           std::string_view key) {
+  auto root = library::root_context(workspace, root_id);
+  if (!root) return std::unexpected(root.error());
+  if (auto finished = finish_pending_purge(*root); !finished) return std::unexpected(finished.error());
+  auto loaded = outline_store::load_manifest(*root);
+  if (!loaded) return std::unexpected(loaded.error());
+  model::Manifest& manifest = loaded->manifest;
+
+  if (!is_valid_trash_key(key)) return std::unexpected(std::string(invalid_trash_entry));
+  const auto listed = manifest.trash.find(std::string(key));
+  if (listed == manifest.trash.end()) return std::unexpected(std::string(missing));
+  const std::string stored_rel = listed->second;
+  // The empty rel is the root itself, which is never trashed: restoring to
+  // it would put the entry into the root under a made-up name.
+  if (stored_rel.empty()) return std::unexpected(std::string(library::invalid_path));
+  if (auto valid = library::validate_rel(stored_rel); !valid) return std::unexpected(valid.error());
+
+  auto parent_rel = recreate_parents(workspace, root_id, library::rel_parent(stored_rel));
+  if (!parent_rel) return std::unexpected(parent_rel.error());
+  auto parent = library::resolve_item(workspace, model::Item{std::string(root_id), *parent_rel});
+  if (!parent) return std::unexpected(parent.error());
+  auto trash_folder = existing_trash_folder(root->root);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+
+  const fs::path trashed = *trash_folder / std::string(key);
+  const std::string name = library::unique_name(*parent, library::rel_name(stored_rel), entry_type_of(trashed));
+  const fs::path restored = *parent / name;
+  if (auto moved = library::rename_no_clobber(trashed, restored); !moved) return std::unexpected(moved.error());
+
+  record_restored_entry(manifest, std::string(key), *parent_rel, name);
+  if (auto saved = outline_store::save_manifest(*root, manifest, loaded->revision); !saved) {
+    return undo_move(restored, trashed, saved.error());
+  }
+  return model::Item{std::string(root_id), library::join_rel(*parent_rel, name)};
+}
+
+}  // namespace penwick::trash

@@ -1,0 +1,99 @@
+// Each root's trash: the folder ".novel/trash" where trashed entries lie under
+// their trash keys, moving an entry there and back with its order position,
+// tags and typesetting records, and the recovery of a purge that an earlier
+// run left unfinished.
+//
+// Everything here runs while the caller holds the workspace lock; nothing
+// takes a lock of its own but the purge record's file lock. Every operation
+// that answers an error after changing the disk has put the entry back where
+// it was (see each function).
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/workspace.hpp"
+#include "model/records.hpp"
+#include "outline_store/root_context.hpp"
+
+namespace penwick::trash {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view root_operation = "ROOT_OPERATION";
+inline constexpr std::string_view invalid_trash_entry = "INVALID_TRASH_ENTRY";
+inline constexpr std::string_view missing = "MISSING";
+
+// A purge's staging folder in the trash folder is this prefix and 6 random
+// characters; it holds the purge record under `purge_record_name`.
+inline constexpr std::string_view purge_staging_prefix = ".purge-";
+inline constexpr std::string_view purge_record_name = ".penwick-purge.json";
+
+// Trash key -> the rel the entry had before it was trashed, ordered by key
+// bytes: the purge set, and the manifest's `trash` map.
+using TrashMap = std::map<std::string, std::string>;
+
+// ".novel/trash" below `root_folder`. ".novel" and then the trash folder may
+// be missing, else each must be a real folder: a file or link there gives
+// "INVALID_PATH"; a failed look the I/O error text. Creates nothing.
+[[nodiscard]] std::expected<fs::path, std::string> trash_folder_path(const fs::path& root_folder);
+
+// Not empty, not beginning with ".", without "/", ":", "\" and control
+// characters (U+0000-U+001F, U+007F-U+009F).
+[[nodiscard]] bool is_valid_trash_key(std::string_view key);
+
+// The index of the first name in `order_list` equal to the last segment of
+// `rel`, or none.
+[[nodiscard]] std::optional<std::size_t> order_position(const std::vector<std::string>& order_list,
+                                                        std::string_view rel);
+
+// The purge record's text: one compact JSON object, keys in byte order, no
+// line end. Fails (the JSON writer's text) for a key or rel that is not UTF-8.
+[[nodiscard]] std::expected<std::string, std::string> write_purge_record(const TrashMap& purge_set);
+
+// A purge record read back: none unless the text is one JSON object of
+// strings to strings (white space around it allowed).
+[[nodiscard]] std::optional<TrashMap> read_purge_record(std::string_view text);
+
+// Settles the staging folder `staging` key by key, in key order: an entry
+// that `reference` still lists with the same rel goes back to `trash_folder`
+// under its key, any other staged entry is deleted, a missing one is done.
+// Then the record and the staging folder are removed. The first failure stops
+// the settling where it is (the record stays, so a later run finishes) and is
+// the answer: "NAME_EXISTS" or an I/O error text.
+[[nodiscard]] std::expected<void, std::string> settle_purge(const fs::path& staging, const fs::path& trash_folder,
+                                                            const TrashMap& purge_set, const TrashMap& reference);
+
+// Settles, against the manifest's `trash` map, every staging folder of the
+// root's trash that holds a readable, non-empty record of valid keys which no
+// one else holds locked (a purge still running). Other staging folders stay
+// untouched. Never writes the manifest. Errors: those of `trash_folder_path`,
+// listing, reading or locking the record, `load_manifest` and `settle_purge`.
+[[nodiscard]] std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root);
+
+// Moves the entry `at` into its root's trash under a free key, taking its
+// typesetting records, tags, order lists and place in its parent's order list
+// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION". When the
+// manifest cannot be saved the entry is moved back and the answer is the
+// save's error (or the error of moving it back, the entry then staying in the
+// trash folder).
+[[nodiscard]] std::expected<void, std::string> move_to_trash(const library::Workspace& workspace,
+                                                             const model::Item& at);
+
+// Moves the entry of `key` back to its former rel (parents recreated; a taken
+// name or a parent name taken by a file gives the free name "X 2", "X 3",
+// ...), with its metadata and order position, and answers where it went.
+// "INVALID_TRASH_ENTRY" for a malformed key, "MISSING" for a key the manifest
+// does not list. When the manifest cannot be saved the entry goes back into
+// the trash under its key (parent folders made on the way stay) and the
+// answer is the save's error (or the error of moving it back).
+[[nodiscard]] std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace,
+                                                                         std::string_view root, std::string_view key);
+
+}  // namespace penwick::trash

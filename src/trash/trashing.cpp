@@ -1,0 +1,64 @@
+// Moving an entry into its root's trash. The entry is moved first and the
+// manifest saved after; a failed save moves the entry back, so the trash
+// folder and the manifest's `trash` map never disagree for long.
+#include "library/order_tags.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "platform/folders.hpp"
+#include "trash/steps.hpp"
+#include "trash/trash.hpp"
+
+namespace penwick::trash {
+namespace {
+
+// The trash folder, made with its parents when missing; a link standing
+// there could lead the entry out of the root.
+std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_folder) {
+  const fs::path trash_folder = root_folder / ".novel" / "trash";
+  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
+  if (kind && *kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (auto made = platform::create_folders(trash_folder); !made) return std::unexpected(made.error());
+  return trash_folder;
+}
+
+// Takes the entry's typesetting records, tags, order lists and place in its
+// parent's order list out of the manifest and lists the entry under `key`.
+void record_trashed_entry(model::Manifest& manifest, const std::string& rel, const std::string& key) {
+  model::TrashedMetadata metadata;
+  library::detach_subtree(manifest.typography, rel, metadata.typography);
+  library::detach_subtree(manifest.tags, rel, metadata.tags);
+  library::detach_subtree(manifest.order, rel, metadata.order);
+  if (auto parent_list = manifest.order.find(library::rel_parent(rel)); parent_list != manifest.order.end()) {
+    metadata.position = order_position(parent_list->second, rel);
+    std::erase(parent_list->second, library::rel_name(rel));
+  }
+  manifest.trash_metadata.insert_or_assign(key, std::move(metadata));
+  manifest.trash.insert_or_assign(key, rel);
+  ++manifest.trash_generation;
+}
+
+}  // namespace
+
+std::expected<void, std::string> move_to_trash(const library::Workspace& workspace, const model::Item& at) {
+  if (at.rel.empty()) return std::unexpected(std::string(root_operation));
+  auto path = library::resolve_item(workspace, at);
+  if (!path) return std::unexpected(path.error());
+  auto root = library::root_context(workspace, at.root);
+  if (!root) return std::unexpected(root.error());
+  if (auto finished = finish_pending_purge(*root); !finished) return finished;
+  auto loaded = outline_store::load_manifest(*root);
+  if (!loaded) return std::unexpected(loaded.error());
+
+  auto trash_folder = prepare_trash_folder(root->root);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  const std::string key = library::unique_name(*trash_folder, library::rel_name(at.rel), entry_type_of(*path));
+  const fs::path trashed = *trash_folder / key;
+  if (auto moved = library::rename_no_clobber(*path, trashed); !moved) return moved;
+
+  record_trashed_entry(loaded->manifest, at.rel, key);
+  if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) {
+    return undo_move(trashed, *path, saved.error());
+  }
+  return {};
+}
+
+}  // namespace penwick::trash

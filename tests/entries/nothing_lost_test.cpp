@@ -1,0 +1,156 @@
+// A move fails at each file-system step in turn (the nth call of one kind of
+// operation, n = 1, 2, ... until the move no longer reaches the nth call).
+// After every run the writer's documents must be whole where the writer can
+// reach them, and the manifests must describe what is on disk.
+#include <cerrno>
+
+#include "entries/entries.hpp"
+#include "support/test_support.hpp"
+#include "two_roots.hpp"
+
+namespace penwick::entries {
+namespace {
+
+using platform::Operation;
+
+constexpr Operation every_operation[] = {
+    Operation::create_file, Operation::read,   Operation::write,         Operation::set_permissions, Operation::sync,
+    Operation::rename,      Operation::remove, Operation::create_folder, Operation::copy,
+};
+
+// Whether the armed failure fired: one that did not would still fire within
+// `nth_call` more calls. Leaves nothing armed.
+bool fired(Operation operation, int nth_call) {
+  bool pending = false;
+  for (int call = 0; call < nth_call && !pending; ++call) pending = platform::take_injected_failure(operation).has_value();
+  platform::clear_injected_failures();
+  return !pending;
+}
+
+// `run(operation, n)` arms the failure, moves and checks; it answers whether
+// the failure fired.
+template <typename Run>
+void fail_each_step_in_turn(Run run) {
+  for (Operation operation : every_operation) {
+    for (int nth_call = 1;; ++nth_call) {
+      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
+      if (!run(operation, nth_call)) break;
+      ASSERT_LT(nth_call, 500) << "the move never stops reaching the failure";
+    }
+  }
+}
+
+// The folder "Book" as the writer made it.
+const Snapshot book{{"Intro.md", "intro"}, {"Part", "/"}, {"Part/Ch.md", "chapter"}};
+
+void build_library(const TwoRoots& roots) {
+  roots.write("managed", "Book/Part/Ch.md", "chapter");
+  roots.write("managed", "Book/Intro.md", "intro");
+  roots.write("managed", "Shelf/First.md", "first");
+  model::Manifest manifest;
+  manifest.order = {{"", {"Shelf", "Book"}}, {"Book", {"Part", "Intro.md"}}};
+  manifest.tags = {{"Book", {"b"}}, {"Book/Part/Ch.md", {"c"}}};
+  manifest.typography = {{"Book/Part/Ch.md", model::Stored{.revision = "r", .styles = {}, .title_line = true}}};
+  roots.store_manifest("managed", manifest);
+}
+
+// Every key of the manifest's maps names an entry that exists below `root`.
+void expect_keys_on_disk(const model::Manifest& manifest, const fs::path& root) {
+  for (const auto& [rel, tags] : manifest.tags) EXPECT_TRUE(fs::exists(root / rel)) << rel;
+  for (const auto& [rel, stored] : manifest.typography) EXPECT_TRUE(fs::exists(root / rel)) << rel;
+  for (const auto& [rel, names] : manifest.order) EXPECT_TRUE(fs::exists(root / rel)) << rel;
+}
+
+TEST(NothingLost, MoveWithinARoot) {
+  fail_each_step_in_turn([](Operation operation, int nth_call) {
+    testing::TempFolder folder;
+    TwoRoots roots(folder.path());
+    build_library(roots);
+    const Snapshot before = snapshot(roots.library);
+
+    platform::inject_failure(operation, nth_call, EIO);
+    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"managed", "Shelf"}, .before = {}});
+    const bool failure_fired = fired(operation, nth_call);
+
+    if (moved) {
+      EXPECT_EQ(snapshot(roots.library / "Shelf/Book"), book);
+      EXPECT_FALSE(fs::exists(roots.library / "Book"));
+      const model::Manifest manifest = roots.manifest("managed");
+      EXPECT_EQ(manifest.tags.at("Shelf/Book/Part/Ch.md"), std::vector<std::string>{"c"});
+      expect_keys_on_disk(manifest, roots.library);
+    } else {
+      // Back where it was, the manifest untouched, no temporary file left.
+      EXPECT_EQ(snapshot(roots.library), before) << moved.error();
+    }
+    return failure_fired;
+  });
+}
+
+// The move's staging folders, each with what it holds.
+Snapshot staging_folders(const fs::path& folder) {
+  Snapshot staged;
+  for (const auto& [rel, bytes] : snapshot(folder)) {
+    if (rel.starts_with(move_staging_prefix)) staged[rel] = bytes;
+  }
+  return staged;
+}
+
+// The path named by a "MOVE_COPY_RETAINED" answer.
+std::optional<fs::path> retained_copy(std::string_view error) {
+  const std::string prefix = std::string(move_copy_retained) + " ";
+  const std::string_view separator = " \u00B7 ";
+  if (!error.starts_with(prefix) || !error.contains(separator)) return std::nullopt;
+  error.remove_prefix(prefix.size());
+  return fs::path(std::string(error.substr(0, error.find(separator))));
+}
+
+TEST(NothingLost, MoveBetweenRoots) {
+  fail_each_step_in_turn([](Operation operation, int nth_call) {
+    testing::TempFolder folder;
+    TwoRoots roots(folder.path());
+    build_library(roots);
+    roots.write(peer_root, "Dest/Other.md", "other");
+    model::Manifest peer_manifest;
+    peer_manifest.order = {{"Dest", {"Other.md"}}};
+    roots.store_manifest(peer_root, peer_manifest);
+    const Snapshot library_before = snapshot(roots.library);
+    const Snapshot peer_before = snapshot(roots.peer);
+
+    platform::inject_failure(operation, nth_call, EIO);
+    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"peer", "Dest"}, .before = {}});
+    const bool failure_fired = fired(operation, nth_call);
+
+    const model::Manifest source = roots.manifest("managed");
+    const model::Manifest target = roots.manifest(peer_root);
+    expect_keys_on_disk(source, roots.library);
+    expect_keys_on_disk(target, roots.peer);
+    // Removing the empty staging folder may fail; what stays is hidden and
+    // holds nothing of the writer's.
+    for (const auto& [rel, bytes] : staging_folders(roots.peer / "Dest")) {
+      EXPECT_EQ(operation, Operation::remove) << rel;
+      EXPECT_EQ(bytes, "/") << rel;
+    }
+
+    if (moved) {
+      EXPECT_EQ(snapshot(roots.peer / "Dest/Book"), book);
+      EXPECT_EQ(target.tags.at("Dest/Book/Part/Ch.md"), std::vector<std::string>{"c"});
+      EXPECT_FALSE(fs::exists(roots.library / "Book"));
+      EXPECT_EQ(snapshot(roots.library / ".novel/trash/Book"), book);
+      EXPECT_EQ(source.trash.at("Book"), "Book");
+    } else if (auto copy = retained_copy(moved.error())) {
+      // The copy stays whole where the answer says; the source stays too.
+      EXPECT_EQ(*copy, roots.peer / "Dest/Book");
+      EXPECT_EQ(snapshot(*copy), book);
+      EXPECT_EQ(snapshot_without(roots.library, ".novel/trash"), library_before);
+      EXPECT_TRUE(snapshot(roots.library / ".novel/trash").empty());
+    } else {
+      EXPECT_EQ(snapshot(roots.library), library_before) << moved.error();
+      EXPECT_EQ(snapshot_without(roots.peer, "Dest/" + std::string(move_staging_prefix)), peer_before)
+          << moved.error();
+    }
+    return failure_fired;
+  });
+}
+
+}  // namespace
+}  // namespace penwick::entries

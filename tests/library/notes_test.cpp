@@ -1,0 +1,98 @@
+#include "library/notes.hpp"
+
+#include "library/tree.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::library {
+namespace {
+
+using testing::FailsWith;
+using testing::Succeeds;
+using Ideas = std::vector<std::string>;
+
+class Notes : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+  fs::path library = folder / "文稿箱";
+  Workspace workspace = load();
+
+  Workspace load() {
+    auto loaded = load_workspace(folder / "app", library);
+    EXPECT_THAT(loaded, Succeeds());
+    return loaded ? std::move(*loaded) : Workspace{};
+  }
+  [[nodiscard]] fs::path manifest_file() const { return library / ".novel/manifest.json"; }
+  [[nodiscard]] Ideas ideas() const {
+    auto materials = outline_store::load_manifest(*root_context(workspace, managed_root));
+    EXPECT_THAT(materials, Succeeds());
+    return materials ? materials->manifest.notes : Ideas{};
+  }
+};
+
+model::Change::Note note(std::optional<std::size_t> index, std::optional<std::string> text,
+                         std::optional<std::string> expected = std::nullopt) {
+  return {"managed", index, std::move(text), std::move(expected)};
+}
+
+TEST_F(Notes, AppendsReplacesAndRemovesIdeas) {
+  testing::write_bytes(library / "a.md", "# 第一章\n");
+  struct Step {
+    std::string_view name;
+    model::Change::Note change;
+    Ideas expected;
+  };
+  const Step steps[] = {
+      {"append", note(std::nullopt, "一"), {"一"}},
+      {"append again", note(std::nullopt, "二"), {"一", "二"}},
+      {"nothing to append", note(std::nullopt, std::nullopt), {"一", "二"}},
+      {"replace as seen", note(0, "甲", "一"), {"甲", "二"}},
+      {"replace unchecked", note(1, "乙"), {"甲", "乙"}},
+      {"remove as seen", note(0, std::nullopt, "甲"), {"乙"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    auto outcome = apply_note(workspace, step.change);
+    ASSERT_THAT(outcome, Succeeds());
+    EXPECT_EQ(ideas(), step.expected);
+    EXPECT_EQ(outcome->selection, std::nullopt);
+    EXPECT_EQ(outcome->tree, *workspace_tree(workspace));
+  }
+}
+
+TEST_F(Notes, AnIdeaThatChangedIsLeftAloneAndNothingIsWritten) {
+  ASSERT_THAT(apply_note(workspace, note(std::nullopt, "é")), Succeeds());
+  const std::string untouched = testing::read_bytes(manifest_file());
+  struct Case {
+    std::string_view name;
+    model::Change::Note change;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"past the end", note(1, "x"), "IDEA_CHANGED"},
+      {"removing past the end", note(5, std::nullopt), "IDEA_CHANGED"},
+      {"differs", note(0, "x", "other"), "IDEA_CHANGED"},
+      {"differs in its bytes only", note(0, std::nullopt, "e\u0301"), "IDEA_CHANGED"},
+      {"unknown root", {"elsewhere", std::nullopt, "x", std::nullopt}, "UNKNOWN_ROOT"},
+  };
+  for (const Case& refusal : cases) {
+    SCOPED_TRACE(refusal.name);
+    EXPECT_THAT(apply_note(workspace, refusal.change), FailsWith(refusal.error));
+    EXPECT_EQ(testing::read_bytes(manifest_file()), untouched);
+  }
+}
+
+TEST_F(Notes, TheFirstIdeaOfARootWithoutManifestCreatesIt) {
+  fs::remove(manifest_file());
+  ASSERT_THAT(apply_note(workspace, note(std::nullopt, "x")), Succeeds());
+  EXPECT_EQ(ideas(), Ideas{"x"});
+}
+
+TEST_F(Notes, AManifestThatCannotBeReadIsTheAnswer) {
+  testing::write_bytes(manifest_file(), "{\"version\": 2}");
+  EXPECT_THAT(apply_note(workspace, note(std::nullopt, "x")), FailsWith("MANIFEST_VERSION"));
+  EXPECT_EQ(testing::read_bytes(manifest_file()), "{\"version\": 2}");
+}
+
+}  // namespace
+}  // namespace penwick::library

@@ -1,0 +1,292 @@
+#include "outline_store/manifest_store.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <tuple>
+#include <vector>
+
+#include "database/database.hpp"
+#include "errors/errors.hpp"
+#include "files/files.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::outline_store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FailsStartingWith;
+using testing::FailsWith;
+using testing::read_bytes;
+using testing::ScopedFailure;
+using testing::Succeeds;
+using testing::TempFolder;
+using testing::write_bytes;
+
+using OrderRow = std::tuple<std::string, std::string, std::int64_t>;
+
+constexpr std::string_view empty_manifest_file =
+    "{\n  \"version\": 1,\n  \"order\": {},\n  \"trash\": {},\n  \"notes\": [],\n  \"tags\": {}\n}\n";
+
+// A root "lib" with its index folder ".penwick" beside it, neither created.
+struct Root {
+  TempFolder folder;
+  RootContext context{folder / "lib", folder / ".penwick"};
+
+  [[nodiscard]] fs::path manifest() const { return context.root / ".novel" / "manifest.json"; }
+  [[nodiscard]] fs::path database() const { return context.index / "project.sqlite"; }
+  void write_manifest(std::string_view bytes) const {
+    fs::create_directories(manifest().parent_path());
+    write_bytes(manifest(), bytes);
+  }
+};
+
+std::vector<OrderRow> order_rows(const fs::path& database_file) {
+  auto connection = database::Connection::open(database_file);
+  EXPECT_THAT(connection, Succeeds());
+  if (!connection) return {};
+  auto select = connection->prepare("SELECT parent, name, position FROM directory_order ORDER BY parent, position");
+  EXPECT_THAT(select, Succeeds());
+  std::vector<OrderRow> rows;
+  while (select && select->step() == database::Step::row) {
+    rows.emplace_back(std::string(select->column_text(0)), std::string(select->column_text(1)),
+                      select->column_int64(2));
+  }
+  return rows;
+}
+
+model::Manifest loaded(const RootContext& root) {
+  auto materials = load_manifest(root);
+  EXPECT_THAT(materials, Succeeds());
+  return materials ? materials->manifest : model::Manifest{};
+}
+
+TEST(ManifestStore, RootWithoutNovelLoadsEmptyAndFirstSaveCreatesFileAndTable) {
+  Root root;
+  fs::create_directories(root.context.root);
+  auto materials = load_manifest(root.context);
+  ASSERT_THAT(materials, Succeeds());
+  EXPECT_FALSE(materials->revision.has_value());
+  EXPECT_EQ(model::write_manifest(materials->manifest, model::Style::compact),
+            R"({"version":1,"order":{},"trash":{},"notes":[],"tags":{}})");
+  EXPECT_EQ(testing::folder_names(root.context.root), std::vector<std::string>{});
+
+  model::Manifest manifest = materials->manifest;
+  manifest.order[""] = {"a", "b", "a"};
+  manifest.order["卷一"] = {"c.md"};
+  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt), Succeeds());
+
+  EXPECT_EQ(read_bytes(root.manifest()),
+            "{\n  \"version\": 1,\n  \"order\": {\n    \"\": [\n      \"a\",\n      \"b\",\n      \"a\"\n    ],\n"
+            "    \"卷一\": [\n      \"c.md\"\n    ]\n  },\n  \"trash\": {},\n  \"notes\": [],\n  \"tags\": {}\n}\n");
+  // Of "a" listed twice, the first position stays.
+  EXPECT_EQ(order_rows(root.database()),
+            (std::vector<OrderRow>{{"", "a", 0}, {"", "b", 1}, {"卷一", "c.md", 0}}));
+  auto again = load_manifest(root.context);
+  ASSERT_THAT(again, Succeeds());
+  EXPECT_EQ(again->revision, files::content_revision(read_bytes(root.manifest())));
+}
+
+TEST(ManifestStore, FirstOfTwoSavesFromOneRevisionWinsTheSecondConflicts) {
+  Root root;
+  root.write_manifest("{}");
+  auto first = load_manifest(root.context);
+  auto second = load_manifest(root.context);
+  ASSERT_THAT(first, Succeeds());
+  ASSERT_THAT(second, Succeeds());
+  EXPECT_EQ(first->revision, files::content_revision("{}"));
+
+  first->manifest.notes.push_back("first");
+  second->manifest.notes.push_back("second");
+  ASSERT_THAT(save_manifest(root.context, first->manifest, first->revision), Succeeds());
+  const std::string after_first = read_bytes(root.manifest());
+  EXPECT_THAT(save_manifest(root.context, second->manifest, second->revision), FailsWith("CONFLICT"));
+  EXPECT_EQ(read_bytes(root.manifest()), after_first);
+  EXPECT_EQ(loaded(root.context).notes, std::vector<std::string>{"first"});
+}
+
+TEST(ManifestStore, SaveWithoutRevisionNeverReplacesAFileThatAppeared) {
+  Root root;
+  auto materials = load_manifest(root.context);
+  ASSERT_THAT(materials, Succeeds());
+  ASSERT_FALSE(materials->revision.has_value());
+  root.write_manifest(R"({"notes":["theirs"]})");
+  EXPECT_THAT(save_manifest(root.context, materials->manifest, std::nullopt),
+              FailsStartingWith(std::string(files::name_taken_prefix)));
+  EXPECT_EQ(read_bytes(root.manifest()), R"({"notes":["theirs"]})");
+}
+
+TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
+  Root root;
+  root.write_manifest("{}");
+  auto materials = load_manifest(root.context);
+  ASSERT_THAT(materials, Succeeds());
+  // "{}" comes back as the five always-written keys.
+  ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision), Succeeds());
+  EXPECT_EQ(read_bytes(root.manifest()), empty_manifest_file);
+
+  // Someone else's order in the file, and a stale table.
+  root.write_manifest(R"({"order":{"":["x.md","y.md"]}})");
+  ASSERT_THAT(save_manifest(root.context, loaded(root.context), files::content_revision(read_bytes(root.manifest()))),
+              Succeeds());
+  materials = load_manifest(root.context);
+  ASSERT_THAT(materials, Succeeds());
+  const std::string bytes = read_bytes(root.manifest());
+  {
+    auto connection = database::Connection::open(root.database());
+    ASSERT_THAT(connection, Succeeds());
+    ASSERT_THAT(connection->execute("DELETE FROM directory_order; INSERT INTO directory_order VALUES('z','z',9)"),
+                Succeeds());
+  }
+  {
+    // No temporary file may be made: the save only compares.
+    ScopedFailure no_new_file(platform::Operation::create_file, 1, EIO);
+    ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision), Succeeds());
+  }
+  EXPECT_EQ(read_bytes(root.manifest()), bytes);
+  EXPECT_EQ(load_manifest(root.context)->revision, materials->revision);
+  EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"", "x.md", 0}, {"", "y.md", 1}}));
+}
+
+TEST(ManifestStore, LinksOnTheWayToTheManifestAreRefused) {
+  Root root;
+  TempFolder elsewhere;
+  fs::create_directories(elsewhere / "with");
+  write_bytes(elsewhere / "with" / "manifest.json", "{}");
+  fs::create_directories(elsewhere / "empty");
+  struct Case {
+    std::string_view name;
+    void (*make)(const Root&, const TempFolder&);
+  };
+  const Case cases[] = {
+      {"novel links to a folder holding a manifest",
+       [](const Root& r, const TempFolder& e) { fs::create_directory_symlink(e / "with", r.manifest().parent_path()); }},
+      {"novel links to a folder without one",
+       [](const Root& r, const TempFolder& e) { fs::create_directory_symlink(e / "empty", r.manifest().parent_path()); }},
+      {"novel is a dangling link",
+       [](const Root& r, const TempFolder& e) { fs::create_symlink(e / "missing", r.manifest().parent_path()); }},
+      {"the manifest links to a file",
+       [](const Root& r, const TempFolder& e) {
+         fs::create_directories(r.manifest().parent_path());
+         fs::create_symlink(e / "with" / "manifest.json", r.manifest());
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root.context.root);
+    fs::create_directories(root.context.root);
+    make(root, elsewhere);
+    EXPECT_THAT(load_manifest(root.context), FailsWith("INVALID_PATH"));
+  }
+}
+
+TEST(ManifestStore, UnreadableManifestsFailAndStayAsTheyWere) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF{}", "MANIFEST_INVALID"},
+      {R"({"version":2})", "MANIFEST_VERSION"},
+      {R"({"version":0})", "MANIFEST_VERSION"},
+      {R"({"version":300})", "MANIFEST_INVALID"},
+      {R"({"version":1,"version":1})", "MANIFEST_INVALID"},
+      {"[]", "MANIFEST_INVALID"},
+      {"", "MANIFEST_INVALID"},
+      {"{} x", "MANIFEST_INVALID"},
+      {"{\"notes\":[\"\xFF\"]}", "MANIFEST_INVALID"},
+  };
+  for (const auto& [bytes, error] : cases) {
+    SCOPED_TRACE(bytes);
+    Root root;
+    root.write_manifest(bytes);
+    EXPECT_THAT(load_manifest(root.context), FailsWith(std::string(error)));
+    EXPECT_EQ(read_bytes(root.manifest()), bytes);
+    EXPECT_FALSE(fs::exists(root.context.index));
+  }
+}
+
+TEST(ManifestStore, ReadFailuresGiveTheSystemsText) {
+  Root root;
+  fs::create_directories(root.context.root);
+  write_bytes(root.context.root / ".novel", "a file, not a folder");
+  EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(ENOTDIR)));
+  EXPECT_THAT(save_manifest(root.context, {}, std::nullopt), FailsWith(errors::io_error_text(EEXIST)));
+
+  fs::remove(root.context.root / ".novel");
+  fs::create_directories(root.manifest());
+  EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(EISDIR)));
+  fs::remove(root.manifest());
+
+  root.write_manifest("{}");
+  {
+    ScopedFailure failing_read(platform::Operation::read, 1, EIO);
+    EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(EIO)));
+  }
+  // A pipe would block the reader for good.
+  fs::remove(root.manifest());
+  ASSERT_EQ(::mkfifo(root.manifest().c_str(), 0644), 0);
+  EXPECT_THAT(load_manifest(root.context), FailsWith(std::string(files::not_plain_file)));
+}
+
+TEST(ManifestStore, FailedSavesLeaveTheFileAlone) {
+  Root root;
+  root.write_manifest("{}");
+  auto materials = load_manifest(root.context);
+  ASSERT_THAT(materials, Succeeds());
+  materials->manifest.notes.push_back("new");
+
+  model::Manifest not_utf8 = materials->manifest;
+  not_utf8.tags["\xFF"] = {};
+  EXPECT_THAT(save_manifest(root.context, not_utf8, materials->revision),
+              FailsWith(std::string(model::invalid_text_error)));
+  {
+    ScopedFailure failing_rename(platform::Operation::rename, 1, EIO);
+    EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision),
+                FailsStartingWith(std::string(files::persist_failed_prefix)));
+  }
+  ASSERT_EQ(::chmod(root.manifest().c_str(), 0444), 0);
+  EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision), FailsWith("READ_ONLY"));
+  EXPECT_EQ(read_bytes(root.manifest()), "{}");
+  EXPECT_EQ(testing::folder_names(root.manifest().parent_path()), std::vector<std::string>{"manifest.json"});
+}
+
+TEST(ManifestStore, AnUnusableDatabaseLeavesTheSaveSuccessful) {
+  Root root;
+  fs::create_directories(root.database());
+  model::Manifest manifest;
+  manifest.order[""] = {"a"};
+  EXPECT_FALSE(sync_directory_order(root.context.index, manifest).has_value());
+  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt), Succeeds());
+  EXPECT_EQ(loaded(root.context).order, manifest.order);
+
+  // An index folder that cannot be made fails with the system's text.
+  Root blocked;
+  write_bytes(blocked.folder / ".penwick", "");
+  EXPECT_THAT(sync_directory_order(blocked.context.index, manifest), FailsWith(errors::io_error_text(EEXIST)));
+}
+
+TEST(ManifestStore, AFailedSyncKeepsTheRowsItHad) {
+  Root root;
+  fs::create_directories(root.context.index);
+  {
+    auto connection = database::Connection::open(root.database());
+    ASSERT_THAT(connection, Succeeds());
+    ASSERT_THAT(connection->execute("CREATE TABLE directory_order(parent TEXT, name TEXT, position INTEGER, "
+                                    "extra INTEGER NOT NULL, PRIMARY KEY(parent,name));"
+                                    "INSERT INTO directory_order VALUES('old','kept',0,1);"),
+                Succeeds());
+  }
+  model::Manifest manifest;
+  manifest.order[""] = {"a"};
+  // The old table has a fourth column, so the three-value insert fails after
+  // the table was emptied.
+  EXPECT_THAT(sync_directory_order(root.context.index, manifest),
+              FailsWith("table directory_order has 4 columns but 3 values were supplied"));
+  EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"old", "kept", 0}}));
+}
+
+}  // namespace
+}  // namespace penwick::outline_store

@@ -1,0 +1,165 @@
+// Trashing and restoring move the writer's manuscripts: whatever single
+// file-system step fails, every document must still be where the writer can
+// reach it, and the manifest must agree with the disk.
+#include <cerrno>
+#include <functional>
+
+#include "errors/errors.hpp"
+#include "trash/trash.hpp"
+#include "trash/trash_fixture.hpp"
+
+namespace penwick::trash {
+namespace {
+
+using platform::Operation;
+using testing::FailsWith;
+using testing::Succeeds;
+
+constexpr Operation every_operation[] = {
+    Operation::create_file, Operation::read,          Operation::write, Operation::set_permissions, Operation::sync,
+    Operation::rename,      Operation::remove,        Operation::create_folder, Operation::copy,
+};
+
+// Runs `attempt` on a fresh library from `prepare` with the nth call of each
+// operation kind failing, n = 1, 2, ... until the attempt gets through, and
+// hands every outcome to `check` with the manifest's bytes from before.
+template <typename Result>
+void for_each_failing_step(const std::function<void(SmallLibrary&)>& prepare,
+                           const std::function<Result(SmallLibrary&)>& attempt,
+                           const std::function<void(SmallLibrary&, const Result&, const std::string&)>& check) {
+  for (const Operation operation : every_operation) {
+    for (int nth_call = 1;; ++nth_call) {
+      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
+      ASSERT_LT(nth_call, 100) << "the operation never got through";
+      SmallLibrary shelf;
+      prepare(shelf);
+      const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
+      Result result;
+      {
+        testing::ScopedFailure failure(operation, nth_call, EIO);
+        result = attempt(shelf);
+      }
+      check(shelf, result, manifest_before);
+      if (result) break;
+    }
+  }
+}
+
+void write_book(SmallLibrary& shelf) {
+  shelf.write_document("Book/Part 1/Chapter.md", "chapter");
+  shelf.write_document("Book/Notes.md", "notes");
+  model::Manifest manifest = shelf.manifest();
+  manifest.order = {{"", {"Book"}}, {"Book", {"Part 1", "Notes.md"}}};
+  manifest.tags = {{"Book/Notes.md", {"idea"}}};
+  shelf.replace_manifest(manifest);
+}
+
+void expect_book_at(const fs::path& book) {
+  EXPECT_EQ(testing::read_bytes(book / "Part 1/Chapter.md"), "chapter");
+  EXPECT_EQ(testing::read_bytes(book / "Notes.md"), "notes");
+}
+
+TEST(NothingLost, TrashingAFolder) {
+  for_each_failing_step<std::expected<void, std::string>>(
+      write_book, [](SmallLibrary& shelf) { return move_to_trash(shelf.workspace, shelf.item("Book")); },
+      [](SmallLibrary& shelf, const std::expected<void, std::string>& result, const std::string& manifest_before) {
+        if (result) {
+          expect_book_at(shelf.trash_folder() / "Book");
+          EXPECT_EQ(shelf.manifest().trash, (TrashMap{{"Book", "Book"}}));
+          EXPECT_FALSE(fs::exists(shelf.at("Book")));
+          return;
+        }
+        expect_book_at(shelf.at("Book"));
+        EXPECT_EQ(testing::read_bytes(shelf.manifest_file()), manifest_before);
+        EXPECT_TRUE(!fs::exists(shelf.trash_folder()) || fs::is_empty(shelf.trash_folder()));
+      });
+}
+
+// The chapter lies in the trash and its parent folders are gone.
+void trash_chapter(SmallLibrary& shelf) {
+  write_book(shelf);
+  ASSERT_THAT(move_to_trash(shelf.workspace, shelf.item("Book/Part 1/Chapter.md")), Succeeds());
+  ASSERT_THAT(move_to_trash(shelf.workspace, shelf.item("Book")), Succeeds());
+}
+
+TEST(NothingLost, RestoringIntoMissingFolders) {
+  for_each_failing_step<std::expected<model::Item, std::string>>(
+      trash_chapter,
+      [](SmallLibrary& shelf) { return restore_from_trash(shelf.workspace, "managed", "Chapter.md"); },
+      [](SmallLibrary& shelf, const std::expected<model::Item, std::string>& result,
+         const std::string& manifest_before) {
+        EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Book/Notes.md"), "notes");
+        if (result) {
+          EXPECT_EQ(result->rel, "Book/Part 1/Chapter.md");
+          EXPECT_EQ(testing::read_bytes(shelf.at("Book/Part 1/Chapter.md")), "chapter");
+          EXPECT_EQ(shelf.manifest().trash, (TrashMap{{"Book", "Book"}}));
+          return;
+        }
+        EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Chapter.md"), "chapter");
+        EXPECT_EQ(testing::read_bytes(shelf.manifest_file()), manifest_before);
+        EXPECT_FALSE(fs::exists(shelf.at("Book/Part 1/Chapter.md")));
+      });
+}
+
+TEST(NothingLost, RestoringAFolder) {
+  for_each_failing_step<std::expected<model::Item, std::string>>(
+      [](SmallLibrary& shelf) {
+        write_book(shelf);
+        ASSERT_THAT(move_to_trash(shelf.workspace, shelf.item("Book")), Succeeds());
+      },
+      [](SmallLibrary& shelf) { return restore_from_trash(shelf.workspace, "managed", "Book"); },
+      [](SmallLibrary& shelf, const std::expected<model::Item, std::string>& result,
+         const std::string& manifest_before) {
+        if (result) {
+          expect_book_at(shelf.at("Book"));
+          EXPECT_EQ(shelf.manifest().tags, (model::TagLists{{"Book/Notes.md", {"idea"}}}));
+          EXPECT_TRUE(shelf.manifest().trash.empty());
+          return;
+        }
+        expect_book_at(shelf.trash_folder() / "Book");
+        EXPECT_EQ(testing::read_bytes(shelf.manifest_file()), manifest_before);
+        EXPECT_FALSE(fs::exists(shelf.at("Book")));
+      });
+}
+
+// A manifest that cannot be saved (read-only by its mode bits) after the
+// entry has moved: the entry goes back and the answer is the save's error.
+class FailingSave : public TrashTest {
+ protected:
+  void make_manifest_read_only() const { fs::permissions(manifest_file(), fs::perms::owner_read); }
+};
+
+TEST_F(FailingSave, TrashingMovesTheEntryBack) {
+  write_book(*this);
+  const std::string before = testing::read_bytes(manifest_file());
+  make_manifest_read_only();
+  EXPECT_THAT(move_to_trash(workspace, item("Book")), FailsWith("READ_ONLY"));
+  expect_book_at(at("Book"));
+  EXPECT_TRUE(fs::is_empty(trash_folder()));
+  EXPECT_EQ(testing::read_bytes(manifest_file()), before);
+}
+
+TEST_F(FailingSave, RestoringMovesTheEntryBackAndKeepsTheNewParents) {
+  trash_chapter(*this);
+  const std::string before = testing::read_bytes(manifest_file());
+  make_manifest_read_only();
+  EXPECT_THAT(restore_from_trash(workspace, "managed", "Chapter.md"), FailsWith("READ_ONLY"));
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "Chapter.md"), "chapter");
+  EXPECT_TRUE(fs::is_empty(at("Book/Part 1")));
+  EXPECT_EQ(testing::read_bytes(manifest_file()), before);
+}
+
+TEST_F(FailingSave, AnInjectedFailureOfTheManifestsRenameIsTheAnswer) {
+  write_book(*this);
+  const std::string before = testing::read_bytes(manifest_file());
+  // The entry's own move is the first rename; the manifest's is the second.
+  testing::ScopedFailure failure(Operation::rename, 2, EIO);
+  EXPECT_THAT(move_to_trash(workspace, item("Book")),
+              FailsWith("failed to persist temporary file: " + errors::io_error_text(EIO)));
+  expect_book_at(at("Book"));
+  EXPECT_TRUE(fs::is_empty(trash_folder()));
+  EXPECT_EQ(testing::read_bytes(manifest_file()), before);
+}
+
+}  // namespace
+}  // namespace penwick::trash

@@ -1,0 +1,168 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "errors/errors.hpp"
+#include "platform/file_lock.hpp"
+#include "trash/trash.hpp"
+#include "trash/trash_fixture.hpp"
+
+namespace penwick::trash {
+namespace {
+
+using testing::FailsWith;
+using testing::ScopedFailure;
+using testing::Succeeds;
+
+class PurgeRecovery : public TrashTest {
+ protected:
+  // A staging folder as a crash leaves it: the record, and the entries the
+  // purge had moved in so far.
+  fs::path make_staging(std::string_view name, std::string_view record) const {
+    const fs::path staging = trash_folder() / name;
+    fs::create_directories(staging);
+    testing::write_bytes(staging / ".penwick-purge.json", record);
+    return staging;
+  }
+
+  // Trashes a document so that the manifest lists it under `key`.
+  void trash_document(std::string_view rel, std::string_view bytes, std::string_view key) {
+    write_document(rel, bytes);
+    ASSERT_THAT(move_to_trash(workspace, item(rel)), Succeeds());
+    ASSERT_EQ(manifest().trash.at(std::string(key)), rel);
+  }
+};
+
+TEST_F(PurgeRecovery, StagedEntriesGoBackWhileListedAndAreDeletedOtherwise) {
+  trash_document("A.md", "a", "A.md");
+  write_document("Dir/B/inside.md", "b");
+  ASSERT_THAT(move_to_trash(workspace, item("Dir/B")), Succeeds());
+  trash_document("Notes/E.md", "newer e", "E.md");
+  // The purge of A.md and B had not saved its manifest; the purge of C.md
+  // and E.md had, and a later trashing reused the key E.md for another rel.
+  const fs::path staging = make_staging(".purge-Ab12Cd",
+                                        R"({"A.md":"A.md","B":"Dir/B","C.md":"C.md","D.md":"D.md","E.md":"E.md"})");
+  fs::rename(trash_folder() / "A.md", staging / "A.md");
+  fs::rename(trash_folder() / "B", staging / "B");
+  testing::write_bytes(staging / "C.md", "purged c");
+  testing::write_bytes(staging / "E.md", "purged e");
+  const std::string manifest_bytes = testing::read_bytes(manifest_file());
+
+  ASSERT_THAT(finish_pending_purge(root()), Succeeds());
+  EXPECT_EQ(testing::folder_names(trash_folder()), (std::vector<std::string>{"A.md", "B", "E.md"}));
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "A.md"), "a");
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "B/inside.md"), "b");
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "E.md"), "newer e");
+  EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_bytes);
+  // Nothing is left to do.
+  ASSERT_THAT(finish_pending_purge(root()), Succeeds());
+  EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_bytes);
+}
+
+TEST_F(PurgeRecovery, EveryTrashOperationFinishesFirst) {
+  trash_document("A.md", "a", "A.md");
+  trash_document("Old/B.md", "b", "B.md");
+  fs::rename(trash_folder() / "A.md", make_staging(".purge-000001", R"({"A.md":"A.md"})") / "A.md");
+  fs::rename(trash_folder() / "B.md", make_staging(".purge-000002", R"({"B.md":"Old/B.md"})") / "B.md");
+
+  // Finished first, the staged A.md is back, so the new A.md needs a new key.
+  write_document("A.md", "second a");
+  ASSERT_THAT(move_to_trash(workspace, item("A.md")), Succeeds());
+  EXPECT_EQ(manifest().trash, (TrashMap{{"A.md", "A.md"}, {"A 2.md", "A.md"}, {"B.md", "Old/B.md"}}));
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "A.md"), "a");
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "A 2.md"), "second a");
+
+  fs::rename(trash_folder() / "B.md", make_staging(".purge-000003", R"({"B.md":"Old/B.md"})") / "B.md");
+  auto restored = restore_from_trash(workspace, "managed", "B.md");
+  ASSERT_THAT(restored, Succeeds());
+  EXPECT_EQ(testing::read_bytes(at("Old/B.md")), "b");
+  EXPECT_EQ(testing::folder_names(trash_folder()), (std::vector<std::string>{"A 2.md", "A.md"}));
+}
+
+TEST_F(PurgeRecovery, LeavesAloneWhatIsNoSettleableStagingFolder) {
+  // Settling any of these would delete Z.md, which the manifest does not list.
+  const std::string_view record = R"({"Z.md":"Z.md"})";
+  const struct {
+    std::string_view name;
+    std::string_view record;
+  } records[] = {
+      {".purge-empty1", "{}"},
+      {".purge-broken", R"({"Z.md":)"},
+      {".purge-number", R"({"Z.md":1})"},
+      {".purge-arrays", R"(["Z.md"])"},
+      {".purge-hidden", R"({"Z.md":"Z.md",".Z.md":"Z.md"})"},
+      {".purge-slashy", R"({"a/Z.md":"Z.md"})"},
+      {".purgeXtoolong", record},
+      {"purge-nodot1", record},
+  };
+  for (const auto& [name, text] : records) make_staging(name, text);
+  fs::create_directories(trash_folder() / ".purge-norec");
+  fs::create_directories(trash_folder() / ".purge-folder/.penwick-purge.json");
+  testing::write_bytes(folder / "elsewhere.json", record);
+  fs::create_directories(trash_folder() / ".purge-linked");
+  fs::create_symlink(folder / "elsewhere.json", trash_folder() / ".purge-linked/.penwick-purge.json");
+  fs::create_directories(trash_folder() / ".purge-fifo01");
+  ASSERT_EQ(::mkfifo((trash_folder() / ".purge-fifo01/.penwick-purge.json").c_str(), 0644), 0);
+  fs::create_directories(folder / "away");
+  testing::write_bytes(folder / "away/.penwick-purge.json", record);
+  testing::write_bytes(folder / "away/Z.md", "z");
+  fs::create_directory_symlink(folder / "away", trash_folder() / ".purge-awayln");
+  testing::write_bytes(trash_folder() / ".purge-a-file", record);
+  const fs::path locked_staging = make_staging(".purge-locked", record);
+  for (const auto& entry : fs::directory_iterator(trash_folder())) {
+    if (entry.is_directory() && !entry.is_symlink()) testing::write_bytes(entry.path() / "Z.md", "z");
+  }
+  auto holder = platform::LockFile::open_existing(locked_staging / ".penwick-purge.json");
+  ASSERT_THAT(holder, Succeeds());
+  ASSERT_EQ((*holder)->lock_exclusive(platform::LockWait::no_wait), platform::LockAttempt::locked);
+  const std::set<std::string> before = all_entries(trash_folder());
+
+  ASSERT_THAT(finish_pending_purge(root()), Succeeds());
+  EXPECT_EQ(all_entries(trash_folder()), before);
+  EXPECT_EQ(testing::read_bytes(folder / "away/Z.md"), "z");
+
+  // Once the running purge lets go, its folder is settled.
+  holder->reset();
+  ASSERT_THAT(finish_pending_purge(root()), Succeeds());
+  EXPECT_FALSE(fs::exists(locked_staging));
+  EXPECT_EQ(all_entries(trash_folder()).size(), before.size() - 3);
+}
+
+TEST_F(PurgeRecovery, AFailedSettlingAnswersItsErrorAndTheNextRunFinishes) {
+  trash_document("A.md", "a", "A.md");
+  const fs::path staging = make_staging(".purge-Fail01", R"({"A.md":"A.md","C.md":"C.md"})");
+  fs::rename(trash_folder() / "A.md", staging / "A.md");
+  testing::write_bytes(staging / "C.md", "c");
+  write_document("F.md", "f");
+  {
+    ScopedFailure failure(platform::Operation::remove, 1, EIO);
+    EXPECT_THAT(move_to_trash(workspace, item("F.md")), FailsWith(errors::io_error_text(EIO)));
+  }
+  EXPECT_EQ(testing::read_bytes(at("F.md")), "f");
+  EXPECT_EQ(testing::read_bytes(staging / "C.md"), "c");
+  EXPECT_TRUE(fs::exists(staging / ".penwick-purge.json"));
+
+  ASSERT_THAT(move_to_trash(workspace, item("F.md")), Succeeds());
+  EXPECT_EQ(testing::folder_names(trash_folder()), (std::vector<std::string>{"A.md", "F.md"}));
+}
+
+TEST_F(PurgeRecovery, SettlingNeverReplacesAnEntryInTheTrashFolder) {
+  fs::create_directories(trash_folder());
+  testing::write_bytes(trash_folder() / "A.md", "in the trash");
+  const fs::path staging = make_staging(".purge-Clash1", R"({"A.md":"A.md"})");
+  testing::write_bytes(staging / "A.md", "staged");
+  EXPECT_THAT(settle_purge(staging, trash_folder(), {{"A.md", "A.md"}}, {{"A.md", "A.md"}}), FailsWith("NAME_EXISTS"));
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "A.md"), "in the trash");
+  EXPECT_EQ(testing::read_bytes(staging / "A.md"), "staged");
+
+  // Something the record does not name keeps the staging folder in place.
+  fs::remove(trash_folder() / "A.md");
+  testing::write_bytes(staging / "stray.md", "stray");
+  EXPECT_THAT(settle_purge(staging, trash_folder(), {{"A.md", "A.md"}}, {{"A.md", "A.md"}}),
+              FailsWith(errors::io_error_text(ENOTEMPTY)));
+  EXPECT_EQ(testing::read_bytes(staging / "stray.md"), "stray");
+  EXPECT_EQ(testing::read_bytes(trash_folder() / "A.md"), "staged");
+}
+
+}  // namespace
+}  // namespace penwick::trash
