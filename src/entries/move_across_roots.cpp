@@ -6,39 +6,13 @@
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
-#include "platform/random_name.hpp"
+#include "platform/staging_folder.hpp"
 #include "trash/trash.hpp"
 
 namespace penwick::entries {
 namespace {
 
-// The staging folder of one move, removed with whatever is still in it when
-// the move ends, however it ends. A failed removal is ignored: it leaves a
-// hidden folder that no one shows.
-class StagingFolder {
- public:
-  [[nodiscard]] static std::expected<StagingFolder, std::string> create(const fs::path& folder) {
-    for (;;) {
-      fs::path candidate = folder / platform::random_name(move_staging_prefix, move_staging_random_characters);
-      auto created = platform::create_folder(candidate);
-      if (created) return StagingFolder(std::move(candidate));
-      // Something already there means the drawn name was taken: draw again.
-      if (!platform::entry_kind(candidate, platform::Links::no_follow)) return std::unexpected(created.error());
-    }
-  }
-
-  StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  StagingFolder& operator=(StagingFolder&&) = delete;
-  ~StagingFolder() {
-    if (!path_.empty()) (void)platform::remove_tree(path_);
-  }
-
-  [[nodiscard]] fs::path copy_path() const { return path_ / move_copy_name; }
-
- private:
-  explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
-  fs::path path_;
-};
+fs::path copy_path(const platform::StagingFolder& staging) { return staging.path() / move_copy_name; }
 
 // The copy's path is a root folder joined with a rel; both are valid UTF-8
 // (the workspace file cannot hold other paths, and rels are checked), so the
@@ -76,12 +50,12 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   }
 
   // Staged beside the target, so that the copy appears whole with one rename.
-  auto staging = StagingFolder::create(*destination);
+  auto staging = platform::StagingFolder::create(*destination, move_staging_prefix, move_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());
-  if (auto copied = library::copy_tree(*source, staging->copy_path()); !copied) {
+  if (auto copied = library::copy_tree(*source, copy_path(*staging)); !copied) {
     return std::unexpected(copied.error());
   }
-  if (auto placed = library::rename_no_clobber(staging->copy_path(), target); !placed) {
+  if (auto placed = library::rename_no_clobber(copy_path(*staging), target); !placed) {
     return std::unexpected(placed.error());
   }
 

@@ -21,6 +21,10 @@ enum class Links { follow, no_follow };
 // link (a FIFO, device or socket) is `other`.
 [[nodiscard]] std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links);
 
+// What is at `path`, or none when nothing is there.
+[[nodiscard]] std::expected<std::optional<EntryKind>, std::string> entry_kind_if_present(const fs::path& path,
+                                                                                        Links links);
+
 // Read-only by the mode bits (no write bit for anyone), following links: the
 // check cannot rely on EACCES since root may write anything.
 [[nodiscard]] std::expected<bool, std::string> is_read_only(const fs::path& path);

@@ -29,14 +29,35 @@ void sync_folder_of(const fs::path& path) {
   ::close(descriptor);
 }
 
+namespace {
+
+EntryKind kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) return EntryKind::link;
+  if (S_ISDIR(mode)) return EntryKind::folder;
+  if (S_ISREG(mode)) return EntryKind::regular;
+  return EntryKind::other;
+}
+
+// 0 or the errno of the metadata call.
+int status_of(const fs::path& path, Links links, struct stat& status) {
+  const int result = links == Links::follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links) {
   struct stat status {};
-  const int result = links == Links::follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-  if (result != 0) return io_failure(errno);
-  if (S_ISLNK(status.st_mode)) return EntryKind::link;
-  if (S_ISDIR(status.st_mode)) return EntryKind::folder;
-  if (S_ISREG(status.st_mode)) return EntryKind::regular;
-  return EntryKind::other;
+  if (const int error_number = status_of(path, links, status); error_number != 0) return io_failure(error_number);
+  return kind_of(status.st_mode);
+}
+
+std::expected<std::optional<EntryKind>, std::string> entry_kind_if_present(const fs::path& path, Links links) {
+  struct stat status {};
+  const int error_number = status_of(path, links, status);
+  if (error_number == ENOENT) return std::optional<EntryKind>();
+  if (error_number != 0) return io_failure(error_number);
+  return kind_of(status.st_mode);
 }
 
 std::expected<bool, std::string> is_read_only(const fs::path& path) {

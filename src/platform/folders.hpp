@@ -45,6 +45,10 @@ enum class Renamed { done, target_exists };
 // replaced). Injection kind: rename.
 [[nodiscard]] std::expected<Renamed, std::string> rename_no_replace(const fs::path& from, const fs::path& to);
 
+// Removes a folder that must be empty ("Directory not empty" otherwise).
+// Injection kind: remove.
+[[nodiscard]] std::expected<void, std::string> remove_empty_folder(const fs::path& path);
+
 // Removes a file or a link (never what it points to). Injection kind: remove.
 [[nodiscard]] std::expected<void, std::string> remove_file(const fs::path& path);
 

@@ -172,6 +172,12 @@ std::expected<Renamed, std::string> rename_no_replace(const fs::path& from, cons
 
 // ---- Removing ----
 
+std::expected<void, std::string> remove_empty_folder(const fs::path& path) {
+  const int error_number = checked_call(Operation::remove, [&] { return ::rmdir(path.c_str()); });
+  if (error_number != 0) return io_failure(error_number);
+  return {};
+}
+
 std::expected<void, std::string> remove_file(const fs::path& path) {
   const int error_number = checked_call(Operation::remove, [&] { return ::unlink(path.c_str()); });
   if (error_number != 0) return io_failure(error_number);

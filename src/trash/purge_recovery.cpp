@@ -6,9 +6,7 @@
 // still listed with the same rel means the save never happened, so the entry
 // goes back; otherwise the save went through and the entry is deleted. Either
 // way the trash folder ends up agreeing with the manifest.
-#include <cerrno>
 
-#include "errors/errors.hpp"
 #include "library/names.hpp"
 #include "model/json_reader.hpp"
 #include "model/json_writer.hpp"
@@ -42,25 +40,11 @@ std::optional<TrashMap> read_purge_record(std::string_view text) {
   return purge_set;
 }
 
-namespace {
-
-// Removes the staging folder once its record is gone. It should be empty by
-// now; anything else found in it is left where it is, and the failure is
-// the one an emptiness check by the system would give.
-std::expected<void, std::string> remove_empty_staging_folder(const fs::path& staging) {
-  auto entries = platform::list_folder(staging);
-  if (!entries) return std::unexpected(entries.error());
-  if (!entries->empty()) return std::unexpected(errors::io_error_text(ENOTEMPTY));
-  return platform::remove_tree(staging);
-}
-
-}  // namespace
-
 std::expected<void, std::string> settle_purge(const fs::path& staging, const fs::path& trash_folder,
                                               const TrashMap& purge_set, const TrashMap& reference) {
   for (const auto& [key, rel] : purge_set) {
     const fs::path staged = staging / key;
-    auto kind = kind_if_present(staged);
+    auto kind = platform::entry_kind_if_present(staged, platform::Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
     if (!*kind) continue;
     const auto listed = reference.find(key);
@@ -71,7 +55,8 @@ std::expected<void, std::string> settle_purge(const fs::path& staging, const fs:
     }
   }
   if (auto removed = platform::remove_file(staging / purge_record_name); !removed) return removed;
-  return remove_empty_staging_folder(staging);
+  // Anything the record does not name is left where it is.
+  return platform::remove_empty_folder(staging);
 }
 
 namespace {
@@ -124,8 +109,10 @@ std::expected<void, std::string> finish_staging_folder(const outline_store::Root
 std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root) {
   auto trash_folder = trash_folder_path(root.root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
+  auto trash_kind = platform::entry_kind_if_present(*trash_folder, platform::Links::no_follow);
+  if (!trash_kind) return std::unexpected(trash_kind.error());
+  if (!*trash_kind) return {};
   auto entries = platform::list_folder(*trash_folder);
-  if (!entries && entries.error() == errors::io_error_text(ENOENT)) return {};
   if (!entries) return std::unexpected(entries.error());
   for (const platform::FolderEntry& entry : *entries) {
     if (!is_staging_folder(entry)) continue;

@@ -27,7 +27,7 @@ std::expected<std::string, std::string> recreate_parents(const library::Workspac
 
     auto folder = library::resolve_item(workspace, model::Item{std::string(root_id), made_rel});
     if (!folder) return std::unexpected(folder.error());
-    auto kind = kind_if_present(*folder / segment);
+    auto kind = platform::entry_kind_if_present(*folder / segment, platform::Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
     std::string used = segment;
     if (!*kind || **kind != platform::EntryKind::folder) {

@@ -11,11 +11,6 @@
 
 namespace penwick::trash {
 
-// What is at `path`, links not followed; none when nothing is there. Any
-// other failed look gives the I/O error text.
-[[nodiscard]] std::expected<std::optional<platform::EntryKind>, std::string> kind_if_present(
-    const std::filesystem::path& path);
-
 // How `unique_name` splits the name of the entry at `path`: a folder keeps
 // its whole name as stem. An entry that cannot be looked at counts as a file;
 // moving it will report why.

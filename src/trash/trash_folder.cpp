@@ -1,20 +1,10 @@
 // The trash folder's place, the rule for trash keys, an entry's place in an
 // order list, and the steps the trash's operations share.
-#include <cerrno>
-
-#include "errors/errors.hpp"
 #include "library/names.hpp"
 #include "trash/steps.hpp"
 #include "trash/trash.hpp"
 
 namespace penwick::trash {
-
-std::expected<std::optional<platform::EntryKind>, std::string> kind_if_present(const fs::path& path) {
-  auto kind = platform::entry_kind(path, platform::Links::no_follow);
-  if (kind) return std::optional<platform::EntryKind>(*kind);
-  if (kind.error() == errors::io_error_text(ENOENT)) return std::optional<platform::EntryKind>();
-  return std::unexpected(kind.error());
-}
 
 library::EntryType entry_type_of(const fs::path& path) {
   auto kind = platform::entry_kind(path, platform::Links::no_follow);
@@ -32,7 +22,7 @@ std::expected<fs::path, std::string> trash_folder_path(const fs::path& root_fold
   const fs::path metadata_folder = root_folder / ".novel";
   const fs::path trash_folder = metadata_folder / "trash";
   for (const fs::path& path : {metadata_folder, trash_folder}) {
-    auto kind = kind_if_present(path);
+    auto kind = platform::entry_kind_if_present(path, platform::Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
     if (*kind && **kind != platform::EntryKind::folder) return std::unexpected(std::string(library::invalid_path));
   }

@@ -25,6 +25,9 @@ TEST(FileSystem, EntryKindTellsLinksFoldersAndSpecialFiles) {
   EXPECT_EQ(entry_kind(folder / "link.md", Links::follow), EntryKind::regular);
   EXPECT_EQ(entry_kind(folder / "pipe.md", Links::no_follow), EntryKind::other);
   EXPECT_THAT(entry_kind(folder / "missing", Links::no_follow), FailsStartingWith("No such file or directory (os error 2)"));
+  EXPECT_EQ(entry_kind_if_present(folder / "missing", Links::no_follow).value(), std::nullopt);
+  EXPECT_EQ(entry_kind_if_present(folder / "link.md", Links::no_follow).value(), EntryKind::link);
+  EXPECT_THAT(entry_kind_if_present(folder / "a.md" / "x", Links::no_follow), FailsStartingWith("Not a directory (os error 20)"));
 }
 
 TEST(FileSystem, ReadOnlyIsDecidedByModeBitsEvenForRoot) {
