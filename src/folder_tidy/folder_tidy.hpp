@@ -80,8 +80,7 @@ struct TidyFile {
 // documents already written are put back from the last to the first, against
 // their `after` revisions; the answer is the step's error, or
 // `recovery_required` when any of them could not be put back.
-[[nodiscard]] std::expected<void, std::string> commit_tidy_batch(std::span<const TidyFile> files,
-                                                                 bool manifest_changed,
+[[nodiscard]] std::expected<void, std::string> commit_tidy_batch(std::span<const TidyFile> files, bool manifest_changed,
                                                                  const outline_store::RootContext& root,
                                                                  const model::Manifest& manifest,
                                                                  const std::optional<std::string>& loaded_revision);

@@ -18,7 +18,9 @@ constexpr int unknown_operating_system = 255;
 // zlib counts in 32-bit units; larger inputs and outputs go in slices.
 constexpr std::size_t largest_slice = std::numeric_limits<uInt>::max();
 
-std::unexpected<std::string> zlib_failure(int status) { return std::unexpected("gzip: " + std::string(zError(status))); }
+std::unexpected<std::string> zlib_failure(int status) {
+  return std::unexpected("gzip: " + std::string(zError(status)));
+}
 
 // Ends the stream on every way out.
 struct StreamEnd {
@@ -30,8 +32,8 @@ struct StreamEnd {
 
 std::expected<std::string, std::string> gzip_bytes(std::string_view bytes) {
   z_stream stream{};
-  int status = deflateInit2(&stream, fastest_level, Z_DEFLATED, gzip_window_bits, default_memory_level,
-                            Z_DEFAULT_STRATEGY);
+  int status =
+      deflateInit2(&stream, fastest_level, Z_DEFLATED, gzip_window_bits, default_memory_level, Z_DEFAULT_STRATEGY);
   if (status != Z_OK) return zlib_failure(status);
   StreamEnd end{stream};
 

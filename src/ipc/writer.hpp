@@ -1,14 +1,16 @@
-// The writer state: what the library commands share across calls. Its
-// workspace member holds the loaded workspace under one lock, empty until the
-// first command that needs it loads it.
+// The writer state: what the library commands share across calls, three
+// members each behind its own lock: the paths of the last file drop, the
+// loaded workspace (empty until the first command that needs it loads it),
+// and the ring of the two documents read last, which saves edit.
 //
 // Lock discipline: a command takes the workspace lock through
 // `with_workspace` only; no command holds two locks of the writer state at
-// once. A task that throws while holding the lock leaves it poisoned, and
+// once. A task that throws while holding a lock leaves it poisoned, and
 // every later user gets "poisoned lock: another task failed inside".
 #pragma once
 
 #include <concepts>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -16,9 +18,11 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "library/workspace.hpp"
 #include "model/records.hpp"
+#include "offsets/offsets.hpp"
 #include "platform/guarded.hpp"
 
 namespace penwick::ipc {
@@ -36,11 +40,26 @@ struct WorkspaceFolders {
 // documents folder, or the error of finding either.
 [[nodiscard]] WorkspaceFolders user_workspace_folders();
 
+// A document as it was read or last saved: the bytes the next save edits.
+struct RecentDocument {
+  std::string root;
+  std::string rel;
+  std::string revision;
+  std::string bytes;
+  offsets::OffsetMap offsets;
+};
+
+// At most `recent_capacity` documents, oldest first, one entry per document.
+using RecentDocuments = std::deque<RecentDocument>;
+inline constexpr std::size_t recent_capacity = 2;
+
 struct Writer {
   explicit Writer(WorkspaceFolders folders) : folders(std::move(folders)) {}
 
   const WorkspaceFolders folders;
-  platform::Guarded<std::optional<library::Workspace>> workspace;
+  platform::Guarded<std::vector<fs::path>> dropped;
+  platform::Guarded<std::optional<library::Workspace>> loaded_workspace;
+  platform::Guarded<RecentDocuments> recent;
 };
 
 // Loads the workspace into `slot` when it holds none: an unknown folder's
@@ -56,7 +75,7 @@ struct Writer {
 template <typename Work>
   requires std::invocable<Work, library::Workspace&>
 [[nodiscard]] std::invoke_result_t<Work, library::Workspace&> with_workspace(Writer& writer, Work&& work) {
-  auto guard = writer.workspace.lock();
+  auto guard = writer.loaded_workspace.lock();
   if (!guard) return std::unexpected(guard.error());
   std::optional<library::Workspace>& slot = **guard;
   if (auto loaded = load_if_empty(writer.folders, slot); !loaded) return std::unexpected(loaded.error());

@@ -59,13 +59,6 @@ std::expected<std::optional<std::string>, std::string> existing_root(const Works
   return std::nullopt;
 }
 
-// Only an empty folder goes: whatever someone put into it meanwhile is kept.
-// Failures are dropped: an empty folder left behind loses nothing.
-void remove_if_empty(const fs::path& folder) {
-  auto entries = platform::list_folder(folder);
-  if (entries && entries->empty()) (void)platform::remove_tree(folder);
-}
-
 model::Mount* peer_mount(Workspace& workspace, std::string_view root) {
   auto& mounts = workspace.settings.external;
   auto found = std::ranges::find_if(mounts, [&](const model::Mount& mount) { return mount.peer && mount.id == root; });
@@ -114,7 +107,9 @@ std::expected<model::Item, std::string> create_peer(Workspace& workspace, std::s
   if (auto made = platform::create_folder(folder); !made) return std::unexpected(made.error());
   auto id = mount_folder(workspace, folder, MountKind::peer);
   if (!id) {
-    remove_if_empty(folder);
+    // Only while empty: whatever someone put into it meanwhile is kept. A
+    // failure is dropped, since an empty folder left behind loses nothing.
+    (void)platform::remove_empty_folder(folder);
     return std::unexpected(id.error());
   }
   return model::Item{std::move(*id), ""};

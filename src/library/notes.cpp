@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "library/order_tags.hpp"
-#include "library/tree.hpp"
 
 namespace penwick::library {
 namespace {
@@ -29,14 +28,10 @@ std::expected<void, std::string> change_ideas(std::vector<std::string>& notes, c
 
 }  // namespace
 
-std::expected<model::Outcome, std::string> apply_note(Workspace& workspace, const model::Change::Note& change) {
+std::expected<void, std::string> apply_note(const Workspace& workspace, const model::Change::Note& change) {
   auto root = root_context(workspace, change.root);
   if (!root) return std::unexpected(root.error());
-  auto saved = update_manifest(*root, [&](model::Manifest& manifest) { return change_ideas(manifest.notes, change); });
-  if (!saved) return std::unexpected(saved.error());
-  auto tree = workspace_tree(workspace);
-  if (!tree) return std::unexpected(tree.error());
-  return model::Outcome{std::move(*tree), std::nullopt};
+  return update_manifest(*root, [&](model::Manifest& manifest) { return change_ideas(manifest.notes, change); });
 }
 
 }  // namespace penwick::library

@@ -8,7 +8,6 @@
 
 #include "library/workspace.hpp"
 #include "model/change.hpp"
-#include "model/workspace.hpp"
 
 namespace penwick::library {
 
@@ -20,9 +19,9 @@ inline constexpr std::string_view idea_changed = "IDEA_CHANGED";
 // `expected`: not compared); an index past the end or a differing idea gives
 // `idea_changed` and nothing is written. The manifest is saved against the
 // revision it was loaded with, also when nothing changed. Errors: those of
-// `root_context`, `load_manifest`, `save_manifest` and `workspace_tree`.
-// Answers the refreshed tree with no selection. Runs under the workspace lock.
-[[nodiscard]] std::expected<model::Outcome, std::string> apply_note(Workspace& workspace,
-                                                                    const model::Change::Note& change);
+// `root_context`, `load_manifest` and `save_manifest`. Runs under the
+// workspace lock.
+[[nodiscard]] std::expected<void, std::string> apply_note(const Workspace& workspace,
+                                                          const model::Change::Note& change);
 
 }  // namespace penwick::library

@@ -127,9 +127,9 @@ struct Change {
 };
 
 // Reads the argument "op" of one `mutate` call from its parsed arguments.
-// Fails with "command mutate missing required key op", or with "invalid args
-// `op` for command `mutate`: " and the first failure: the shape of "op", then
-// its kind, then its payload.
+// Fails with "invalid args `op` for command `mutate`: " and the missing-key
+// message or the first failure: the shape of "op", then its kind, then its
+// payload.
 [[nodiscard]] std::expected<Change, std::string> change_arg(const Value& arguments);
 
 }  // namespace penwick::model

@@ -19,7 +19,8 @@ namespace penwick::model {
 [[nodiscard]] std::string missing_argument_error(std::string_view command, std::string_view key);
 
 // The argument under `key` read as C. An absent key is none for an Optional
-// codec and the missing-key error otherwise; null is not absent.
+// codec and otherwise fails with the missing-key message; null is not absent.
+// Failures carry the argument wrapper.
 template <ReadableCodec C>
 [[nodiscard]] std::expected<typename C::type, std::string> read_argument(const Value& arguments,
                                                                          std::string_view command,
@@ -29,7 +30,7 @@ template <ReadableCodec C>
     if constexpr (is_optional_codec<C>) {
       return typename C::type{};
     } else {
-      return std::unexpected(missing_argument_error(command, key));
+      return std::unexpected(argument_error(command, key, missing_argument_error(command, key)));
     }
   }
   auto result = C::read(*value, Source::argument);

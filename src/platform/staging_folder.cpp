@@ -1,5 +1,7 @@
 #include "platform/staging_folder.hpp"
 
+#include "errors/errors.hpp"
+
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/random_name.hpp"
@@ -13,7 +15,9 @@ std::expected<StagingFolder, std::string> StagingFolder::create(const std::files
     auto created = create_folder(candidate);
     if (created) return StagingFolder(std::move(candidate));
     // Something already there means the drawn name was taken: draw again.
-    if (!entry_kind(candidate, Links::no_follow)) return std::unexpected(created.error());
+    if (!entry_kind(candidate, Links::no_follow)) {
+      return std::unexpected(created.error() + " at path " + errors::quoted_path(candidate.string()));
+    }
   }
 }
 

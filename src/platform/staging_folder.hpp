@@ -15,7 +15,8 @@ namespace penwick::platform {
 class StagingFolder {
  public:
   // `prefix` and `count` random characters in `folder`; a name that is taken
-  // is drawn again.
+  // is drawn again. A failure gives the I/O error text, " at path " and the
+  // quoted path that was tried.
   [[nodiscard]] static std::expected<StagingFolder, std::string> create(const std::filesystem::path& folder,
                                                                         std::string_view prefix, std::size_t count);
 

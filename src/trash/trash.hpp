@@ -1,7 +1,8 @@
 // Each root's trash: the folder ".novel/trash" where trashed entries lie under
 // their trash keys, moving an entry there and back with its order position,
-// tags and typesetting records, and the recovery of a purge that an earlier
-// run left unfinished.
+// tags and typesetting records, purging entries for good, the recovery of a
+// purge that an earlier run left unfinished, and what the writer is shown of
+// the trash (the root's materials and a paged preview of one entry).
 //
 // Everything here runs while the caller holds the workspace lock; nothing
 // takes a lock of its own but the purge record's file lock. Every operation
@@ -10,15 +11,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/workspace.hpp"
+#include "model/change.hpp"
+#include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "outline_store/root_context.hpp"
 
@@ -29,10 +34,13 @@ namespace fs = std::filesystem;
 inline constexpr std::string_view root_operation = "ROOT_OPERATION";
 inline constexpr std::string_view invalid_trash_entry = "INVALID_TRASH_ENTRY";
 inline constexpr std::string_view missing = "MISSING";
+inline constexpr std::string_view trash_changed = "TRASH_CHANGED";
+inline constexpr std::string_view invalid_utf8 = "INVALID_UTF8";
 
 // A purge's staging folder in the trash folder is this prefix and 6 random
 // characters; it holds the purge record under `purge_record_name`.
 inline constexpr std::string_view purge_staging_prefix = ".purge-";
+inline constexpr std::size_t purge_staging_random_characters = 6;
 inline constexpr std::string_view purge_record_name = ".penwick-purge.json";
 
 // Trash key -> the rel the entry had before it was trashed, ordered by key
@@ -95,5 +103,55 @@ using TrashMap = std::map<std::string, std::string>;
 // answer is the save's error (or the error of moving it back).
 [[nodiscard]] std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace,
                                                                          std::string_view root, std::string_view key);
+
+// Deletes the trashed entries of `keys` for good, in two phases: the entries
+// move into a new staging folder in the trash folder beside a locked purge
+// record, the manifest is saved without them (`trashGeneration` one higher),
+// and only then are they deleted. Errors, nothing changed: those of
+// `finish_pending_purge` and `load_manifest`; `trash_changed` when the
+// manifest file is missing or its revision is not `revision` (the one the
+// caller last read); `invalid_trash_entry` for a malformed, unlisted or
+// repeated key or no key at all; "INVALID_PATH" or I/O error texts for the
+// trash folder, the staging folder and the record. A failed move or manifest
+// save moves the staged entries back and answers its error (or the error of
+// moving back: the staging folder then stays for the next trash operation to
+// finish). After the save a failed deletion is the answer; the keys are no
+// longer listed and the next trash operation deletes what is left. A key
+// whose entry is already gone from the trash folder is only unlisted.
+[[nodiscard]] std::expected<void, std::string> purge_trash(const outline_store::RootContext& root,
+                                                           std::span<const std::string> keys,
+                                                           std::string_view revision);
+
+// The `purgeTrash` kind of `mutate`: `purge_trash` in the root of the change
+// (the errors of `root_context` first). Selects nothing.
+[[nodiscard]] std::expected<void, std::string> apply_purge_trash(const library::Workspace& workspace,
+                                                                 const model::Change::PurgeTrash& change);
+
+// What the `materials` command answers for the root `root_id`: its manifest,
+// after an unfinished purge was finished, with the revision a purge must
+// name, without any typesetting records (also none inside `trashMetadata`)
+// and without the tags of entries that no longer resolve. Writes nothing but
+// what finishing the purge writes. Errors: those of `root_context`,
+// `finish_pending_purge` and `load_manifest`.
+[[nodiscard]] std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
+                                                                         std::string_view root_id);
+
+// The most a preview page reads from a trashed document.
+inline constexpr std::size_t trash_page_bytes = 16384;
+
+// One read-only page of the trashed entry `key`. A folder: the names directly
+// inside it, sorted by bytes and joined with "\n", hidden names, links and
+// special files left out (`offset` unused). A document: the bytes from
+// `offset`, at most `trash_page_bytes`, ending before a character that the
+// page's end cuts, with the offset of the next page unless the page reaches
+// the file's end. Errors: `invalid_trash_entry` for a malformed key or one the
+// manifest does not list; the errors of `load_manifest` and
+// `trash_folder_path`; "INVALID_PATH" for a link in the trash or an offset
+// past the file's end; `invalid_utf8` for bytes that are not UTF-8 (an offset
+// inside a character too); I/O error texts (an entry missing from the trash
+// folder too). Reads and writes nothing else; does not finish a pending purge.
+[[nodiscard]] std::expected<model::TrashPage, std::string> preview_trash_entry(const outline_store::RootContext& root,
+                                                                              std::string_view key,
+                                                                              std::uint64_t offset);
 
 }  // namespace penwick::trash

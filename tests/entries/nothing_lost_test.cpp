@@ -13,25 +13,11 @@ namespace {
 
 using platform::Operation;
 
-constexpr Operation every_operation[] = {
-    Operation::create_file, Operation::read,   Operation::write,         Operation::set_permissions, Operation::sync,
-    Operation::rename,      Operation::remove, Operation::create_folder, Operation::copy,
-};
-
-// Whether the armed failure fired: one that did not would still fire within
-// `nth_call` more calls. Leaves nothing armed.
-bool fired(Operation operation, int nth_call) {
-  bool pending = false;
-  for (int call = 0; call < nth_call && !pending; ++call) pending = platform::take_injected_failure(operation).has_value();
-  platform::clear_injected_failures();
-  return !pending;
-}
-
 // `run(operation, n)` arms the failure, moves and checks; it answers whether
 // the failure fired.
 template <typename Run>
 void fail_each_step_in_turn(Run run) {
-  for (Operation operation : every_operation) {
+  for (Operation operation : testing::every_operation) {
     for (int nth_call = 1;; ++nth_call) {
       SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
       if (!run(operation, nth_call)) break;
@@ -70,7 +56,7 @@ TEST(NothingLost, MoveWithinARoot) {
 
     platform::inject_failure(operation, nth_call, EIO);
     auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"managed", "Shelf"}, .before = {}});
-    const bool failure_fired = fired(operation, nth_call);
+    const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
 
     if (moved) {
       EXPECT_EQ(snapshot(roots.library / "Shelf/Book"), book);
@@ -118,7 +104,7 @@ TEST(NothingLost, MoveBetweenRoots) {
 
     platform::inject_failure(operation, nth_call, EIO);
     auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"peer", "Dest"}, .before = {}});
-    const bool failure_fired = fired(operation, nth_call);
+    const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
 
     const model::Manifest source = roots.manifest("managed");
     const model::Manifest target = roots.manifest(peer_root);

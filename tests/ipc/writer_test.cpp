@@ -20,7 +20,7 @@ class WriterState : public ::testing::Test {
   Writer writer{{app, library}};
 
   [[nodiscard]] bool loaded() {
-    auto guard = writer.workspace.lock();
+    auto guard = writer.loaded_workspace.lock();
     return guard && (*guard)->has_value();
   }
 };
@@ -86,7 +86,7 @@ TEST_F(WriterState, AThrowingTaskPoisonsTheLockForEveryLaterUser) {
 
   EXPECT_THAT(with_workspace(writer, managed_folder), FailsWith(poisoned));
   EXPECT_THAT(resolve_command_item(writer, {"managed", ""}), FailsWith(poisoned));
-  EXPECT_THAT(writer.workspace.lock(), FailsWith(poisoned));
+  EXPECT_THAT(writer.loaded_workspace.lock(), FailsWith(poisoned));
 }
 
 TEST_F(WriterState, ResolvesItemsAndPassesTheirErrorsThrough) {
@@ -116,7 +116,7 @@ TEST_F(WriterState, ResolvesItemsAndPassesTheirErrorsThrough) {
   }
 
   // The lock is free again after every resolution.
-  EXPECT_THAT(writer.workspace.lock(), Succeeds());
+  EXPECT_THAT(writer.loaded_workspace.lock(), Succeeds());
 }
 
 }  // namespace

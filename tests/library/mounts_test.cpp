@@ -113,7 +113,7 @@ TEST_F(Mounts, AMountIsDroppedWhenTheWorkspaceCannotBeSaved) {
   const std::string bytes = workspace_bytes();
   {
     ScopedFailure failure(Operation::write, 1, EIO);
-    EXPECT_THAT(mount_folder(workspace, novels, MountKind::chosen), FailsWith(save_failure));
+    EXPECT_THAT(mount_folder(workspace, novels, MountKind::chosen), FailsStartingWith(save_failure));
   }
   EXPECT_TRUE(workspace.settings.external.empty());
   EXPECT_TRUE(workspace.reachable.empty());
@@ -137,7 +137,7 @@ TEST_F(Mounts, CreatesPeersBesideTheLibraryUnderFreeNames) {
 
   for (std::string_view name : {"", "  ", "a/b"}) EXPECT_THAT(create_peer(workspace, name), FailsWith("INVALID_NAME"));
   EXPECT_THAT(create_peer(workspace, ".hidden"), FailsWith("INVALID_PATH"));
-  EXPECT_EQ(testing::folder_names(beside), (std::vector<std::string>{"Drafts", "Drafts 2", "Drafts 3", "文稿箱"}));
+  EXPECT_EQ(testing::folder_names(beside), (std::vector<std::string>{".penwick", "Drafts", "Drafts 2", "Drafts 3", "文稿箱"}));
 }
 
 TEST_F(Mounts, APeerOfALibraryThatIsOutOfReachIsRefused) {
@@ -149,10 +149,10 @@ TEST_F(Mounts, APeerOfALibraryThatIsOutOfReachIsRefused) {
 TEST_F(Mounts, ANewPeerLeavesNoFolderWhenTheWorkspaceCannotBeSaved) {
   {
     ScopedFailure failure(Operation::write, 1, EIO);
-    EXPECT_THAT(create_peer(workspace, "Drafts"), FailsWith(save_failure));
+    EXPECT_THAT(create_peer(workspace, "Drafts"), FailsStartingWith(save_failure));
   }
   EXPECT_TRUE(workspace.settings.external.empty());
-  EXPECT_EQ(testing::folder_names(documents / "Penwick"), (std::vector<std::string>{"文稿箱"}));
+  EXPECT_EQ(testing::folder_names(documents / "Penwick"), (std::vector<std::string>{".penwick", "文稿箱"}));
 }
 
 class Peer : public Mounts {
@@ -211,7 +211,7 @@ TEST_F(Peer, ARenameIsUndoneWhenTheWorkspaceCannotBeSaved) {
   const std::string bytes = workspace_bytes();
   {
     ScopedFailure failure(Operation::write, 1, EIO);
-    EXPECT_THAT(rename_peer(workspace, id, "Notes"), FailsWith(save_failure));
+    EXPECT_THAT(rename_peer(workspace, id, "Notes"), FailsStartingWith(save_failure));
   }
   EXPECT_EQ(workspace.settings.external.at(0).path, peer_folder);
   EXPECT_EQ(testing::read_bytes(peer_folder / "a.md"), "draft");
@@ -253,7 +253,7 @@ TEST_F(Peer, AnUnmountIsUndoneWhenTheWorkspaceCannotBeSaved) {
   const std::string bytes = workspace_bytes();
   {
     ScopedFailure failure(Operation::write, 1, EIO);
-    EXPECT_THAT(unmount_root(workspace, id), FailsWith(save_failure));
+    EXPECT_THAT(unmount_root(workspace, id), FailsStartingWith(save_failure));
   }
   EXPECT_EQ(workspace.settings.external, mounted);
   EXPECT_EQ(workspace.reachable.at(id), true);

@@ -1,6 +1,5 @@
 #include "library/notes.hpp"
 
-#include "library/tree.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "support/test_support.hpp"
 
@@ -52,11 +51,8 @@ TEST_F(Notes, AppendsReplacesAndRemovesIdeas) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    auto outcome = apply_note(workspace, step.change);
-    ASSERT_THAT(outcome, Succeeds());
+    ASSERT_THAT(apply_note(workspace, step.change), Succeeds());
     EXPECT_EQ(ideas(), step.expected);
-    EXPECT_EQ(outcome->selection, std::nullopt);
-    EXPECT_EQ(outcome->tree, *workspace_tree(workspace));
   }
 }
 

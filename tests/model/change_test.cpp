@@ -135,7 +135,7 @@ TEST(Change, ReportsTheFirstFailureWithItsExactMessage) {
 
 TEST(Change, WithoutOpFailsWithTheMissingArgumentText) {
   EXPECT_THAT(change_arg(arguments(R"({"change":{"kind":"trash","at":["managed","a"]}})")),
-              FailsWith("command mutate missing required key op"));
+              FailsWith("invalid args `op` for command `mutate`: command mutate missing required key op"));
   EXPECT_THAT(change_arg(arguments(R"({"op":{}})")),
               FailsWith("invalid args `op` for command `mutate`: missing field `kind`"));
 }

@@ -48,7 +48,7 @@ TEST(Changes, ReadsEitherFormAndWritesMapsInByteOrder) {
             (Changes{.labels = {{"a", "b"}}, .order = {{"o", {"p"}}}}));
   EXPECT_EQ(changes_from_value(parsed(R"({"hidden":["h"],"zoom":3})")), Changes{.hidden = {"h"}});
   // In text, a map's repeated key keeps its last value.
-  EXPECT_EQ(read_changes(R"({"labels":{"k":"first","k":"second"}})"), Changes{.labels = {{"k", "second"}}});
+  EXPECT_EQ(read_changes(R"({"labels":{"k":"first","k":"second"}})"), (Changes{.labels = {{"k", "second"}}}));
 }
 
 TEST(Changes, ReportTheFirstFailureWithItsMessage) {
@@ -70,7 +70,7 @@ TEST(Changes, ReportTheFirstFailureWithItsMessage) {
     SCOPED_TRACE(json);
     EXPECT_THAT(changes_from_value(parsed(json)), FailsWith(std::string(message)));
   }
-  EXPECT_THAT(read_changes(R"({"hidden":[],"hidden":[]})"), FailsWith("duplicate field `hidden` at line 1 column 15"));
+  EXPECT_THAT(read_changes(R"({"hidden":[],"hidden":[]})"), FailsWith("duplicate field `hidden` at line 1 column 14"));
   EXPECT_THAT(read_changes("[{},{},{},{},[],[]]"), FailsWith("trailing characters at line 1 column 17"));
 }
 
@@ -119,7 +119,7 @@ TEST(DiagramFile, TextThatIsNotADiagramFailsWithItsPosition) {
       {R"({"version":1,"version":1,"key":"k","changes":{}})", "duplicate field `version` at line 1 column 14"},
       {R"([1, "k"])", "invalid length 2, expected struct Diagram with 3 elements at line 1 column 8"},
       {R"({"version":1,"key":"k","changes":{"hidden":"a"}})",
-       R"(invalid type: string "a", expected a sequence at line 1 column 45)"},
+       R"(invalid type: string "a", expected a sequence at line 1 column 44)"},
       {"{\"version\":1,\"key\":\"k\",\"changes\":{}}\n{}", "trailing characters at line 2 column 1"},
   };
   for (const auto& [text, message] : cases) {

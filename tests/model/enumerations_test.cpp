@@ -132,7 +132,7 @@ TEST(CommandArguments, WrapEnumerationFailuresWithTheKeyAndTheCommand) {
               FailsWith("invalid args `action` for command `window_action`: invalid type: integer `3`, expected "
                         "string or map"));
   EXPECT_THAT(window_action_arg(parsed(R"({"act":"close"})"), "window_action"),
-              FailsWith("command window_action missing required key action"));
+              FailsWith("invalid args `action` for command `window_action`: command window_action missing required key action"));
   EXPECT_THAT(format_arg(parsed(R"({"format":null})"), "import_files"),
               FailsWith("invalid args `format` for command `import_files`: invalid type: null, expected string or "
                         "map"));

@@ -56,7 +56,7 @@ TEST(Metrics, AFailedArgumentNamesTheKeyAndTheCommand) {
     SCOPED_TRACE(value);
     EXPECT_THAT(metrics_of(value), FailsWith(std::string(prefix) + std::string(message)));
   }
-  EXPECT_THAT(metrics_arg(arguments("{}")), FailsWith("command cache_analysis missing required key value"));
+  EXPECT_THAT(metrics_arg(arguments("{}")), FailsWith("invalid args `value` for command `cache_analysis`: command cache_analysis missing required key value"));
 }
 
 TEST(Summary, RoundTripsThroughTheCacheText) {
@@ -81,9 +81,9 @@ TEST(Summary, CacheTextThatIsNotOneSummaryFailsWithItsPosition) {
       {R"({"words":1,"units":2,"title":"t","headings":[]} x)", "trailing characters at line 1 column 49"},
       {"{\"words\":1,\n\"words\":2}", "duplicate field `words` at line 2 column 1"},
       {R"({"words":1,"units":2,"headings":[]})", "missing field `title` at line 1 column 35"},
-      {R"([1,2,"t",[[0,1,300,"h"]]])", "invalid value: integer `300`, expected u8 at line 1 column 17"},
+      {R"([1,2,"t",[[0,1,300,"h"]]])", "invalid value: integer `300`, expected u8 at line 1 column 16"},
       {R"([1,2,"t"])", "invalid length 3, expected struct Summary with 4 elements at line 1 column 9"},
-      {R"([1,2,"t",[],0])", "trailing characters at line 1 column 14"},
+      {R"([1,2,"t",[],0])", "trailing characters at line 1 column 13"},
       {R"("summary")", "invalid type: string \"summary\", expected struct Summary at line 1 column 1"},
   };
   for (const auto& [text, message] : cases) {

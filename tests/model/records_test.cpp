@@ -97,7 +97,7 @@ TEST(CommandArguments, WrapFailuresWithTheKeyAndTheCommand) {
   EXPECT_THAT(read_argument<RecordOf<Item>>(arguments, "read_document", "at"),
               FailsWith("invalid args `at` for command `read_document`: invalid type: null, expected struct Item"));
   EXPECT_THAT(read_argument<RecordOf<Item>>(arguments, "tidy_folder", "folder"),
-              FailsWith("command tidy_folder missing required key folder"));
+              FailsWith("invalid args `folder` for command `tidy_folder`: command tidy_folder missing required key folder"));
   EXPECT_EQ(read_argument<RecordOf<Item>>(arguments, "import_files", "dir"), (Item{"managed", ""}));
   EXPECT_EQ(read_argument<Optional<RecordOf<Item>>>(arguments, "export_text", "layout"), std::nullopt);
   EXPECT_EQ(read_argument<Optional<RecordOf<Item>>>(arguments, "export_text", "at"), std::nullopt);

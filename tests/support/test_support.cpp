@@ -39,4 +39,11 @@ std::vector<std::string> folder_names(const fs::path& folder) {
   return names;
 }
 
+bool injected_failure_fired(platform::Operation operation, int nth_call) {
+  bool pending = false;
+  for (int call = 0; call < nth_call && !pending; ++call) pending = platform::take_injected_failure(operation).has_value();
+  platform::clear_injected_failures();
+  return !pending;
+}
+
 }  // namespace penwick::testing

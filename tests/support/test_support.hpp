@@ -48,6 +48,19 @@ class ScopedFailure {
   ScopedFailure& operator=(const ScopedFailure&) = delete;
 };
 
+// Every kind of file-system operation the seam can make fail, for tests
+// that fail each step of an operation in turn.
+inline constexpr platform::Operation every_operation[] = {
+    platform::Operation::create_file, platform::Operation::read,   platform::Operation::write,
+    platform::Operation::set_permissions, platform::Operation::sync, platform::Operation::rename,
+    platform::Operation::remove, platform::Operation::create_folder, platform::Operation::copy,
+};
+
+// After a run with the `nth_call`-th call of `operation` armed to fail:
+// whether that failure fired (one that did not would still fire within
+// `nth_call` more calls). Leaves nothing armed.
+[[nodiscard]] bool injected_failure_fired(platform::Operation operation, int nth_call);
+
 // EXPECT_THAT(result, FailsWith("CONFLICT")) for any std::expected<T, std::string>.
 MATCHER_P(FailsWith, text, "fails with \"" + std::string(text) + "\"") {
   if (arg.has_value()) {

@@ -15,11 +15,6 @@ using platform::Operation;
 using testing::FailsWith;
 using testing::Succeeds;
 
-constexpr Operation every_operation[] = {
-    Operation::create_file, Operation::read,          Operation::write, Operation::set_permissions, Operation::sync,
-    Operation::rename,      Operation::remove,        Operation::create_folder, Operation::copy,
-};
-
 // Runs `attempt` on a fresh library from `prepare` with the nth call of each
 // operation kind failing, n = 1, 2, ... until the attempt gets through, and
 // hands every outcome to `check` with the manifest's bytes from before.
@@ -27,7 +22,7 @@ template <typename Result>
 void for_each_failing_step(const std::function<void(SmallLibrary&)>& prepare,
                            const std::function<Result(SmallLibrary&)>& attempt,
                            const std::function<void(SmallLibrary&, const Result&, const std::string&)>& check) {
-  for (const Operation operation : every_operation) {
+  for (const Operation operation : testing::every_operation) {
     for (int nth_call = 1;; ++nth_call) {
       SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
       ASSERT_LT(nth_call, 100) << "the operation never got through";

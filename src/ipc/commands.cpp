@@ -1,0 +1,24 @@
+#include "ipc/commands.hpp"
+
+#include <array>
+
+#include "ipc/document_commands.hpp"
+#include "ipc/library_commands.hpp"
+#include "ipc/tidy_commands.hpp"
+
+namespace penwick::ipc {
+
+std::span<const Command> commands() {
+  static constexpr std::array table{
+      Command{"read_document", run_read_document},
+      Command{"save_document", run_save_document},
+      Command{"workspace", run_workspace},
+      Command{"trash_preview", run_trash_preview},
+      Command{"mutate", run_mutate},
+      Command{"tidy_read", run_tidy_read},
+      Command{"tidy_folder", run_tidy_folder},
+  };
+  return table;
+}
+
+}  // namespace penwick::ipc

@@ -1,0 +1,88 @@
+// read_document: resolve -> read and hash outside every lock -> push into the
+// ring. save_document: resolve -> under the ring's lock, find the entry ->
+// apply the edits -> write if unchanged -> move the entry forward.
+#include "ipc/document_commands.hpp"
+
+#include <algorithm>
+
+#include "files/files.hpp"
+#include "ipc/arguments.hpp"
+#include "model/json_writer.hpp"
+#include "model/record.hpp"
+
+namespace penwick::ipc {
+namespace {
+
+void remember(RecentDocuments& ring, RecentDocument document) {
+  std::erase_if(ring, [&](const RecentDocument& entry) {
+    return entry.root == document.root && entry.rel == document.rel;
+  });
+  ring.push_back(std::move(document));
+  while (ring.size() > recent_capacity) ring.pop_front();
+}
+
+RecentDocument* find_entry(RecentDocuments& ring, const model::Item& at, std::string_view revision) {
+  const auto found = std::ranges::find_if(ring, [&](const RecentDocument& entry) {
+    return entry.root == at.root && entry.rel == at.rel && entry.revision == revision;
+  });
+  return found == ring.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_document(Writer& writer, const model::Item& at) {
+  auto path = resolve_command_item(writer, at);
+  if (!path) return std::unexpected(path.error());
+  auto bytes = files::read_text_file(*path);
+  if (!bytes) return std::unexpected(bytes.error());
+  std::string revision = files::content_revision(*bytes);
+  auto map = offsets::offset_map(*bytes);
+  if (!map) return std::unexpected(map.error());
+  std::string reply = revision + *bytes;
+
+  auto ring = writer.recent.lock();
+  if (!ring) return std::unexpected(ring.error());
+  remember(**ring, {at.root, at.rel, std::move(revision), std::move(*bytes), std::move(*map)});
+  return reply;
+}
+
+std::expected<std::string, std::string> save_document(Writer& writer, const model::Item& at,
+                                                      std::string_view revision,
+                                                      const std::vector<model::Edit>& edits) {
+  auto path = resolve_command_item(writer, at);
+  if (!path) return std::unexpected(path.error());
+
+  // Held through the write, so two saves never interleave.
+  auto ring = writer.recent.lock();
+  if (!ring) return std::unexpected(ring.error());
+  RecentDocument* entry = find_entry(**ring, at, revision);
+  if (entry == nullptr) return std::unexpected(std::string(files::conflict));
+  auto edited = offsets::apply_edits(entry->offsets, entry->bytes, edits);
+  if (!edited) return std::unexpected(edited.error());
+  if (auto plain = files::ensure_plain_file(*path); !plain) return std::unexpected(plain.error());
+  auto written = files::write_file_if_unchanged(*path, revision, edited->bytes);
+  if (!written) return std::unexpected(written.error());
+
+  entry->bytes = std::move(edited->bytes);
+  entry->offsets = std::move(edited->map);
+  entry->revision = *written;
+  return written;
+}
+
+Reply run_read_document(App& app, const model::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument>(arguments, "read_document", {"at"});
+  if (!decoded) return error_reply(decoded.error());
+  return bytes_or_error(read_document(app.writer, std::get<0>(*decoded)));
+}
+
+Reply run_save_document(App& app, const model::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, StringArgument, model::ListOf<model::RecordOf<model::Edit>>>(
+      arguments, "save_document", {"at", "revision", "edits"});
+  if (!decoded) return error_reply(decoded.error());
+  const auto& [at, revision, edits] = *decoded;
+  auto saved = save_document(app.writer, at, revision, edits);
+  if (!saved) return error_reply(saved.error());
+  return json_or_error(model::write_text<model::String>(*saved, model::Style::compact));
+}
+
+}  // namespace penwick::ipc

@@ -1,0 +1,26 @@
+// The root's materials as the trash, tags and ideas views see them: the
+// manifest, after any unfinished purge was finished, with the revision that a
+// purge must name. Typesetting records are read per document elsewhere, so
+// they stay out of the answer, and so do tags of entries that are gone.
+#include "library/order_tags.hpp"
+#include "outline_store/manifest_store.hpp"
+#include "trash/trash.hpp"
+
+namespace penwick::trash {
+
+std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
+                                                            std::string_view root_id) {
+  auto root = library::root_context(workspace, root_id);
+  if (!root) return std::unexpected(root.error());
+  if (auto finished = finish_pending_purge(*root); !finished) return std::unexpected(finished.error());
+  auto materials = outline_store::load_manifest(*root);
+  if (!materials) return std::unexpected(materials.error());
+
+  model::Manifest& manifest = materials->manifest;
+  manifest.typography.clear();
+  for (auto& [key, metadata] : manifest.trash_metadata) metadata.typography.clear();
+  library::keep_resolvable(manifest.tags, root_id, workspace);
+  return materials;
+}
+
+}  // namespace penwick::trash
