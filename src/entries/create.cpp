@@ -22,7 +22,7 @@ std::expected<NewEntryPlace, std::string> new_entry_place(const library::Workspa
                                                           std::string_view name, library::EntryType type) {
   auto folder = library::resolve_item(workspace, dir);
   if (!folder) return std::unexpected(folder.error());
-  if (!is_folder(*folder)) return std::unexpected(std::string(not_folder));
+  if (!is_folder(*folder)) return std::unexpected(std::string(library::not_folder));
   auto valid = library::validate_name(name);
   if (!valid) return std::unexpected(valid.error());
   std::string free_name = library::unique_name(*folder, *valid, type);

@@ -28,7 +28,6 @@ namespace penwick::entries {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view not_folder = "NOT_FOLDER";
 inline constexpr std::string_view invalid_move = "INVALID_MOVE";
 // Followed by a blank, the path of the copy left in the target root, " · "
 // and the error of the step that failed.

@@ -41,7 +41,7 @@ std::expected<void, std::string> adopt_library(library::Workspace& workspace, co
     workspace.settings.managed = std::move(former);
     return std::unexpected(saved.error());
   }
-  workspace.index_folder = chosen / ".penwick";
+  workspace.index_folder = chosen / library::library_index_folder_name;
   workspace.titles.clear();
   return {};
 }

@@ -36,7 +36,7 @@ std::expected<void, std::string> check_destination(const fs::path& destination, 
 std::expected<model::Item, std::string> move_entry(const library::Workspace& workspace, const model::Item& at,
                                                    const model::Item& to, std::optional<std::string_view> name,
                                                    std::optional<std::string_view> before) {
-  if (at.rel.empty()) return std::unexpected(std::string(trash::root_operation));
+  if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
   auto source = library::resolve_item(workspace, at);
   if (!source) return std::unexpected(source.error());
   auto destination = library::resolve_item(workspace, to);

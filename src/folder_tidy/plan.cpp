@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "entries/entries.hpp"
+#include "library/names.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/steps.hpp"
 #include "library/order_tags.hpp"
@@ -21,7 +21,7 @@ std::unexpected<std::string> conflict() { return std::unexpected(std::string(fil
 
 std::expected<void, std::string> ensure_folder(const fs::path& path) {
   auto kind = platform::entry_kind(path, platform::Links::follow);
-  if (!kind || *kind != platform::EntryKind::folder) return std::unexpected(std::string(entries::not_folder));
+  if (!kind || *kind != platform::EntryKind::folder) return std::unexpected(std::string(library::not_folder));
   return {};
 }
 

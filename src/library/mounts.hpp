@@ -21,10 +21,8 @@
 
 namespace penwick::library {
 
-inline constexpr std::string_view not_folder = "NOT_FOLDER";
 // A folder that lies inside a root's folder or holds one.
 inline constexpr std::string_view overlap = "OVERLAP";
-inline constexpr std::string_view root_operation = "ROOT_OPERATION";
 // The library root cannot be unmounted.
 inline constexpr std::string_view managed_root_refused = "MANAGED_ROOT";
 

@@ -28,6 +28,10 @@ inline constexpr std::string_view invalid_path = "INVALID_PATH";
 inline constexpr std::string_view invalid_name = "INVALID_NAME";
 inline constexpr std::string_view unsupported_link = "UNSUPPORTED_LINK";
 inline constexpr std::string_view name_exists = "NAME_EXISTS";
+// An entry that must be a folder is not one.
+inline constexpr std::string_view not_folder = "NOT_FOLDER";
+// The operation cannot act on a root itself.
+inline constexpr std::string_view root_operation = "ROOT_OPERATION";
 
 inline constexpr std::size_t max_name_bytes = 200;
 inline constexpr std::string_view untitled_stem = "无题";

@@ -83,7 +83,7 @@ std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder,
   Workspace workspace{
       .settings = std::move(*settings),
       .app_folder = app_folder,
-      .index_folder = *library_parent / ".penwick",
+      .index_folder = *library_parent / library_index_folder_name,
   };
   record_reachability(workspace);
   if (first_start) {

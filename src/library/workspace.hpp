@@ -33,6 +33,8 @@ inline constexpr std::string_view config_invalid = "CONFIG_INVALID";
 inline constexpr std::string_view workspace_file_name = "workspace-v11.json";
 // Below the user's Documents folder: the library folder of a first start.
 inline constexpr std::string_view default_library_rel = "Penwick/文稿箱";
+// The library root's index folder, beside the library folder.
+inline constexpr std::string_view library_index_folder_name = ".penwick";
 
 // One cached document title, valid while the file keeps its length and
 // last-write time. A fresh entry has no time, so it never matches.

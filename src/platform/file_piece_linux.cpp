@@ -1,6 +1,4 @@
 // Linux implementation of reading a piece of a file.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_piece.hpp"
@@ -30,24 +28,12 @@ int read_from(int descriptor, std::uint64_t offset, std::size_t max_bytes, FileP
 
 std::expected<FilePiece, std::string> read_file_piece(const fs::path& path, std::uint64_t offset,
                                                       std::size_t max_bytes) {
-  int descriptor = -1;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  int error_number = checked_call(Operation::read, [&] {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    return descriptor;
-  });
-  if (error_number != 0) return io_failure(error_number);
+  auto opened = open_regular_file(path, FinalLink::refuse);
+  if (!opened) return io_failure(opened.error());
   FilePiece piece;
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    error_number = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error_number = EINVAL;
-  } else {
-    piece.file_size = static_cast<std::uint64_t>(status.st_size);
-    if (offset < piece.file_size) error_number = read_from(descriptor, offset, max_bytes, piece);
-  }
-  ::close(descriptor);
+  piece.file_size = opened->size;
+  const int error_number = offset < piece.file_size ? read_from(opened->descriptor, offset, max_bytes, piece) : 0;
+  ::close(opened->descriptor);
   if (error_number != 0) return io_failure(error_number);
   return piece;
 }

@@ -21,6 +21,23 @@ std::unexpected<std::string> io_failure_at(int error_number, const fs::path& pat
 
 }  // namespace
 
+std::expected<OpenedFile, int> open_regular_file(const fs::path& path, FinalLink link) {
+  int descriptor = -1;
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::refuse ? O_NOFOLLOW : 0);
+  const int error_number = checked_call(Operation::read, [&] {
+    descriptor = ::open(path.c_str(), flags);
+    return descriptor;
+  });
+  if (error_number != 0) return std::unexpected(error_number);
+  struct stat status {};
+  const int status_error = ::fstat(descriptor, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+  if (status_error != 0) {
+    ::close(descriptor);
+    return std::unexpected(status_error);
+  }
+  return OpenedFile{descriptor, static_cast<std::uint64_t>(status.st_size)};
+}
+
 void sync_folder_of(const fs::path& path) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

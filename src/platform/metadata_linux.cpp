@@ -1,5 +1,4 @@
 // Linux implementation of file metadata and of reading a file's start.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,22 +33,10 @@ std::expected<FileMetadata, std::string> file_metadata(const fs::path& path) {
 
 std::expected<void, std::string> read_file_start(const fs::path& path,
                                                  const std::function<bool(std::string_view)>& consume) {
-  int descriptor = -1;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  int error_number = checked_call(Operation::read, [&] {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return descriptor;
-  });
-  if (error_number != 0) return io_failure(error_number);
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    error_number = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error_number = EINVAL;
-  } else {
-    error_number = read_pieces(descriptor, consume);
-  }
-  ::close(descriptor);
+  auto opened = open_regular_file(path, FinalLink::follow);
+  if (!opened) return io_failure(opened.error());
+  const int error_number = read_pieces(opened->descriptor, consume);
+  ::close(opened->descriptor);
   if (error_number != 0) return io_failure(error_number);
   return {};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,19 @@ int checked_call(Operation operation, Call call) {
   } while (result == -1 && errno == EINTR);
   return result == -1 ? errno : 0;
 }
+
+// A regular file open for reading, and its size.
+struct OpenedFile {
+  int descriptor;
+  std::uint64_t size;
+};
+
+enum class FinalLink { follow, refuse };
+
+// Opens `path` for reading without ever waiting on a FIFO (O_NONBLOCK), and
+// only when it is a regular file (EINVAL otherwise): the open file, closed by
+// the caller, or the errno. Injection kind: read.
+[[nodiscard]] std::expected<OpenedFile, int> open_regular_file(const std::filesystem::path& path, FinalLink link);
 
 // Syncs the folder that holds `path`, so that a name just made there survives
 // a power cut. The name change has already taken effect, so a failure is not

@@ -31,7 +31,6 @@ namespace penwick::trash {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view root_operation = "ROOT_OPERATION";
 inline constexpr std::string_view invalid_trash_entry = "INVALID_TRASH_ENTRY";
 inline constexpr std::string_view missing = "MISSING";
 inline constexpr std::string_view trash_changed = "TRASH_CHANGED";

@@ -39,7 +39,7 @@ void record_trashed_entry(model::Manifest& manifest, const std::string& rel, con
 }  // namespace
 
 std::expected<void, std::string> move_to_trash(const library::Workspace& workspace, const model::Item& at) {
-  if (at.rel.empty()) return std::unexpected(std::string(root_operation));
+  if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
   auto path = library::resolve_item(workspace, at);
   if (!path) return std::unexpected(path.error());
   auto root = library::root_context(workspace, at.root);

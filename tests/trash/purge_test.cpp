@@ -263,13 +263,8 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
   }
 }
 
-constexpr Operation every_operation[] = {
-    Operation::create_file, Operation::read,   Operation::write,         Operation::set_permissions, Operation::sync,
-    Operation::rename,      Operation::remove, Operation::create_folder, Operation::copy,
-};
-
 TEST(PurgeFailure, NoFailingStepLosesAListedEntryOrLeavesAPurgeHalfDone) {
-  for (const Operation operation : every_operation) {
+  for (const Operation operation : testing::every_operation) {
     for (int nth_call = 1;; ++nth_call) {
       SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
       ASSERT_LT(nth_call, 100) << "the purge never got through";
