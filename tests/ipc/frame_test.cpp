@@ -80,7 +80,7 @@ TEST_F(Frame, ABodyHoldingItsThreadNeverBlocksOtherCommands) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> started;
-  pool.submit([&] {
+  pool.submit([&started, released] {
     started.set_value();
     released.wait();  // like a dialog left open
   });
