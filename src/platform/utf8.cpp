@@ -34,6 +34,13 @@ std::optional<errors::Utf8Error> validate_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
+    // The common three-byte case (most of the Han block) without the rule
+    // lookup: a lead without narrowed ranges and two continuation bytes.
+    if (i + 2 < size && data[i] >= 0xE1 && data[i] <= 0xEF && data[i] != 0xED && (data[i + 1] & 0xC0) == 0x80 &&
+        (data[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
     const auto rule = lead_rule(data[i]);
     if (!rule) return errors::Utf8Error{i, 1};
     for (std::size_t k = 1; k <= rule->continuation_bytes; ++k) {

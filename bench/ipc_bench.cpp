@@ -1,0 +1,164 @@
+// The command layer against its floors, through the same dispatcher the
+// window uses: a save of one edit to a 1,000,000-character manuscript against
+// write + fsync of the same bytes; a read against reading the file; moving a
+// folder of 200 documents within a root against rename(2), and between roots
+// against `cp -r` + `rm -r`.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "bench_support.hpp"
+#include "files/files.hpp"
+#include "ipc/dispatch.hpp"
+#include "platform/file_system.hpp"
+
+namespace fs = std::filesystem;
+using penwick::bench::best_seconds;
+using penwick::ipc::Reply;
+
+namespace {
+
+std::string chinese_manuscript(std::size_t characters) {
+  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";
+  std::string text;
+  std::size_t count = 0;
+  for (int chapter = 1; count < characters; ++chapter) {
+    text += "第" + std::to_string(chapter) + "章\r\n\r\n";
+    for (int line = 0; line < 40 && count < characters; ++line, count += 19) text += sentence + "\r\n";
+  }
+  return text;
+}
+
+void write_and_sync(const fs::path& path, const std::string& bytes) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::fsync(descriptor) != 0) {
+    std::perror("write");
+    std::exit(1);
+  }
+  ::close(descriptor);
+}
+
+class Library {
+ public:
+  explicit Library(const fs::path& base)
+      : writer_(penwick::ipc::WorkspaceFolders{base / "app", base / "docs" / "Penwick" / "文稿箱"}) {}
+
+  Reply call(std::string_view name, std::string payload) {
+    std::promise<Reply> answered;
+    penwick::ipc::dispatch_command(app_, name, std::move(payload), [&](Reply reply) { answered.set_value(std::move(reply)); });
+    Reply reply = answered.get_future().get();
+    if (reply.form == Reply::Form::error) {
+      std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(name.size()), name.data(), reply.body.c_str());
+      std::exit(1);
+    }
+    return reply;
+  }
+
+ private:
+  penwick::ipc::Writer writer_;
+  penwick::ipc::ScriptedDialogs dialogs_;
+  penwick::ipc::BlockingPool pool_;
+  penwick::ipc::App app_{writer_, dialogs_, pool_};
+};
+
+std::string item(std::string_view root, std::string_view rel) {
+  return R"({"root":")" + std::string(root) + R"(","rel":")" + std::string(rel) + R"("})";
+}
+
+void bench_documents(Library& library, const fs::path& folder) {
+  const std::string text = chinese_manuscript(1'000'000);
+  write_and_sync(folder / "novel.md", text);
+  const std::string at = item("managed", "novel.md");
+
+  std::string revision;
+  const double read = best_seconds(5, [&] {
+    revision = library.call("read_document", R"({"at":)" + at + "}").body.substr(0, 64);
+  });
+  const double floor_read = best_seconds(5, [&] { (void)penwick::platform::read_file(folder / "novel.md"); });
+
+  int round = 0;
+  const double save = best_seconds(5, [&] {
+    const std::string edit = R"([{"from":999000,"to":999000,"text":")" + std::to_string(round++) + R"("}])";
+    const Reply reply = library.call("save_document", R"({"at":)" + at + R"(,"revision":")" + revision +
+                                                          R"(","edits":)" + edit + "}");
+    revision = reply.body.substr(1, 64);
+  });
+  const double floor_save = best_seconds(5, [&] { write_and_sync(folder / "floor.md", text); });
+
+  std::printf("read_document (%zu bytes): %.2f ms vs reading the file %.2f ms (ratio %.2f)\n", text.size(), read * 1e3,
+              floor_read * 1e3, read / floor_read);
+  std::printf("save_document, one edit:     %.2f ms vs write+fsync %.2f ms (ratio %.2f)\n", save * 1e3,
+              floor_save * 1e3, save / floor_save);
+}
+
+void make_book(const fs::path& book) {
+  fs::create_directories(book);
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "第" + std::to_string(i) + "章.md";
+    std::FILE* file = std::fopen((book / name).c_str(), "w");
+    for (int line = 0; line < 100; ++line) std::fputs("她推开门，外面下着雨。\n", file);
+    std::fclose(file);
+  }
+}
+
+// The selection of a mutate answer: {"root":"...","rel":"..."}.
+std::string selection_of(const Reply& reply) {
+  const std::size_t at = reply.body.rfind(R"("selection":)");
+  return reply.body.substr(at + 12, reply.body.size() - at - 13);
+}
+
+void bench_moves(Library& library, const fs::path& managed) {
+  make_book(managed / "Book");
+  fs::create_directories(managed / "Shelf");
+  const std::string peer_root = selection_of(library.call("mutate", R"({"op":{"kind":"newPeer","name":"Peer"}})"));
+  const std::string peer_id = peer_root.substr(9, 20);
+  const fs::path peer = managed.parent_path() / "Peer";
+
+  const auto move = [&](std::string_view from_root, std::string_view from, std::string_view to_root,
+                        std::string_view to) {
+    library.call("mutate", R"({"op":{"kind":"move","at":)" + item(from_root, from) + R"(,"to":)" + item(to_root, to) +
+                               "}}");
+  };
+  const double within = best_seconds(5, [&] {
+    move("managed", "Book", "managed", "Shelf");
+    move("managed", "Shelf/Book", "managed", "");
+  }) / 2;
+  const double floor_within = best_seconds(5, [&] {
+    fs::rename(managed / "Book", managed / "Shelf" / "Book");
+    fs::rename(managed / "Shelf" / "Book", managed / "Book");
+  }) / 2;
+
+  const double across = best_seconds(3, [&] {
+    move("managed", "Book", peer_id, "");
+    move(peer_id, "Book", "managed", "");
+  }) / 2;
+  const double floor_across = best_seconds(3, [&] {
+    fs::copy(managed / "Book", peer / "Book", fs::copy_options::recursive);
+    fs::remove_all(managed / "Book");
+    fs::copy(peer / "Book", managed / "Book", fs::copy_options::recursive);
+    fs::remove_all(peer / "Book");
+  }) / 2;
+
+  std::printf("mutate move, 200 documents within a root: %.2f ms vs rename(2) %.3f ms (ratio %.0f)\n", within * 1e3,
+              floor_within * 1e3, within / floor_within);
+  std::printf("mutate move, 200 documents between roots: %.1f ms vs copy + remove without fsync %.1f ms (ratio %.1f)\n",
+              across * 1e3, floor_across * 1e3, across / floor_across);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path base = fs::temp_directory_path() / "penwick-ipc-bench";
+  fs::remove_all(base);
+  Library library(base);
+  library.call("workspace", "{}");
+  const fs::path managed = base / "docs" / "Penwick" / "文稿箱";
+  bench_documents(library, managed);
+  bench_moves(library, managed);
+  fs::remove_all(base);
+}
