@@ -32,30 +32,9 @@ std::string random_bytes(std::size_t size) {
   return bytes;
 }
 
-std::string chinese_manuscript(std::size_t characters) {
-  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";
-  std::string text;
-  std::size_t count = 0;
-  for (int chapter = 1; count < characters; ++chapter) {
-    text += "第" + std::to_string(chapter) + "章\n\n";
-    for (int line = 0; line < 40 && count < characters; ++line, count += 19) text += sentence + "\n";
-  }
-  return text;
-}
-
-void write_and_sync(const fs::path& path, const std::string& bytes) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      ::fsync(descriptor) != 0) {
-    std::perror("write");
-    std::exit(1);
-  }
-  ::close(descriptor);
-}
-
 void compare(const std::string& label, const fs::path& folder, const std::string& bytes) {
   const fs::path document = folder / "document.md";
-  write_and_sync(document, bytes);
+  penwick::bench::write_and_sync(document, bytes);
 
   const std::string b3sum = "b3sum --num-threads 1 --no-names '" + document.string() + "' > /dev/null";
   const double peer_hash = penwick::bench::best_seconds(5, [&] { (void)std::system(b3sum.c_str()); });
@@ -70,7 +49,7 @@ void compare(const std::string& label, const fs::path& folder, const std::string
     revision = *penwick::files::write_file_if_unchanged(document, revision, next);
   });
   const fs::path floor_path = folder / "floor.md";
-  const double floor_save = penwick::bench::best_seconds(5, [&] { write_and_sync(floor_path, bytes); });
+  const double floor_save = penwick::bench::best_seconds(5, [&] { penwick::bench::write_and_sync(floor_path, bytes); });
 
   std::printf("%-22s revision %.1f ms vs b3sum %.1f ms (ratio %.2f); save %.1f ms vs write+fsync %.1f ms (ratio %.2f)\n",
               label.c_str(), own_hash * 1e3, peer_hash * 1e3, own_hash / peer_hash, own_save * 1e3,
@@ -84,6 +63,6 @@ int main() {
   fs::remove_all(folder);
   fs::create_directories(folder);
   compare("100 MB binary", folder, random_bytes(100u << 20));
-  compare("3 MB Chinese manuscript", folder, chinese_manuscript(1'000'000));
+  compare("3 MB Chinese manuscript", folder, penwick::bench::chinese_manuscript(1'000'000));
   fs::remove_all(folder);
 }

@@ -22,27 +22,6 @@ using penwick::ipc::Reply;
 
 namespace {
 
-std::string chinese_manuscript(std::size_t characters) {
-  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";
-  std::string text;
-  std::size_t count = 0;
-  for (int chapter = 1; count < characters; ++chapter) {
-    text += "第" + std::to_string(chapter) + "章\r\n\r\n";
-    for (int line = 0; line < 40 && count < characters; ++line, count += 19) text += sentence + "\r\n";
-  }
-  return text;
-}
-
-void write_and_sync(const fs::path& path, const std::string& bytes) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      ::fsync(descriptor) != 0) {
-    std::perror("write");
-    std::exit(1);
-  }
-  ::close(descriptor);
-}
-
 class Library {
  public:
   explicit Library(const fs::path& base)
@@ -71,8 +50,8 @@ std::string item(std::string_view root, std::string_view rel) {
 }
 
 void bench_documents(Library& library, const fs::path& folder) {
-  const std::string text = chinese_manuscript(1'000'000);
-  write_and_sync(folder / "novel.md", text);
+  const std::string text = penwick::bench::chinese_manuscript(1'000'000, "\r\n");
+  penwick::bench::write_and_sync(folder / "novel.md", text);
   const std::string at = item("managed", "novel.md");
 
   std::string revision;
@@ -88,7 +67,7 @@ void bench_documents(Library& library, const fs::path& folder) {
                                                           R"(","edits":)" + edit + "}");
     revision = reply.body.substr(1, 64);
   });
-  const double floor_save = best_seconds(5, [&] { write_and_sync(folder / "floor.md", text); });
+  const double floor_save = best_seconds(5, [&] { penwick::bench::write_and_sync(folder / "floor.md", text); });
 
   std::printf("read_document (%zu bytes): %.2f ms vs reading the file %.2f ms (ratio %.2f)\n", text.size(), read * 1e3,
               floor_read * 1e3, read / floor_read);

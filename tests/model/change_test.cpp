@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/change.hpp"
 
 #include <gmock/gmock.h>
@@ -13,14 +14,8 @@ using testing::FailsWith;
 
 // The arguments of a `mutate` call as the command boundary holds them:
 // members sorted, each key once.
-Value arguments(std::string_view json) {
-  auto parsed = parse_json(json);
-  EXPECT_TRUE(parsed.has_value()) << parsed.error();
-  return canonical(parsed.value_or(Value()));
-}
-
 std::expected<Change, std::string> read_op(std::string_view op) {
-  return change_arg(arguments(R"({"op":)" + std::string(op) + "}"));
+  return change_arg(parsed_value(R"({"op":)" + std::string(op) + "}"));
 }
 
 constexpr std::string_view prefix = "invalid args `op` for command `mutate`: ";
@@ -134,9 +129,9 @@ TEST(Change, ReportsTheFirstFailureWithItsExactMessage) {
 }
 
 TEST(Change, WithoutOpFailsWithTheMissingArgumentText) {
-  EXPECT_THAT(change_arg(arguments(R"({"change":{"kind":"trash","at":["managed","a"]}})")),
+  EXPECT_THAT(change_arg(parsed_value(R"({"change":{"kind":"trash","at":["managed","a"]}})")),
               FailsWith("invalid args `op` for command `mutate`: command mutate missing required key op"));
-  EXPECT_THAT(change_arg(arguments(R"({"op":{}})")),
+  EXPECT_THAT(change_arg(parsed_value(R"({"op":{}})")),
               FailsWith("invalid args `op` for command `mutate`: missing field `kind`"));
 }
 

@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/diagram.hpp"
 
 #include <gmock/gmock.h>
@@ -11,12 +12,6 @@ namespace {
 
 using testing::FailsWith;
 
-Value parsed(std::string_view json) {
-  auto value = parse_json(json);
-  EXPECT_TRUE(value.has_value()) << value.error();
-  return canonical(value.value_or(Value()));
-}
-
 constexpr std::string_view empty_compact = R"({"labels":{},"parents":{},"order":{},"added":{},"hidden":[]})";
 
 Changes sample_changes() {
@@ -28,8 +23,8 @@ Changes sample_changes() {
 }
 
 TEST(Changes, EmptyObjectAndEmptyArrayGiveFiveEmptyMembersWrittenEveryOne) {
-  EXPECT_EQ(changes_from_value(parsed("{}")), Changes{});
-  EXPECT_EQ(changes_from_value(parsed("[]")), Changes{});
+  EXPECT_EQ(changes_from_value(parsed_value("{}")), Changes{});
+  EXPECT_EQ(changes_from_value(parsed_value("[]")), Changes{});
   EXPECT_EQ(write_changes(Changes{}, Style::compact), empty_compact);
   EXPECT_EQ(write_changes(Changes{}, Style::pretty),
             "{\n  \"labels\": {},\n  \"parents\": {},\n  \"order\": {},\n  \"added\": {},\n  \"hidden\": []\n}");
@@ -44,9 +39,9 @@ TEST(Changes, ReadsEitherFormAndWritesMapsInByteOrder) {
   EXPECT_EQ(read_changes(write_changes(sample_changes(), Style::pretty)), sample_changes());
 
   // A shorter array leaves the later keys empty; unknown keys are skipped.
-  EXPECT_EQ(changes_from_value(parsed(R"([{"a":"b"}, {}, {"o":["p"]}])")),
+  EXPECT_EQ(changes_from_value(parsed_value(R"([{"a":"b"}, {}, {"o":["p"]}])")),
             (Changes{.labels = {{"a", "b"}}, .order = {{"o", {"p"}}}}));
-  EXPECT_EQ(changes_from_value(parsed(R"({"hidden":["h"],"zoom":3})")), Changes{.hidden = {"h"}});
+  EXPECT_EQ(changes_from_value(parsed_value(R"({"hidden":["h"],"zoom":3})")), Changes{.hidden = {"h"}});
   // In text, a map's repeated key keeps its last value.
   EXPECT_EQ(read_changes(R"({"labels":{"k":"first","k":"second"}})"), (Changes{.labels = {{"k", "second"}}}));
 }
@@ -68,17 +63,17 @@ TEST(Changes, ReportTheFirstFailureWithItsMessage) {
   };
   for (const auto& [json, message] : from_value) {
     SCOPED_TRACE(json);
-    EXPECT_THAT(changes_from_value(parsed(json)), FailsWith(std::string(message)));
+    EXPECT_THAT(changes_from_value(parsed_value(json)), FailsWith(std::string(message)));
   }
   EXPECT_THAT(read_changes(R"({"hidden":[],"hidden":[]})"), FailsWith("duplicate field `hidden` at line 1 column 14"));
   EXPECT_THAT(read_changes("[{},{},{},{},[],[]]"), FailsWith("trailing characters at line 1 column 17"));
 }
 
 TEST(Changes, ArgumentFailureNamesTheKeyAndTheCommand) {
-  EXPECT_THAT(changes_arg(parsed(R"({"changes":[{},{},{},{},[],[]]})")),
+  EXPECT_THAT(changes_arg(parsed_value(R"({"changes":[{},{},{},{},[],[]]})")),
               FailsWith("invalid args `changes` for command `save_diagram`: invalid length 6, expected fewer "
                         "elements in array"));
-  EXPECT_EQ(changes_arg(parsed(R"({"changes":{"hidden":["n"]},"key":"k"})")), Changes{.hidden = {"n"}});
+  EXPECT_EQ(changes_arg(parsed_value(R"({"changes":{"hidden":["n"]},"key":"k"})")), Changes{.hidden = {"n"}});
 }
 
 TEST(DiagramFile, WithoutAdjustmentsIsElevenLinesAndOneLineEnd) {

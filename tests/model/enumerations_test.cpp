@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/enumerations.hpp"
 
 #include <gmock/gmock.h>
@@ -14,12 +15,6 @@ namespace penwick::model {
 namespace {
 
 using testing::FailsWith;
-
-Value parsed(std::string_view json) {
-  auto value = parse_json(json);
-  EXPECT_TRUE(value.has_value()) << value.error();
-  return canonical(value.value_or(Value()));
-}
 
 // One enumeration seen through its reader: the rank read, or the message.
 struct Enumeration {
@@ -58,8 +53,8 @@ TEST(Enumerations, ReadEveryNameAsAStringOrAOneKeyObjectWithNull) {
     for (std::size_t rank = 0; rank < enumeration.names.size(); ++rank) {
       const std::string name(enumeration.names[rank]);
       SCOPED_TRACE(std::string(enumeration.name) + " " + name);
-      EXPECT_EQ(enumeration.read(parsed("\"" + name + "\"")), rank);
-      EXPECT_EQ(enumeration.read(parsed("{\"" + name + "\":null}")), rank);
+      EXPECT_EQ(enumeration.read(parsed_value("\"" + name + "\"")), rank);
+      EXPECT_EQ(enumeration.read(parsed_value("{\"" + name + "\":null}")), rank);
     }
   }
 }
@@ -69,11 +64,11 @@ TEST(Enumerations, RefuseOtherNamesWithTheirFullList) {
   for (const Enumeration& enumeration : all_enumerations()) {
     SCOPED_TRACE(enumeration.name);
     for (std::string_view name : {"Mount", "markdown", "docx", "Center", " md", ""}) {
-      EXPECT_THAT(enumeration.read(parsed("\"" + std::string(name) + "\"")),
+      EXPECT_THAT(enumeration.read(parsed_value("\"" + std::string(name) + "\"")),
                   FailsWith("unknown variant `" + std::string(name) + "`, expected " +
                             std::string(enumeration.expected_list)));
     }
-    EXPECT_THAT(enumeration.read(parsed("3")), FailsWith("invalid type: integer `3`, expected string or map"));
+    EXPECT_THAT(enumeration.read(parsed_value("3")), FailsWith("invalid type: integer `3`, expected string or map"));
   }
 }
 
@@ -92,13 +87,13 @@ TEST(Enumerations, CheckTheObjectFormBeforeTheNameAndTheNameBeforeThePayload) {
   };
   for (const auto& [json, message] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_THAT(diagram_format_from_value(parsed(json)), FailsWith(message));
+    EXPECT_THAT(diagram_format_from_value(parsed_value(json)), FailsWith(message));
   }
 }
 
 TEST(Enumerations, NameStepsTakeANameAndAnOptionalPayload) {
-  const Value null_payload = parsed("null");
-  const Value true_payload = parsed("true");
+  const Value null_payload = parsed_value("null");
+  const Value true_payload = parsed_value("true");
   EXPECT_EQ(visit_align("justify", nullptr), Align::justify);
   EXPECT_EQ(visit_align("center", &null_payload), Align::center);
   EXPECT_THAT(visit_align("right", &true_payload), FailsWith("invalid type: boolean `true`, expected unit"));
@@ -116,29 +111,29 @@ TEST(Enumerations, AlignIsWrittenAsItsName) {
     AlignCodec::write(align, out);
     auto text = std::move(out).finish();
     ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(align_from_value(parsed(*text)), align) << *text;
+    EXPECT_EQ(align_from_value(parsed_value(*text)), align) << *text;
   }
   EXPECT_EQ(align_name(Align::justify), "justify");
 }
 
 TEST(CommandArguments, WrapEnumerationFailuresWithTheKeyAndTheCommand) {
-  EXPECT_THAT(folder_action_arg(parsed(R"({"action":"Mount"})"), "pick_folder"),
+  EXPECT_THAT(folder_action_arg(parsed_value(R"({"action":"Mount"})"), "pick_folder"),
               FailsWith("invalid args `action` for command `pick_folder`: unknown variant `Mount`, expected `mount` "
                         "or `migrate`"));
-  EXPECT_THAT(format_arg(parsed(R"({"format":"markdown"})"), "export_text"),
+  EXPECT_THAT(format_arg(parsed_value(R"({"format":"markdown"})"), "export_text"),
               FailsWith("invalid args `format` for command `export_text`: unknown variant `markdown`, expected one "
                         "of `md`, `txt`, `doc`, `pdf`"));
-  EXPECT_THAT(window_action_arg(parsed(R"({"action":3})"), "window_action"),
+  EXPECT_THAT(window_action_arg(parsed_value(R"({"action":3})"), "window_action"),
               FailsWith("invalid args `action` for command `window_action`: invalid type: integer `3`, expected "
                         "string or map"));
-  EXPECT_THAT(window_action_arg(parsed(R"({"act":"close"})"), "window_action"),
+  EXPECT_THAT(window_action_arg(parsed_value(R"({"act":"close"})"), "window_action"),
               FailsWith("invalid args `action` for command `window_action`: command window_action missing required key action"));
-  EXPECT_THAT(format_arg(parsed(R"({"format":null})"), "import_files"),
+  EXPECT_THAT(format_arg(parsed_value(R"({"format":null})"), "import_files"),
               FailsWith("invalid args `format` for command `import_files`: invalid type: null, expected string or "
                         "map"));
-  EXPECT_EQ(diagram_format_arg(parsed(R"({"format":{"svg":null},"at":1})"), "export_diagram"), DiagramFormat::svg);
-  EXPECT_EQ(folder_action_arg(parsed(R"({"action":"migrate"})"), "pick_folder"), FolderAction::migrate);
-  EXPECT_EQ(format_arg(parsed(R"({"format":"pdf"})"), "import_files"), Format::pdf);
+  EXPECT_EQ(diagram_format_arg(parsed_value(R"({"format":{"svg":null},"at":1})"), "export_diagram"), DiagramFormat::svg);
+  EXPECT_EQ(folder_action_arg(parsed_value(R"({"action":"migrate"})"), "pick_folder"), FolderAction::migrate);
+  EXPECT_EQ(format_arg(parsed_value(R"({"format":"pdf"})"), "import_files"), Format::pdf);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/outline.hpp"
 
 #include <gmock/gmock.h>
@@ -11,14 +12,8 @@ namespace {
 
 using testing::FailsWith;
 
-Value arguments(std::string_view json) {
-  auto parsed = parse_json(json);
-  EXPECT_TRUE(parsed.has_value()) << parsed.error();
-  return canonical(parsed.value_or(Value()));
-}
-
 std::expected<Metrics, std::string> metrics_of(std::string_view value) {
-  return metrics_arg(arguments(R"({"value":)" + std::string(value) + "}"));
+  return metrics_arg(parsed_value(R"({"value":)" + std::string(value) + "}"));
 }
 
 const Heading first_chapter{0, 1, 2, "第一章 起"};
@@ -56,7 +51,7 @@ TEST(Metrics, AFailedArgumentNamesTheKeyAndTheCommand) {
     SCOPED_TRACE(value);
     EXPECT_THAT(metrics_of(value), FailsWith(std::string(prefix) + std::string(message)));
   }
-  EXPECT_THAT(metrics_arg(arguments("{}")), FailsWith("invalid args `value` for command `cache_analysis`: command cache_analysis missing required key value"));
+  EXPECT_THAT(metrics_arg(parsed_value("{}")), FailsWith("invalid args `value` for command `cache_analysis`: command cache_analysis missing required key value"));
 }
 
 TEST(Summary, RoundTripsThroughTheCacheText) {

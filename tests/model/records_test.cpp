@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/records.hpp"
 
 #include <gmock/gmock.h>
@@ -12,15 +13,9 @@ namespace {
 
 using testing::FailsWith;
 
-Value argument(std::string_view json) {
-  auto parsed = parse_json(json);
-  EXPECT_TRUE(parsed.has_value()) << parsed.error();
-  return canonical(parsed.value_or(Value()));
-}
-
 template <typename C>
 auto read_as(std::string_view json, Source source = Source::argument) {
-  return read_value<C>(argument(json), source);
+  return read_value<C>(parsed_value(json), source);
 }
 
 TEST(Item, ReadsObjectAndArrayFormsIgnoringUnknownKeys) {
@@ -93,7 +88,7 @@ TEST(Records, ReadFromTextWithPositions) {
 }
 
 TEST(CommandArguments, WrapFailuresWithTheKeyAndTheCommand) {
-  const Value arguments = argument(R"({"at":null,"dir":["managed",""],"edits":[[0,1,""]]})");
+  const Value arguments = parsed_value(R"({"at":null,"dir":["managed",""],"edits":[[0,1,""]]})");
   EXPECT_THAT(read_argument<RecordOf<Item>>(arguments, "read_document", "at"),
               FailsWith("invalid args `at` for command `read_document`: invalid type: null, expected struct Item"));
   EXPECT_THAT(read_argument<RecordOf<Item>>(arguments, "tidy_folder", "folder"),

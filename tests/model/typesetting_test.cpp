@@ -1,3 +1,4 @@
+#include "parsed_value.hpp"
 #include "model/typesetting.hpp"
 
 #include <gmock/gmock.h>
@@ -17,12 +18,6 @@ namespace {
 using testing::FailsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-Value argument(std::string_view json) {
-  auto value = parse_json(json);
-  EXPECT_TRUE(value.has_value()) << value.error();
-  return canonical(value.value_or(Value()));
-}
 
 const std::string revision(64, 'a');
 
@@ -134,7 +129,7 @@ TEST(Stored, ReportsTheFirstFailureWithItsPlace) {
 }
 
 TEST(Styles, AreReadFromAnArgumentInByteOrderOfTheKinds) {
-  EXPECT_EQ(styles_from_value(argument(R"({"width":[{"from":9,"to":2,"value":640}],"align":[[0,3,3]]})")),
+  EXPECT_EQ(styles_from_value(parsed_value(R"({"width":[{"from":9,"to":2,"value":640}],"align":[[0,3,3]]})")),
             (Styles{{StyleKind::width, {{9, 2, 640.0}}}, {StyleKind::align, {{0, 3, 3.0}}}}));
   const std::pair<std::string_view, std::string_view> cases[] = {
       // "align" sorts before "size", so its fault is the one reported.
@@ -148,23 +143,23 @@ TEST(Styles, AreReadFromAnArgumentInByteOrderOfTheKinds) {
   };
   for (const auto& [json, message] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_THAT(styles_from_value(argument(json)), FailsWith(message));
+    EXPECT_THAT(styles_from_value(parsed_value(json)), FailsWith(message));
   }
-  EXPECT_THAT(read_argument<StylesCodec>(argument(R"({"styles":{"x":[]}})"), "save_typesetting", "styles"),
+  EXPECT_THAT(read_argument<StylesCodec>(parsed_value(R"({"styles":{"x":[]}})"), "save_typesetting", "styles"),
               FailsWith("invalid args `styles` for command `save_typesetting`: unknown variant `x`, expected one of "
                         "`size`, `leading`, `gap`, `width`, `indent`, `align`"));
 }
 
 TEST(WordStyle, StartsFromItsDefaultsAndReadsPresentKeys) {
   const WordStyle defaults{Align::left, 19.0, 1.85, 0.0, 720.0, 0.0};
-  EXPECT_EQ(word_style_from_value(argument("{}")), defaults);
-  EXPECT_EQ(word_style_from_value(argument("[]")), defaults);
+  EXPECT_EQ(word_style_from_value(parsed_value("{}")), defaults);
+  EXPECT_EQ(word_style_from_value(parsed_value("[]")), defaults);
   WordStyle centred = defaults;
   centred.align = Align::center;
   centred.size = 20.0;
-  EXPECT_EQ(word_style_from_value(argument(R"(["center", 20])")), centred);
-  EXPECT_EQ(word_style_from_value(argument(R"({"size":20,"color":1,"align":{"center":null}})")), centred);
-  EXPECT_EQ(word_style_from_value(argument(R"(["justify",12.5,2,8,600,32])")),
+  EXPECT_EQ(word_style_from_value(parsed_value(R"(["center", 20])")), centred);
+  EXPECT_EQ(word_style_from_value(parsed_value(R"({"size":20,"color":1,"align":{"center":null}})")), centred);
+  EXPECT_EQ(word_style_from_value(parsed_value(R"(["justify",12.5,2,8,600,32])")),
             (WordStyle{Align::justify, 12.5, 2.0, 8.0, 600.0, 32.0}));
 }
 
@@ -182,15 +177,15 @@ TEST(WordStyle, RefusesPresentKeysWithoutAValidValue) {
   };
   for (const auto& [json, message] : cases) {
     SCOPED_TRACE(json);
-    EXPECT_THAT(word_style_from_value(argument(json)), FailsWith(message));
+    EXPECT_THAT(word_style_from_value(parsed_value(json)), FailsWith(message));
   }
 }
 
 TEST(WordStyle, LayoutIsOptionalButStyleIsNot) {
   using Layout = Optional<RecordOf<WordStyle>>;
-  EXPECT_EQ(read_argument<Layout>(argument(R"({"layout":null})"), "export_text", "layout"), std::nullopt);
-  EXPECT_EQ(read_argument<Layout>(argument("{}"), "export_text", "layout"), std::nullopt);
-  EXPECT_THAT(read_argument<RecordOf<WordStyle>>(argument(R"({"style":null})"), "prepare_word", "style"),
+  EXPECT_EQ(read_argument<Layout>(parsed_value(R"({"layout":null})"), "export_text", "layout"), std::nullopt);
+  EXPECT_EQ(read_argument<Layout>(parsed_value("{}"), "export_text", "layout"), std::nullopt);
+  EXPECT_THAT(read_argument<RecordOf<WordStyle>>(parsed_value(R"({"style":null})"), "prepare_word", "style"),
               FailsWith("invalid args `style` for command `prepare_word`: invalid type: null, expected struct "
                         "WordStyle"));
 }
