@@ -5,6 +5,7 @@
 #include "ipc/document_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/tidy_commands.hpp"
+#include "ipc/typesetting_commands.hpp"
 
 namespace penwick::ipc {
 
@@ -17,6 +18,8 @@ std::span<const Command> commands() {
       Command{"mutate", run_mutate},
       Command{"tidy_read", run_tidy_read},
       Command{"tidy_folder", run_tidy_folder},
+      Command{"read_typesetting", run_read_typesetting},
+      Command{"save_typesetting", run_save_typesetting},
   };
   return table;
 }

@@ -1,0 +1,66 @@
+#include "search/blocks.hpp"
+
+#include "platform/utf8.hpp"
+
+namespace penwick::search {
+namespace {
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The byte length of the block that starts at `start`, and whether it ends
+// inside a line.
+std::pair<std::size_t, bool> next_block(std::string_view text, std::size_t start) {
+  const std::size_t remaining = text.size() - start;
+  if (remaining <= block_bytes) return {remaining, false};
+  std::size_t end = start + block_bytes;
+  // The byte at `end` is the first one past the window: when it continues a
+  // character, that character straddles the window's edge and moves whole
+  // into the next block.
+  while (end > start && is_continuation(text[end])) --end;
+  const std::string_view window = text.substr(start, end - start);
+  const std::size_t last_newline = window.rfind('\n');
+  if (last_newline == std::string_view::npos) return {window.size(), true};
+  return {last_newline + 1, false};
+}
+
+}  // namespace
+
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t offset = 0; offset < text.size();) units += platform::utf16_length(platform::next_code_point(text, offset));
+  return units;
+}
+
+CutText cut_blocks(std::string_view text) {
+  CutText cut;
+  std::size_t at = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const auto [length, inside_line] = next_block(text, start);
+    const std::string_view body = text.substr(start, length);
+    cut.blocks.push_back({at, body});
+    cut.longline = cut.longline || inside_line;
+    at += utf16_units(body);
+    start += length;
+  }
+  return cut;
+}
+
+std::set<std::string> block_terms(std::string_view block) {
+  std::set<std::string> terms;
+  std::string_view previous;  // the Han character just before, else empty
+  for (std::size_t offset = 0; offset < block.size();) {
+    const std::size_t start = offset;
+    const char32_t c = platform::next_code_point(block, offset);
+    if (!is_han(c)) {
+      previous = {};
+      continue;
+    }
+    const std::string_view current = block.substr(start, offset - start);
+    terms.emplace(current);
+    if (!previous.empty()) terms.emplace(std::string(previous) + std::string(current));
+    previous = current;
+  }
+  return terms;
+}
+
+}  // namespace penwick::search

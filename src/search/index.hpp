@@ -1,0 +1,92 @@
+// The per-root index database "index.sqlite": a cache of derived data that
+// the library search refreshes lazily, one document at a time, and that keeps
+// the latest statistics the interface computed per document. Nothing in it is
+// authoritative: a missing or damaged file is made again on the next use.
+//
+// Connections: one per call, never shared, closed when the call ends. The
+// file runs in WAL mode with synchronous=NORMAL: a power cut may lose the last
+// refreshes, which the next search simply redoes.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "database/database.hpp"
+#include "model/outline.hpp"
+#include "model/records.hpp"
+
+namespace penwick::search {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view index_file_name = "index.sqlite";
+inline constexpr int busy_timeout_ms = 5000;
+
+// The tables of the search index, created when missing.
+inline constexpr std::string_view search_schema =
+    "CREATE TABLE IF NOT EXISTS indexed(path TEXT PRIMARY KEY, stamp TEXT, longline INTEGER);\n"
+    "     CREATE TABLE IF NOT EXISTS blocks(id INTEGER PRIMARY KEY,path TEXT,at INTEGER,body TEXT);\n"
+    "     CREATE INDEX IF NOT EXISTS blocks_path ON blocks(path);\n"
+    "     CREATE VIRTUAL TABLE IF NOT EXISTS gram USING fts5(body,tokenize='trigram case_sensitive 1');\n"
+    "     CREATE TABLE IF NOT EXISTS term(key TEXT,id INTEGER,PRIMARY KEY(key,id)) WITHOUT ROWID;\n"
+    "     CREATE INDEX IF NOT EXISTS term_id ON term(id);";
+
+inline constexpr std::string_view analysis_schema =
+    "CREATE TABLE IF NOT EXISTS analysis(path TEXT PRIMARY KEY, revision TEXT, words INTEGER, characters INTEGER, "
+    "lines INTEGER, headings TEXT);";
+
+// Runs `search_schema`, and gives the query planner the shape of these
+// tables when it has none: a document has few blocks and a key many, so a
+// search looks up the document's blocks first. Without this the planner
+// starts from every block of the library that holds the key, once for each
+// document, and a search grows with the square of the library.
+[[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
+
+// A document of a search scope: its item and where it lies.
+struct ScopeDocument {
+  model::Item item;
+  fs::path path;
+  bool operator==(const ScopeDocument&) const = default;
+};
+
+// Creates the index folder with its parents and opens (creating) its
+// "index.sqlite" with a busy time-out of `busy_timeout_ms`. The caller
+// creates the tables it needs. Errors: the folder's I/O error text, else the
+// SQLite text.
+[[nodiscard]] std::expected<database::Connection, std::string> open_index(const fs::path& index_folder);
+
+// "<size>-<nanoseconds since 1970>" of the file `path` leads to: the I/O
+// error text, or the clock error for a time before 1970.
+[[nodiscard]] std::expected<std::string, std::string> document_stamp(const fs::path& path);
+
+// Re-indexes the document when its stamp differs from the stored one: its
+// old rows and its new rows are swapped in one transaction, so a failure
+// leaves exactly the old rows. Errors: those of `document_stamp`, of
+// reading the file (a file that is not UTF-8 too), and the SQLite text.
+[[nodiscard]] std::expected<void, std::string> refresh_document(database::Connection& connection,
+                                                                const ScopeDocument& document);
+
+// Creates or replaces the statistics row of `rel`.
+[[nodiscard]] std::expected<void, std::string> store_analysis(const fs::path& index_folder, std::string_view rel,
+                                                              std::string_view revision, const model::Metrics& metrics);
+
+// Whether an error of the index database says the file is not a database or
+// is damaged, which only making it again mends.
+[[nodiscard]] bool is_damaged_index(std::string_view error);
+
+// Removes "index.sqlite" and its journal files from the index folder.
+[[nodiscard]] std::expected<void, std::string> remove_index(const fs::path& index_folder);
+
+// Runs `work()` (answering std::expected<T, std::string>) and, when it fails
+// because the database is damaged, removes the database and runs it once more.
+template <typename Work>
+[[nodiscard]] auto rebuilding_damaged_index(const fs::path& index_folder, Work&& work) -> decltype(work()) {
+  auto result = work();
+  if (result || !is_damaged_index(result.error())) return result;
+  if (auto removed = remove_index(index_folder); !removed) return std::unexpected(removed.error());
+  return work();
+}
+
+}  // namespace penwick::search

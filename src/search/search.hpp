@@ -1,0 +1,46 @@
+// The library search: every occurrence of a query in the documents of a
+// scope, counted in full, with one page of hits and their excerpts. Each
+// document's index rows are refreshed just before it is searched; the index
+// only selects blocks, and occurrences are always found by an exact,
+// case-sensitive comparison with the text.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/outline.hpp"
+#include "search/index.hpp"
+
+namespace penwick::search {
+
+inline constexpr std::string_view query_length = "QUERY_LENGTH";
+inline constexpr std::size_t max_query_characters = 512;
+inline constexpr std::size_t page_hits = 150;
+inline constexpr int search_busy_timeout_ms = 3000;
+// Characters an excerpt shows before and after its occurrence.
+inline constexpr std::size_t excerpt_before = 13;
+inline constexpr std::size_t excerpt_after = 22;
+
+// Occurrences in reading order (documents in `documents`' order, then by
+// position); `total` counts them all and `hits` holds at most `page_hits`
+// of them from index `offset` on. "QUERY_LENGTH" for a query of 0 or more than
+// 512 characters, before anything is opened; otherwise the errors of opening
+// the index, of `refresh_document`, of reading a document and of SQLite. A
+// damaged database is removed and the search run again. The caller holds no
+// lock of the writer state.
+[[nodiscard]] std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
+                                                                            std::span<const ScopeDocument> documents,
+                                                                            std::string_view query,
+                                                                            std::uint64_t offset);
+
+// Counts the non-overlapping occurrences of `query` in `text` into `result`,
+// adding a hit for those from index `offset` on while the page has room.
+// `base` is the text's start in the document, in UTF-16 code units.
+void collect_hits(std::string_view text, std::string_view query, std::size_t base, const model::Item& item,
+                  std::uint64_t offset, model::SearchResult& result);
+
+}  // namespace penwick::search

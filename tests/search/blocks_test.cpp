@@ -1,0 +1,88 @@
+#include "search/blocks.hpp"
+
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace penwick::search {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string joined(const CutText& cut) {
+  std::string text;
+  for (const Block& block : cut.blocks) text += block.text;
+  return text;
+}
+
+TEST(CutBlocks, WindowEdges) {
+  const std::string exact(block_bytes, 'a');
+  const std::string one_over = std::string(block_bytes, 'a') + "\n";
+  // A 3-byte character whose first byte is the window's last: it moves whole
+  // into the next block.
+  const std::string straddling = std::string(block_bytes - 1, 'a') + "中b";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> ats;
+    bool longline;
+  };
+  const Case cases[] = {
+      {"empty", "", {}, {}, false},
+      {"exactly one window", exact, {block_bytes}, {0}, false},
+      {"one byte over, newline last", one_over, {block_bytes, 1}, {0, block_bytes}, true},
+      {"character at the cut", straddling, {block_bytes - 1, 4}, {0, block_bytes - 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CutText cut = cut_blocks(c.text);
+    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> ats;
+    for (const Block& block : cut.blocks) {
+      sizes.push_back(block.text.size());
+      ats.push_back(block.at);
+    }
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(ats, c.ats);
+    EXPECT_EQ(cut.longline, c.longline);
+    EXPECT_EQ(joined(cut), c.text);
+  }
+}
+
+TEST(CutBlocks, ShortLinesEndEveryBlockAtANewlineAndCountUtf16) {
+  // 1,000 lines of 10 bytes ("𠀀" is 4 bytes and 2 UTF-16 units, "中" 3 and 1).
+  std::string text;
+  for (int line = 0; line < 1000; ++line) text += "𠀀中ab\n";
+  const CutText cut = cut_blocks(text);
+  ASSERT_GT(cut.blocks.size(), 1u);
+  EXPECT_FALSE(cut.longline);
+  std::size_t at = 0;
+  for (const Block& block : cut.blocks) {
+    EXPECT_LE(block.text.size(), block_bytes);
+    EXPECT_EQ(block.text.back(), '\n');
+    EXPECT_EQ(block.at, at);
+    at += block.text.size() / 10 * 6;  // 10 bytes and 6 units per line
+  }
+  EXPECT_EQ(joined(cut), text);
+}
+
+TEST(BlockTerms, HanCharactersAndAdjacentPairsOnly) {
+  EXPECT_THAT(block_terms("中文ab中"), ElementsAre("中", "中文", "文"));
+  EXPECT_THAT(block_terms("中中"), ElementsAre("中", "中中"));
+  EXPECT_THAT(block_terms("中，文 abc"), ElementsAre("中", "文"));
+  EXPECT_THAT(block_terms("𠀀丁"), ElementsAre("丁", "𠀀", "𠀀丁"));
+}
+
+TEST(IsHan, RangeEdges) {
+  const std::pair<char32_t, bool> cases[] = {
+      {0x33FF, false}, {0x3400, true},  {0x4DBF, true},  {0x4DC0, false}, {0x4E00, true},   {0x9FFF, true},
+      {0xA000, false}, {0xF8FF, false}, {0xF900, true},  {0xFAFF, true},  {0xFB00, false},  {0x1FFFF, false},
+      {0x20000, true}, {0x323AF, true}, {0x323B0, false}, {U'。', false}, {U'、', false}, {U'a', false},
+  };
+  for (const auto& [c, han] : cases) EXPECT_EQ(is_han(c), han) << std::hex << static_cast<unsigned>(c);
+}
+
+}  // namespace
+}  // namespace penwick::search

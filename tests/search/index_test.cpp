@@ -1,0 +1,135 @@
+#include "search/index.hpp"
+
+#include <chrono>
+
+#include "search/blocks.hpp"
+#include "search/search.hpp"
+#include "search_fixture.hpp"
+
+namespace penwick::search {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::Succeeds;
+
+class IndexDatabase : public SearchFixture {
+ protected:
+  // Each refresh of a document from now on leaves its rel in `refreshed`.
+  void count_refreshes() {
+    execute(
+        "CREATE TABLE refreshed(path TEXT);"
+        "CREATE TRIGGER count_refresh AFTER INSERT ON indexed BEGIN INSERT INTO refreshed VALUES(new.path); END;");
+  }
+
+  void set_write_time(const fs::path& path, fs::file_time_type time) { fs::last_write_time(path, time); }
+};
+
+TEST_F(IndexDatabase, RefreshStoresStampBlocksAndTerms) {
+  add("a.md", "中文\nab\n");
+  add("empty.md", "");
+  add("long.md", std::string(block_bytes, 'a') + "\n");
+  ASSERT_TRUE(search("中"));
+  EXPECT_THAT(column("SELECT path||' '||longline FROM indexed ORDER BY path"),
+              ElementsAre("a.md 0", "empty.md 0", "long.md 1"));
+  EXPECT_EQ(column("SELECT stamp FROM indexed WHERE path='a.md'"),
+            std::vector<std::string>{*document_stamp(documents[0].path)});
+  EXPECT_THAT(column("SELECT at||':'||body FROM blocks WHERE path='a.md'"), ElementsAre("0:中文\nab\n"));
+  EXPECT_THAT(column("SELECT key FROM term JOIN blocks USING(id) WHERE path='a.md' ORDER BY key"),
+              ElementsAre("中", "中文", "文"));
+  EXPECT_THAT(column("SELECT count(*) FROM blocks WHERE path='empty.md'"), ElementsAre("0"));
+  EXPECT_THAT(column("SELECT count(*) FROM gram"), ElementsAre("3"));
+}
+
+TEST_F(IndexDatabase, StampIsSizeAndNanosecondsSince1970) {
+  const ScopeDocument document = add("a.md", "12345");
+  set_write_time(document.path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{} +
+                                                                    std::chrono::seconds(1'700'000'000) +
+                                                                    std::chrono::nanoseconds(42)));
+  EXPECT_EQ(document_stamp(document.path), "5-1700000000000000042");
+  set_write_time(document.path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{} +
+                                                                    std::chrono::nanoseconds(7)));
+  EXPECT_EQ(document_stamp(document.path), "5-7");
+  set_write_time(document.path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{} -
+                                                                    std::chrono::seconds(1)));
+  EXPECT_FALSE(document_stamp(document.path));
+}
+
+TEST_F(IndexDatabase, OnlyChangedDocumentsAreIndexedAgain) {
+  const ScopeDocument kept = add("kept.md", "旧文一\n");
+  const ScopeDocument touched = add("touched.md", "旧文二\n");
+  ASSERT_TRUE(search("旧文"));
+  count_refreshes();
+
+  ASSERT_TRUE(search("旧文"));
+  EXPECT_THAT(column("SELECT path FROM refreshed"), IsEmpty());
+
+  // Same size in both; only the touched one gets a new write time.
+  const auto kept_time = fs::last_write_time(kept.path);
+  testing::write_bytes(kept.path, "新文一\n");
+  set_write_time(kept.path, kept_time);
+  testing::write_bytes(touched.path, "新文二\n");
+  set_write_time(touched.path, kept_time + std::chrono::seconds(1));
+  auto found = search("新文");
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_THAT(column("SELECT path FROM refreshed"), ElementsAre("touched.md"));
+  ASSERT_EQ(found->total, 1u);
+  EXPECT_EQ(found->hits[0].item.rel, "touched.md");
+}
+
+TEST_F(IndexDatabase, DeletedOrDamagedDatabaseIsRebuilt) {
+  add("a.md", "第一章\n李明\n");
+  enum class Damage { deleted, not_a_database, pages_overwritten };
+  for (const Damage damage : {Damage::deleted, Damage::not_a_database, Damage::pages_overwritten}) {
+    SCOPED_TRACE(static_cast<int>(damage));
+    ASSERT_TRUE(search("李明"));
+    const fs::path file = index_folder / index_file_name;
+    ASSERT_FALSE(fs::exists(index_folder / "index.sqlite-wal"));  // the last connection folded it in
+    if (damage == Damage::deleted) {
+      fs::remove(file);
+    } else if (damage == Damage::not_a_database) {
+      testing::write_bytes(file, "this is not a database at all" + std::string(4096, '!'));
+    } else {
+      // The first page (header and schema) stays; the tables' pages do not.
+      const std::string bytes = testing::read_bytes(file);
+      testing::write_bytes(file, bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\x5A'));
+    }
+    auto found = search("李明");
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->total, 1u);
+    EXPECT_THAT(column("SELECT path FROM indexed"), ElementsAre("a.md"));
+  }
+}
+
+TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
+  const ScopeDocument document = add("a.md", "李明\n");
+  ASSERT_TRUE(search("李明"));
+  const auto rows = column("SELECT id||body FROM blocks");
+  // A lock held by another connection outlasts the busy time-out.
+  auto holder = database::Connection::open(index_folder / index_file_name);
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE"));
+  testing::write_bytes(document.path, "王五\n");
+  auto connection = open_index(index_folder);
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE(connection->execute("PRAGMA busy_timeout=10"));
+  EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
+  ASSERT_TRUE(holder->execute("ROLLBACK"));
+  EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);
+}
+
+TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {
+  model::Metrics first{1, 2, 3, {{0, 1, 1, "第一章"}}};
+  model::Metrics second{10, 20, 30, {{0, 1, 1, "序"}, {5, 3, 2, "\"引\""}}};
+  EXPECT_THAT(store_analysis(index_folder, "卷/a.md", "r1", first), Succeeds());
+  EXPECT_THAT(store_analysis(index_folder, "卷/a.md", "r2", second), Succeeds());
+  EXPECT_THAT(store_analysis(index_folder, "none.md", "r3", {}), Succeeds());
+  EXPECT_THAT(column("SELECT path||'|'||revision||'|'||words||'|'||characters||'|'||lines||'|'||headings"
+                     " FROM analysis ORDER BY path"),
+              ElementsAre("none.md|r3|0|0|0|[]",
+                          "卷/a.md|r2|10|20|30|[{\"from\":0,\"line\":1,\"level\":1,\"title\":\"序\"},"
+                          "{\"from\":5,\"line\":3,\"level\":2,\"title\":\"\\\"引\\\"\"}]"));
+}
+
+}  // namespace
+}  // namespace penwick::search
