@@ -4,6 +4,7 @@
 
 #include "ipc/document_commands.hpp"
 #include "ipc/library_commands.hpp"
+#include "ipc/search_commands.hpp"
 #include "ipc/tidy_commands.hpp"
 #include "ipc/typesetting_commands.hpp"
 
@@ -16,6 +17,8 @@ std::span<const Command> commands() {
       Command{"workspace", run_workspace},
       Command{"trash_preview", run_trash_preview},
       Command{"mutate", run_mutate},
+      Command{"find_in_library", run_find_in_library},
+      Command{"cache_analysis", run_cache_analysis},
       Command{"tidy_read", run_tidy_read},
       Command{"tidy_folder", run_tidy_folder},
       Command{"read_typesetting", run_read_typesetting},
