@@ -105,8 +105,13 @@ std::expected<database::Connection, std::string> open_index(const fs::path& inde
   auto connection = database::Connection::open(index_folder / index_file_name);
   if (!connection) return std::unexpected(connection.error());
   // The time-out first, so that switching to WAL waits for another
-  // connection's lock like every later statement.
-  if (auto set = connection->execute("PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // connection's lock like every later statement. The file is a cache: no
+  // sync at every commit, and checkpoints only every 64 MB of log, since a
+  // first search commits once per document and rewrites the same term pages
+  // again and again.
+  if (auto set = connection->execute(
+          "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+          "PRAGMA wal_autocheckpoint=16384;");
       !set) {
     return std::unexpected(set.error());
   }
