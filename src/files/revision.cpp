@@ -31,8 +31,11 @@ std::string content_revision(std::string_view bytes) {
 std::expected<std::string, std::string> file_revision(const fs::path& path) {
   blake3_hasher hasher;
   blake3_hasher_init(&hasher);
-  auto read = platform::read_file_in_pieces(
-      path, [&](std::string_view piece) { blake3_hasher_update(&hasher, piece.data(), piece.size()); });
+  constexpr std::size_t chunk_size = 1 << 20;
+  auto read = platform::read_file_in_chunks(path, chunk_size, [&](std::string_view chunk) {
+    blake3_hasher_update(&hasher, chunk.data(), chunk.size());
+    return true;
+  });
   if (!read) return std::unexpected(read.error());
   return hex_digest(hasher);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "outline_store/manifest_store.hpp"
+#include "platform/file_system.hpp"
 #include "platform/metadata.hpp"
 #include "platform/utf8.hpp"
 
@@ -78,15 +79,17 @@ std::optional<std::string> title_of_line(std::string_view line) {
 std::string document_title(const fs::path& document) {
   std::string line;
   std::optional<std::string> title;
-  auto read = platform::read_file_start(document, [&](std::string_view piece) {
-    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
-      line.append(piece.substr(0, end));
-      piece.remove_prefix(end + 1);
+  // Titles come from the first non-blank line, so small chunks suffice.
+  constexpr std::size_t chunk_size = 4096;
+  auto read = platform::read_file_in_chunks(document, chunk_size, [&](std::string_view chunk) {
+    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      line.append(chunk.substr(0, end));
+      chunk.remove_prefix(end + 1);
       title = title_of_line(line);
       if (title) return false;
       line.clear();
     }
-    line.append(piece);
+    line.append(chunk);
     return true;
   });
   if (!read) return std::string();

@@ -54,13 +54,13 @@ std::expected<LockAttempt, std::string> LockFile::lock_exclusive(LockWait wait) 
 std::expected<std::string, std::string> LockFile::read_all() {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
   std::string bytes;
-  char piece[8192];
+  char chunk[8192];
   for (;;) {
-    const ssize_t got = ::pread(descriptor_, piece, sizeof piece, static_cast<off_t>(bytes.size()));
+    const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return io_failure(errno);
     if (got == 0) return bytes;
-    bytes.append(piece, static_cast<std::size_t>(got));
+    bytes.append(chunk, static_cast<std::size_t>(got));
   }
 }
 

@@ -35,10 +35,14 @@ enum class Links { follow, no_follow };
 // The whole file, or none when nothing exists at `path`.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path);
 
-// Reads the file (following links) in pieces of at most 1 MiB, handing each to
-// `consume`: hashing a large file this way never holds it whole in memory.
-[[nodiscard]] std::expected<void, std::string> read_file_in_pieces(const fs::path& path,
-                                                                  const std::function<void(std::string_view)>& consume);
+// Reads the regular file at `path` (following links) from its start in
+// chunks of at most `chunk_size` bytes, handing each to `consume` until it
+// answers false or the file ends. Anything but a regular file is refused
+// without being read (a FIFO would block the reader): "Invalid argument (os
+// error 22)". Hashing a large file this way never holds it whole in memory.
+// Injection kind: read.
+[[nodiscard]] std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::size_t chunk_size,
+                                                                  const std::function<bool(std::string_view)>& consume);
 
 // A new file ".tmp" + 6 random characters in a folder, removed when this
 // object goes away unless it was moved into place.

@@ -133,24 +133,20 @@ std::expected<std::optional<std::string>, std::string> read_file_if_present(cons
   return std::optional<std::string>(std::move(*bytes));
 }
 
-std::expected<void, std::string> read_file_in_pieces(const fs::path& path,
-                                                    const std::function<void(std::string_view)>& consume) {
-  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return io_failure(errno);
-  std::string piece(1 << 20, '\0');
+std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::size_t chunk_size,
+                                                    const std::function<bool(std::string_view)>& consume) {
+  auto opened = open_regular_file(path, FinalLink::follow);
+  if (!opened) return io_failure(opened.error());
+  std::string chunk(chunk_size, '\0');
+  int error_number = 0;
   for (;;) {
-    const ssize_t got = ::read(descriptor, piece.data(), piece.size());
+    const ssize_t got = ::read(opened->descriptor, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error_number = errno;
-      ::close(descriptor);
-      return io_failure(error_number);
-    }
-    if (got == 0) break;
-    consume(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    if (got < 0) error_number = errno;
+    if (got <= 0 || !consume(std::string_view(chunk.data(), static_cast<std::size_t>(got)))) break;
   }
-  ::close(descriptor);
+  ::close(opened->descriptor);
+  if (error_number != 0) return io_failure(error_number);
   return {};
 }
 

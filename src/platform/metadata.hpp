@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/file_system.hpp"
 
@@ -29,14 +27,5 @@ struct FileMetadata {
 
 // Of what `path` leads to, links followed. Injection kind: read.
 [[nodiscard]] std::expected<FileMetadata, std::string> file_metadata(const fs::path& path);
-
-// Reads a file from its start (following links) in pieces of at most
-// `file_start_piece` bytes, handing each to `consume` until it answers false
-// or the file ends. Anything but a regular file is refused without being read (a
-// FIFO would block the reader): "Invalid argument (os error 22)".
-// Injection kind: read.
-[[nodiscard]] std::expected<void, std::string> read_file_start(const fs::path& path,
-                                                              const std::function<bool(std::string_view)>& consume);
-inline constexpr std::size_t file_start_piece = 4096;
 
 }  // namespace penwick::platform

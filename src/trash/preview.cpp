@@ -5,7 +5,7 @@
 
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
-#include "platform/file_piece.hpp"
+#include "platform/file_range.hpp"
 #include "platform/folders.hpp"
 #include "platform/utf8.hpp"
 #include "trash/trash.hpp"
@@ -46,16 +46,16 @@ std::expected<std::string, std::string> page_text(std::string bytes, bool file_g
 }
 
 std::expected<model::TrashPage, std::string> document_page(const fs::path& document, std::uint64_t offset) {
-  auto piece = platform::read_file_piece(document, offset, trash_page_bytes);
-  if (!piece) return std::unexpected(piece.error());
-  if (offset > piece->file_size) return std::unexpected(std::string(library::invalid_path));
-  const bool file_goes_on = offset + piece->bytes.size() < piece->file_size;
-  auto text = page_text(std::move(piece->bytes), file_goes_on);
+  auto range = platform::read_file_range(document, offset, trash_page_bytes);
+  if (!range) return std::unexpected(range.error());
+  if (offset > range->file_size) return std::unexpected(std::string(library::invalid_path));
+  const bool file_goes_on = offset + range->bytes.size() < range->file_size;
+  auto text = page_text(std::move(range->bytes), file_goes_on);
   if (!text) return std::unexpected(text.error());
   const std::uint64_t next = offset + text->size();
   return model::TrashPage{
       .text = std::move(*text),
-      .next = next < piece->file_size ? std::optional(next) : std::nullopt,
+      .next = next < range->file_size ? std::optional(next) : std::nullopt,
       .folder = false,
   };
 }

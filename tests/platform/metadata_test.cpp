@@ -39,33 +39,34 @@ TEST(FileMetadata, GivesLengthAndNanosecondTimeThroughLinks) {
   EXPECT_THAT(file_metadata(folder / "a.md"), FailsWith("Input/output error (os error 5)"));
 }
 
-TEST(ReadFileStart, StopsWhenToldAndNeverReadsSpecialFiles) {
+TEST(ReadFileInChunks, StopsWhenToldAndNeverReadsSpecialFiles) {
+  constexpr std::size_t chunk_size = 4096;
   testing::TempFolder folder;
-  const std::string bytes = std::string(file_start_piece, 'a') + std::string(file_start_piece, 'b') + "cd";
+  const std::string bytes = std::string(chunk_size, 'a') + std::string(chunk_size, 'b') + "cd";
   testing::write_bytes(folder / "a.md", bytes);
   std::string read;
-  auto collect_two = [&](std::string_view piece) {
-    read += piece;
-    return read.size() < 2 * file_start_piece;
+  auto collect_two = [&](std::string_view chunk) {
+    read += chunk;
+    return read.size() < 2 * chunk_size;
   };
-  EXPECT_THAT(read_file_start(folder / "a.md", collect_two), Succeeds());
-  EXPECT_EQ(read, bytes.substr(0, 2 * file_start_piece));
+  EXPECT_THAT(read_file_in_chunks(folder / "a.md", chunk_size, collect_two), Succeeds());
+  EXPECT_EQ(read, bytes.substr(0, 2 * chunk_size));
 
   read.clear();
-  EXPECT_THAT(read_file_start(folder / "a.md", [&](std::string_view piece) {
-    read += piece;
+  EXPECT_THAT(read_file_in_chunks(folder / "a.md", chunk_size, [&](std::string_view chunk) {
+    read += chunk;
     return true;
   }), Succeeds());
   EXPECT_EQ(read, bytes);
 
   // A FIFO without a writer would block an ordinary open or read.
   ASSERT_EQ(::mkfifo((folder / "pipe.md").c_str(), 0644), 0);
-  EXPECT_THAT(read_file_start(folder / "pipe.md", collect_two), FailsWith("Invalid argument (os error 22)"));
+  EXPECT_THAT(read_file_in_chunks(folder / "pipe.md", chunk_size, collect_two), FailsWith("Invalid argument (os error 22)"));
   fs::create_directory(folder / "sub");
-  EXPECT_THAT(read_file_start(folder / "sub", collect_two), FailsWith("Invalid argument (os error 22)"));
-  EXPECT_THAT(read_file_start(folder / "missing", collect_two), FailsWith("No such file or directory (os error 2)"));
+  EXPECT_THAT(read_file_in_chunks(folder / "sub", chunk_size, collect_two), FailsWith("Invalid argument (os error 22)"));
+  EXPECT_THAT(read_file_in_chunks(folder / "missing", chunk_size, collect_two), FailsWith("No such file or directory (os error 2)"));
   ScopedFailure failure(Operation::read, 1, EIO);
-  EXPECT_THAT(read_file_start(folder / "a.md", collect_two), FailsWith("Input/output error (os error 5)"));
+  EXPECT_THAT(read_file_in_chunks(folder / "a.md", chunk_size, collect_two), FailsWith("Input/output error (os error 5)"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// One piece of a regular file read from a given offset, for paging through a
+// One range of a regular file read from a given offset, for paging through a
 // file of any size without reading what lies before the page.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace penwick::platform {
 
-struct FilePiece {
+struct FileRange {
   // At most the asked-for count from the offset: fewer only at the file's end.
   std::string bytes;
   // The file's length as the same opening saw it.
@@ -23,7 +23,7 @@ struct FilePiece {
 // many levels of symbolic links" I/O text), and anything but a regular file
 // is refused without being read: "Invalid argument (os error 22)".
 // Injection kind: read.
-[[nodiscard]] std::expected<FilePiece, std::string> read_file_piece(const fs::path& path, std::uint64_t offset,
+[[nodiscard]] std::expected<FileRange, std::string> read_file_range(const fs::path& path, std::uint64_t offset,
                                                                    std::size_t max_bytes);
 
 }  // namespace penwick::platform
