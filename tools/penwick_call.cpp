@@ -1,12 +1,17 @@
-// penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON]
+// penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON|@FILE] [NAME [JSON|@FILE]]...
 //
-// Runs one command through the same dispatcher the window uses, against the
-// library of that application folder, without a window. A JSON answer (or the
-// raw bytes of a document answer) goes to standard output with exit code 0; an
-// error string goes to standard error with exit code 1. Each --choose path
-// answers the next native dialog (all of them together for a multiple
-// choice); without one, a dialog is cancelled.
+// Runs commands, one after the other, through the same dispatcher the window
+// uses, against one writer state (so a save can follow the read it edits),
+// without a window. An argument that starts with "{" holds the arguments of
+// the command named before it; "@FILE" reads them from that file. Each answer
+// (JSON, or the raw bytes of a document answer) goes to standard output,
+// followed by a line break; the first error goes to standard error and ends
+// the run with exit code 1. Each --choose path answers the next native dialog
+// (all of them together for a multiple choice); without one, a dialog is
+// cancelled.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <iostream>
 #include <string>
@@ -21,22 +26,35 @@ namespace {
 
 using penwick::ipc::Reply;
 
-struct Options {
-  std::optional<std::filesystem::path> app_folder;
-  std::optional<std::filesystem::path> documents;
-  std::vector<std::filesystem::path> choices;
+struct Call {
   std::string name;
   std::string payload = "{}";
 };
 
+struct Options {
+  std::optional<std::filesystem::path> app_folder;
+  std::optional<std::filesystem::path> documents;
+  std::vector<std::filesystem::path> choices;
+  std::vector<Call> calls;
+};
+
 int usage() {
-  std::cerr << "usage: penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON]\n";
+  std::cerr << "usage: penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... "
+               "NAME [JSON|@FILE] [NAME [JSON|@FILE]]...\n";
   return 2;
 }
 
+std::optional<std::string> read_arguments_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An argument that holds a command's arguments rather than a command's name.
+bool holds_arguments(std::string_view argument) { return argument.starts_with('{') || argument.starts_with('@'); }
+
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
-  std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool has_value = i + 1 < argc;
@@ -46,13 +64,22 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.documents = std::filesystem::absolute(argv[++i]);
     } else if (argument == "--choose" && has_value) {
       options.choices.emplace_back(argv[++i]);
+    } else if (!holds_arguments(argument)) {
+      options.calls.push_back({std::string(argument)});
+    } else if (options.calls.empty() || options.calls.back().payload != "{}") {
+      return std::nullopt;
+    } else if (argument.starts_with('@')) {
+      auto payload = read_arguments_file(std::string(argument.substr(1)));
+      if (!payload) {
+        std::cerr << "penwick-call: cannot read " << argument.substr(1) << '\n';
+        return std::nullopt;
+      }
+      options.calls.back().payload = std::move(*payload);
     } else {
-      positional.push_back(argument);
+      options.calls.back().payload = std::string(argument);
     }
   }
-  if (positional.empty() || positional.size() > 2) return std::nullopt;
-  options.name = positional[0];
-  if (positional.size() == 2) options.payload = positional[1];
+  if (options.calls.empty()) return std::nullopt;
   return options;
 }
 
@@ -77,15 +104,18 @@ int main(int argc, char** argv) {
   penwick::ipc::BlockingPool pool;
   penwick::ipc::App app{writer, dialogs, pool};
 
-  std::promise<Reply> answered;
-  penwick::ipc::dispatch_command(app, options->name, options->payload,
-                                 [&answered](Reply reply) { answered.set_value(std::move(reply)); });
-  const Reply reply = answered.get_future().get();
-  if (reply.form == Reply::Form::error) {
-    std::cerr << reply.body << '\n';
-    return 1;
+  for (const Call& call : options->calls) {
+    std::promise<Reply> answered;
+    penwick::ipc::dispatch_command(app, call.name, call.payload,
+                                   [&answered](Reply reply) { answered.set_value(std::move(reply)); });
+    const Reply reply = answered.get_future().get();
+    if (reply.form == Reply::Form::error) {
+      std::cerr << reply.body << '\n';
+      return 1;
+    }
+    std::fwrite(reply.body.data(), 1, reply.body.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
   }
-  std::fwrite(reply.body.data(), 1, reply.body.size(), stdout);
-  if (reply.form == Reply::Form::json) std::fputc('\n', stdout);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace penwick::platform {
@@ -14,6 +15,10 @@ namespace penwick::platform {
 
 // The user's documents folder (XDG user dirs), else ~/Documents.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> documents_folder();
+
+// The XDG state folder ($XDG_STATE_HOME, by default ~/.local/state); none
+// when neither names an absolute path.
+[[nodiscard]] std::optional<std::filesystem::path> state_folder();
 
 // The application identifier that names the application folder.
 inline constexpr const char* application_identifier = "app.penwick.writer";

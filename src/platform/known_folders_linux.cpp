@@ -25,4 +25,10 @@ std::expected<std::filesystem::path, std::string> documents_folder() {
   return std::filesystem::path(home) / "Documents";
 }
 
+std::optional<std::filesystem::path> state_folder() {
+  const char* state = g_get_user_state_dir();
+  if (!state || !g_path_is_absolute(state)) return std::nullopt;
+  return std::filesystem::path(state);
+}
+
 }  // namespace penwick::platform

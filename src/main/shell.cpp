@@ -1,0 +1,321 @@
+// Sections: the page's requests (files, commands, window operations); the
+// window host for the window commands; native events; the run loop and the
+// quit handshake; the program's start.
+#include "main/shell.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "ipc/dispatch.hpp"
+#include "main/identity.hpp"
+#include "main/page_server.hpp"
+#include "model/json_reader.hpp"
+#include "model/json_writer.hpp"
+#include "platform/gui/main_loop.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/thread_with_stack.hpp"
+
+namespace penwick::main {
+
+using platform::gui::SchemeRequest;
+using platform::gui::SchemeResponder;
+using platform::gui::SchemeResponse;
+
+namespace {
+
+constexpr std::string_view command_prefix = "/__ipc/";
+constexpr std::string_view window_prefix = "/__window/";
+constexpr std::string_view start_uri = "penwick://localhost/";
+constexpr std::string_view title_bar_script =
+    ";Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', { value: true });";
+
+SchemeResponse reply_response(const ipc::Reply& reply) {
+  SchemeResponse response;
+  switch (reply.form) {
+    case ipc::Reply::Form::json:
+      response.content_type = "application/json";
+      response.headers.emplace_back("X-Penwick-Reply", "json");
+      break;
+    case ipc::Reply::Form::bytes:
+      response.content_type = "application/octet-stream";
+      response.headers.emplace_back("X-Penwick-Reply", "bytes");
+      break;
+    case ipc::Reply::Form::error:
+      response.content_type = "text/plain; charset=utf-8";
+      response.headers.emplace_back("X-Penwick-Reply", "error");
+      break;
+  }
+  response.body = reply.body;
+  return response;
+}
+
+// The bridge's calls come only from the page's own scripts: a POST with the
+// custom header, which a navigation or a form can never send.
+bool is_bridge_call(const SchemeRequest& request) {
+  const std::string* marker = request.header("X-Penwick-IPC");
+  return request.method == "POST" && marker != nullptr && *marker == "1";
+}
+
+std::string json_text(std::string_view text) {
+  std::string quoted;
+  model::append_quoted(quoted, text);
+  return quoted;
+}
+
+std::string json_number_or_null(double value) { return std::isfinite(value) ? model::format_number(value) : "null"; }
+
+ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
+  auto parsed = model::parse_json(payload);
+  if (!parsed) return ipc::error_reply(std::move(parsed.error()));
+  return command.run(host, model::canonical(std::move(*parsed)));
+}
+
+}  // namespace
+
+Shell::Shell(const AppContext& context, ipc::WorkspaceFolders folders)
+    : context_(context),
+      writer_(std::move(folders)),
+      dialogs_(main_thread_, window_view_),
+      app_{writer_, dialogs_, pool_} {}
+
+Shell::~Shell() = default;
+
+// ---- The page's requests ----
+
+void Shell::serve(SchemeRequest request, SchemeResponder respond) {
+  const bool to_commands = request.path.starts_with(command_prefix);
+  const bool to_window = request.path.starts_with(window_prefix);
+  if (!to_commands && !to_window) {
+    respond(serve_page_file(context_, request.path));
+    return;
+  }
+  if (!is_bridge_call(request)) {
+    respond({.status = 403, .content_type = "text/plain", .body = "forbidden"});
+    return;
+  }
+  if (to_commands) {
+    serve_command(request.path.substr(command_prefix.size()), std::move(request.body), std::move(respond));
+  } else {
+    serve_window_operation(request.path.substr(window_prefix.size()), std::move(respond));
+  }
+}
+
+// Answers reach the page from the main thread; the pool only computes them.
+void Shell::serve_command(const std::string& name, std::string payload, SchemeResponder respond) {
+  auto answer = [respond = std::move(respond)](ipc::Reply reply) {
+    platform::gui::run_on_main([respond, reply = std::move(reply)] { respond(reply_response(reply)); });
+  };
+  const auto window_commands = menus::window_commands();
+  const auto window_command = std::ranges::find(window_commands, name, &menus::WindowCommand::name);
+  if (window_command == window_commands.end()) {
+    ipc::dispatch_command(app_, name, std::move(payload), std::move(answer));
+    return;
+  }
+  pool_.submit([this, command = *window_command, payload = std::move(payload), answer = std::move(answer)] {
+    answer(run_window_command(*this, command, payload));
+  });
+}
+
+void Shell::serve_window_operation(const std::string& operation, SchemeResponder respond) {
+  const auto& allowed = context_.window_operations;
+  if (std::ranges::find(allowed, operation) == allowed.end() || !window_) {
+    respond(reply_response(ipc::error_reply("operation not allowed: " + operation)));
+    return;
+  }
+  std::string result = "null";
+  if (operation == "is_maximized") {
+    result = window_->is_maximized() ? "true" : "false";
+  } else if (operation == "is_fullscreen") {
+    result = window_->is_fullscreen() ? "true" : "false";
+  } else if (operation == "start_dragging") {
+    window_->begin_move_drag();
+  } else if (operation == "toggle_maximize") {
+    window_->toggle_maximize();
+  } else if (operation == "request_close") {
+    request_close();
+  }
+  respond(reply_response(ipc::json_reply(result)));
+}
+
+// ---- The window host ----
+
+std::expected<void, std::string> Shell::popup_submenu(const std::string& id, double x, double y) {
+  auto shown = main_thread_.call<std::expected<void, std::string>>(
+      [this, id, x, y](std::function<void(std::expected<void, std::string>)> done) {
+        if (!menu_ || !menu_->popup(id, x, y, [done] { done({}); })) {
+          done(std::unexpected(std::string(menus::menu_unavailable)));
+        }
+      },
+      "the window has closed");
+  if (!shown) return std::unexpected(shown.error());
+  return *shown;
+}
+
+std::expected<void, std::string> Shell::apply_appearance(const menus::AppearanceFlags& flags) {
+  auto applied = main_thread_.call<std::expected<void, std::string>>(
+      [this, flags](std::function<void(std::expected<void, std::string>)> done) {
+        if (window_) window_->set_dark_theme(flags.dark);
+        done(install_menu(flags));
+      },
+      "receiving on a closed channel");
+  if (!applied) return std::unexpected(applied.error());
+  return *applied;
+}
+
+std::expected<void, std::string> Shell::act_on_window(model::WindowAction action) {
+  auto acted = main_thread_.call<std::expected<void, std::string>>(
+      [this, action](std::function<void(std::expected<void, std::string>)> done) {
+        if (!window_ || !window_->exists()) {
+          done(std::unexpected(std::string(menus::no_window)));
+          return;
+        }
+        switch (action) {
+          case model::WindowAction::minimize: window_->minimize(); break;
+          case model::WindowAction::fit: window_->toggle_maximize(); break;
+          case model::WindowAction::fullscreen: window_->set_fullscreen(!window_->is_fullscreen()); break;
+          case model::WindowAction::close: window_->destroy(); break;
+          case model::WindowAction::paste:
+            window_->run_editing_command(platform::gui::WebWindow::Editing::paste_plain);
+            break;
+        }
+        done({});
+      },
+      std::string(menus::no_window));
+  if (!acted) return std::unexpected(acted.error());
+  return *acted;
+}
+
+std::expected<void, std::string> Shell::install_menu(const menus::AppearanceFlags& flags) {
+  if (!window_) return std::unexpected(std::string(menus::no_window));
+  auto installed = platform::gui::InstalledMenu::install(
+      *window_, menus::build_menu_model(flags), menus::about_info(flags.en, context_.product_name, context_.version),
+      [this](const std::string& id) { forward_menu_event(id); });
+  if (!installed) return std::unexpected(installed.error());
+  menu_ = std::move(*installed);
+  return {};
+}
+
+// ---- Native events ----
+
+void Shell::forward_menu_event(const std::string& id) {
+  if (window_) window_->emit("writer-menu", json_text(id));
+}
+
+void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
+  if (auto list = writer_.dropped.lock()) **list = std::move(dropped.paths);
+  if (window_) {
+    window_->emit("writer-files-dropped",
+                  "[" + json_number_or_null(dropped.x) + "," + json_number_or_null(dropped.y) + "]");
+  }
+}
+
+// ---- The run loop and the quit handshake ----
+
+// The window's own close request goes to the page, which saves and then
+// closes the window itself; without a live page the window just closes.
+void Shell::request_close() {
+  if (!window_ || !window_->exists()) return;
+  if (!window_->emit("window:close-requested", "null")) window_->destroy();
+}
+
+// An exit request asks the page to quit; a second one while the page has not
+// answered ends the process at once (saves are atomic, so at most the typing
+// of the last moments is lost).
+void Shell::on_exit_signal() {
+  if (!window_ || !window_->exists() || quit_pending_) {
+    platform::gui::quit_main_loop(0);
+    return;
+  }
+  if (window_->emit("writer-quit", "null")) {
+    quit_pending_ = true;
+  } else {
+    window_->destroy();
+  }
+}
+
+int Shell::run(const StartOptions& options) {
+  const WindowConfiguration& configured = context_.windows.front();
+  platform::gui::WindowSettings settings{
+      .title = configured.title,
+      .width = configured.width,
+      .height = configured.height,
+      .min_width = configured.min_width,
+      .min_height = configured.min_height,
+      .scheme = "penwick",
+      .start_uri = std::string(start_uri),
+      .init_script = std::string(title_bar_script),
+      .icon_png = context_.icon_png,
+      .console_to_stdout = options.console_to_stdout,
+  };
+  if (auto folder = writer_.folders.app_folder) {
+    settings.data_folder = *folder / "webview";
+    settings.cache_folder = *folder / "webview-cache";
+  }
+  platform::gui::Handlers handlers{
+      .serve = [this](SchemeRequest request, SchemeResponder respond) { serve(std::move(request), std::move(respond)); },
+      .close_requested = [this] { request_close(); },
+      .destroyed = [] { platform::gui::quit_main_loop(0); },
+      .files_dropped = [this](platform::gui::DroppedFiles dropped) { on_file_drop(std::move(dropped)); },
+      .resized = [this] {
+        if (window_) window_->emit("window:resized", "null");
+      },
+  };
+  auto window = platform::gui::WebWindow::create(settings, std::move(handlers));
+  if (!window) startup_panic("Failed to setup app: " + window.error());
+  window_ = std::move(*window);
+  window_view_ = window_.get();
+  if (auto menu = install_menu({}); !menu) startup_log("menu init: " + menu.error());
+  if (options.on_window_created) options.on_window_created(*window_);
+  platform::gui::watch_exit_signals([this](platform::gui::ExitSignal) { on_exit_signal(); });
+  platform::gui::run_on_main([] {
+    startup_phase().end();
+    startup_log("desktop ready");
+  });
+
+  const int exit_code = platform::gui::run_main_loop();
+  main_thread_.abandon_all();
+  menu_.reset();
+  window_view_ = nullptr;
+  window_.reset();
+  return exit_code;
+}
+
+// ---- The program's start ----
+
+int run_program(int argc, char** argv, const StartOptions& options) {
+  if (argc > 1 && std::string_view(argv[1]) == "--probe-webview2") {
+    return probe_runtime(options.version_query) ? 0 : 3;
+  }
+  if (!check_runtime(options.version_query)) return 1;
+
+  const EmbeddedFiles& files = built_in_files();
+  std::optional<AppContext> context;
+  std::string configuration_failure;
+  auto built = platform::run_on_thread_with_stack(8 * 1024 * 1024, [&] {
+    try {
+      context = build_app_context(files);
+    } catch (const std::exception& failure) {
+      configuration_failure = failure.what();
+    }
+  });
+  if (!built) startup_panic("unable to create thread with 8MiB stack: " + built.error());
+  if (!context) {
+    startup_phase().show_panic_once(panic_report("the configuration thread", configuration_failure),
+                                    startup_failure);
+    std::cerr << "Penwick: the built-in configuration failed while it was being built\n";
+    return 101;
+  }
+  for (WindowConfiguration& window : context->windows) {
+    if (window.label != "main") continue;
+    window.decorations = false;
+    window.title = std::string(product_name);
+    break;
+  }
+
+  if (!platform::gui::open_display()) startup_panic("Penwick: no display to open the window on");
+  Shell shell(*context, ipc::user_workspace_folders());
+  return shell.run(options);
+}
+
+}  // namespace penwick::main

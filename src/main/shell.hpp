@@ -1,0 +1,77 @@
+// The running application: the window with the embedded page, the shared
+// states of the commands, the native menu, and the run-loop rules (ready,
+// the window's end, the quit handshake on an exit request).
+//
+// Threads: everything here runs on the main thread but the WindowHost calls,
+// which command bodies make from pool threads and which wait for the main
+// thread through MainThreadCalls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ipc/app.hpp"
+#include "ipc/blocking_pool.hpp"
+#include "ipc/writer.hpp"
+#include "main/configuration.hpp"
+#include "main/main_thread.hpp"
+#include "main/native_dialogs.hpp"
+#include "main/startup.hpp"
+#include "menus/window_commands.hpp"
+#include "platform/gui/native_menu.hpp"
+#include "platform/gui/web_window.hpp"
+
+namespace penwick::main {
+
+// What a start may vary: the runtime query (a test injects an old version)
+// and a hook that sees the window once it exists (the end-to-end test
+// program drives the page through it; the product passes none).
+struct StartOptions {
+  VersionQuery version_query = installed_webkit_version();
+  std::function<void(platform::gui::WebWindow&)> on_window_created;
+  bool console_to_stdout = false;
+};
+
+class Shell final : public menus::WindowHost {
+ public:
+  Shell(const AppContext& context, ipc::WorkspaceFolders folders);
+  ~Shell() override;
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Creates the window, installs the menu, runs the loop; the exit code.
+  [[nodiscard]] int run(const StartOptions& options);
+
+  std::expected<void, std::string> popup_submenu(const std::string& id, double x, double y) override;
+  std::expected<void, std::string> apply_appearance(const menus::AppearanceFlags& flags) override;
+  std::expected<void, std::string> act_on_window(model::WindowAction action) override;
+
+ private:
+  void serve(platform::gui::SchemeRequest request, platform::gui::SchemeResponder respond);
+  void serve_command(const std::string& name, std::string payload, platform::gui::SchemeResponder respond);
+  void serve_window_operation(const std::string& operation, platform::gui::SchemeResponder respond);
+  [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
+  void request_close();
+  void on_exit_signal();
+  void forward_menu_event(const std::string& id);
+  void on_file_drop(platform::gui::DroppedFiles dropped);
+
+  const AppContext& context_;
+  ipc::Writer writer_;
+  MainThreadCalls main_thread_;
+  platform::gui::WebWindow* window_view_ = nullptr;  // what the dialogs hang on
+  NativeDialogs dialogs_;
+  std::unique_ptr<platform::gui::WebWindow> window_;
+  std::unique_ptr<platform::gui::InstalledMenu> menu_;
+  bool quit_pending_ = false;
+  // Last: destroyed first, so no command still runs on what it points at.
+  ipc::BlockingPool pool_;
+  ipc::App app_;
+};
+
+// The program: probe mode, runtime check, configuration, the shell. Returns
+// the process's exit code.
+[[nodiscard]] int run_program(int argc, char** argv, const StartOptions& options);
+
+}  // namespace penwick::main

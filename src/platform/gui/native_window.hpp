@@ -1,0 +1,35 @@
+// The GTK objects behind a WebWindow, shared by the files of this layer that
+// work on the same window (menus, dialogs). Not included outside
+// src/platform/gui.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/gui/web_window.hpp"
+
+namespace penwick::platform::gui {
+
+struct WebWindow::Native {
+  Handlers handlers;
+  std::string origin;  // "penwick://localhost/": navigation stays inside it
+  WebKitWebContext* context = nullptr;
+  GtkWidget* window = nullptr;  // null once destroyed
+  WebKitWebView* view = nullptr;
+  GtkAccelGroup* accelerators = nullptr;  // owned by the window
+  bool page_loaded = false;
+  bool awaiting_drop = false;
+  int last_width = 0;
+  int last_height = 0;
+  struct Press {
+    guint button = 0;
+    double x_root = 0;
+    double y_root = 0;
+    guint32 time = 0;
+    bool known = false;
+  } last_press;
+};
+
+}  // namespace penwick::platform::gui

@@ -1,0 +1,119 @@
+// The one window: an undecorated GTK window filled by a WebKit web view that
+// shows pages of one custom scheme. Everything here runs on the main thread.
+//
+// The page's requests to the scheme are handed to `Handlers::serve` with a
+// responder that may be called later, from the main thread, exactly once; a
+// request is kept alive until then, also while the view goes away.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace penwick::platform::gui {
+
+namespace fs = std::filesystem;
+
+struct WindowSettings {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::string scheme;        // "penwick"
+  std::string start_uri;     // the page loaded first; navigation never leaves its origin
+  std::string init_script;   // run before the page's own scripts in every document
+  fs::path data_folder;      // persistent web storage (local storage survives restarts)
+  fs::path cache_folder;
+  std::vector<unsigned char> icon_png;  // the window icon; none when empty
+  bool console_to_stdout = false;       // the page's console messages on standard output
+};
+
+struct SchemeRequest {
+  std::string method;
+  std::string path;  // as sent, percent escapes kept
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  [[nodiscard]] const std::string* header(std::string_view name) const;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+using SchemeResponder = std::function<void(SchemeResponse)>;
+
+struct DroppedFiles {
+  std::vector<fs::path> paths;
+  double x = 0;  // physical pixels from the client area's top-left corner
+  double y = 0;
+};
+
+struct Handlers {
+  std::function<void(SchemeRequest, SchemeResponder)> serve;
+  // The window manager or the page asked to close; the window stays.
+  std::function<void()> close_requested;
+  std::function<void()> destroyed;
+  // Files dragged in from another program and dropped on the page.
+  std::function<void(DroppedFiles)> files_dropped;
+  // Size, maximized or full-screen state changed.
+  std::function<void()> resized;
+};
+
+class WebWindow {
+ public:
+  // Creates and shows the window and starts loading `start_uri`.
+  [[nodiscard]] static std::expected<std::unique_ptr<WebWindow>, std::string> create(const WindowSettings& settings,
+                                                                                      Handlers handlers);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  // False once the window has been destroyed.
+  [[nodiscard]] bool exists() const;
+  // True from the first finished page load until the page's process dies.
+  [[nodiscard]] bool page_alive() const;
+
+  // Calls the page's `window.__penwickEmit(name, payload)`; `payload_json`
+  // must be JSON text. Answers false when there is no live page to tell.
+  bool emit(std::string_view name, std::string_view payload_json);
+
+  void minimize();
+  void toggle_maximize();
+  [[nodiscard]] bool is_maximized() const;
+  [[nodiscard]] bool is_fullscreen() const;
+  void set_fullscreen(bool on);
+  void destroy();
+  // A native move drag, started from the last primary button press on the view.
+  void begin_move_drag();
+  void set_dark_theme(bool dark);
+  // Cut, copy, paste, select all and paste as plain text in the focused field.
+  enum class Editing { cut, copy, paste, paste_plain, select_all };
+  void run_editing_command(Editing command);
+  // The window's scale factor (device pixels per logical pixel).
+  [[nodiscard]] int scale_factor() const;
+
+  // Runs `body` as the body of an async function in the page's main world and
+  // hands the JSON text of its result (or the exception's text) to `done`.
+  // Used by the end-to-end test program only.
+  void call_page_function(const std::string& body,
+                          std::function<void(std::expected<std::string, std::string>)> done);
+
+  struct Native;  // the GTK objects; opaque outside the implementation
+  [[nodiscard]] Native& native() const { return *native_; }
+
+ private:
+  explicit WebWindow(std::unique_ptr<Native> native);
+  std::unique_ptr<Native> native_;
+};
+
+}  // namespace penwick::platform::gui

@@ -1,0 +1,197 @@
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+
+#include "model/json_reader.hpp"
+
+namespace penwick::e2e {
+
+std::string run_command(const std::string& command_line) {
+  std::string output;
+  FILE* pipe = ::popen(command_line.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> chunk;
+  std::size_t read = 0;
+  while ((read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), read);
+  ::pclose(pipe);
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+fs::path built_page_folder() { return PENWICK_WEB_DIST; }
+fs::path test_program() { return PENWICK_E2E_APP; }
+
+void screenshot(const std::string& name) {
+  const fs::path target = fs::path(PENWICK_BUILD_DIR) / "screenshots" / (name + ".png");
+  fs::create_directories(target.parent_path());
+  [[maybe_unused]] auto shot = run_command("import -window root '" + target.string() + "' 2>/dev/null");
+}
+
+AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool wait_for_page,
+               std::vector<std::string> extra_environment)
+    : profile_(profile) {
+  std::random_device random;
+  socket_path_ = (profile.home / ("control-" + std::to_string(random()) + ".sock")).string();
+  output_ = (profile.home / "program-output.txt").string();
+  fs::create_directories(profile.home);
+  std::vector<std::string> environment = {
+      "HOME=" + profile.home.string(),
+      "XDG_DATA_HOME=" + (profile.home / "data").string(),
+      "XDG_STATE_HOME=" + (profile.home / "state").string(),
+      "XDG_CONFIG_HOME=" + (profile.home / "config").string(),
+      "XDG_CACHE_HOME=" + (profile.home / "cache").string(),
+      "PENWICK_TEST_SOCKET=" + socket_path_,
+  };
+  for (const char* inherited : {"DISPLAY", "XAUTHORITY", "PATH", "GDK_SCALE", "LANG"}) {
+    if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
+  }
+  environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    FILE* out = std::fopen(output_.c_str(), "w");
+    if (out != nullptr) {
+      ::dup2(::fileno(out), 1);
+      ::dup2(::fileno(out), 2);
+    }
+    std::string program = test_program().string();
+    std::vector<char*> argv{program.data()};
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (wait_for_page) {
+    EXPECT_TRUE(eventually([&] { return connect_control(); })) << "the control socket never opened";
+    EXPECT_TRUE(page_eventually("typeof window.__penwickEmit === 'function'")) << "the page never loaded";
+  }
+}
+
+AppRun::~AppRun() {
+  if (::testing::Test::HasFailure()) {
+    std::cerr << "--- program output (" << output_ << "):\n" << run_command("tail -n 40 '" + output_ + "'") << '\n';
+  }
+  if (socket_ >= 0) ::close(socket_);
+  if (running()) {
+    ::kill(pid_, SIGKILL);
+    wait_exit(5s);
+  }
+}
+
+bool AppRun::connect_control() {
+  if (!running()) return false;
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path_.c_str());
+  if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  socket_ = descriptor;
+  return true;
+}
+
+namespace {
+
+bool write_all(int descriptor, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (result <= 0) return false;
+    written += static_cast<std::size_t>(result);
+  }
+  return true;
+}
+
+std::optional<std::string> read_frame(int descriptor) {
+  std::string header;
+  char c = 0;
+  while (::read(descriptor, &c, 1) == 1 && c != '\n') header += c;
+  if (header.empty()) return std::nullopt;
+  std::string payload(std::stoul(header), '\0');
+  std::size_t read = 0;
+  while (read < payload.size()) {
+    const ssize_t result = ::read(descriptor, payload.data() + read, payload.size() - read);
+    if (result <= 0) return std::nullopt;
+    read += static_cast<std::size_t>(result);
+  }
+  return payload;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> AppRun::try_eval(std::string_view body) {
+  if (socket_ < 0 && !connect_control()) return std::unexpected("no control connection");
+  if (!write_all(socket_, std::to_string(body.size()) + "\n" + std::string(body))) {
+    return std::unexpected("the control socket is closed");
+  }
+  const auto answer = read_frame(socket_);
+  if (!answer || answer->empty()) return std::unexpected("no answer from the page");
+  if ((*answer)[0] == '-') return std::unexpected("the page threw: " + answer->substr(1));
+  return answer->substr(1);
+}
+
+std::string AppRun::eval(std::string_view body) {
+  auto answer = try_eval(body);
+  if (!answer) {
+    ADD_FAILURE() << answer.error() << "\nin: " << body;
+    return {};
+  }
+  return *answer;
+}
+
+model::Value AppRun::eval_value(std::string_view body) {
+  const std::string json = eval(body);
+  auto parsed = model::parse_json(json);
+  if (!parsed) {
+    ADD_FAILURE() << "not JSON: " << json;
+    return {};
+  }
+  return std::move(*parsed);
+}
+
+bool AppRun::page_eventually(std::string_view expression, std::chrono::milliseconds limit) {
+  return eventually([&] {
+    if (!running()) return false;
+    const std::string body = "try { return !!(" + std::string(expression) + "); } catch (e) { return false; }";
+    const auto answer = try_eval(body);
+    return answer && *answer == "true";
+  }, limit);
+}
+
+void AppRun::send_signal(int signal_number) { ::kill(pid_, signal_number); }
+
+bool AppRun::running() {
+  if (exit_code_) return false;
+  int status = 0;
+  const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+  if (ended != pid_) return true;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+std::optional<int> AppRun::wait_exit(std::chrono::milliseconds limit) {
+  eventually([&] { return !running(); }, limit);
+  return exit_code_;
+}
+
+std::string AppRun::window_id() {
+  return run_command("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+}
+
+}  // namespace penwick::e2e

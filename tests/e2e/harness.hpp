@@ -1,0 +1,95 @@
+// Driving the real application window in end-to-end tests: each AppRun starts
+// the test program under the X display the test run provides (Xvfb with a
+// window manager), with a home folder of its own, and talks to the page
+// through the program's control socket. Waits are on conditions, never on
+// fixed sleeps.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "model/json_value.hpp"
+
+namespace penwick::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The folders of one user: HOME and the XDG folders below it.
+struct Profile {
+  fs::path home;
+  [[nodiscard]] fs::path app_folder() const { return home / "data" / "app.penwick.writer"; }
+  [[nodiscard]] fs::path library() const { return home / "Documents" / "Penwick" / "文稿箱"; }
+  [[nodiscard]] fs::path startup_log() const { return home / "state" / "Penwick" / "startup.log"; }
+};
+
+// Runs a shell command line; its standard output (trailing line end removed).
+[[nodiscard]] std::string run_command(const std::string& command_line);
+
+// Polls `condition` until it holds or `limit` passes; whether it held.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class AppRun {
+ public:
+  // Starts the program for `profile` with `arguments`; waits for the page
+  // to be reachable unless `wait_for_page` is false.
+  explicit AppRun(const Profile& profile, std::vector<std::string> arguments = {}, bool wait_for_page = true,
+                  std::vector<std::string> extra_environment = {});
+  ~AppRun();  // kills the program if it still runs
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+
+  // Runs `body` as an async function in the page; the JSON text of its result.
+  // Fails the test (and answers "") when the page threw.
+  std::string eval(std::string_view body);
+  // The same, parsed.
+  model::Value eval_value(std::string_view body);
+  // Polls the page until `expression` is true.
+  bool page_eventually(std::string_view expression, std::chrono::milliseconds limit = 20s);
+
+  void send_signal(int signal_number);
+  // The exit code once the program has ended; none when it still runs after `limit`.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = 20s);
+  [[nodiscard]] bool running();
+
+  // The X window id of the program's main window.
+  std::string window_id();
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] const std::string& output_file() const { return output_; }
+
+ private:
+  bool connect_control();
+  std::expected<std::string, std::string> try_eval(std::string_view body);
+
+  Profile profile_;
+  pid_t pid_ = -1;
+  int socket_ = -1;
+  std::optional<int> exit_code_;
+  std::string socket_path_;
+  std::string output_;
+};
+
+// The folder of the page's build that the program carries.
+[[nodiscard]] fs::path built_page_folder();
+// The test program.
+[[nodiscard]] fs::path test_program();
+// A PNG of the whole screen under build/ (the test run's artefacts).
+void screenshot(const std::string& name);
+
+}  // namespace penwick::e2e

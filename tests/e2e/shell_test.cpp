@@ -1,0 +1,164 @@
+// The shell in the real window: start-up and its log, the window, the page's
+// security policy and files, the command bridge, local storage across a
+// restart, the quit handshake and the probe mode.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "harness.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::TempFolder;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> log_messages(const Profile& profile) {
+  std::vector<std::string> messages;
+  std::istringstream lines(read_text(profile.startup_log()));
+  for (std::string line; std::getline(lines, line);) messages.push_back(line.substr(line.find(' ') + 1));
+  return messages;
+}
+
+std::string js_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+constexpr std::string_view invoke_js = R"(
+  const invoke = async (name, args) => {
+    const answer = await fetch('/__ipc/' + name, {method: 'POST', headers: {'X-Penwick-IPC': '1'},
+                                                  body: JSON.stringify(args)});
+    const form = answer.headers.get('X-Penwick-Reply');
+    if (form === 'bytes') return Array.from(new Uint8Array(await answer.arrayBuffer()));
+    const text = await answer.text();
+    return form === 'error' ? {error: text} : JSON.parse(text);
+  };
+)";
+
+TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library());
+  penwick::testing::write_bytes(profile.library() / "a.md", "第一章\r\n正文");
+  AppRun app(profile);
+
+  EXPECT_TRUE(eventually([&] { return log_messages(profile).size() >= 3; }));
+  const auto messages = log_messages(profile);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "launch 1.0.1");
+  EXPECT_TRUE(messages[1].starts_with("WebKitGTK 2.")) << messages[1];
+  EXPECT_EQ(messages[2], "desktop ready");
+
+  const std::string window = app.window_id();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(run_command("xdotool getwindowname " + window), "Penwick");
+  EXPECT_NE(run_command("xdotool getwindowgeometry " + window).find("Geometry: 1280x820"), std::string::npos);
+  EXPECT_NE(run_command("xprop -id " + window + " _MOTIF_WM_HINTS").find("= 0x2, 0x0"), std::string::npos)
+      << "the window keeps a system frame";
+
+  EXPECT_EQ(app.eval(R"(
+    window.__PENWICK_WINDOWS_TITLEBAR__ = false;
+    let redefined = true;
+    try { Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', {value: false}); } catch (e) { redefined = false; }
+    return [window.__PENWICK_WINDOWS_TITLEBAR__, redefined];)"),
+            "[true,false]");
+  EXPECT_EQ(app.eval(R"(
+    const script = document.createElement('script');
+    script.textContent = 'window.inlineRan = true';
+    document.head.appendChild(script);
+    await new Promise(resolve => setTimeout(resolve, 50));
+    return window.inlineRan === true;)"),
+            "false")
+      << "an inline script ran despite the policy";
+
+  // Every file of the page's build is served with its exact bytes.
+  std::string paths = "[";
+  std::vector<std::string> expected_hashes;
+  for (const auto& entry : fs::recursive_directory_iterator(built_page_folder())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string key = "/" + fs::relative(entry.path(), built_page_folder()).generic_string();
+    paths += (paths.size() > 1 ? "," : "") + js_string(key);
+    expected_hashes.push_back(run_command("sha256sum '" + entry.path().string() + "' | cut -c1-64"));
+  }
+  paths += "]";
+  const auto served = app.eval_value("const hashes = [];"
+                                     "for (const path of " + paths + ") {"
+                                     "  const bytes = await (await fetch(path)).arrayBuffer();"
+                                     "  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));"
+                                     "  hashes.push(Array.from(digest, b => b.toString(16).padStart(2, '0')).join(''));"
+                                     "}"
+                                     "return hashes;");
+  ASSERT_EQ(served.items().size(), expected_hashes.size());
+  for (std::size_t i = 0; i < expected_hashes.size(); ++i) EXPECT_EQ(served.items()[i].string(), expected_hashes[i]);
+
+  // Commands: a JSON answer, raw bytes, an unknown name, a call without the bridge's header.
+  const std::string results = app.eval(std::string(invoke_js) + R"(
+    const tree = await invoke('workspace', {});
+    const bytes = await invoke('read_document', {at: {root: 'managed', rel: 'a.md'}});
+    const missing = await invoke('save_documents', {});
+    const bare = await fetch('/__ipc/workspace', {method: 'POST', body: '{}'});
+    return [tree.roots[0].nodes[0].rel, String.fromCharCode(...bytes.slice(0, 64)),
+            new TextDecoder().decode(new Uint8Array(bytes.slice(64))), missing.error, bare.status];)");
+  const std::string revision = run_command("b3sum --no-names '" + (profile.library() / "a.md").string() + "'");
+  EXPECT_EQ(results, "[\"a.md\",\"" + revision + "\",\"第一章\\r\\n正文\",\"Command save_documents not found\",403]");
+  screenshot("shell-start");
+
+  // An exit request asks the page to quit; while the page holds on, the
+  // process lives; a second request ends it.
+  app.eval("window.quitRequests = 0; window.__penwickEmit = (name) => { if (name === 'writer-quit') ++window.quitRequests; };");
+  app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.quitRequests === 1"));
+  EXPECT_TRUE(app.running());
+  app.send_signal(SIGTERM);
+  EXPECT_EQ(app.wait_exit(), 0);
+}
+
+TEST(Shell, LocalStorageSurvivesARestart) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  {
+    AppRun first(profile);
+    first.eval("localStorage.setItem('penwick11.test', 'kept'); return null;");
+    first.eval(std::string(invoke_js) + "invoke('window_action', {action: 'close'}); return null;");
+    EXPECT_EQ(first.wait_exit(), 0);
+  }
+  AppRun second(profile);
+  EXPECT_EQ(second.eval("return localStorage.getItem('penwick11.test');"), "\"kept\"");
+}
+
+TEST(Shell, ProbeAnswersByExitCodeAndLogsNothing) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  {
+    AppRun probe(profile, {"--probe-webview2"}, false);
+    EXPECT_EQ(probe.wait_exit(), 0);
+  }
+  {
+    AppRun probe(profile, {"--probe-webview2"}, false, {"PENWICK_TEST_RUNTIME_VERSION=2.38.4"});
+    EXPECT_EQ(probe.wait_exit(), 3);
+  }
+  EXPECT_FALSE(fs::exists(profile.startup_log()));
+  {
+    // Only the first argument counts: this start is a normal one.
+    AppRun normal(profile, {"--other", "--probe-webview2"});
+    EXPECT_TRUE(normal.running());
+  }
+  EXPECT_TRUE(fs::exists(profile.startup_log()));
+}
+
+}  // namespace
+}  // namespace penwick::e2e
