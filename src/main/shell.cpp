@@ -4,14 +4,13 @@
 #include "main/shell.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
 #include "ipc/dispatch.hpp"
 #include "main/identity.hpp"
+#include "main/native_events.hpp"
 #include "main/page_server.hpp"
 #include "model/json_reader.hpp"
-#include "model/json_writer.hpp"
 #include "platform/gui/main_loop.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/thread_with_stack.hpp"
@@ -56,14 +55,6 @@ bool is_bridge_call(const SchemeRequest& request) {
   const std::string* marker = request.header("X-Penwick-IPC");
   return request.method == "POST" && marker != nullptr && *marker == "1";
 }
-
-std::string json_text(std::string_view text) {
-  std::string quoted;
-  model::append_quoted(quoted, text);
-  return quoted;
-}
-
-std::string json_number_or_null(double value) { return std::isfinite(value) ? model::format_number(value) : "null"; }
 
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
   auto parsed = model::parse_json(payload);
@@ -199,15 +190,12 @@ std::expected<void, std::string> Shell::install_menu(const menus::AppearanceFlag
 // ---- Native events ----
 
 void Shell::forward_menu_event(const std::string& id) {
-  if (window_) window_->emit("writer-menu", json_text(id));
+  if (window_) window_->emit("writer-menu", menu_event_payload(id));
 }
 
 void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
-  if (auto list = writer_.dropped.lock()) **list = std::move(dropped.paths);
-  if (window_) {
-    window_->emit("writer-files-dropped",
-                  "[" + json_number_or_null(dropped.x) + "," + json_number_or_null(dropped.y) + "]");
-  }
+  store_dropped_paths(writer_, std::move(dropped.paths));
+  if (window_) window_->emit("writer-files-dropped", drop_event_payload(dropped.x, dropped.y));
 }
 
 // ---- The run loop and the quit handshake ----

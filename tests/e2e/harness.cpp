@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,17 @@ std::optional<int> AppRun::wait_exit(std::chrono::milliseconds limit) {
 
 std::string AppRun::window_id() {
   return run_command("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+}
+
+}  // namespace penwick::e2e
+
+namespace penwick::e2e {
+
+int AppRun::visible_windows() {
+  // Pop-up menus carry no process id, but the program's window class.
+  const std::string listed =
+      run_command("xdotool search --onlyvisible --class " + test_program().filename().string() + " 2>/dev/null");
+  return listed.empty() ? 0 : static_cast<int>(std::ranges::count(listed, '\n')) + 1;
 }
 
 }  // namespace penwick::e2e

@@ -70,6 +70,8 @@ class AppRun {
 
   // The X window id of the program's main window.
   std::string window_id();
+  // How many of the program's windows are mapped (the main window, pop-ups, dialogs).
+  int visible_windows();
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] const std::string& output_file() const { return output_; }
 

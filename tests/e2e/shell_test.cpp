@@ -133,7 +133,7 @@ TEST(Shell, LocalStorageSurvivesARestart) {
   {
     AppRun first(profile);
     first.eval("localStorage.setItem('penwick11.test', 'kept'); return null;");
-    first.eval(std::string(invoke_js) + "invoke('window_action', {action: 'close'}); return null;");
+    first.eval(std::string(invoke_js) + "setTimeout(() => invoke('window_action', {action: 'close'})); return null;");
     EXPECT_EQ(first.wait_exit(), 0);
   }
   AppRun second(profile);
