@@ -56,11 +56,11 @@ export class FakeCommands {
     this.holding.add(name);
   }
 
-  /** Answers the oldest held call of `name` as its handler would (or as `answer` says). */
-  release(name: string, answer?: () => unknown): void {
+  /** Answers the oldest held call of `name` with what `answer` gives or throws. */
+  release(name: string, answer: () => unknown): void {
     const waiting = this.held.get(name)?.shift();
     if (!waiting) throw new Error(`no held call of ${name}`);
-    waiting(answer ?? (() => this.answer(name, {})));
+    waiting(answer);
   }
 
   named(name: string): Record<string, unknown>[] {
