@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { Change, Item, Outcome, Tree } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
-import { type EditorSession, LibraryController, type SessionOptions, copy_name } from "./library_controller";
+import type { EditorOptions } from "../editor/manuscript_editor";
+import { type EditorSession, LibraryController, copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
 const REVISION = "0".repeat(64);
@@ -22,7 +23,7 @@ class FakeEditor implements EditorSession {
   readonly log: unknown[][] = [];
   dirty = false;
   flush_failure: string | null = null;
-  constructor(readonly options: SessionOptions) {}
+  constructor(readonly options: EditorOptions) {}
   get at() {
     return this.options.at;
   }

@@ -5,7 +5,7 @@ import { type CallCommand, failure_text, read_document_bytes } from "../client/c
 import { base_name, item_key, parent_item, same_item } from "../client/items";
 import type { Change, Item, Metrics, Outcome, Tree, Typesetting } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
-import type { EditorHooks } from "../editor/manuscript_editor";
+import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
 
@@ -28,23 +28,13 @@ export interface EditorSession {
   label(text: string): void;
 }
 
-export interface SessionOptions {
-  host: HTMLElement;
-  at: Item;
-  revision: string;
-  text: string;
-  hooks: EditorHooks;
-  positionKey: string;
-  typesetting: Typesetting;
-}
-
 export interface ControllerDeps {
   call: CallCommand;
   store: KeyStore | null;
   listen: (name: string, handler: (payload: unknown) => void) => () => void;
   /** Calls back whenever the window gains the focus while the page is visible. */
   on_window_focus: (handler: () => void) => () => void;
-  create_editor: (options: SessionOptions) => EditorSession;
+  create_editor: (options: EditorOptions) => EditorSession;
   hit_test: (x: number, y: number) => TreeHit | null;
   pixel_ratio: () => number;
 }

@@ -38,13 +38,14 @@ function visible_rows(controller: LibraryController): Row[] {
   return rows;
 }
 
-/** A plain list of the library tree: a click on a folder opens or closes it, on a document opens the document. */
+/** A plain list of the library tree: a click on a folder makes it current and opens or closes it, on a document opens the document. */
 export function TreeList({ controller }: { controller: LibraryController }) {
   const choose = (row: Row) => {
-    if (row.folder) {
+    if (!row.folder || !controller.opened.has(item_key(row.item))) controller.select(row.item, row.folder);
+    else {
       controller.toggle(row.item);
-      controller.select(row.item, true);
-    } else controller.select(row.item, false);
+      controller.setDirectory(row.item, false);
+    }
   };
   return (
     <div className="tree" role="tree" aria-label={controller.en ? "Manuscript folders" : "文稿目录"}>
