@@ -1,0 +1,359 @@
+// The editor object of the open document: it owns the view and the statistics
+// worker and everything about saving (net edits only, one save at a time,
+// never during an input-method composition), the caret and the statistics cache.
+import { isolateHistory } from "@codemirror/commands";
+import { type ChangeSet, EditorSelection } from "@codemirror/state";
+import { EditorView, type ViewUpdate } from "@codemirror/view";
+import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
+import { type CallCommand, call_command, failure_text } from "../client/commands";
+import type { Item, Metrics, Styles, Typesetting } from "../client/records";
+import { type KeyStore, page_storage, read_key, write_key } from "../client/storage";
+import { plan_autosave } from "./autosave";
+import { styles_field } from "./band_field";
+import { restore_caret } from "./caret";
+import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
+import { edits_of } from "./edits";
+import { composing } from "./view_modes";
+
+export const SAVED = "已保存";
+export const UNSAVED = "待保存";
+export const SAVING = "正在保存";
+export const SAVE_FAILED = "保存失败";
+export const WORKER_FAILED = "无法更新统计与大纲，请保存后重新打开。";
+export const DOCUMENT_CLOSED = "文稿已关闭";
+const CARET_DELAY_MS = 450;
+
+export interface EditorHooks {
+  analysis: (value: Metrics) => void;
+  status: (status: string) => void;
+  error: (text: string) => void;
+}
+
+export interface AnalysisWorker {
+  postMessage(message: AnalysisMessage): void;
+  terminate(): void;
+  onmessage: ((event: MessageEvent<AnalysisAnswer>) => void) | null;
+  onerror: ((event: ErrorEvent) => void) | null;
+}
+
+export interface EditorDeps {
+  call: CallCommand;
+  start_worker: () => AnalysisWorker;
+  store: KeyStore | null;
+}
+
+export function start_analysis_worker(): AnalysisWorker {
+  return new Worker(new URL("../analysis/analysis.worker.ts", import.meta.url), { type: "module" });
+}
+
+export const page_editor_deps = (): EditorDeps => ({ call: call_command, start_worker: start_analysis_worker, store: page_storage() });
+
+export interface EditorOptions {
+  host: HTMLElement;
+  at: Item;
+  revision: string;
+  text: string;
+  hooks: EditorHooks;
+  positionKey: string;
+  typesetting: Typesetting;
+}
+
+type Timer = ReturnType<typeof setTimeout> | undefined;
+
+export class ManuscriptEditor {
+  readonly at: Item;
+  revision: string;
+  readonly hooks: EditorHooks;
+  readonly positionKey: string;
+  readonly view: EditorView;
+  readonly typeListeners = new Set<() => void>();
+  frozen = false;
+
+  private readonly worker: AnalysisWorker;
+  private readonly deps: EditorDeps;
+  private pending: ChangeSet | null = null;
+  private writing: Promise<void> | null = null;
+  private timer: Timer;
+  private dirtyAt = 0;
+  private composing = false;
+  private composeDone: (() => void)[] = [];
+  private seq = 0;
+  private last: AnalysisAnswer | null = null;
+  private waiters: { resolve: (value: Metrics) => void; reject: (error: Error) => void }[] = [];
+  private dead = false;
+  private workerError = "";
+  private lastCached = "";
+  private saveFailed = false;
+  private positionTimer: Timer;
+  private composeEndTimer: Timer;
+  private styleDirty = false;
+  private styleToken: string | null;
+  // Once the stored typesetting changed elsewhere, the bands are no longer
+  // saved until the document is opened again; the text goes on being saved.
+  private typeConflict = false;
+  private readonly selection_listener = () => this.captureReadingSelection();
+
+  constructor(options: EditorOptions, deps: EditorDeps = page_editor_deps()) {
+    this.at = options.at;
+    this.revision = options.revision;
+    this.hooks = options.hooks;
+    this.positionKey = options.positionKey;
+    this.styleToken = options.typesetting.token;
+    this.deps = deps;
+    this.worker = deps.start_worker();
+    this.worker.onmessage = (event) => this.on_answer(event.data);
+    this.worker.onerror = () => this.on_worker_failure();
+    const caret = restore_caret(read_key(this.positionKey, deps.store), options.text);
+    this.view = create_editor_view(
+      options.host,
+      options.text,
+      { update: (update) => this.on_update(update), composition: (on) => this.on_composition(on), blur: () => this.on_blur() },
+      caret,
+      options.typesetting.styles,
+      options.typesetting.titleLine,
+    );
+    if (caret !== 0) this.view.dispatch({ effects: EditorView.scrollIntoView(caret, { y: "center" }) });
+    options.host.ownerDocument.addEventListener("selectionchange", this.selection_listener);
+    this.worker.postMessage({ type: "open", seq: 0, text: options.text });
+  }
+
+  get isDirty(): boolean {
+    return this.styleDirty || this.pending !== null || this.writing !== null;
+  }
+
+  get inComposition(): boolean {
+    return this.composing;
+  }
+
+  private styles_to_save(): boolean {
+    return this.styleDirty && !this.typeConflict;
+  }
+
+  private report(status: string): void {
+    if (!this.dead) this.hooks.status(status);
+  }
+
+  private on_update(update: ViewUpdate): void {
+    const bands_changed = update.startState.field(styles_field) !== update.state.field(styles_field);
+    if (update.selectionSet || update.docChanged) {
+      clearTimeout(this.positionTimer);
+      this.positionTimer = setTimeout(() => this.persistPosition(), CARET_DELAY_MS);
+    }
+    if (bands_changed || update.selectionSet || (update.docChanged && !update.state.selection.main.empty)) {
+      for (const listener of [...this.typeListeners]) listener();
+    }
+    if (bands_changed || (update.docChanged && Object.keys(update.state.field(styles_field)).length > 0)) this.styleDirty = true;
+    if (!update.docChanged) {
+      if (bands_changed && !this.typeConflict) {
+        this.dirtyAt ||= Date.now();
+        this.report(UNSAVED);
+        this.schedule();
+      }
+      return;
+    }
+    this.pending = this.pending ? this.pending.compose(update.changes) : update.changes;
+    this.seq += 1;
+    this.worker.postMessage({ type: "edit", seq: this.seq, edits: edits_of(update.changes) });
+    this.dirtyAt ||= Date.now();
+    this.report(this.saveFailed ? SAVE_FAILED : UNSAVED);
+    this.schedule();
+  }
+
+  private on_composition(on: boolean): void {
+    clearTimeout(this.composeEndTimer);
+    this.composing = true;
+    clearTimeout(this.timer);
+    if (on) return;
+    this.composeEndTimer = setTimeout(() => {
+      this.composing = false;
+      this.release_composition_waiters();
+      this.schedule();
+    }, 0);
+  }
+
+  private release_composition_waiters(): void {
+    const waiting = this.composeDone;
+    this.composeDone = [];
+    for (const done of waiting) done();
+  }
+
+  private on_blur(): void {
+    if (!this.dead && !this.saveFailed) this.flush().catch(() => undefined);
+  }
+
+  /** Starts the autosave timer when something is unsaved and nothing holds saving back. */
+  schedule(): void {
+    clearTimeout(this.timer);
+    const delay = plan_autosave(
+      { dead: this.dead, composing: this.composing, unsaved: this.pending !== null || this.styles_to_save(), saveFailed: this.saveFailed, dirtyAt: this.dirtyAt },
+      Date.now(),
+    );
+    if (delay !== null) this.timer = setTimeout(() => this.flush().catch(() => undefined), delay);
+  }
+
+  /** Saves whatever is unsaved now; rejects with the error of a failed save. */
+  async flush(): Promise<void> {
+    clearTimeout(this.timer);
+    if (this.composing) await new Promise<void>((resolve) => this.composeDone.push(resolve));
+    if (this.dead) return;
+    if (this.writing) {
+      await this.writing;
+      return this.flush();
+    }
+    const edits = this.pending;
+    const with_styles = this.styles_to_save();
+    if (!edits && !with_styles) return;
+    const bands = this.view.state.field(styles_field);
+    if (with_styles) this.styleDirty = false;
+    this.pending = null;
+    this.dirtyAt = 0;
+    this.report(SAVING);
+    const save = this.save(edits, with_styles ? bands : null).finally(() => {
+      this.writing = null;
+    });
+    this.writing = save;
+    await save;
+    if (this.dead) return;
+    if (this.pending || this.styles_to_save()) return this.flush();
+    this.report(SAVED);
+    this.cache();
+  }
+
+  /** The text first, then the bands, which must name the revision the text save produced. */
+  private async save(edits: ChangeSet | null, bands: Styles | null): Promise<void> {
+    let text_saved = false;
+    try {
+      if (edits) {
+        this.revision = (await this.deps.call("save_document", { at: this.at, revision: this.revision, edits: edits_of(edits) })) as string;
+        text_saved = true;
+      }
+      if (bands) {
+        this.styleToken = (await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands })) as string | null;
+      }
+      this.saveFailed = false;
+    } catch (failure) {
+      if (this.dead) return;
+      const text = failure_text(failure);
+      if (edits && !text_saved) this.pending = this.pending ? edits.compose(this.pending) : edits;
+      if (bands) this.styleDirty = true;
+      if (bands && text === "TYPE_CONFLICT") {
+        this.typeConflict = true;
+        this.hooks.error(text);
+        return;
+      }
+      this.saveFailed = true;
+      this.dirtyAt = Date.now();
+      this.report(SAVE_FAILED);
+      this.hooks.error(text);
+      throw failure;
+    }
+  }
+
+  private on_answer(answer: AnalysisAnswer): void {
+    if (this.dead || answer.seq !== this.seq) return;
+    this.last = answer;
+    this.hooks.analysis(answer.value);
+    const waiting = this.waiters;
+    this.waiters = [];
+    for (const waiter of waiting) waiter.resolve(answer.value);
+    this.cache();
+  }
+
+  private on_worker_failure(): void {
+    if (this.dead) return;
+    this.workerError = WORKER_FAILED;
+    this.hooks.error(WORKER_FAILED);
+    this.reject_waiters(WORKER_FAILED);
+  }
+
+  private reject_waiters(text: string): void {
+    const waiting = this.waiters;
+    this.waiters = [];
+    for (const waiter of waiting) waiter.reject(new Error(text));
+  }
+
+  /** The statistics of the current text. */
+  analysis(): Promise<Metrics> {
+    if (this.workerError) return Promise.reject(new Error(this.workerError));
+    if (this.last && this.last.seq === this.seq) return Promise.resolve(this.last.value);
+    return new Promise((resolve, reject) => this.waiters.push({ resolve, reject }));
+  }
+
+  /** Stores the statistics of a saved revision once, when they cover every change; not after a worker failure. */
+  private cache(): void {
+    if (this.pending || this.writing || this.dead || !this.last || this.last.seq !== this.seq) return;
+    if (this.workerError || this.lastCached === this.revision) return;
+    const revision = this.revision;
+    this.lastCached = revision;
+    this.deps.call("cache_analysis", { at: this.at, revision, value: this.last.value }).catch(() => {
+      if (this.lastCached === revision) this.lastCached = "";
+    });
+  }
+
+  persistPosition(): void {
+    clearTimeout(this.positionTimer);
+    write_key(this.positionKey, String(this.view.state.selection.main.head), this.deps.store);
+  }
+
+  freeze(on: boolean): void {
+    this.frozen = on;
+    set_frozen(this.view, on);
+  }
+
+  preview(on: boolean): void {
+    set_reading(this.view, on);
+  }
+
+  jump(position: number): void {
+    const at = Math.min(position, this.view.state.doc.length);
+    this.view.dispatch({
+      selection: EditorSelection.cursor(at),
+      annotations: isolateHistory.of("after"),
+      effects: EditorView.scrollIntoView(at, { y: "center" }),
+    });
+    this.view.focus();
+  }
+
+  /** The caret offset, the whole text, focus and the text area's label, as the controller uses them. */
+  caret(): number {
+    return this.view.state.selection.main.head;
+  }
+
+  text(): string {
+    return this.view.state.doc.toString();
+  }
+
+  focus(): void {
+    this.view.focus();
+  }
+
+  label(text: string): void {
+    set_label(this.view, text);
+  }
+
+  /** While reading, text the user selects on the page becomes the editor's selection. */
+  captureReadingSelection(): void {
+    if (!is_reading(this.view) || this.dead || this.composing || composing(this.view)) return;
+    const selection = this.view.dom.ownerDocument.getSelection();
+    const content = this.view.contentDOM;
+    if (!selection?.anchorNode || !selection.focusNode) return;
+    if (!content.contains(selection.anchorNode) || !content.contains(selection.focusNode)) return;
+    const anchor = this.view.posAtDOM(selection.anchorNode, selection.anchorOffset);
+    const head = this.view.posAtDOM(selection.focusNode, selection.focusOffset);
+    const main = this.view.state.selection.main;
+    if (anchor !== main.anchor || head !== main.head) this.view.dispatch({ selection: EditorSelection.single(anchor, head) });
+  }
+
+  /** Ends the object without saving; a save already running completes unseen. */
+  destroy(): void {
+    this.persistPosition();
+    this.dead = true;
+    clearTimeout(this.timer);
+    clearTimeout(this.composeEndTimer);
+    this.release_composition_waiters();
+    this.reject_waiters(DOCUMENT_CLOSED);
+    this.view.dom.ownerDocument.removeEventListener("selectionchange", this.selection_listener);
+    this.worker.terminate();
+    this.view.destroy();
+  }
+}

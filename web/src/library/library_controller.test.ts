@@ -1,0 +1,357 @@
+import { describe, expect, it } from "vitest";
+import type { Change, Item, Outcome, Tree } from "../client/records";
+import { FakeCommands } from "../testing/fake_commands";
+import { MemoryStore } from "../testing/memory_store";
+import type { EditorOptions } from "../editor/manuscript_editor";
+import { type EditorSession, LibraryController, copy_name } from "./library_controller";
+import type { TreeHit } from "./tree_hit_test";
+
+const REVISION = "0".repeat(64);
+const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
+const CHAPTER: Item = { root: "managed", rel: "卷一/第一章.md" };
+const VOLUME: Item = { root: "managed", rel: "卷一" };
+
+function tree(...rels: string[]): Tree {
+  const nodes = rels.map((rel) => ({ rel: rel.replace(/\/$/, ""), title: "", folder: rel.endsWith("/") }));
+  return { roots: [{ id: "managed", path: "/home/me/文稿箱", managed: true, peer: false, online: true, warning: null, nodes }, { id: "m2", path: "/srv/b", managed: false, peer: false, online: true, warning: null, nodes: [{ rel: "b", title: "", folder: true }] }] };
+}
+const LIBRARY = tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md");
+const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => ({ tree: t, selection });
+const bytes = (text: string) => new TextEncoder().encode(REVISION + text);
+
+class FakeEditor implements EditorSession {
+  readonly log: unknown[][] = [];
+  dirty = false;
+  flush_failure: string | null = null;
+  constructor(readonly options: EditorOptions) {}
+  get at() {
+    return this.options.at;
+  }
+  get isDirty() {
+    return this.dirty;
+  }
+  async flush() {
+    this.log.push(["flush"]);
+    if (this.flush_failure) throw new Error(this.flush_failure);
+    this.dirty = false;
+  }
+  freeze(on: boolean) {
+    this.log.push(["freeze", on]);
+  }
+  persistPosition() {
+    this.log.push(["persistPosition"]);
+  }
+  destroy() {
+    this.log.push(["destroy"]);
+  }
+  caret() {
+    return 7;
+  }
+  text() {
+    return "未保存的正文";
+  }
+  focus() {
+    this.log.push(["focus"]);
+  }
+  label(text: string) {
+    this.log.push(["label", text]);
+  }
+}
+
+interface Harness {
+  controller: LibraryController;
+  commands: FakeCommands;
+  editors: FakeEditor[];
+  store: MemoryStore;
+  events: Map<string, (payload: unknown) => void>;
+  focus: () => void;
+  hit: { value: TreeHit | null; seen: number[][] };
+}
+
+function harness(store = new MemoryStore()): Harness {
+  const commands = new FakeCommands()
+    .on("mutate", (args) => mutate_answer(args.op as Change))
+    .on("workspace", () => LIBRARY)
+    .on("read_document", (args) => bytes(`正文 of ${(args.at as Item).rel}`))
+    .on("read_typesetting", () => ({ styles: {}, token: null, titleLine: false }))
+    .on("window_action", () => null)
+    .on("collect_drop", () => null);
+  const editors: FakeEditor[] = [];
+  const events = new Map<string, (payload: unknown) => void>();
+  let focus = () => undefined as void;
+  const hit = { value: null as TreeHit | null, seen: [] as number[][] };
+  const controller = new LibraryController({
+    call: commands.call,
+    store,
+    listen: (name, handler) => {
+      events.set(name, handler);
+      return () => events.delete(name);
+    },
+    on_window_focus: (handler) => {
+      focus = handler;
+      return () => undefined;
+    },
+    create_editor: (options) => {
+      const editor = new FakeEditor(options);
+      editors.push(editor);
+      return editor;
+    },
+    hit_test: (x, y) => {
+      hit.seen.push([x, y]);
+      return hit.value;
+    },
+    pixel_ratio: () => 2,
+  });
+  controller.host = document_stub();
+  return { controller, commands, editors, store, events, focus: () => focus(), hit };
+}
+
+function document_stub(): HTMLElement {
+  return { replaceChildren: () => undefined } as unknown as HTMLElement;
+}
+
+function mutate_answer(change: Change): Outcome {
+  switch (change.kind) {
+    case "welcome":
+      return outcome(LETTER);
+    case "rename":
+      return outcome({ root: "managed", rel: "卷二" }, tree("写给用户的一封信.md", "卷二/", "卷二/第一章.md"));
+    case "move":
+      return outcome({ root: "m2", rel: "b/第一章.md" }, { roots: [LIBRARY.roots[0], { ...LIBRARY.roots[1], nodes: [{ rel: "b", title: "", folder: true }, { rel: "b/第一章.md", title: "", folder: false }] }] });
+    case "trash":
+      return outcome(null, tree("写给用户的一封信.md"));
+    case "copyDraft":
+      return outcome({ root: "managed", rel: "卷一/第一章-副本.md" }, tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md", "卷一/第一章-副本.md"));
+    default:
+      return outcome({ root: "managed", rel: "卷一" }, tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md", "新.md"));
+  }
+}
+
+async function started(store?: MemoryStore): Promise<Harness> {
+  const h = harness(store);
+  h.controller.start();
+  await h.controller.queue(async () => undefined);
+  return h;
+}
+
+async function open_chapter(h: Harness): Promise<FakeEditor> {
+  h.controller.select(CHAPTER, false);
+  await h.controller.queue(async () => undefined);
+  return h.editors[h.editors.length - 1];
+}
+
+describe("start-up", () => {
+  it("opens the welcome letter without focusing it and ends ready", async () => {
+    const { controller, commands, editors } = await started();
+    expect(commands.named("mutate")[0]).toEqual({ op: { kind: "welcome", en: false } });
+    expect(controller.doc).toEqual(LETTER);
+    expect(controller.tree).toEqual(LIBRARY);
+    expect(controller.ready).toBe(true);
+    expect(editors[0].options.positionKey).toBe('penwick11.caret.["managed","写给用户的一封信.md"]');
+    expect(editors[0].options.text).toBe("正文 of 写给用户的一封信.md");
+    expect(editors[0].log).toEqual([["label", "小说正文"]]);
+  });
+
+  it("shows the library from workspace with the banner when the welcome fails", async () => {
+    const h = harness();
+    h.commands.fail("mutate", "ACCESS");
+    h.controller.start();
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.error, h.controller.tree, h.controller.ready]).toEqual(["ACCESS", LIBRARY, true]);
+  });
+
+  it("keeps the workspace error when both fail, with an empty tree", async () => {
+    const h = harness();
+    h.commands.fail("mutate", "ACCESS").fail("workspace", "CONFIG_INVALID");
+    h.controller.start();
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.error, h.controller.tree.roots, h.controller.ready]).toEqual(["CONFIG_INVALID", [], true]);
+  });
+
+  it("refreshes on window focus only once ready", async () => {
+    const h = harness();
+    h.commands.hold("mutate");
+    h.controller.start();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    h.focus();
+    expect(h.commands.named("workspace")).toEqual([]);
+    h.commands.release("mutate", () => outcome(LETTER));
+    await h.controller.queue(async () => undefined);
+    h.focus();
+    await h.controller.queue(async () => undefined);
+    expect(h.commands.named("workspace").length).toBe(1);
+  });
+});
+
+describe("the queue", () => {
+  it("runs operations one after another and goes on after a failure", async () => {
+    const { controller } = harness();
+    const order: string[] = [];
+    let release = () => undefined as void;
+    controller.queue(() => new Promise<void>((resolve) => (release = () => (order.push("first"), resolve()))));
+    controller.queue(async () => {
+      order.push("second");
+      throw new Error("NAME_EXISTS");
+    });
+    const third = controller.queue(async () => void order.push("third"));
+    const rethrown = controller.queue(async () => Promise.reject(new Error("INVALID_NAME")), true);
+    await Promise.resolve();
+    expect(order).toEqual([]);
+    release();
+    await third;
+    expect(order).toEqual(["first", "second", "third"]);
+    await expect(rethrown).rejects.toThrow("INVALID_NAME");
+    expect(controller.error).toBe("INVALID_NAME");
+  });
+});
+
+describe("opening documents", () => {
+  it("only focuses the document that is already open, and reads it again with reuse false", async () => {
+    const h = await started();
+    const chapter = await open_chapter(h);
+    await h.controller.queue(() => h.controller.open(CHAPTER));
+    expect(chapter.log.at(-1)).toEqual(["focus"]);
+    expect(h.commands.named("read_document").length).toBe(2);
+    await h.controller.queue(() => h.controller.open(CHAPTER, { reuse: false }));
+    expect(h.commands.named("read_document").length).toBe(3);
+    expect(h.controller.dir).toEqual(VOLUME);
+  });
+
+  it("keeps the old document open when its flush fails", async () => {
+    const h = await started();
+    h.editors[0].flush_failure = "CONFLICT";
+    h.editors[0].dirty = true;
+    await open_chapter(h);
+    expect([h.controller.doc, h.controller.error, h.editors.length]).toEqual([LETTER, "CONFLICT", 1]);
+  });
+});
+
+describe("mutate", () => {
+  it("carries the open document across a rename of its folder, with its caret", async () => {
+    const h = await started();
+    const chapter = await open_chapter(h);
+    await h.controller.mutate({ kind: "rename", at: VOLUME, name: "卷二" });
+    expect(chapter.log).toEqual([["label", "小说正文"], ["focus"], ["flush"], ["freeze", true], ["destroy"]]);
+    expect(h.controller.doc).toEqual({ root: "managed", rel: "卷二/第一章.md" });
+    expect(h.store.getItem('penwick11.caret.["managed","卷二/第一章.md"]')).toBe("7");
+  });
+
+  it("carries the open document moved into another root", async () => {
+    const h = await started();
+    await open_chapter(h);
+    await h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } });
+    expect(h.controller.doc).toEqual({ root: "m2", rel: "b/第一章.md" });
+    expect(h.controller.dir).toEqual({ root: "m2", rel: "b" });
+  });
+
+  it("closes the open document when it is trashed and returns to the library root", async () => {
+    const h = await started();
+    const chapter = await open_chapter(h);
+    await h.controller.mutate({ kind: "trash", at: VOLUME });
+    expect(chapter.log.slice(-2)).toEqual([["freeze", true], ["destroy"]]);
+    expect([h.controller.doc, h.controller.session, h.controller.dir]).toEqual([null, null, { root: "managed", rel: "" }]);
+    expect(h.controller.status).toBe("已保存");
+  });
+
+  it("replaces the tree without selecting anything for notes, tags, restores and purges", async () => {
+    const h = await started();
+    await h.controller.mutate({ kind: "note", root: "managed", text: "灵感" });
+    expect(h.controller.tree.roots[0].nodes.map((n) => n.rel)).toContain("新.md");
+    expect([h.controller.doc, h.controller.dir]).toEqual([LETTER, { root: "managed", rel: "" }]);
+  });
+
+  it("unfreezes the editor when the operation fails", async () => {
+    const h = await started();
+    h.commands.fail("mutate", "NAME_EXISTS");
+    await h.controller.mutate({ kind: "rename", at: LETTER, name: "x" });
+    expect(h.editors[0].log.slice(-2)).toEqual([["freeze", true], ["freeze", false]]);
+    expect(h.controller.error).toBe("NAME_EXISTS");
+  });
+});
+
+describe("saving a copy", () => {
+  it.each([
+    ["卷一/序章.md", false, "序章-副本"],
+    ["序章.md", true, "序章 – Copy"],
+    ["无扩展名", false, "无扩展名-副本"],
+    ["a.b.txt", true, "a.b – Copy"],
+  ])("names the copy of %j (English %s) %j", (rel, en, name) => {
+    expect(copy_name(rel, en)).toBe(name);
+  });
+
+  it("saves the editor's text as a copy, opens it dropping the old edits and clears the banner", async () => {
+    const h = await started();
+    const chapter = await open_chapter(h);
+    chapter.dirty = true;
+    h.controller.setError("READ_ONLY");
+    await h.controller.dirtyCopy();
+    expect(h.commands.named("mutate").at(-1)).toEqual({ op: { kind: "copyDraft", dir: VOLUME, name: "第一章-副本", text: "未保存的正文" } });
+    expect(chapter.log.filter(([name]) => name === "flush")).toEqual([]);
+    expect(h.controller.doc).toEqual({ root: "managed", rel: "卷一/第一章-副本.md" });
+    expect(h.controller.error).toBe("");
+  });
+});
+
+describe("quitting", () => {
+  it("flushes, freezes, flushes again, keeps the caret and closes the window", async () => {
+    const h = await started();
+    h.events.get("writer-quit")?.(null);
+    await h.controller.queue(async () => undefined);
+    expect(h.editors[0].log.slice(1)).toEqual([["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
+    expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
+  });
+
+  it("leaves the window open and the document editable while saving fails", async () => {
+    const h = await started();
+    h.editors[0].flush_failure = "CONFLICT";
+    h.events.get("window:close-requested")?.(null);
+    await h.controller.queue(async () => undefined);
+    expect(h.commands.named("window_action")).toEqual([]);
+    expect(h.controller.error).toBe("CONFLICT");
+    expect(h.editors[0].log.filter(([name]) => name === "freeze")).toEqual([]);
+  });
+
+  it("unfreezes when the second flush fails", async () => {
+    const h = await started();
+    const editor = h.editors[0];
+    editor.flush = async () => {
+      editor.log.push(["flush"]);
+      if (editor.log.some(([name]) => name === "freeze")) throw new Error("READ_ONLY");
+    };
+    await h.controller.quit();
+    expect(editor.log.slice(1)).toEqual([["flush"], ["freeze", true], ["flush"], ["freeze", false]]);
+    expect(h.commands.named("window_action")).toEqual([]);
+  });
+});
+
+describe("file drops", () => {
+  it.each<[string, TreeHit | null, Item]>([
+    ["a folder row imports into that folder", { item: VOLUME, folder: true, before: false }, VOLUME],
+    ["a document row imports into its folder", { item: CHAPTER, folder: false, before: false }, VOLUME],
+    ["outside the tree imports into the current folder", null, { root: "m2", rel: "b" }],
+  ])("%s", async (_, target, dir) => {
+    const h = await started();
+    h.controller.setDirectory({ root: "m2", rel: "b" });
+    h.hit.value = target;
+    h.events.get("writer-files-dropped")?.({ x: 300, y: 120 });
+    await h.controller.queue(async () => undefined);
+    expect(h.hit.seen).toEqual([[150, 60]]);
+    expect(h.commands.named("collect_drop")).toEqual([{ dir, en: false }]);
+    expect(h.editors[0].log.filter(([name]) => name === "flush").length).toBe(2);
+  });
+});
+
+describe("folders", () => {
+  it("expands every ancestor of a deep folder and stores the set", async () => {
+    const { controller, store } = harness();
+    controller.setDirectory({ root: "m2", rel: "a/b/c" });
+    expect(JSON.parse(store.getItem("penwick11.expanded") ?? "[]")).toEqual(['["managed",""]', '["m2",""]', '["m2","a"]', '["m2","a/b"]', '["m2","a/b/c"]']);
+    controller.toggle({ root: "m2", rel: "a" });
+    expect(controller.opened.has('["m2","a"]')).toBe(false);
+  });
+
+  it("starts from the stored expanded set", () => {
+    const { controller } = harness(new MemoryStore({ "penwick11.expanded": '["[\\"m2\\",\\"\\"]"]' }));
+    expect([...controller.opened]).toEqual(['["m2",""]']);
+  });
+});

@@ -1,0 +1,363 @@
+// The page's controller of the library: the tree, the current folder, the
+// open document and its editor object. Every library step runs in one queue,
+// one after another, each seeing the state the previous one left.
+import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
+import { base_name, item_key, parent_item, same_item } from "../client/items";
+import type { Change, Item, Metrics, Outcome, Tree, Typesetting } from "../client/records";
+import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
+import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
+import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
+import type { TreeHit } from "./tree_hit_test";
+
+export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
+const SAVED = "已保存";
+const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
+const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
+
+/** What the controller uses of the editor object of the open document. */
+export interface EditorSession {
+  readonly at: Item;
+  readonly isDirty: boolean;
+  flush(): Promise<void>;
+  freeze(on: boolean): void;
+  persistPosition(): void;
+  destroy(): void;
+  caret(): number;
+  text(): string;
+  focus(): void;
+  label(text: string): void;
+}
+
+export interface ControllerDeps {
+  call: CallCommand;
+  store: KeyStore | null;
+  listen: (name: string, handler: (payload: unknown) => void) => () => void;
+  /** Calls back whenever the window gains the focus while the page is visible. */
+  on_window_focus: (handler: () => void) => () => void;
+  create_editor: (options: EditorOptions) => EditorSession;
+  hit_test: (x: number, y: number) => TreeHit | null;
+  pixel_ratio: () => number;
+}
+
+export interface OpenOptions {
+  reuse?: boolean;
+  focus?: boolean;
+  flush?: boolean;
+  discard?: boolean;
+}
+
+/** The name of a copy of a document: its base name without the last extension, and the suffix. */
+export function copy_name(rel: string, en: boolean): string {
+  return base_name(rel).replace(/\.[^.]+$/, "") + (en ? " – Copy" : "-副本");
+}
+
+/** The item and all its ancestors in the same root, the root last. */
+function with_ancestors(item: Item): Item[] {
+  const chain = [item];
+  for (let current = item; current.rel !== ""; ) {
+    current = parent_item(current);
+    chain.push(current);
+  }
+  return chain;
+}
+
+export class LibraryController {
+  tree: Tree = { roots: [] };
+  dir: Item = LIBRARY_ROOT;
+  doc: Item | null = null;
+  session: EditorSession | null = null;
+  host: HTMLElement | null = null;
+  opened: Set<string>;
+  status = SAVED;
+  analysis: Metrics = EMPTY_ANALYSIS;
+  error = "";
+  ready = false;
+  /** The interface language, updated on every render and read when used. */
+  en = false;
+  version = 0;
+
+  private tail: Promise<void> = Promise.resolve();
+  private mounted = true;
+  private readonly listeners = new Set<() => void>();
+  private readonly unlisteners: (() => void)[] = [];
+
+  constructor(private readonly deps: ControllerDeps) {
+    this.opened = new Set(this.stored_expanded());
+  }
+
+  /** The latest tree, for callbacks that outlive the render that made them. */
+  get treeRef(): Tree {
+    return this.tree;
+  }
+
+  private stored_expanded(): string[] {
+    const stored = read_pref("expanded", null, this.deps.store);
+    if (!Array.isArray(stored)) return [item_key(LIBRARY_ROOT)];
+    return stored.filter((key): key is string => typeof key === "string");
+  }
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private changed(): void {
+    this.version++;
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  setError = (text: string): void => {
+    if (!this.mounted) return;
+    this.error = text;
+    this.changed();
+  };
+
+  setLanguage(en: boolean): void {
+    if (this.en === en) return;
+    this.en = en;
+    this.session?.label(this.label());
+  }
+
+  private label(): string {
+    return this.en ? "Manuscript" : "小说正文";
+  }
+
+  /** Runs `op` after every operation queued before it; a failure becomes the error text. */
+  queue<T>(op: () => Promise<T>, rethrow = false): Promise<T | void> {
+    const run = this.tail.then(op);
+    this.tail = run.then(
+      () => undefined,
+      (failure) => this.setError(failure_text(failure)),
+    );
+    return rethrow ? run : this.tail;
+  }
+
+  setDirectory = (item: Item, expand = true): void => {
+    this.dir = item;
+    if (expand) {
+      for (const ancestor of with_ancestors(item).reverse()) this.opened.add(item_key(ancestor));
+      this.store_expanded();
+    }
+    this.changed();
+  };
+
+  toggle = (item: Item): void => {
+    const key = item_key(item);
+    if (!this.opened.delete(key)) this.opened.add(key);
+    this.store_expanded();
+    this.changed();
+  };
+
+  private store_expanded(): void {
+    write_pref("expanded", [...this.opened], this.deps.store);
+  }
+
+  /** Opens a document; runs inside a queued operation. */
+  open = async (item: Item, options: OpenOptions = {}): Promise<void> => {
+    const { reuse = true, focus = true, flush = true, discard = false } = options;
+    const current = this.session;
+    if (current && reuse && same_item(current.at, item)) {
+      if (focus) current.focus();
+      return;
+    }
+    if (flush) await current?.flush();
+    const read = await read_document_bytes(item, "read_document", this.deps.call);
+    const typesetting = (await this.deps.call("read_typesetting", { at: item, revision: read.revision })) as Typesetting;
+    const host = this.host;
+    if (!this.mounted || !host) return;
+    const old = this.session;
+    if (old && !discard && old.isDirty) await old.flush();
+    old?.destroy();
+    host.replaceChildren();
+    this.session = this.deps.create_editor({
+      host,
+      at: item,
+      revision: read.revision,
+      text: read.text,
+      hooks: this.editor_hooks(),
+      positionKey: CARET_PREFIX + item_key(item),
+      typesetting,
+    });
+    this.status = SAVED;
+    this.doc = item;
+    this.analysis = EMPTY_ANALYSIS;
+    this.setDirectory(parent_item(item), false);
+    this.session.label(this.label());
+    if (focus) this.session.focus();
+  };
+
+  private editor_hooks(): EditorHooks {
+    return {
+      analysis: (value) => {
+        this.analysis = value;
+        this.changed();
+      },
+      status: (status) => {
+        this.status = status;
+        this.changed();
+      },
+      error: this.setError,
+    };
+  }
+
+  private close_document(): void {
+    this.session?.destroy();
+    this.session = null;
+    this.doc = null;
+    this.analysis = EMPTY_ANALYSIS;
+    this.status = SAVED;
+  }
+
+  /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */
+  apply = async (outcome: Outcome | null, select = true): Promise<void> => {
+    if (!outcome) return;
+    this.tree = outcome.tree;
+    const selection = outcome.selection;
+    if (select && selection) {
+      const node = find_node(this.tree, selection);
+      if (node && !node.folder) {
+        await this.open(selection, { flush: false });
+        this.changed();
+        return;
+      }
+      this.setDirectory(selection);
+    }
+    if (this.doc && !find_node(this.tree, this.doc)) this.close_document();
+    const lost = !has_root(this.tree, this.dir.root) || (this.dir.rel !== "" && !find_node(this.tree, this.dir));
+    if (lost) this.setDirectory(LIBRARY_ROOT);
+    this.changed();
+  };
+
+  mutate = (change: Change, rethrow = false): Promise<void> =>
+    this.queue(async () => {
+      const editor = this.session;
+      await editor?.flush();
+      const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
+      if (freezes) editor.freeze(true);
+      try {
+        const outcome = (await this.deps.call("mutate", { op: change })) as Outcome;
+        if (await this.carry_open_document(change, editor, outcome)) return;
+        await this.apply(outcome, !QUIET_KINDS.has(change.kind));
+      } finally {
+        if (freezes && this.session === editor) editor.freeze(false);
+      }
+    }, rethrow) as Promise<void>;
+
+  /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */
+  private async carry_open_document(change: Change, editor: EditorSession | null, outcome: Outcome): Promise<boolean> {
+    if ((change.kind !== "move" && change.kind !== "rename") || !editor || !outcome.selection) return false;
+    const { at } = change;
+    const doc = editor.at;
+    if (doc.root !== at.root || (doc.rel !== at.rel && !doc.rel.startsWith(`${at.rel}/`))) return false;
+    const moved = { root: outcome.selection.root, rel: outcome.selection.rel + doc.rel.slice(at.rel.length) };
+    write_key(CARET_PREFIX + item_key(moved), String(editor.caret()), this.deps.store);
+    this.tree = outcome.tree;
+    this.changed();
+    await this.open(moved, { flush: false });
+    return true;
+  }
+
+  select = (item: Item, isFolder: boolean): void => {
+    if (isFolder) this.setDirectory(item);
+    else void this.queue(() => this.open(item));
+  };
+
+  /** Saves the open editor's text as a new document beside it, when saving the document itself failed. */
+  dirtyCopy = (): Promise<void> =>
+    this.queue(async () => {
+      const editor = this.session;
+      if (!editor) return;
+      const change: Change = { kind: "copyDraft", dir: parent_item(editor.at), name: copy_name(editor.at.rel, this.en), text: editor.text() };
+      editor.freeze(true);
+      try {
+        const outcome = (await this.deps.call("mutate", { op: change })) as Outcome;
+        if (!outcome.selection) return;
+        this.tree = outcome.tree;
+        await this.open(outcome.selection, { flush: false, discard: true });
+        this.setError("");
+      } finally {
+        if (this.session === editor) editor.freeze(false);
+      }
+    }) as Promise<void>;
+
+  refresh = (): Promise<void> =>
+    this.queue(async () => {
+      this.tree = (await this.deps.call("workspace", {})) as Tree;
+      this.changed();
+    }) as Promise<void>;
+
+  /**
+   * Start-up: the welcome letter through the queue, and the event handlers.
+   * Called once by the owner right after creation, when the editor host is in place.
+   */
+  start(): void {
+    void this.queue(async () => {
+      try {
+        const outcome = (await this.deps.call("mutate", { op: { kind: "welcome", en: this.en } })) as Outcome;
+        if (!this.mounted) return;
+        this.tree = outcome.tree;
+        this.setDirectory(LIBRARY_ROOT, false);
+        if (outcome.selection) await this.open(outcome.selection, { flush: false, focus: false });
+      } catch (failure) {
+        if (!this.mounted) return;
+        this.setError(failure_text(failure));
+        this.tree = (await this.deps.call("workspace", {})) as Tree;
+      } finally {
+        if (this.mounted) {
+          this.ready = true;
+          this.changed();
+        }
+      }
+    });
+    const quit = () => void this.quit();
+    this.unlisteners.push(
+      this.deps.listen("window:close-requested", quit),
+      this.deps.listen("writer-quit", quit),
+      this.deps.listen("writer-files-dropped", (payload) => this.drop(payload)),
+      this.deps.on_window_focus(() => {
+        if (this.ready) void this.refresh();
+      }),
+    );
+  }
+
+  /** Flush, freeze, flush again, keep the caret, then close the window; a failure leaves it open and editable. */
+  quit = (): Promise<void> =>
+    this.queue(async () => {
+      const editor = this.session;
+      if (editor) {
+        await editor.flush();
+        editor.freeze(true);
+        try {
+          await editor.flush();
+          editor.persistPosition();
+          await this.deps.call("window_action", { action: "close" });
+        } catch (failure) {
+          editor.freeze(false);
+          throw failure;
+        }
+      } else await this.deps.call("window_action", { action: "close" });
+    }) as Promise<void>;
+
+  /** Files dropped on the window go into the folder under the drop point, else into the current folder. */
+  private drop(payload: unknown): void {
+    const { x, y } = payload as { x: number; y: number };
+    const ratio = this.deps.pixel_ratio();
+    const hit = this.deps.hit_test(x / ratio, y / ratio);
+    const dir = hit ? (hit.folder ? hit.item : parent_item(hit.item)) : this.dir;
+    const en = this.en;
+    void this.queue(async () => {
+      await this.session?.flush();
+      const outcome = (await this.deps.call("collect_drop", { dir, en })) as Outcome | null;
+      await this.session?.flush();
+      await this.apply(outcome);
+    });
+  }
+
+  /** The page root is going away: stop listening, keep failures off the screen, end the editor. */
+  dispose(): void {
+    this.mounted = false;
+    for (const unlisten of this.unlisteners.splice(0)) unlisten();
+    this.session?.destroy();
+    this.session = null;
+  }
+}

@@ -1,0 +1,27 @@
+// The controller's connections to the page: the shell's bridge, storage, the window and the editor object.
+import { call_command } from "../client/commands";
+import { page_storage } from "../client/storage";
+import { ManuscriptEditor } from "../editor/manuscript_editor";
+import { listen } from "../shell/bridge";
+import type { ControllerDeps } from "./library_controller";
+import { tree_hit_test } from "./tree_hit_test";
+
+function on_window_focus(handler: () => void): () => void {
+  const focused = () => {
+    if (document.visibilityState === "visible") handler();
+  };
+  window.addEventListener("focus", focused);
+  return () => window.removeEventListener("focus", focused);
+}
+
+export function page_controller_deps(): ControllerDeps {
+  return {
+    call: call_command,
+    store: page_storage(),
+    listen,
+    on_window_focus,
+    create_editor: (options) => new ManuscriptEditor(options),
+    hit_test: (x, y) => tree_hit_test(x, y),
+    pixel_ratio: () => window.devicePixelRatio || 1,
+  };
+}

@@ -1,0 +1,19 @@
+import type { Item } from "../client/records";
+
+export interface TreeHit {
+  item: Item;
+  folder: boolean;
+  before: boolean;
+}
+
+/** The tree row under a client point, if any. */
+export function tree_hit_test(x: number, y: number, document: Document = globalThis.document): TreeHit | null {
+  const row = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-tree-rel]");
+  if (!row) return null;
+  const box = row.getBoundingClientRect();
+  return {
+    item: { root: row.dataset.root ?? "", rel: row.dataset.treeRel ?? "" },
+    folder: row.dataset.folder === "true",
+    before: y - box.top < 0.28 * box.height,
+  };
+}

@@ -1,0 +1,12 @@
+import { createRoot } from "react-dom/client";
+import { clean_old_keys } from "./client/storage";
+import "./look/palette.css";
+import "./look/frame.css";
+import "./look/editor.css";
+import { FirstScreen } from "./screen/FirstScreen";
+import { install_bridge } from "./shell/bridge";
+
+install_bridge(window);
+clean_old_keys();
+const root = document.getElementById("root");
+if (root) createRoot(root).render(<FirstScreen />);

@@ -1,0 +1,6 @@
+// jsdom lays nothing out: give ranges the empty geometry the editor view measures with.
+if (typeof Range !== "undefined") {
+  const empty_rect = () => new DOMRect(0, 0, 0, 0);
+  Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect = empty_rect;
+}
