@@ -53,6 +53,9 @@ AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool 
       "XDG_CONFIG_HOME=" + (profile.home / "config").string(),
       "XDG_CACHE_HOME=" + (profile.home / "cache").string(),
       "PENWICK_TEST_SOCKET=" + socket_path_,
+      // The virtual display has no GL: composited pages would paint nothing
+      // that a screenshot (or a person watching) could see.
+      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
   };
   for (const char* inherited : {"DISPLAY", "XAUTHORITY", "PATH", "GDK_SCALE", "LANG"}) {
     if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);

@@ -16,10 +16,10 @@ constexpr std::string_view record_events = R"(
   window.recorded = [];
   window.heldBack = new Set(window.heldBack || []);
   const deliver = window.__penwickEmit;
-  window.__penwickEmit = (name, payload) => {
+  Object.defineProperty(window, '__penwickEmit', {configurable: true, value: (name, payload) => {
     window.recorded.push([name, payload]);
     if (!window.heldBack.has(name)) deliver(name, payload);
-  };
+  }});
   window.invoke = async (name, args) => {
     const answer = await fetch('/__ipc/' + name, {method: 'POST', headers: {'X-Penwick-IPC': '1'},
                                                   body: JSON.stringify(args)});
@@ -80,14 +80,7 @@ TEST(Menu, ShortcutsPopupsAndWindowActions) {
 TEST(Menu, AnExitRequestRunsThePagesQuitAndEndsWithZero) {
   TempFolder home;
   AppRun app(Profile{home.path()});
-  app.eval(R"(window.closedByPage = false;
-              const deliver = window.__penwickEmit;
-              window.__penwickEmit = (name, payload) => {
-                if (name !== 'writer-quit') return deliver(name, payload);
-                fetch('/__ipc/window_action', {method: 'POST', headers: {'X-Penwick-IPC': '1'},
-                                               body: JSON.stringify({action: 'close'})});
-              };
-              return null;)");
+  app.eval(record_events);
   app.send_signal(SIGTERM);
   EXPECT_EQ(app.wait_exit(), 0);
 }

@@ -119,7 +119,8 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
 
   // An exit request asks the page to quit; while the page holds on, the
   // process lives; a second request ends it.
-  app.eval("window.quitRequests = 0; window.__penwickEmit = (name) => { if (name === 'writer-quit') ++window.quitRequests; };");
+  app.eval("window.quitRequests = 0; Object.defineProperty(window, '__penwickEmit', {configurable: true, "
+           "value: (name) => { if (name === 'writer-quit') ++window.quitRequests; }}); return null;");
   app.send_signal(SIGTERM);
   EXPECT_TRUE(app.page_eventually("window.quitRequests === 1"));
   EXPECT_TRUE(app.running());

@@ -333,11 +333,20 @@ describe("file drops", () => {
     const h = await started();
     h.controller.setDirectory({ root: "m2", rel: "b" });
     h.hit.value = target;
-    h.events.get("writer-files-dropped")?.({ x: 300, y: 120 });
+    h.events.get("writer-files-dropped")?.([300, 120]);
     await h.controller.queue(async () => undefined);
     expect(h.hit.seen).toEqual([[150, 60]]);
     expect(h.commands.named("collect_drop")).toEqual([{ dir, en: false }]);
     expect(h.editors[0].log.filter(([name]) => name === "flush").length).toBe(2);
+  });
+
+  it("a drop without a position imports into the current folder", async () => {
+    const h = await started();
+    h.controller.setDirectory({ root: "m2", rel: "b" });
+    h.events.get("writer-files-dropped")?.([null, null]);
+    await h.controller.queue(async () => undefined);
+    expect(h.hit.seen).toEqual([]);
+    expect(h.commands.named("collect_drop")).toEqual([{ dir: { root: "m2", rel: "b" }, en: false }]);
   });
 });
 

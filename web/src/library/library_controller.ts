@@ -340,9 +340,10 @@ export class LibraryController {
 
   /** Files dropped on the window go into the folder under the drop point, else into the current folder. */
   private drop(payload: unknown): void {
-    const { x, y } = payload as { x: number; y: number };
+    const [x, y] = Array.isArray(payload) ? payload : [];
     const ratio = this.deps.pixel_ratio();
-    const hit = this.deps.hit_test(x / ratio, y / ratio);
+    const placed = typeof x === "number" && typeof y === "number";
+    const hit = placed ? this.deps.hit_test(x / ratio, y / ratio) : null;
     const dir = hit ? (hit.folder ? hit.item : parent_item(hit.item)) : this.dir;
     const en = this.en;
     void this.queue(async () => {
