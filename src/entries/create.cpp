@@ -7,6 +7,7 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -30,7 +31,7 @@ std::expected<NewEntryPlace, std::string> new_entry_place(const library::Workspa
 }
 
 model::Stored new_document_typesetting() {
-  return model::Stored{.revision = files::content_revision(""), .styles = {}, .title_line = true};
+  return model::Stored{.revision = text::content_revision(""), .styles = {}, .title_line = true};
 }
 
 }  // namespace

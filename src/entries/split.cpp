@@ -9,7 +9,8 @@
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/staging_folder.hpp"
-#include "platform/utf8.hpp"
+#include "text/revision.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -42,7 +43,7 @@ std::string part_file_name(std::size_t place, const model::Part& part) {
 
 std::string base_name(const fs::path& manuscript) {
   const std::string stem = manuscript.stem().native();
-  if (stem.empty() || platform::validate_utf8(stem)) return std::string(split_fallback_base);
+  if (stem.empty() || text::validate_utf8(stem)) return std::string(split_fallback_base);
   return library::safe_file_stem(stem);
 }
 
@@ -57,7 +58,7 @@ std::string result_name(std::string_view base, std::size_t attempt) {
                                                                        std::string_view expected) {
   auto bytes = files::read_text_file(manuscript);
   if (!bytes) return std::unexpected(bytes.error());
-  if (files::content_revision(*bytes) != expected) return std::unexpected(std::string(files::conflict));
+  if (text::content_revision(*bytes) != expected) return std::unexpected(std::string(files::conflict));
   return bytes;
 }
 
@@ -155,7 +156,7 @@ std::expected<model::Item, std::string> apply_split(const library::Workspace& wo
   if (!result) return std::unexpected(result.error());
 
   const std::string name = result->filename().native();
-  if (name.empty() || platform::validate_utf8(name)) return std::unexpected(std::string(library::invalid_name));
+  if (name.empty() || text::validate_utf8(name)) return std::unexpected(std::string(library::invalid_name));
   return model::Item{change.dir.root, library::join_rel(change.dir.rel, name)};
 }
 

@@ -15,6 +15,7 @@
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/metadata.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -186,7 +187,7 @@ std::expected<std::optional<model::Item>, std::string> refresh_letter(const libr
   for (const StockLetter& letter : stock_letters) {
     if (*content == letter.text) return item;
   }
-  const std::string revision = files::content_revision(*content);
+  const std::string revision = text::content_revision(*content);
   for (const StockLetter& letter : stock_letters) {
     if (content->size() != letter.earlier_length || revision != letter.earlier_revision) continue;
     auto written = files::write_file_checked(*path, revision, letter.text);

@@ -89,13 +89,13 @@ std::expected<model::Outcome, std::string> apply_change(Writer& writer, const mo
   });
 }
 
-Reply run_workspace(App& app, const model::Value&) {
+Reply run_workspace(App& app, const json::Value&) {
   auto tree = with_workspace(app.writer, [](library::Workspace& workspace) { return library::workspace_tree(workspace); });
   if (!tree) return error_reply(tree.error());
   return json_or_error(model::write_tree(*tree));
 }
 
-Reply run_trash_preview(App& app, const model::Value& arguments) {
+Reply run_trash_preview(App& app, const json::Value& arguments) {
   auto decoded = decode_arguments<StringArgument, StringArgument, IntegerArgument>(arguments, "trash_preview",
                                                                              {"root", "key", "offset"});
   if (!decoded) return error_reply(decoded.error());
@@ -109,7 +109,7 @@ Reply run_trash_preview(App& app, const model::Value& arguments) {
   return json_or_error(model::write_trash_page(*page));
 }
 
-Reply run_mutate(App& app, const model::Value& arguments) {
+Reply run_mutate(App& app, const json::Value& arguments) {
   auto change = model::change_arg(arguments);
   if (!change) return error_reply(change.error());
   return outcome_reply(apply_change(app.writer, *change));

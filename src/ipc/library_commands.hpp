@@ -9,8 +9,8 @@
 
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
+#include "json/value.hpp"
 #include "model/change.hpp"
-#include "model/json_value.hpp"
 #include "model/workspace.hpp"
 
 namespace penwick::ipc {
@@ -19,8 +19,8 @@ namespace penwick::ipc {
 // on disk even when the tree then fails.
 [[nodiscard]] std::expected<model::Outcome, std::string> apply_change(Writer& writer, const model::Change& change);
 
-[[nodiscard]] Reply run_workspace(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_trash_preview(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_mutate(App& app, const model::Value& arguments);
+[[nodiscard]] Reply run_workspace(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_trash_preview(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_mutate(App& app, const json::Value& arguments);
 
 }  // namespace penwick::ipc

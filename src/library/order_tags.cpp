@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "library/names.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
@@ -149,8 +149,8 @@ std::expected<void, std::string> apply_tag(const Workspace& workspace, const mod
   if (auto resolved = resolve_item(workspace, change.at); !resolved) return std::unexpected(resolved.error());
   // Trimming walks code points, so it needs UTF-8; bytes that are not could
   // never be written into the manifest anyway.
-  if (platform::validate_utf8(change.tag)) return std::unexpected(std::string(invalid_name));
-  const std::string_view tag = platform::trim_white_space(change.tag);
+  if (text::validate_utf8(change.tag)) return std::unexpected(std::string(invalid_name));
+  const std::string_view tag = text::trim_white_space(change.tag);
   if (tag.empty()) return std::unexpected(std::string(invalid_name));
   auto root = root_context(workspace, change.at.root);
   if (!root) return std::unexpected(root.error());

@@ -10,7 +10,8 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
-#include "platform/utf8.hpp"
+#include "text/revision.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
@@ -102,7 +103,7 @@ std::expected<void, std::string> save_workspace(const Workspace& workspace) {
   // this save counts as a conflict.
   auto current = platform::read_file(target);
   if (!current) return std::unexpected(current.error());
-  auto written = files::write_file_checked(target, files::content_revision(*current), *bytes);
+  auto written = files::write_file_checked(target, text::content_revision(*current), *bytes);
   if (!written) return std::unexpected(written.error());
   return {};
 }
@@ -154,11 +155,11 @@ fs::path access_marker_path(const fs::path& app_folder, std::string_view id) {
 }
 
 std::string mounted_root_id(const fs::path& canonical_folder, std::span<const model::Mount> mounts) {
-  std::string id = files::content_revision(platform::replace_invalid_utf8(canonical_folder.native())).substr(0, root_id_length);
+  std::string id = text::content_revision(text::replace_invalid_utf8(canonical_folder.native())).substr(0, root_id_length);
   const auto taken = [&](const std::string& candidate) {
     return std::ranges::any_of(mounts, [&](const model::Mount& mount) { return mount.id == candidate; });
   };
-  while (taken(id)) id = files::content_revision(id).substr(0, root_id_length);
+  while (taken(id)) id = text::content_revision(id).substr(0, root_id_length);
   return id;
 }
 

@@ -8,6 +8,7 @@
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::outline_store {
 namespace {
@@ -66,12 +67,12 @@ std::expected<model::Materials, std::string> load_manifest(const RootContext& ro
   auto manifest = model::read_manifest(**bytes);
   if (!manifest) return std::unexpected(std::string(manifest_invalid));
   if (manifest->version != 1) return std::unexpected(std::string(manifest_version));
-  return model::Materials{std::move(*manifest), files::content_revision(**bytes)};
+  return model::Materials{std::move(*manifest), text::content_revision(**bytes)};
 }
 
 std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
                                                std::optional<std::string_view> expected_revision) {
-  auto text = model::write_manifest(manifest, model::Style::pretty);
+  auto text = model::write_manifest(manifest, json::Style::pretty);
   if (!text) return std::unexpected(text.error());
   text->push_back('\n');
 

@@ -13,6 +13,7 @@
 #include "platform/folders.hpp"
 #include "platform/metadata.hpp"
 #include "search/blocks.hpp"
+#include "text/lines.hpp"
 
 namespace penwick::search {
 namespace {
@@ -162,7 +163,7 @@ std::expected<void, std::string> refresh_document(database::Connection& connecti
 
   auto bytes = files::read_text_file(document.path);
   if (!bytes) return std::unexpected(bytes.error());
-  const std::string text = files::normalize_newlines(*bytes);
+  const std::string text = text::normalize_newlines(*bytes);
 
   auto transaction = database::Transaction::begin(connection, "BEGIN DEFERRED");
   if (!transaction) return std::unexpected(transaction.error());

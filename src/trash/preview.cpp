@@ -7,7 +7,7 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_range.hpp"
 #include "platform/folders.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "trash/trash.hpp"
 
 namespace penwick::trash {
@@ -22,7 +22,7 @@ std::expected<model::TrashPage, std::string> folder_page(const fs::path& folder)
     // Special files are left out with the links: nothing in the trash is
     // ever opened through them.
     const bool shown = entry.kind == platform::EntryKind::regular || entry.kind == platform::EntryKind::folder;
-    if (shown && !entry.name.starts_with('.')) names.push_back(platform::replace_invalid_utf8(entry.name));
+    if (shown && !entry.name.starts_with('.')) names.push_back(text::replace_invalid_utf8(entry.name));
   }
   std::ranges::sort(names);
   std::string text;
@@ -37,7 +37,7 @@ std::expected<model::TrashPage, std::string> folder_page(const fs::path& folder)
 // when only the last character is cut off by the page's end and the file goes
 // on, the part before it, whose bytes then start the next page.
 std::expected<std::string, std::string> page_text(std::string bytes, bool file_goes_on) {
-  const std::optional<errors::Utf8Error> fault = platform::validate_utf8(bytes);
+  const std::optional<errors::Utf8Error> fault = text::validate_utf8(bytes);
   if (!fault) return bytes;
   const bool cut_at_page_end = !fault->error_length.has_value();
   if (!cut_at_page_end || !file_goes_on) return std::unexpected(std::string(invalid_utf8));

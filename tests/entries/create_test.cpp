@@ -2,8 +2,8 @@
 
 #include "entries/entries.hpp"
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -15,7 +15,7 @@ using testing::FailsWith;
 using testing::ScopedFailure;
 using testing::Succeeds;
 
-const model::Stored new_record{.revision = files::content_revision(""), .styles = {}, .title_line = true};
+const model::Stored new_record{.revision = text::content_revision(""), .styles = {}, .title_line = true};
 
 class CreateEntries : public ::testing::Test {
  protected:

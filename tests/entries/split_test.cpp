@@ -6,6 +6,7 @@
 #include "files/files.hpp"
 #include "library/names.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -42,7 +43,7 @@ class Split : public ::testing::Test {
   testing::TempFolder folder;
   fs::path manuscript = folder / "书稿.md";
   fs::path destination = folder / "out";
-  std::string revision = files::content_revision(manuscript_bytes);
+  std::string revision = text::content_revision(manuscript_bytes);
 
   void SetUp() override {
     testing::write_bytes(manuscript, manuscript_bytes);
@@ -122,7 +123,7 @@ TEST_F(Split, TheBaseNameIsTheManuscriptsSafeStemOrAFixedWord) {
     SCOPED_TRACE(file);
     const fs::path path = folder / file;
     testing::write_bytes(path, "text");
-    auto split = split_manuscript(path, files::content_revision("text"), {{{0, "t", "", 0}}}, destination);
+    auto split = split_manuscript(path, text::content_revision("text"), {{{0, "t", "", 0}}}, destination);
     ASSERT_THAT(split, Succeeds());
     EXPECT_EQ(*split, destination / result);
   }
@@ -155,11 +156,11 @@ TEST_F(Split, TheManuscriptIsCheckedAfterThePlanAndBeforeAnythingIsWritten) {
   // The plan is checked first: nothing is read for a stale one.
   EXPECT_THAT(split_manuscript(folder / "missing.md", revision, stale, destination), FailsWith(stale_split_plan));
 
-  EXPECT_THAT(split_manuscript(manuscript, files::content_revision("older"), valid, destination),
+  EXPECT_THAT(split_manuscript(manuscript, text::content_revision("older"), valid, destination),
               FailsWith(files::conflict));
   EXPECT_THAT(split_manuscript(destination, revision, valid, destination), FailsWith(files::not_plain_file));
   testing::write_bytes(folder / "latin1.md", "caf\xE9");
-  EXPECT_THAT(split_manuscript(folder / "latin1.md", files::content_revision("caf\xE9"), valid, destination),
+  EXPECT_THAT(split_manuscript(folder / "latin1.md", text::content_revision("caf\xE9"), valid, destination),
               FailsWith(files::not_utf8));
   EXPECT_TRUE(testing::folder_names(destination).empty());
 }
@@ -215,7 +216,7 @@ TEST(ApplySplit, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
   roots.make_folder("managed", "volumes/Book-分章");
   const model::Change::Split change{.at = {"managed", "volumes/Book.md"},
                                     .dir = {"managed", "volumes"},
-                                    .revision = files::content_revision("# One\n# Two\n"),
+                                    .revision = text::content_revision("# One\n# Two\n"),
                                     .parts = {{0, "One", "", 0}, {6, "Two", "", 0}}};
 
   auto selection = apply_split(roots.workspace, change);

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -68,7 +68,7 @@ TEST_F(Welcome, TheStockLettersAreUtf8MarkdownUnderTheirNames) {
     const StockLetter& letter = stock_letter(language);
     EXPECT_TRUE(letter.text.starts_with("# "));
     EXPECT_EQ(letter.earlier_length, earlier.size());
-    EXPECT_EQ(letter.earlier_revision, files::content_revision(earlier));
+    EXPECT_EQ(letter.earlier_revision, text::content_revision(earlier));
   }
 }
 

@@ -5,10 +5,12 @@
 #include <regex>
 
 #include "errors/errors.hpp"
+#include "files/files.hpp"
 #include "folder_tidy/tidy_library.hpp"
+#include "json/writer.hpp"
 #include "library/names.hpp"
-#include "model/json_writer.hpp"
 #include "offsets/offsets.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -22,8 +24,8 @@ std::string files_list(const std::vector<BookDocument>& documents) {
   std::string text = "[";
   for (const BookDocument& document : documents) {
     if (text.size() > 1) text += ",";
-    text += R"({"after":")" + files::content_revision(document.new_bytes) + R"(","before":")" +
-            files::content_revision(document.old_bytes) + R"(","path":")" + document.rel + "\"}";
+    text += R"({"after":")" + text::content_revision(document.new_bytes) + R"(","before":")" +
+            text::content_revision(document.old_bytes) + R"(","path":")" + document.rel + "\"}";
   }
   return text + "]";
 }
@@ -45,7 +47,7 @@ TEST_F(TidyLibrary, RenumbersEveryDocumentInItsOwnLineStyleAfterBackingItUp) {
   expect_backup_of(batch, book);
   EXPECT_EQ(testing::read_bytes(batch / batch_files_name), files_list(book));
   EXPECT_EQ(testing::read_bytes(batch / batch_manifest_name),
-            *model::write_manifest(before.manifest, model::Style::compact));
+            *model::write_manifest(before.manifest, json::Style::compact));
   expect_no_temporary_files();
 }
 
@@ -208,7 +210,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
   write_document("Solo/2.md", "第2章\n");
   model::Manifest manifest = materials().manifest;
   manifest.typography = {
-      {solo.rel, styled(files::content_revision(solo.old_bytes),
+      {solo.rel, styled(text::content_revision(solo.old_bytes),
                         {{0, 1, 1.0}, {1, 3, 2.0}, {2, 5, 3.0}, {8, 11, 4.0}, {8, 9, 5.0}}, {{8, 9, 6.0}})},
       {"Solo/2.md", styled("another revision", {{0, 1, 7.0}}, {})},
   };
@@ -218,7 +220,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
   EXPECT_EQ(testing::read_bytes(at(solo.rel)), solo.new_bytes);
 
   const model::Typography typography = materials().manifest.typography;
-  const model::Stored expected = styled(files::content_revision(solo.new_bytes),
+  const model::Stored expected = styled(text::content_revision(solo.new_bytes),
                                         {
                                             {0, 1, 1.0},   // ends where a number begins
                                             {1, 4, 2.0},   // begins where a number begins
@@ -234,7 +236,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
 TEST_F(TidyLibrary, WhenTheManifestCannotBeSavedEveryDocumentIsPutBack) {
   write_book();
   model::Manifest manifest = materials().manifest;
-  manifest.typography = {{"Book/c.md", styled(files::content_revision(book[0].old_bytes), {{11, 12, 1.0}}, {})}};
+  manifest.typography = {{"Book/c.md", styled(text::content_revision(book[0].old_bytes), {{11, 12, 1.0}}, {})}};
   replace_manifest(manifest);
   const std::string manifest_bytes = testing::read_bytes(manifest_file());
 

@@ -7,6 +7,7 @@
 
 #include "folder_tidy/tidy_library.hpp"
 #include "model/typesetting.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -19,7 +20,7 @@ void write_styled_book(const BookShelf& shelf) {
   shelf.write_book();
   model::Manifest manifest = shelf.materials().manifest;
   manifest.typography = {
-      {"Book/c.md", {.revision = files::content_revision(book[0].old_bytes), .styles = {}, .title_line = true}}};
+      {"Book/c.md", {.revision = text::content_revision(book[0].old_bytes), .styles = {}, .title_line = true}}};
   shelf.replace_manifest(manifest);
 }
 
@@ -29,7 +30,7 @@ void expect_whole_after(const BookShelf& shelf, const std::expected<void, std::s
     for (const BookDocument& document : book)
       EXPECT_EQ(testing::read_bytes(shelf.at(document.rel)), document.new_bytes);
     EXPECT_EQ(shelf.materials().manifest.typography.at("Book/c.md").revision,
-              files::content_revision(book[0].new_bytes));
+              text::content_revision(book[0].new_bytes));
     expect_backup_of(only_batch(shelf), book);
     return;
   }

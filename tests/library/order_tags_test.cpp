@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::library {
 namespace {
@@ -266,7 +266,7 @@ TEST_F(OrderTags, KeepResolvableDropsTagsOfEntriesThatNoLongerResolve) {
 }
 
 TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
-  const std::string empty_revision = files::content_revision("");
+  const std::string empty_revision = text::content_revision("");
   const model::Stored previous{"old", {{model::StyleKind::gap, {{1, 2, 3.0}}}}, false};
   const model::Stored styled{empty_revision, {{model::StyleKind::size, {{0, 1, 2.0}}}}, true};
   struct Case {
