@@ -84,4 +84,9 @@ std::expected<model::Item, std::string> create_entry(const library::Workspace& w
   return model::Item{dir.root, library::join_rel(dir.rel, place->name)};
 }
 
+std::expected<model::Item, std::string> create_draft(const library::Workspace& workspace, const model::Item& dir,
+                                                     std::string_view title, std::string_view text) {
+  return create_entry(workspace, dir, library::safe_file_stem(title) + ".md", text);
+}
+
 }  // namespace penwick::entries

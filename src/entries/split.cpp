@@ -146,18 +146,19 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
   return placed;
 }
 
-std::expected<model::Item, std::string> apply_split(const library::Workspace& workspace,
-                                                    const model::Change::Split& change) {
-  auto manuscript = library::resolve_item(workspace, change.at);
+std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace, const model::Item& at,
+                                                    std::string_view expected, std::span<const model::Part> plan,
+                                                    const model::Item& dir) {
+  auto manuscript = library::resolve_item(workspace, at);
   if (!manuscript) return std::unexpected(manuscript.error());
-  auto destination = library::resolve_item(workspace, change.dir);
+  auto destination = library::resolve_item(workspace, dir);
   if (!destination) return std::unexpected(destination.error());
-  auto result = split_manuscript(*manuscript, change.revision, change.parts, *destination);
+  auto result = split_manuscript(*manuscript, expected, plan, *destination);
   if (!result) return std::unexpected(result.error());
 
   const std::string name = result->filename().native();
   if (name.empty() || text::validate_utf8(name)) return std::unexpected(std::string(library::invalid_name));
-  return model::Item{change.dir.root, library::join_rel(change.dir.rel, name)};
+  return model::Item{dir.root, library::join_rel(dir.rel, name)};
 }
 
 }  // namespace penwick::entries

@@ -210,9 +210,4 @@ std::expected<std::optional<model::Item>, std::string> ensure_welcome_letter(lib
   return place_letter(workspace, stock_letter(language));
 }
 
-std::expected<std::optional<model::Item>, std::string> apply_welcome(library::Workspace& workspace,
-                                                                      const model::Change::Welcome& change) {
-  return ensure_welcome_letter(workspace, change.en ? Language::english : Language::chinese);
-}
-
 }  // namespace penwick::entries

@@ -162,17 +162,4 @@ std::expected<void, std::string> unmount_root(Workspace& workspace, std::string_
   return {};
 }
 
-std::expected<model::Item, std::string> apply_new_peer(Workspace& workspace, const model::Change::NewPeer& change) {
-  return create_peer(workspace, change.name);
-}
-
-std::expected<model::Item, std::string> apply_rename_peer(Workspace& workspace,
-                                                          const model::Change::RenamePeer& change) {
-  return rename_peer(workspace, change.root, change.name);
-}
-
-std::expected<void, std::string> apply_unmount(Workspace& workspace, const model::Change::Unmount& change) {
-  return unmount_root(workspace, change.root);
-}
-
 }  // namespace penwick::library

@@ -145,16 +145,17 @@ void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Work
   });
 }
 
-std::expected<void, std::string> apply_tag(const Workspace& workspace, const model::Change::Tag& change) {
-  if (auto resolved = resolve_item(workspace, change.at); !resolved) return std::unexpected(resolved.error());
+std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at, std::string_view tag,
+                                           TagChange change) {
+  if (auto resolved = resolve_item(workspace, at); !resolved) return std::unexpected(resolved.error());
   // Trimming walks code points, so it needs UTF-8; bytes that are not could
   // never be written into the manifest anyway.
-  if (text::validate_utf8(change.tag)) return std::unexpected(std::string(invalid_name));
-  const std::string_view tag = text::trim_white_space(change.tag);
-  if (tag.empty()) return std::unexpected(std::string(invalid_name));
-  auto root = root_context(workspace, change.at.root);
+  if (text::validate_utf8(tag)) return std::unexpected(std::string(invalid_name));
+  const std::string_view trimmed = text::trim_white_space(tag);
+  if (trimmed.empty()) return std::unexpected(std::string(invalid_name));
+  auto root = root_context(workspace, at.root);
   if (!root) return std::unexpected(root.error());
-  return set_tag(*root, change.at.rel, tag, change.remove ? TagChange::remove : TagChange::add);
+  return set_tag(*root, at.rel, trimmed, change);
 }
 
 }  // namespace penwick::library

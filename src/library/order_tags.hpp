@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "model/typesetting.hpp"
@@ -72,12 +71,13 @@ template <typename Change>
 // Whether `key` lies in the subtree of `rel`.
 [[nodiscard]] bool in_subtree(std::string_view key, std::string_view rel);
 
-// The `tag` operation of `mutate`: resolves `at` (the errors of
-// `resolve_item`), trims Unicode white space from the tag (`invalid_name`
-// when nothing is left, or when the tag is not UTF-8), finds the root (the
-// errors of `root_context`) and calls `set_tag`. Nothing is touched before
-// these checks pass.
-[[nodiscard]] std::expected<void, std::string> apply_tag(const Workspace& workspace, const model::Change::Tag& change);
+// Tags or untags the entry `at` as the writer asked: resolves `at` (the
+// errors of `resolve_item`), trims Unicode white space from the tag
+// (`invalid_name` when nothing is left, or when the tag is not UTF-8), finds
+// the root (the errors of `root_context`) and calls `set_tag`. Nothing is
+// touched before these checks pass.
+[[nodiscard]] std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at,
+                                                         std::string_view tag, TagChange change);
 
 // Adds `tag` (trimmed, not empty) to the tag list of `rel`, unless the list
 // already holds an equal string, or removes every copy of it. The list is

@@ -55,7 +55,7 @@ TEST(NothingLost, MoveWithinARoot) {
     const Snapshot before = snapshot(roots.library);
 
     platform::inject_failure(operation, nth_call, EIO);
-    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"managed", "Shelf"}, .before = {}});
+    auto moved = move_entry(roots.workspace, {"managed", "Book"}, {"managed", "Shelf"}, std::nullopt, std::nullopt);
     const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
 
     if (moved) {
@@ -103,7 +103,7 @@ TEST(NothingLost, MoveBetweenRoots) {
     const Snapshot peer_before = snapshot(roots.peer);
 
     platform::inject_failure(operation, nth_call, EIO);
-    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"peer", "Dest"}, .before = {}});
+    auto moved = move_entry(roots.workspace, {"managed", "Book"}, {"peer", "Dest"}, std::nullopt, std::nullopt);
     const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
 
     const model::Manifest source = roots.manifest("managed");

@@ -209,27 +209,25 @@ TEST(SplitOffsets, MapEditorPositionsToStoredBytes) {
   EXPECT_THAT(split_offsets(bytes, past_end), FailsWith(position_past_end));
 }
 
-TEST(ApplySplit, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
+TEST(SplitEntry, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
   testing::TempFolder folder;
   TwoRoots roots(folder.path());
   roots.write("managed", "volumes/Book.md", "# One\n# Two\n");
   roots.make_folder("managed", "volumes/Book-分章");
-  const model::Change::Split change{.at = {"managed", "volumes/Book.md"},
-                                    .dir = {"managed", "volumes"},
-                                    .revision = text::content_revision("# One\n# Two\n"),
-                                    .parts = {{0, "One", "", 0}, {6, "Two", "", 0}}};
+  const model::Item book{"managed", "volumes/Book.md"};
+  const model::Item volumes{"managed", "volumes"};
+  const std::string revision = text::content_revision("# One\n# Two\n");
+  const std::vector<model::Part> parts{{0, "One", "", 0}, {6, "Two", "", 0}};
 
-  auto selection = apply_split(roots.workspace, change);
+  auto selection = split_entry(roots.workspace, book, revision, parts, volumes);
   ASSERT_THAT(selection, Succeeds());
   EXPECT_EQ(*selection, (model::Item{"managed", "volumes/Book-分章 2"}));
   EXPECT_EQ(testing::read_bytes(roots.library / "volumes/Book-分章 2/000 卷前/0002 Two.md"), "# Two\n");
 
-  model::Change::Split outside = change;
-  outside.dir.rel = "../x";
-  EXPECT_THAT(apply_split(roots.workspace, outside), FailsWith(library::invalid_path));
-  model::Change::Split gone = change;
-  gone.at.rel = "volumes/Gone.md";
-  EXPECT_THAT(apply_split(roots.workspace, gone), FailsStartingWith("No such file or directory"));
+  EXPECT_THAT(split_entry(roots.workspace, book, revision, parts, {"managed", "../x"}),
+              FailsWith(library::invalid_path));
+  EXPECT_THAT(split_entry(roots.workspace, {"managed", "volumes/Gone.md"}, revision, parts, volumes),
+              FailsStartingWith("No such file or directory"));
 }
 
 }  // namespace

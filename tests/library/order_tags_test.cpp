@@ -106,27 +106,29 @@ TEST_F(OrderTags, TagOperationTrimsTheTagAndChecksBeforeTouchingTheFile) {
   const std::string untouched = testing::read_bytes(manifest_file());
   const std::string missing_error = resolve_item(workspace, {"managed", "gone.md"}).error();
   struct Case {
-    model::Change::Tag change;
+    model::Item at;
+    std::string tag;
+    TagChange change;
     std::string error;
   };
   const Case refused[] = {
-      {{{"managed", "a.md"}, " \t\u3000\n", false}, "INVALID_NAME"},
-      {{{"managed", "a.md"}, "", true}, "INVALID_NAME"},
-      {{{"managed", "a.md"}, "\xFF", false}, "INVALID_NAME"},
-      {{{"managed", "gone.md"}, "x", false}, missing_error},
-      {{{"managed", ".novel/manifest.json"}, "x", false}, "INVALID_PATH"},
-      {{{"elsewhere", "a.md"}, "x", false}, "UNKNOWN_ROOT"},
+      {{"managed", "a.md"}, " \t\u3000\n", TagChange::add, "INVALID_NAME"},
+      {{"managed", "a.md"}, "", TagChange::remove, "INVALID_NAME"},
+      {{"managed", "a.md"}, "\xFF", TagChange::add, "INVALID_NAME"},
+      {{"managed", "gone.md"}, "x", TagChange::add, missing_error},
+      {{"managed", ".novel/manifest.json"}, "x", TagChange::add, "INVALID_PATH"},
+      {{"elsewhere", "a.md"}, "x", TagChange::add, "UNKNOWN_ROOT"},
   };
   for (const Case& refusal : refused) {
-    SCOPED_TRACE(refusal.change.at.rel + " [" + refusal.change.tag + "]");
-    EXPECT_THAT(apply_tag(workspace, refusal.change), FailsWith(refusal.error));
+    SCOPED_TRACE(refusal.at.rel + " [" + refusal.tag + "]");
+    EXPECT_THAT(tag_entry(workspace, refusal.at, refusal.tag, refusal.change), FailsWith(refusal.error));
     EXPECT_EQ(testing::read_bytes(manifest_file()), untouched);
   }
 
-  ASSERT_THAT(apply_tag(workspace, {{"managed", "a.md"}, "\u3000 主线 \t", false}), Succeeds());
-  ASSERT_THAT(apply_tag(workspace, {{"managed", ""}, "全书", false}), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", "a.md"}, "\u3000 主线 \t", TagChange::add), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", ""}, "全书", TagChange::add), Succeeds());
   EXPECT_EQ(manifest().tags, (model::TagLists{{"", {"全书"}}, {"a.md", {"主线"}}}));
-  ASSERT_THAT(apply_tag(workspace, {{"managed", "a.md"}, " 主线", true}), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", "a.md"}, " 主线", TagChange::remove), Succeeds());
   EXPECT_EQ(manifest().tags.at("a.md"), Lists{});
 }
 

@@ -95,8 +95,8 @@ TEST_F(PurgeTest, DeletesExactlyTheNamedEntries) {
   auto materials = load_materials(workspace, "managed");
   ASSERT_THAT(materials, Succeeds());
   ASSERT_TRUE(materials->revision);
-  const model::Change::PurgeTrash change{.root = "managed", .keys = {"Book", "A.md"}, .revision = *materials->revision};
-  ASSERT_THAT(apply_purge_trash(workspace, change), Succeeds());
+  const Keys keys{"Book", "A.md"};
+  ASSERT_THAT(purge_trash(workspace, "managed", keys, *materials->revision), Succeeds());
 
   const model::Manifest after = manifest();
   EXPECT_EQ(after.trash, (TrashMap{{"C.md", "Old/C.md"}}));
@@ -137,8 +137,7 @@ TEST_F(PurgeTest, RefusesAndChangesNothing) {
     EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_before);
     EXPECT_EQ(all_entries(trash_folder()), trash_before);
   }
-  const model::Change::PurgeTrash elsewhere{.root = "nowhere", .keys = {"A.md"}, .revision = current};
-  EXPECT_THAT(apply_purge_trash(workspace, elsewhere), FailsWith("UNKNOWN_ROOT"));
+  EXPECT_THAT(purge_trash(workspace, "nowhere", Keys{"A.md"}, current), FailsWith("UNKNOWN_ROOT"));
 }
 
 TEST_F(PurgeTest, WithoutAManifestFileTheTrashHasChanged) {
