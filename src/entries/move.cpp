@@ -63,7 +63,7 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
   auto rekeyed = [&]() -> std::expected<void, std::string> {
     auto root = library::root_context(workspace, at.root);
     if (!root) return std::unexpected(root.error());
-    return library::rekey_manifest_entries(*root, at, to, moved, new_rel, *destination, *valid_name, before);
+    return library::rekey_manifest_entries(*root, at.rel, moved, {*destination, to.rel, *valid_name, before});
   }();
   if (!rekeyed) {
     // The manifest still describes the old place: put the entry back there.

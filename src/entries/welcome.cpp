@@ -190,7 +190,7 @@ std::expected<std::optional<model::Item>, std::string> refresh_letter(const libr
   const std::string revision = text::content_revision(*content);
   for (const StockLetter& letter : stock_letters) {
     if (content->size() != letter.earlier_length || revision != letter.earlier_revision) continue;
-    auto written = files::write_file_checked(*path, revision, letter.text);
+    auto written = files::write_file_if_unchanged(*path, revision, letter.text);
     if (!written) return std::unexpected(written.error());
     return item;
   }

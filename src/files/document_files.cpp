@@ -78,12 +78,6 @@ std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& 
   return revision;
 }
 
-std::expected<std::string, std::string> write_file_checked(const fs::path& path, std::string_view expected,
-                                                           std::string_view bytes) {
-  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
-  return write_file_if_unchanged(path, expected, bytes);
-}
-
 std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes) {
   if (!path.has_parent_path()) return std::unexpected(std::string(new_file_without_parent));
   auto temporary = staged_copy(path.parent_path(), bytes, nullptr);

@@ -38,17 +38,14 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 [[nodiscard]] std::expected<std::string, std::string> read_text_file(const fs::path& path);
 
 // Replaces an existing file with `bytes` when it still has the revision
-// `expected`, and answers the new revision. Bytes equal to the expected
-// content write nothing and only compare ("CONFLICT" when the file changed).
+// `expected`, and answers the new revision: a writer's document and the
+// program's own files (manifest, workspace, diagrams...) alike. The
+// plain-file check comes first (`ensure_plain_file`'s errors). Bytes equal to
+// the expected content write nothing and only compare ("CONFLICT" when the
+// file changed).
 [[nodiscard]] std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path,
                                                                               std::string_view expected,
                                                                               std::string_view bytes);
-
-// The same, for the program's own files (manifest, workspace, diagrams...),
-// with the plain-file check made first.
-[[nodiscard]] std::expected<std::string, std::string> write_file_checked(const fs::path& path,
-                                                                         std::string_view expected,
-                                                                         std::string_view bytes);
 
 // Creates `path` with `bytes`; never replaces anything that exists there.
 [[nodiscard]] std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes);

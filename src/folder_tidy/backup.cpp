@@ -3,6 +3,7 @@
 // removes it on any failure, so a failed tidy leaves no partial batch.
 #include <string>
 
+#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/gzip.hpp"
 #include "folder_tidy/steps.hpp"
@@ -21,7 +22,7 @@ std::expected<fs::path, std::string> history_folder(const fs::path& root_folder)
   const fs::path history = root_folder / ".novel" / history_folder_name;
   auto kind = platform::entry_kind_if_present(history, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   if (auto created = platform::create_folders(history); !created) return std::unexpected(created.error());
   return history;
 }

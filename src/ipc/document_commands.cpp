@@ -60,7 +60,6 @@ std::expected<std::string, std::string> save_document(Writer& writer, const mode
   if (entry == nullptr) return std::unexpected(std::string(files::conflict));
   auto edited = offsets::apply_edits(entry->offsets, entry->bytes, edits);
   if (!edited) return std::unexpected(edited.error());
-  if (auto plain = files::ensure_plain_file(*path); !plain) return std::unexpected(plain.error());
   auto written = files::write_file_if_unchanged(*path, revision, edited->bytes);
   if (!written) return std::unexpected(written.error());
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
@@ -99,7 +100,7 @@ std::expected<model::Item, std::string> create_peer(Workspace& workspace, std::s
   auto library = root_path(workspace, managed_root);
   if (!library) return std::unexpected(library.error());
   const auto parent = parent_folder(*library);
-  if (!parent) return std::unexpected(std::string(invalid_path));
+  if (!parent) return std::unexpected(std::string(errors::invalid_path));
   auto valid = validate_name(name);
   if (!valid) return std::unexpected(valid.error());
 
@@ -125,7 +126,7 @@ std::expected<model::Item, std::string> rename_peer(Workspace& workspace, std::s
   // A peer lies beside the library folder; a hand-edited workspace file could
   // still name a folder without a parent.
   const auto parent = parent_folder(mount->path);
-  if (!parent) return std::unexpected(std::string(invalid_path));
+  if (!parent) return std::unexpected(std::string(errors::invalid_path));
 
   const model::Item item{std::string(root), ""};
   const fs::path old_path = mount->path;

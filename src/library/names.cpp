@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
 #include "text/utf8.hpp"
@@ -45,17 +46,17 @@ bool exists_without_following(const fs::path& path) {
 
 std::expected<void, std::string> validate_rel(std::string_view rel) {
   if (rel.empty()) return {};
-  if (!is_valid_utf8(rel)) return std::unexpected(std::string(invalid_path));
+  if (!is_valid_utf8(rel)) return std::unexpected(std::string(errors::invalid_path));
   for (std::size_t start = 0;;) {
     const std::size_t slash = rel.find('/', start);
-    if (!is_valid_segment(rel.substr(start, slash - start))) return std::unexpected(std::string(invalid_path));
+    if (!is_valid_segment(rel.substr(start, slash - start))) return std::unexpected(std::string(errors::invalid_path));
     if (slash == std::string_view::npos) return {};
     start = slash + 1;
   }
 }
 
 std::expected<std::string, std::string> validate_name(std::string_view name) {
-  if (!is_valid_utf8(name)) return std::unexpected(std::string(invalid_path));
+  if (!is_valid_utf8(name)) return std::unexpected(std::string(errors::invalid_path));
   const std::string_view trimmed = text::trim_white_space(name);
   if (auto valid = validate_rel(trimmed); !valid) return std::unexpected(valid.error());
   if (trimmed.empty() || trimmed.contains('/') || trimmed.size() > max_name_bytes) {

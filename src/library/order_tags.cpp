@@ -88,32 +88,30 @@ std::expected<void, std::string> set_tag(const RootContext& root, std::string_vi
   });
 }
 
-std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, const model::Item& at,
-                                                        const model::Item& to, Moved moved, std::string_view new_rel,
-                                                        const fs::path& destination_folder, std::string_view name,
-                                                        std::optional<std::string_view> before) {
+std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, std::string_view rel, Moved moved,
+                                                        const Placement& placement) {
+  const std::string new_rel = placed_rel(placement);
   return update_manifest(root, [&](model::Manifest& manifest) {
-    if (moved == Moved::elsewhere) rekey_subtree(manifest.order, at.rel, new_rel);
-    if (auto parent = manifest.order.find(rel_parent(at.rel)); parent != manifest.order.end()) {
-      std::erase(parent->second, rel_name(at.rel));
+    if (moved == Moved::elsewhere) rekey_subtree(manifest.order, rel, new_rel);
+    if (auto parent = manifest.order.find(rel_parent(rel)); parent != manifest.order.end()) {
+      std::erase(parent->second, rel_name(rel));
     }
     if (moved == Moved::elsewhere) {
-      rekey_subtree(manifest.typography, at.rel, new_rel);
-      rekey_subtree(manifest.tags, at.rel, new_rel);
+      rekey_subtree(manifest.typography, rel, new_rel);
+      rekey_subtree(manifest.tags, rel, new_rel);
     }
-    place_in_order(manifest.order, destination_folder, to.rel, name, before);
+    place_in_order(manifest.order, placement);
   });
 }
 
 std::expected<void, std::string> carry_manifest_entries(const RootContext& target, const model::Manifest& source,
-                                                        const model::Item& at, std::string_view new_rel,
-                                                        const fs::path& destination_folder, const model::Item& to,
-                                                        std::optional<std::string_view> before) {
+                                                        std::string_view rel, const Placement& placement) {
+  const std::string new_rel = placed_rel(placement);
   return update_manifest(target, [&](model::Manifest& manifest) {
-    copy_subtree(source.order, at.rel, new_rel, manifest.order);
-    copy_subtree(source.typography, at.rel, new_rel, manifest.typography);
-    copy_subtree(source.tags, at.rel, new_rel, manifest.tags);
-    place_in_order(manifest.order, destination_folder, to.rel, rel_name(new_rel), before);
+    copy_subtree(source.order, rel, new_rel, manifest.order);
+    copy_subtree(source.typography, rel, new_rel, manifest.typography);
+    copy_subtree(source.tags, rel, new_rel, manifest.tags);
+    place_in_order(manifest.order, placement);
   });
 }
 
@@ -133,10 +131,6 @@ std::expected<void, std::string> revert_typography_entry(const RootContext& root
       manifest.typography.erase(record);
     }
   });
-}
-
-std::expected<void, std::string> touch_manifest(const RootContext& root) {
-  return update_manifest(root, [](model::Manifest&) {});
 }
 
 void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Workspace& workspace) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "database/database.hpp"
+#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
@@ -14,10 +15,6 @@ namespace penwick::outline_store {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The library's code for a path through a link; this module lies below the
-// library, so it names the code itself.
-constexpr std::string_view invalid_path = "INVALID_PATH";
 
 constexpr std::string_view create_order_table =
     "CREATE TABLE IF NOT EXISTS directory_order(parent TEXT, name TEXT, position INTEGER, "
@@ -33,9 +30,11 @@ fs::path manifest_path(const fs::path& root) { return root / ".novel" / "manifes
 // forever) is refused as no plain file.
 std::expected<void, std::string> refuse_links(const fs::path& manifest) {
   auto file_kind = platform::entry_kind(manifest, platform::Links::no_follow);
-  if (file_kind && *file_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  if (file_kind && *file_kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   auto folder_kind = platform::entry_kind(manifest.parent_path(), platform::Links::no_follow);
-  if (folder_kind && *folder_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  if (folder_kind && *folder_kind == platform::EntryKind::link) {
+    return std::unexpected(std::string(errors::invalid_path));
+  }
   if (file_kind && *file_kind == platform::EntryKind::other) return std::unexpected(std::string(files::not_plain_file));
   return {};
 }
@@ -79,7 +78,7 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
   const fs::path path = manifest_path(root.root);
   if (auto made = platform::create_folders(path.parent_path()); !made) return made;
   if (expected_revision) {
-    auto written = files::write_file_checked(path, *expected_revision, *text);
+    auto written = files::write_file_if_unchanged(path, *expected_revision, *text);
     if (!written) return std::unexpected(written.error());
   } else {
     if (auto written = files::write_new_file(path, *text); !written) return written;
@@ -88,6 +87,12 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
   // at the next save or workspace load, so its failure does not fail the save.
   (void)sync_directory_order(root.index, manifest);
   return {};
+}
+
+std::expected<void, std::string> touch_manifest(const RootContext& root) {
+  auto materials = load_manifest(root);
+  if (!materials) return std::unexpected(materials.error());
+  return save_manifest(root, materials->manifest, materials->revision);
 }
 
 std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {

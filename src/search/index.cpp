@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include <sqlite3.h>
-
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
@@ -187,12 +185,6 @@ std::expected<void, std::string> store_analysis(const fs::path& index_folder, st
 }
 
 // ---- Damage ----
-
-bool is_damaged_index(std::string_view error) {
-  // A damaged schema has a message of its own, naming the object.
-  return error == sqlite3_errstr(SQLITE_NOTADB) || error == sqlite3_errstr(SQLITE_CORRUPT) ||
-         error.starts_with("malformed database schema");
-}
 
 std::expected<void, std::string> remove_index(const fs::path& index_folder) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {

@@ -3,6 +3,7 @@
 // from the file, so paging through a large document costs the same per page.
 #include <algorithm>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_range.hpp"
@@ -48,7 +49,7 @@ std::expected<std::string, std::string> page_text(std::string bytes, bool file_g
 std::expected<model::TrashPage, std::string> document_page(const fs::path& document, std::uint64_t offset) {
   auto range = platform::read_file_range(document, offset, trash_page_bytes);
   if (!range) return std::unexpected(range.error());
-  if (offset > range->file_size) return std::unexpected(std::string(library::invalid_path));
+  if (offset > range->file_size) return std::unexpected(std::string(errors::invalid_path));
   const bool file_goes_on = offset + range->bytes.size() < range->file_size;
   auto text = page_text(std::move(range->bytes), file_goes_on);
   if (!text) return std::unexpected(text.error());
@@ -74,7 +75,7 @@ std::expected<model::TrashPage, std::string> preview_trash_entry(const outline_s
   const fs::path entry = *trash_folder / std::string(key);
   auto kind = platform::entry_kind(entry, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   if (*kind == platform::EntryKind::folder) return folder_page(entry);
   return document_page(entry, offset);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "errors/codes.hpp"
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "library/names.hpp"
@@ -225,7 +226,7 @@ TEST(SplitEntry, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
   EXPECT_EQ(testing::read_bytes(roots.library / "volumes/Book-分章 2/000 卷前/0002 Two.md"), "# Two\n");
 
   EXPECT_THAT(split_entry(roots.workspace, book, revision, parts, {"managed", "../x"}),
-              FailsWith(library::invalid_path));
+              FailsWith(errors::invalid_path));
   EXPECT_THAT(split_entry(roots.workspace, {"managed", "volumes/Gone.md"}, revision, parts, volumes),
               FailsStartingWith("No such file or directory"));
 }

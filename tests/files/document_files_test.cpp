@@ -86,7 +86,6 @@ TEST_F(DocumentFiles, NeverCreatesAMissingFileAndRefusesSpecialFiles) {
   EXPECT_FALSE(fs::exists(folder / "missing.md"));
   ASSERT_EQ(::mkfifo((folder / "pipe.md").c_str(), 0644), 0);
   EXPECT_THAT(write_file_if_unchanged(folder / "pipe.md", old_revision, "x"), FailsWith(not_plain_file));
-  EXPECT_THAT(write_file_checked(folder / "pipe.md", old_revision, "x"), FailsWith(not_plain_file));
 }
 
 TEST_F(DocumentFiles, FailureAtEachStepLeavesTheTargetAndNoTemporaryFile) {

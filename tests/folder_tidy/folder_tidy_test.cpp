@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <regex>
 
+#include "errors/codes.hpp"
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/tidy_library.hpp"
@@ -156,7 +157,7 @@ TEST_F(TidyLibrary, AHistoryFolderThatIsALinkIsRefused) {
   const fs::path elsewhere = folder / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, history());
-  EXPECT_THAT(tidy("Book", book_plan()), FailsWith(library::invalid_path));
+  EXPECT_THAT(tidy("Book", book_plan()), FailsWith(errors::invalid_path));
   expect_book_unchanged();
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }

@@ -145,9 +145,8 @@ TEST_F(OrderTags, MovingAFolderRekeysItsSubtreeAndNothingBesideIt) {
   store(before);
 
   fs::rename(library / "Book", library / "Shelf/Book");
-  ASSERT_THAT(rekey_manifest_entries(root, {"managed", "Book"}, {"managed", "Shelf"}, Moved::elsewhere, "Shelf/Book",
-                                     library / "Shelf", "Book", std::nullopt),
-              Succeeds());
+  const Placement into_shelf{library / "Shelf", "Shelf", "Book", std::nullopt};
+  ASSERT_THAT(rekey_manifest_entries(root, "Book", Moved::elsewhere, into_shelf), Succeeds());
 
   const model::Manifest after = manifest();
   EXPECT_EQ(after.order, (model::OrderLists{{"", {"Book 2", "Shelf", "a.md"}},
@@ -169,9 +168,7 @@ TEST_F(OrderTags, ARenamedEntryEndsLastInItsFolder) {
   store(before);
 
   fs::rename(library / "a.md", library / "n.md");
-  ASSERT_THAT(rekey_manifest_entries(root, {"managed", "a.md"}, {"managed", ""}, Moved::elsewhere, "n.md", library,
-                                     "n.md", std::nullopt),
-              Succeeds());
+  ASSERT_THAT(rekey_manifest_entries(root, "a.md", Moved::elsewhere, {library, "", "n.md", std::nullopt}), Succeeds());
   EXPECT_EQ(manifest().order.at(""), (Lists{"b.md", "Sub", "n.md"}));
   EXPECT_EQ(manifest().tags, (model::TagLists{{"n.md", {"t"}}}));
 }
@@ -195,9 +192,7 @@ TEST_F(OrderTags, AMoveInsideItsFolderOnlyReorders) {
     before.tags = {{"a.md", {"t"}}};
     before.typography = {{"a.md", stored("r")}};
     store(before);
-    ASSERT_THAT(rekey_manifest_entries(root, {"managed", "a.md"}, {"managed", ""}, Moved::in_place, "a.md", library,
-                                       "a.md", move.before),
-                Succeeds());
+    ASSERT_THAT(rekey_manifest_entries(root, "a.md", Moved::in_place, {library, "", "a.md", move.before}), Succeeds());
     const model::Manifest after = manifest();
     EXPECT_EQ(after.order, (model::OrderLists{{"", move.expected}}));
     EXPECT_EQ(after.tags, before.tags);
@@ -220,8 +215,7 @@ TEST_F(OrderTags, CarryingCopiesTheSubtreeIntoTheTargetRoot) {
   existing.tags = {{"Shelf/Book", {"replaced"}}, {"Shelf/old.md", {"kept"}}};
   ASSERT_THAT(outline_store::save_manifest(target, existing, std::nullopt), Succeeds());
 
-  ASSERT_THAT(carry_manifest_entries(target, source, {"managed", "Book"}, "Shelf/Book", target.root / "Shelf",
-                                     {"other", "Shelf"}, "old.md"),
+  ASSERT_THAT(carry_manifest_entries(target, source, "Book", {target.root / "Shelf", "Shelf", "Book", "old.md"}),
               Succeeds());
   auto carried = outline_store::load_manifest(target);
   ASSERT_THAT(carried, Succeeds());
@@ -298,22 +292,6 @@ TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
   }
 }
 
-TEST_F(OrderTags, TouchWritesAMissingManifestAndKeepsAnExistingOne) {
-  const RootContext fresh{folder / "fresh", folder / "fresh-index"};
-  fs::create_directories(fresh.root);
-  ASSERT_THAT(touch_manifest(fresh), Succeeds());
-  EXPECT_EQ(testing::read_bytes(fresh.root / ".novel/manifest.json"),
-            "{\n  \"version\": 1,\n  \"order\": {},\n  \"trash\": {},\n  \"notes\": [],\n  \"tags\": {}\n}\n");
-  EXPECT_TRUE(fs::exists(fresh.index / "project.sqlite"));
-
-  model::Manifest listed;
-  listed.notes = {"idea"};
-  store(listed);
-  const std::string bytes = testing::read_bytes(manifest_file());
-  ASSERT_THAT(touch_manifest(root), Succeeds());
-  EXPECT_EQ(testing::read_bytes(manifest_file()), bytes);
-}
-
 TEST_F(OrderTags, AManifestChangedSinceItsLoadIsNotOverwritten) {
   const std::string theirs = "{\"version\": 1, \"notes\": [\"theirs\"]}";
   auto updated = update_manifest(root, [&](model::Manifest& manifest) {
@@ -337,7 +315,6 @@ TEST_F(OrderTags, AFailedSaveAnswersItsErrorAndKeepsTheFile) {
 TEST_F(OrderTags, AnUnreadableManifestEndsTheOperationUnchanged) {
   testing::write_bytes(manifest_file(), "not json");
   EXPECT_THAT(set_tag(root, "a.md", "t", TagChange::add), FailsWith("MANIFEST_INVALID"));
-  EXPECT_THAT(touch_manifest(root), FailsWith("MANIFEST_INVALID"));
   EXPECT_EQ(testing::read_bytes(manifest_file()), "not json");
 }
 

@@ -151,6 +151,27 @@ TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
   EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"", "x.md", 0}, {"", "y.md", 1}}));
 }
 
+TEST(ManifestStore, TouchWritesAMissingManifestAndKeepsAnExistingOne) {
+  Root fresh;
+  fs::create_directories(fresh.context.root);
+  ASSERT_THAT(touch_manifest(fresh.context), Succeeds());
+  EXPECT_EQ(read_bytes(fresh.manifest()), empty_manifest_file);
+  EXPECT_TRUE(fs::exists(fresh.database()));
+
+  Root listed;
+  fs::create_directories(listed.context.root);
+  model::Manifest manifest;
+  manifest.notes = {"idea"};
+  ASSERT_THAT(save_manifest(listed.context, manifest, std::nullopt), Succeeds());
+  const std::string bytes = read_bytes(listed.manifest());
+  ASSERT_THAT(touch_manifest(listed.context), Succeeds());
+  EXPECT_EQ(read_bytes(listed.manifest()), bytes);
+
+  listed.write_manifest("not json");
+  EXPECT_THAT(touch_manifest(listed.context), FailsWith("MANIFEST_INVALID"));
+  EXPECT_EQ(read_bytes(listed.manifest()), "not json");
+}
+
 TEST(ManifestStore, LinksOnTheWayToTheManifestAreRefused) {
   Root root;
   TempFolder elsewhere;
