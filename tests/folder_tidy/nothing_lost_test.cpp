@@ -41,23 +41,14 @@ void expect_whole_after(const BookShelf& shelf, const std::expected<void, std::s
 }
 
 TEST(NothingLost, FolderTidy) {
-  for (const Operation operation : testing::every_operation) {
-    for (int nth_call = 1;; ++nth_call) {
-      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
-      ASSERT_LT(nth_call, 100) << "the tidy never got through";
-      BookShelf shelf;
-      write_styled_book(shelf);
-      const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
-      const std::vector<model::Chapter> plan = shelf.book_plan();
-      platform::inject_failure(operation, nth_call, EIO);
-      const std::expected<void, std::string> result = shelf.tidy("Book", plan);
-      const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
-      expect_whole_after(shelf, result, manifest_before);
-      // A failure the tidy may shrug off (syncing a folder after a rename)
-      // still lets it through; go on until the nth call no longer comes.
-      if (!failure_fired) break;
-    }
-  }
+  testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
+    BookShelf shelf;
+    write_styled_book(shelf);
+    const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
+    const std::vector<model::Chapter> plan = shelf.book_plan();
+    const std::expected<void, std::string> result = failure([&] { return shelf.tidy("Book", plan); });
+    expect_whole_after(shelf, result, manifest_before);
+  });
 }
 
 }  // namespace
