@@ -16,6 +16,7 @@
 
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
+#include "text/revision.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ void compare(const std::string& label, const fs::path& folder, const std::string
     (void)penwick::files::file_revision(document);
   });
 
-  std::string revision = penwick::files::content_revision(bytes);
+  std::string revision = penwick::text::content_revision(bytes);
   std::string next = bytes;
   const double own_save = penwick::bench::best_seconds(5, [&] {
     next.back() = static_cast<char>(next.back() ^ 1);

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "files/files.hpp"
 #include "ipc/dispatch.hpp"
 #include "platform/file_system.hpp"
 

@@ -1,19 +1,19 @@
 // Parsing a manifest-like JSON text of about 3 MB into the value tree, and
 // reading it into a record, against memcpy of the same bytes (the floor).
 #include <chrono>
-
-#include "bench_support.hpp"
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "model/json.hpp"
-#include "model/record.hpp"
-
+#include "bench_support.hpp"
+#include "json/json.hpp"
+#include "json/record.hpp"
 
 namespace {
+
+using namespace penwick::json;
 
 struct Band {
   std::size_t from = 0;
@@ -36,20 +36,14 @@ struct ManifestLike {
   std::map<std::string, std::vector<std::string>> tags;
 };
 
-}  // namespace
-
-namespace penwick::model {
-
-template <>
-const Record<Band>& description<Band>() {
+const Record<Band>& description(std::type_identity<Band>) {
   static constexpr Field<Band> fields[] = {
       field<&Band::from, Usize>("from"), field<&Band::to, Usize>("to"), field<&Band::value, F64>("value")};
   static constexpr Record<Band> record{.name = "Band", .fields = fields};
   return record;
 }
 
-template <>
-const Record<Stored>& description<Stored>() {
+const Record<Stored>& description(std::type_identity<Stored>) {
   static constexpr Field<Stored> fields[] = {
       field<&Stored::revision, String>("revision"),
       field<&Stored::styles, MapOf<ListOf<RecordOf<Band>>>>("styles"),
@@ -58,8 +52,7 @@ const Record<Stored>& description<Stored>() {
   return record;
 }
 
-template <>
-const Record<ManifestLike>& description<ManifestLike>() {
+const Record<ManifestLike>& description(std::type_identity<ManifestLike>) {
   static constexpr Field<ManifestLike> fields[] = {
       field<&ManifestLike::version, U8>("version", Presence::defaulted),
       field<&ManifestLike::order, MapOf<ListOf<String>>>("order", Presence::defaulted),
@@ -70,12 +63,6 @@ const Record<ManifestLike>& description<ManifestLike>() {
   static constexpr Record<ManifestLike> record{.name = "Manifest", .fields = fields, .forms = Forms::object_only};
   return record;
 }
-
-}  // namespace penwick::model
-
-namespace {
-
-using namespace penwick::model;
 
 std::string chapter_rel(int volume, int chapter) {
   return "第" + std::to_string(volume) + "卷/第" + std::to_string(chapter) + "章 风起.md";
@@ -103,7 +90,6 @@ std::string manifest_text(std::size_t target_bytes) {
     if (text->size() >= target_bytes) return *text;
   }
 }
-
 
 }  // namespace
 

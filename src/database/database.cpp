@@ -23,6 +23,12 @@ std::string sqlite_error_text(int result_code, sqlite3* connection) {
   return sqlite3_errstr(result_code);
 }
 
+bool is_damaged_database(std::string_view error) {
+  // A damaged schema has a message of its own, naming the object.
+  return error == sqlite3_errstr(SQLITE_NOTADB) || error == sqlite3_errstr(SQLITE_CORRUPT) ||
+         error.starts_with("malformed database schema");
+}
+
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

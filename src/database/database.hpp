@@ -19,6 +19,11 @@ namespace penwick::database {
 // table or column), else the generic text of the code.
 [[nodiscard]] std::string sqlite_error_text(int result_code, sqlite3* connection = nullptr);
 
+// Whether `error`, a failure of this layer, says that the file is not a
+// database or that the database is damaged: only making the file again
+// mends that.
+[[nodiscard]] bool is_damaged_database(std::string_view error);
+
 enum class Step { row, done };
 
 // One prepared statement; finalised when it goes away, which must happen

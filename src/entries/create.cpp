@@ -7,6 +7,7 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -30,7 +31,7 @@ std::expected<NewEntryPlace, std::string> new_entry_place(const library::Workspa
 }
 
 model::Stored new_document_typesetting() {
-  return model::Stored{.revision = files::content_revision(""), .styles = {}, .title_line = true};
+  return model::Stored{.revision = text::content_revision(""), .styles = {}, .title_line = true};
 }
 
 }  // namespace
@@ -81,6 +82,11 @@ std::expected<model::Item, std::string> create_entry(const library::Workspace& w
     if (auto made = platform::create_folder(path); !made) return std::unexpected(made.error());
   }
   return model::Item{dir.root, library::join_rel(dir.rel, place->name)};
+}
+
+std::expected<model::Item, std::string> create_draft(const library::Workspace& workspace, const model::Item& dir,
+                                                     std::string_view title, std::string_view text) {
+  return create_entry(workspace, dir, library::safe_file_stem(title) + ".md", text);
 }
 
 }  // namespace penwick::entries

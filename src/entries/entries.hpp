@@ -21,7 +21,6 @@
 #include <string_view>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/records.hpp"
 
 namespace penwick::entries {
@@ -93,25 +92,15 @@ inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
                                                                         std::string_view new_rel,
                                                                         std::optional<std::string_view> before);
 
-// The `mutate` kinds served by the operations above; each answers the `Item`
-// to select.
+// A document holding `text` in the folder `dir`, named by `safe_file_stem` of
+// `title` and ".md": `create_entry` of that document.
+[[nodiscard]] std::expected<model::Item, std::string> create_draft(const library::Workspace& workspace,
+                                                                   const model::Item& dir, std::string_view title,
+                                                                   std::string_view text);
 
-// `create_document` with the default name of the interface's language.
-[[nodiscard]] std::expected<model::Item, std::string> apply_new_document(const library::Workspace& workspace,
-                                                                         const model::Change::NewDocument& change);
-// `create_entry` of a folder.
-[[nodiscard]] std::expected<model::Item, std::string> apply_new_folder(const library::Workspace& workspace,
-                                                                       const model::Change::NewFolder& change);
-// `create_entry` of a document holding the text, named by `safe_file_stem`
-// of the title and ".md".
-[[nodiscard]] std::expected<model::Item, std::string> apply_copy_draft(const library::Workspace& workspace,
-                                                                       const model::Change::CopyDraft& change);
-// `move_entry` within the entry's own folder under the new name; a document
+// `move_entry` of `at` within its own folder under the new `name`; a document
 // whose new name lacks a document extension gets ".md". Resolves `at` first.
-[[nodiscard]] std::expected<model::Item, std::string> apply_rename(const library::Workspace& workspace,
-                                                                   const model::Change::Rename& change);
-// `move_entry` keeping the entry's name.
-[[nodiscard]] std::expected<model::Item, std::string> apply_move(const library::Workspace& workspace,
-                                                                 const model::Change::Move& change);
+[[nodiscard]] std::expected<model::Item, std::string> rename_entry(const library::Workspace& workspace,
+                                                                   const model::Item& at, std::string_view name);
 
 }  // namespace penwick::entries

@@ -4,6 +4,7 @@
 #include "entries/folder_check.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
+#include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "trash/trash.hpp"
 
@@ -62,7 +63,7 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
   auto rekeyed = [&]() -> std::expected<void, std::string> {
     auto root = library::root_context(workspace, at.root);
     if (!root) return std::unexpected(root.error());
-    return library::rekey_manifest_entries(*root, at, to, moved, new_rel, *destination, *valid_name, before);
+    return library::rekey_manifest_entries(*root, at.rel, moved, {*destination, to.rel, *valid_name, before});
   }();
   if (!rekeyed) {
     // The manifest still describes the old place: put the entry back there.
@@ -72,6 +73,24 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
     return std::unexpected(rekeyed.error());
   }
   return model::Item{to.root, new_rel};
+}
+
+std::expected<model::Item, std::string> rename_entry(const library::Workspace& workspace, const model::Item& at,
+                                                     std::string_view name) {
+  auto path = library::resolve_item(workspace, at);
+  if (!path) return std::unexpected(path.error());
+  auto kind = platform::entry_kind(*path, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+
+  // The extension is judged on the name as it will be used, trimmed: "a.md "
+  // must not become "a.md .md". A name that is not valid goes on unchanged,
+  // so that `move_entry` refuses it in its own order of checks.
+  auto valid = library::validate_name(name);
+  std::string used = valid ? *valid : std::string(name);
+  if (valid && *kind != platform::EntryKind::folder && !library::is_document_file(used)) used += ".md";
+
+  const model::Item folder{at.root, library::rel_parent(at.rel)};
+  return move_entry(workspace, at, folder, used, std::nullopt);
 }
 
 }  // namespace penwick::entries

@@ -35,7 +35,8 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   if (!source) return std::unexpected(source.error());
   auto destination = library::resolve_item(workspace, to);
   if (!destination) return std::unexpected(destination.error());
-  const fs::path target = *destination / library::rel_name(new_rel);
+  const std::string name = library::rel_name(new_rel);
+  const fs::path target = *destination / name;
 
   auto source_root = library::root_context(workspace, at.root);
   if (!source_root) return std::unexpected(source_root.error());
@@ -62,8 +63,8 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // From here on the copy stays whatever happens: removing a tree can stop
   // half-way, and when the trash step fails after moving the source, the copy
   // may be the only one outside the trash. The answer names it instead.
-  auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at, new_rel, *destination,
-                                                 to, before);
+  auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at.rel,
+                                                 {*destination, to.rel, name, before});
   if (!carried) return std::unexpected(copy_retained(target, carried.error()));
   if (auto trashed = trash::move_to_trash(workspace, at); !trashed) {
     return std::unexpected(copy_retained(target, trashed.error()));

@@ -9,7 +9,8 @@
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/staging_folder.hpp"
-#include "platform/utf8.hpp"
+#include "text/revision.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -42,7 +43,7 @@ std::string part_file_name(std::size_t place, const model::Part& part) {
 
 std::string base_name(const fs::path& manuscript) {
   const std::string stem = manuscript.stem().native();
-  if (stem.empty() || platform::validate_utf8(stem)) return std::string(split_fallback_base);
+  if (stem.empty() || text::validate_utf8(stem)) return std::string(split_fallback_base);
   return library::safe_file_stem(stem);
 }
 
@@ -57,7 +58,7 @@ std::string result_name(std::string_view base, std::size_t attempt) {
                                                                        std::string_view expected) {
   auto bytes = files::read_text_file(manuscript);
   if (!bytes) return std::unexpected(bytes.error());
-  if (files::content_revision(*bytes) != expected) return std::unexpected(std::string(files::conflict));
+  if (text::content_revision(*bytes) != expected) return std::unexpected(std::string(files::conflict));
   return bytes;
 }
 
@@ -145,18 +146,19 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
   return placed;
 }
 
-std::expected<model::Item, std::string> apply_split(const library::Workspace& workspace,
-                                                    const model::Change::Split& change) {
-  auto manuscript = library::resolve_item(workspace, change.at);
+std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace, const model::Item& at,
+                                                    std::string_view expected, std::span<const model::Part> plan,
+                                                    const model::Item& dir) {
+  auto manuscript = library::resolve_item(workspace, at);
   if (!manuscript) return std::unexpected(manuscript.error());
-  auto destination = library::resolve_item(workspace, change.dir);
+  auto destination = library::resolve_item(workspace, dir);
   if (!destination) return std::unexpected(destination.error());
-  auto result = split_manuscript(*manuscript, change.revision, change.parts, *destination);
+  auto result = split_manuscript(*manuscript, expected, plan, *destination);
   if (!result) return std::unexpected(result.error());
 
   const std::string name = result->filename().native();
-  if (name.empty() || platform::validate_utf8(name)) return std::unexpected(std::string(library::invalid_name));
-  return model::Item{change.dir.root, library::join_rel(change.dir.rel, name)};
+  if (name.empty() || text::validate_utf8(name)) return std::unexpected(std::string(library::invalid_name));
+  return model::Item{dir.root, library::join_rel(dir.rel, name)};
 }
 
 }  // namespace penwick::entries

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/records.hpp"
 
 namespace penwick::entries {
@@ -61,10 +60,12 @@ inline constexpr std::string_view split_front_folder = "000 卷前";
                                                                     std::span<const model::Part> plan,
                                                                     const fs::path& destination);
 
-// The `mutate` kind "split": resolves `at` and then `dir`, splits, and
-// answers the new folder in `dir`'s root ("INVALID_NAME" when its name is
-// not text).
-[[nodiscard]] std::expected<model::Item, std::string> apply_split(const library::Workspace& workspace,
-                                                                  const model::Change::Split& change);
+// `split_manuscript` of the entry `at` into the folder `dir`: resolves `at`
+// and then `dir`, splits, and answers the new folder in `dir`'s root
+// ("INVALID_NAME" when its name is not text).
+[[nodiscard]] std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace,
+                                                                  const model::Item& at, std::string_view expected,
+                                                                  std::span<const model::Part> plan,
+                                                                  const model::Item& dir);
 
 }  // namespace penwick::entries

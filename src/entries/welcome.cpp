@@ -15,6 +15,7 @@
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/metadata.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -186,10 +187,10 @@ std::expected<std::optional<model::Item>, std::string> refresh_letter(const libr
   for (const StockLetter& letter : stock_letters) {
     if (*content == letter.text) return item;
   }
-  const std::string revision = files::content_revision(*content);
+  const std::string revision = text::content_revision(*content);
   for (const StockLetter& letter : stock_letters) {
     if (content->size() != letter.earlier_length || revision != letter.earlier_revision) continue;
-    auto written = files::write_file_checked(*path, revision, letter.text);
+    auto written = files::write_file_if_unchanged(*path, revision, letter.text);
     if (!written) return std::unexpected(written.error());
     return item;
   }
@@ -207,11 +208,6 @@ std::expected<std::optional<model::Item>, std::string> ensure_welcome_letter(lib
   if (!is_folder(workspace.settings.managed)) return std::nullopt;
   if (workspace.settings.welcome_file) return refresh_letter(workspace, *workspace.settings.welcome_file);
   return place_letter(workspace, stock_letter(language));
-}
-
-std::expected<std::optional<model::Item>, std::string> apply_welcome(library::Workspace& workspace,
-                                                                      const model::Change::Welcome& change) {
-  return ensure_welcome_letter(workspace, change.en ? Language::english : Language::chinese);
 }
 
 }  // namespace penwick::entries

@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/records.hpp"
 
 namespace penwick::entries {
@@ -48,9 +47,5 @@ struct StockLetter {
 // the next start).
 [[nodiscard]] std::expected<std::optional<model::Item>, std::string> ensure_welcome_letter(
     library::Workspace& workspace, Language language);
-
-// The `welcome` kind of `mutate`: answers the letter to select, if any.
-[[nodiscard]] std::expected<std::optional<model::Item>, std::string> apply_welcome(
-    library::Workspace& workspace, const model::Change::Welcome& change);
 
 }  // namespace penwick::entries

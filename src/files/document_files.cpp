@@ -3,7 +3,8 @@
 // rename. The re-read is the last moment a change by another program is seen.
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
-#include "platform/utf8.hpp"
+#include "text/revision.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::files {
 namespace {
@@ -53,14 +54,14 @@ std::expected<std::string, std::string> read_text_file(const fs::path& path) {
   if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
   auto bytes = platform::read_file(path);
   if (!bytes) return std::unexpected(bytes.error());
-  if (platform::validate_utf8(*bytes)) return std::unexpected(std::string(not_utf8));
+  if (text::validate_utf8(*bytes)) return std::unexpected(std::string(not_utf8));
   return bytes;
 }
 
 std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path, std::string_view expected,
                                                                  std::string_view bytes) {
   if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
-  std::string revision = content_revision(bytes);
+  std::string revision = text::content_revision(bytes);
   if (revision == expected) {
     if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
     return revision;
@@ -75,12 +76,6 @@ std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& 
   if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
   if (auto persisted = persist_temporary(*temporary, path); !persisted) return std::unexpected(persisted.error());
   return revision;
-}
-
-std::expected<std::string, std::string> write_file_checked(const fs::path& path, std::string_view expected,
-                                                           std::string_view bytes) {
-  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
-  return write_file_if_unchanged(path, expected, bytes);
 }
 
 std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes) {

@@ -1,18 +1,16 @@
 // Every byte read from or written to a writer's document passes through
-// these primitives: the content revision, the plain-file check, reading as
-// UTF-8, the atomic write under a revision re-check, creating a file that never
-// replaces another, and the normalised text with its line records.
+// these primitives: the revision of a file, the plain-file check, reading as
+// UTF-8, the atomic write under a revision re-check, and creating a file that
+// never replaces another.
 //
 // Nothing here takes a lock; the revision is the protection on one file.
 // After any failure the target is unchanged and no temporary file is left.
 #pragma once
 
-#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace penwick::files {
 
@@ -27,10 +25,8 @@ inline constexpr std::string_view new_file_without_parent = "无父目录";
 inline constexpr std::string_view name_taken_prefix = "无法创建新文稿，请使用未占用的文件名。";
 inline constexpr std::string_view persist_failed_prefix = "failed to persist temporary file: ";
 
-// 64 lower-case hexadecimal characters: BLAKE3 of the bytes exactly as given.
-[[nodiscard]] std::string content_revision(std::string_view bytes);
-
-// The revision of the file's bytes, read as a stream (I/O error text on failure).
+// text::content_revision of the file's bytes, read as a stream (I/O error
+// text on failure).
 [[nodiscard]] std::expected<std::string, std::string> file_revision(const fs::path& path);
 
 // Refuses folders, links and anything that is not a regular file (a FIFO or
@@ -42,33 +38,16 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 [[nodiscard]] std::expected<std::string, std::string> read_text_file(const fs::path& path);
 
 // Replaces an existing file with `bytes` when it still has the revision
-// `expected`, and answers the new revision. Bytes equal to the expected
-// content write nothing and only compare ("CONFLICT" when the file changed).
+// `expected`, and answers the new revision: a writer's document and the
+// program's own files (manifest, workspace, diagrams...) alike. The
+// plain-file check comes first (`ensure_plain_file`'s errors). Bytes equal to
+// the expected content write nothing and only compare ("CONFLICT" when the
+// file changed).
 [[nodiscard]] std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path,
                                                                               std::string_view expected,
                                                                               std::string_view bytes);
 
-// The same, for the program's own files (manifest, workspace, diagrams...),
-// with the plain-file check made first.
-[[nodiscard]] std::expected<std::string, std::string> write_file_checked(const fs::path& path,
-                                                                         std::string_view expected,
-                                                                         std::string_view bytes);
-
 // Creates `path` with `bytes`; never replaces anything that exists there.
 [[nodiscard]] std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes);
-
-// Leading U+FEFF removed, "\r\n" and lone "\r" turned into "\n".
-[[nodiscard]] std::string normalize_newlines(std::string_view text);
-
-// One line of a chapter outline: its first character's position in UTF-16
-// units and its trimmed, shortened text.
-struct LineRecord {
-  std::size_t from = 0;
-  std::string title;
-  friend bool operator==(const LineRecord&, const LineRecord&) = default;
-};
-
-// The non-blank lines of normalised `text` that start in [from, to).
-[[nodiscard]] std::vector<LineRecord> line_records(std::string_view text, std::size_t from, std::size_t to);
 
 }  // namespace penwick::files

@@ -3,11 +3,12 @@
 // removes it on any failure, so a failed tidy leaves no partial batch.
 #include <string>
 
+#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/gzip.hpp"
 #include "folder_tidy/steps.hpp"
+#include "json/writer.hpp"
 #include "library/names.hpp"
-#include "model/json_writer.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "platform/staging_folder.hpp"
@@ -21,7 +22,7 @@ std::expected<fs::path, std::string> history_folder(const fs::path& root_folder)
   const fs::path history = root_folder / ".novel" / history_folder_name;
   auto kind = platform::entry_kind_if_present(history, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   if (auto created = platform::create_folders(history); !created) return std::unexpected(created.error());
   return history;
 }
@@ -34,7 +35,7 @@ std::expected<void, std::string> write_compressed(const fs::path& path, std::str
 
 // [{"after":...,"before":...,"path":...},...] in batch order.
 std::expected<std::string, std::string> files_list_text(std::span<const TidyFile> files) {
-  model::JsonWriter writer(model::Style::compact);
+  json::JsonWriter writer(json::Style::compact);
   writer.begin_array();
   for (const TidyFile& file : files) {
     writer.begin_object();
@@ -55,7 +56,7 @@ std::expected<std::string, std::string> stored_manifest_text(const TidyPlan& pla
   auto stored = outline_store::load_manifest(plan.root);
   if (!stored) return std::unexpected(stored.error());
   if (stored->revision != plan.materials.revision) return std::unexpected(std::string(files::conflict));
-  return model::write_manifest(stored->manifest, model::Style::compact);
+  return model::write_manifest(stored->manifest, json::Style::compact);
 }
 
 }  // namespace

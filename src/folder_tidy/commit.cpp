@@ -15,7 +15,7 @@ std::expected<void, std::string> write_batch(std::span<const TidyFile> files, st
                                              const model::Manifest& manifest,
                                              const std::optional<std::string>& loaded_revision) {
   for (const TidyFile& file : files) {
-    auto replaced = files::write_file_checked(file.path, file.before, file.new_bytes);
+    auto replaced = files::write_file_if_unchanged(file.path, file.before, file.new_bytes);
     if (!replaced) return std::unexpected(replaced.error());
     ++written;
   }
@@ -30,7 +30,7 @@ std::expected<void, std::string> write_batch(std::span<const TidyFile> files, st
 std::unexpected<std::string> put_back(std::span<const TidyFile> written, std::string error) {
   bool all_back = true;
   for (auto file = written.rbegin(); file != written.rend(); ++file) {
-    if (!files::write_file_checked(file->path, file->after, file->old_bytes)) all_back = false;
+    if (!files::write_file_if_unchanged(file->path, file->after, file->old_bytes)) all_back = false;
   }
   return std::unexpected(all_back ? std::move(error) : std::string(recovery_required));
 }

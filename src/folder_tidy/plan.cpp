@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "library/names.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/steps.hpp"
+#include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "library/tree.hpp"
 #include "offsets/offsets.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -69,7 +70,7 @@ std::expected<std::optional<TidyFile>, std::string> edit_document(const library:
   if (!path) return std::unexpected(path.error());
   auto bytes = files::read_text_file(*path);
   if (!bytes) return std::unexpected(bytes.error());
-  std::string before = files::content_revision(*bytes);
+  std::string before = text::content_revision(*bytes);
   if (before != chapter.revision) return conflict();
   if (chapter.edits.empty()) return std::nullopt;
 
@@ -82,7 +83,7 @@ std::expected<std::optional<TidyFile>, std::string> edit_document(const library:
   auto edited = offsets::apply_edits(*map, *bytes, chapter.edits);
   if (!edited) return std::unexpected(edited.error());
 
-  std::string after = files::content_revision(edited->bytes);
+  std::string after = text::content_revision(edited->bytes);
   return TidyFile{.path = std::move(*path),
                   .rel = chapter.at.rel,
                   .old_bytes = std::move(*bytes),

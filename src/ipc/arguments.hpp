@@ -12,30 +12,30 @@
 #include <tuple>
 #include <utility>
 
-#include "model/codecs.hpp"
-#include "model/command_arguments.hpp"
-#include "model/json_value.hpp"
-#include "model/record.hpp"
+#include "json/codecs.hpp"
+#include "json/command_arguments.hpp"
+#include "json/record.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
 
 namespace penwick::ipc {
 
 // Codecs of the arguments the commands share.
-using ItemArgument = model::RecordOf<model::Item>;
-using StringArgument = model::String;
-using BoolArgument = model::Bool;
-using IntegerArgument = model::Usize;
+using ItemArgument = json::RecordOf<model::Item>;
+using StringArgument = json::String;
+using BoolArgument = json::Bool;
+using IntegerArgument = json::Usize;
 
 namespace detail {
 
 template <typename... C, std::size_t... I>
 std::expected<std::tuple<typename C::type...>, std::string> decode_in_order(
-    const model::Value& arguments, std::string_view command, const std::array<std::string_view, sizeof...(C)>& keys,
+    const json::Value& arguments, std::string_view command, const std::array<std::string_view, sizeof...(C)>& keys,
     std::index_sequence<I...>) {
   std::tuple<std::optional<typename C::type>...> values;
   std::string error;
   const bool decoded = (... && [&] {
-    auto value = model::read_argument<C>(arguments, command, keys[I]);
+    auto value = json::read_argument<C>(arguments, command, keys[I]);
     if (!value) {
       error = std::move(value.error());
       return false;
@@ -52,7 +52,7 @@ std::expected<std::tuple<typename C::type...>, std::string> decode_in_order(
 // decode_arguments<ItemArgument, StringArgument>(arguments, "save_document", {"at", "revision"})
 template <typename... C>
 [[nodiscard]] std::expected<std::tuple<typename C::type...>, std::string> decode_arguments(
-    const model::Value& arguments, std::string_view command, const std::array<std::string_view, sizeof...(C)>& keys) {
+    const json::Value& arguments, std::string_view command, const std::array<std::string_view, sizeof...(C)>& keys) {
   return detail::decode_in_order<C...>(arguments, command, keys, std::index_sequence_for<C...>{});
 }
 

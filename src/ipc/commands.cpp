@@ -4,6 +4,7 @@
 
 #include "ipc/document_commands.hpp"
 #include "ipc/library_commands.hpp"
+#include "ipc/mutate.hpp"
 #include "ipc/search_commands.hpp"
 #include "ipc/tidy_commands.hpp"
 #include "ipc/typesetting_commands.hpp"

@@ -8,11 +8,11 @@
 
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
 namespace penwick::ipc {
 
-using CommandRun = Reply (*)(App& app, const model::Value& arguments);
+using CommandRun = Reply (*)(App& app, const json::Value& arguments);
 
 struct Command {
   std::string_view name;

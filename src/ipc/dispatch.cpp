@@ -4,7 +4,7 @@
 #include <atomic>
 #include <exception>
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -23,9 +23,9 @@ std::uint64_t next_task_number() {
 // The whole payload is parsed before any argument is read; arguments then see
 // each key once, in byte order.
 Reply run_command(App& app, const Command& command, std::string_view payload) {
-  auto parsed = model::parse_json(payload);
+  auto parsed = json::parse_json(payload);
   if (!parsed) return error_reply(std::move(parsed.error()));
-  return command.run(app, model::canonical(std::move(*parsed)));
+  return command.run(app, json::canonical(std::move(*parsed)));
 }
 
 }  // namespace

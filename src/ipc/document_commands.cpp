@@ -7,8 +7,9 @@
 
 #include "files/files.hpp"
 #include "ipc/arguments.hpp"
-#include "model/json_writer.hpp"
-#include "model/record.hpp"
+#include "json/record.hpp"
+#include "json/writer.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -35,7 +36,7 @@ std::expected<std::string, std::string> read_document(Writer& writer, const mode
   if (!path) return std::unexpected(path.error());
   auto bytes = files::read_text_file(*path);
   if (!bytes) return std::unexpected(bytes.error());
-  std::string revision = files::content_revision(*bytes);
+  std::string revision = text::content_revision(*bytes);
   auto map = offsets::offset_map(*bytes);
   if (!map) return std::unexpected(map.error());
   std::string reply = revision + *bytes;
@@ -59,7 +60,6 @@ std::expected<std::string, std::string> save_document(Writer& writer, const mode
   if (entry == nullptr) return std::unexpected(std::string(files::conflict));
   auto edited = offsets::apply_edits(entry->offsets, entry->bytes, edits);
   if (!edited) return std::unexpected(edited.error());
-  if (auto plain = files::ensure_plain_file(*path); !plain) return std::unexpected(plain.error());
   auto written = files::write_file_if_unchanged(*path, revision, edited->bytes);
   if (!written) return std::unexpected(written.error());
 
@@ -69,20 +69,20 @@ std::expected<std::string, std::string> save_document(Writer& writer, const mode
   return written;
 }
 
-Reply run_read_document(App& app, const model::Value& arguments) {
+Reply run_read_document(App& app, const json::Value& arguments) {
   auto decoded = decode_arguments<ItemArgument>(arguments, "read_document", {"at"});
   if (!decoded) return error_reply(decoded.error());
   return bytes_or_error(read_document(app.writer, std::get<0>(*decoded)));
 }
 
-Reply run_save_document(App& app, const model::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, StringArgument, model::ListOf<model::RecordOf<model::Edit>>>(
+Reply run_save_document(App& app, const json::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, StringArgument, json::ListOf<json::RecordOf<model::Edit>>>(
       arguments, "save_document", {"at", "revision", "edits"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [at, revision, edits] = *decoded;
   auto saved = save_document(app.writer, at, revision, edits);
   if (!saved) return error_reply(saved.error());
-  return json_or_error(model::write_text<model::String>(*saved, model::Style::compact));
+  return json_or_error(json::write_text<json::String>(*saved, json::Style::compact));
 }
 
 }  // namespace penwick::ipc

@@ -12,7 +12,7 @@
 
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
 
 namespace penwick::ipc {
@@ -25,7 +25,7 @@ namespace penwick::ipc {
                                                                     std::string_view revision,
                                                                     const std::vector<model::Edit>& edits);
 
-[[nodiscard]] Reply run_read_document(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_save_document(App& app, const model::Value& arguments);
+[[nodiscard]] Reply run_read_document(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_save_document(App& app, const json::Value& arguments);
 
 }  // namespace penwick::ipc

@@ -23,8 +23,8 @@ std::expected<void, std::string> cache_analysis(Writer& writer, const model::Ite
   return search::store_analysis(*index_folder, at.rel, revision, value);
 }
 
-Reply run_find_in_library(App& app, const model::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, StringArgument, model::Optional<IntegerArgument>>(
+Reply run_find_in_library(App& app, const json::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, StringArgument, json::Optional<IntegerArgument>>(
       arguments, "find_in_library", {"at", "query", "offset"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [at, query, offset] = *decoded;
@@ -33,8 +33,8 @@ Reply run_find_in_library(App& app, const model::Value& arguments) {
   return json_or_error(model::write_search_result(*found));
 }
 
-Reply run_cache_analysis(App& app, const model::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, StringArgument, model::RecordOf<model::Metrics>>(
+Reply run_cache_analysis(App& app, const json::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, StringArgument, json::RecordOf<model::Metrics>>(
       arguments, "cache_analysis", {"at", "revision", "value"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [at, revision, value] = *decoded;

@@ -11,7 +11,7 @@
 
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 #include "model/outline.hpp"
 #include "model/records.hpp"
 
@@ -28,7 +28,7 @@ namespace penwick::ipc {
 [[nodiscard]] std::expected<void, std::string> cache_analysis(Writer& writer, const model::Item& at,
                                                               std::string_view revision, const model::Metrics& value);
 
-[[nodiscard]] Reply run_find_in_library(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_cache_analysis(App& app, const model::Value& arguments);
+[[nodiscard]] Reply run_find_in_library(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_cache_analysis(App& app, const json::Value& arguments);
 
 }  // namespace penwick::ipc

@@ -3,6 +3,7 @@
 #include "files/files.hpp"
 #include "folder_tidy/folder_tidy.hpp"
 #include "ipc/arguments.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 
@@ -11,7 +12,7 @@ std::expected<std::string, std::string> tidy_read(Writer& writer, const model::I
   if (!path) return std::unexpected(path.error());
   auto bytes = files::read_text_file(*path);
   if (!bytes) return std::unexpected(bytes.error());
-  return files::content_revision(*bytes) + *bytes;
+  return text::content_revision(*bytes) + *bytes;
 }
 
 std::expected<void, std::string> tidy_folder(Writer& writer, const model::Item& folder,
@@ -21,14 +22,14 @@ std::expected<void, std::string> tidy_folder(Writer& writer, const model::Item& 
   });
 }
 
-Reply run_tidy_read(App& app, const model::Value& arguments) {
+Reply run_tidy_read(App& app, const json::Value& arguments) {
   auto decoded = decode_arguments<ItemArgument>(arguments, "tidy_read", {"at"});
   if (!decoded) return error_reply(decoded.error());
   return bytes_or_error(tidy_read(app.writer, std::get<0>(*decoded)));
 }
 
-Reply run_tidy_folder(App& app, const model::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, model::ListOf<model::RecordOf<model::Chapter>>>(
+Reply run_tidy_folder(App& app, const json::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, json::ListOf<json::RecordOf<model::Chapter>>>(
       arguments, "tidy_folder", {"folder", "chapters"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [folder, chapters] = *decoded;

@@ -10,7 +10,7 @@
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
 #include "ipc/writer.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
 
 namespace penwick::ipc {
@@ -29,7 +29,7 @@ namespace penwick::ipc {
 [[nodiscard]] std::expected<void, std::string> tidy_folder(Writer& writer, const model::Item& folder,
                                                            const std::vector<model::Chapter>& chapters);
 
-[[nodiscard]] Reply run_tidy_read(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_tidy_folder(App& app, const model::Value& arguments);
+[[nodiscard]] Reply run_tidy_read(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_tidy_folder(App& app, const json::Value& arguments);
 
 }  // namespace penwick::ipc

@@ -7,6 +7,8 @@
 #include "ipc/arguments.hpp"
 #include "library/workspace.hpp"
 #include "platform/file_system.hpp"
+#include "text/lines.hpp"
+#include "text/revision.hpp"
 #include "typography/stored.hpp"
 #include "typography/styles.hpp"
 
@@ -18,11 +20,11 @@ namespace {
 std::expected<std::string, std::string> writable_document_text(const fs::path& path, std::string_view revision) {
   auto bytes = files::read_text_file(path);
   if (!bytes) return std::unexpected(bytes.error());
-  if (files::content_revision(*bytes) != revision) return std::unexpected(std::string(files::conflict));
+  if (text::content_revision(*bytes) != revision) return std::unexpected(std::string(files::conflict));
   auto read_only = platform::is_read_only(path);
   if (!read_only) return std::unexpected(read_only.error());
   if (*read_only) return std::unexpected(std::string(files::read_only));
-  return files::normalize_newlines(*bytes);
+  return text::normalize_newlines(*bytes);
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ std::expected<std::optional<std::string>, std::string> save_typesetting(Writer& 
   });
 }
 
-Reply run_read_typesetting(App& app, const model::Value& arguments) {
+Reply run_read_typesetting(App& app, const json::Value& arguments) {
   auto decoded = decode_arguments<ItemArgument, StringArgument>(arguments, "read_typesetting", {"at", "revision"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [at, revision] = *decoded;
@@ -65,14 +67,14 @@ Reply run_read_typesetting(App& app, const model::Value& arguments) {
   return json_reply(model::write_typesetting(*typesetting));
 }
 
-Reply run_save_typesetting(App& app, const model::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, StringArgument, model::Optional<StringArgument>, model::StylesCodec>(
+Reply run_save_typesetting(App& app, const json::Value& arguments) {
+  auto decoded = decode_arguments<ItemArgument, StringArgument, json::Optional<StringArgument>, model::StylesCodec>(
       arguments, "save_typesetting", {"at", "revision", "token", "styles"});
   if (!decoded) return error_reply(decoded.error());
   const auto& [at, revision, token, styles] = *decoded;
   auto saved = save_typesetting(app.writer, at, revision, token, styles);
   if (!saved) return error_reply(saved.error());
-  return json_or_error(model::write_text<model::Optional<model::String>>(*saved, model::Style::compact));
+  return json_or_error(json::write_text<json::Optional<json::String>>(*saved, json::Style::compact));
 }
 
 }  // namespace penwick::ipc

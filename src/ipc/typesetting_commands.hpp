@@ -14,7 +14,7 @@
 
 #include "ipc/app.hpp"
 #include "ipc/reply.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
 #include "model/typesetting.hpp"
 
@@ -31,7 +31,7 @@ namespace penwick::ipc {
     Writer& writer, const model::Item& at, std::string_view revision, const std::optional<std::string>& token,
     const model::Styles& styles);
 
-[[nodiscard]] Reply run_read_typesetting(App& app, const model::Value& arguments);
-[[nodiscard]] Reply run_save_typesetting(App& app, const model::Value& arguments);
+[[nodiscard]] Reply run_read_typesetting(App& app, const json::Value& arguments);
+[[nodiscard]] Reply run_save_typesetting(App& app, const json::Value& arguments);
 
 }  // namespace penwick::ipc

@@ -31,15 +31,16 @@ std::vector<std::string> default_order(const fs::path& folder) {
 
 }  // namespace
 
-void place_in_order(OrderLists& order, const fs::path& folder, std::string_view folder_rel, std::string_view name,
-                    std::optional<std::string_view> before) {
-  std::vector<std::string>& list = order[std::string(folder_rel)];
-  for (std::string& listed : default_order(folder)) {
+std::string placed_rel(const Placement& placement) { return join_rel(placement.folder_rel, placement.name); }
+
+void place_in_order(OrderLists& order, const Placement& placement) {
+  std::vector<std::string>& list = order[std::string(placement.folder_rel)];
+  for (std::string& listed : default_order(placement.folder)) {
     if (std::ranges::find(list, listed) == list.end()) list.push_back(std::move(listed));
   }
-  std::erase(list, name);
-  auto position = before ? std::ranges::find(list, *before) : list.end();
-  list.insert(position, std::string(name));
+  std::erase(list, placement.name);
+  auto position = placement.before ? std::ranges::find(list, *placement.before) : list.end();
+  list.insert(position, std::string(placement.name));
 }
 
 }  // namespace penwick::library

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
@@ -99,7 +100,7 @@ std::expected<model::Item, std::string> create_peer(Workspace& workspace, std::s
   auto library = root_path(workspace, managed_root);
   if (!library) return std::unexpected(library.error());
   const auto parent = parent_folder(*library);
-  if (!parent) return std::unexpected(std::string(invalid_path));
+  if (!parent) return std::unexpected(std::string(errors::invalid_path));
   auto valid = validate_name(name);
   if (!valid) return std::unexpected(valid.error());
 
@@ -125,7 +126,7 @@ std::expected<model::Item, std::string> rename_peer(Workspace& workspace, std::s
   // A peer lies beside the library folder; a hand-edited workspace file could
   // still name a folder without a parent.
   const auto parent = parent_folder(mount->path);
-  if (!parent) return std::unexpected(std::string(invalid_path));
+  if (!parent) return std::unexpected(std::string(errors::invalid_path));
 
   const model::Item item{std::string(root), ""};
   const fs::path old_path = mount->path;
@@ -160,19 +161,6 @@ std::expected<void, std::string> unmount_root(Workspace& workspace, std::string_
   // Mostly there is no marker to delete; either way the root is gone.
   (void)platform::remove_file(access_marker_path(workspace.app_folder, root));
   return {};
-}
-
-std::expected<model::Item, std::string> apply_new_peer(Workspace& workspace, const model::Change::NewPeer& change) {
-  return create_peer(workspace, change.name);
-}
-
-std::expected<model::Item, std::string> apply_rename_peer(Workspace& workspace,
-                                                          const model::Change::RenamePeer& change) {
-  return rename_peer(workspace, change.root, change.name);
-}
-
-std::expected<void, std::string> apply_unmount(Workspace& workspace, const model::Change::Unmount& change) {
-  return unmount_root(workspace, change.root);
 }
 
 }  // namespace penwick::library

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/records.hpp"
 
 namespace penwick::library {
@@ -63,13 +62,5 @@ enum class MountKind { chosen, peer };
 // marker; its folder and index folder stay untouched. Errors:
 // `managed_root_refused`, "UNKNOWN_ROOT", the save's error (the root kept).
 [[nodiscard]] std::expected<void, std::string> unmount_root(Workspace& workspace, std::string_view root);
-
-// The `mutate` kinds served here; the first two answer the root to select.
-[[nodiscard]] std::expected<model::Item, std::string> apply_new_peer(Workspace& workspace,
-                                                                     const model::Change::NewPeer& change);
-[[nodiscard]] std::expected<model::Item, std::string> apply_rename_peer(Workspace& workspace,
-                                                                        const model::Change::RenamePeer& change);
-[[nodiscard]] std::expected<void, std::string> apply_unmount(Workspace& workspace,
-                                                             const model::Change::Unmount& change);
 
 }  // namespace penwick::library

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
@@ -21,12 +22,12 @@ bool is_not_allowed_in_stem(char32_t c) {
   return is_control(c) || std::u32string_view(U"/\\:*?\"<>|").find(c) != std::u32string_view::npos;
 }
 
-bool is_valid_utf8(std::string_view bytes) { return !platform::validate_utf8(bytes).has_value(); }
+bool is_valid_utf8(std::string_view bytes) { return !text::validate_utf8(bytes).has_value(); }
 
 bool is_valid_segment(std::string_view segment) {
   if (segment.empty() || segment.front() == '.') return false;
   for (std::size_t offset = 0; offset < segment.size();) {
-    const char32_t c = platform::next_code_point(segment, offset);
+    const char32_t c = text::next_code_point(segment, offset);
     if (is_control(c) || is_path_syntax(c)) return false;
   }
   return true;
@@ -45,18 +46,18 @@ bool exists_without_following(const fs::path& path) {
 
 std::expected<void, std::string> validate_rel(std::string_view rel) {
   if (rel.empty()) return {};
-  if (!is_valid_utf8(rel)) return std::unexpected(std::string(invalid_path));
+  if (!is_valid_utf8(rel)) return std::unexpected(std::string(errors::invalid_path));
   for (std::size_t start = 0;;) {
     const std::size_t slash = rel.find('/', start);
-    if (!is_valid_segment(rel.substr(start, slash - start))) return std::unexpected(std::string(invalid_path));
+    if (!is_valid_segment(rel.substr(start, slash - start))) return std::unexpected(std::string(errors::invalid_path));
     if (slash == std::string_view::npos) return {};
     start = slash + 1;
   }
 }
 
 std::expected<std::string, std::string> validate_name(std::string_view name) {
-  if (!is_valid_utf8(name)) return std::unexpected(std::string(invalid_path));
-  const std::string_view trimmed = platform::trim_white_space(name);
+  if (!is_valid_utf8(name)) return std::unexpected(std::string(errors::invalid_path));
+  const std::string_view trimmed = text::trim_white_space(name);
   if (auto valid = validate_rel(trimmed); !valid) return std::unexpected(valid.error());
   if (trimmed.empty() || trimmed.contains('/') || trimmed.size() > max_name_bytes) {
     return std::unexpected(std::string(invalid_name));
@@ -104,12 +105,12 @@ std::string unique_name(const fs::path& folder, std::string_view name, EntryType
 }
 
 std::string safe_file_stem(std::string_view title) {
-  const std::string valid = platform::replace_invalid_utf8(title);
+  const std::string valid = text::replace_invalid_utf8(title);
   std::string stem;
   std::size_t offset = 0;
   for (std::size_t characters = 0; offset < valid.size() && characters < stem_characters; ++characters) {
     const std::size_t start = offset;
-    const char32_t c = platform::next_code_point(valid, offset);
+    const char32_t c = text::next_code_point(valid, offset);
     if (is_not_allowed_in_stem(c)) {
       stem += ' ';
     } else {
@@ -117,7 +118,7 @@ std::string safe_file_stem(std::string_view title) {
     }
   }
   const std::string_view trimmed =
-      platform::trim_code_points(stem, [](char32_t c) { return c == '.' || platform::is_white_space(c); });
+      text::trim_code_points(stem, [](char32_t c) { return c == '.' || text::is_white_space(c); });
   return std::string(trimmed.empty() ? untitled_stem : trimmed);
 }
 

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/codes.hpp"
 #include "model/manifest.hpp"
 
 namespace penwick::library {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view invalid_path = "INVALID_PATH";
 inline constexpr std::string_view invalid_name = "INVALID_NAME";
 inline constexpr std::string_view unsupported_link = "UNSUPPORTED_LINK";
 inline constexpr std::string_view name_exists = "NAME_EXISTS";
@@ -43,11 +43,11 @@ using OrderLists = model::OrderLists;
 // A rel is "/"-separated segments, each non-empty, not beginning with ".",
 // without "\", ":" or control characters (U+0000-U+001F, U+007F-U+009F); the
 // empty rel is the root. Anything else, bytes that are not UTF-8 included,
-// gives `invalid_path`. Whether the rel passes through a link is decided when
-// it is resolved against its root, not here.
+// gives `errors::invalid_path`. Whether the rel passes through a link is
+// decided when it is resolved against its root, not here.
 [[nodiscard]] std::expected<void, std::string> validate_rel(std::string_view rel);
 
-// The name trimmed of Unicode white space, or `invalid_path` (what
+// The name trimmed of Unicode white space, or `errors::invalid_path` (what
 // `validate_rel` refuses), or `invalid_name` (empty, holds "/", or more than
 // `max_name_bytes` bytes). Callers go on with the trimmed name.
 [[nodiscard]] std::expected<std::string, std::string> validate_name(std::string_view name);
@@ -98,13 +98,24 @@ enum class EntryType { file, folder };
 // I/O error text.
 [[nodiscard]] std::expected<void, std::string> rename_no_clobber(const fs::path& from, const fs::path& to);
 
-// Puts `name` into the order list of `folder_rel` (created when missing): the
-// list is first completed with what is on disk in `folder` (folders, then
-// documents, each by name bytes; hidden names, links, special files and names
-// that are not UTF-8 left out; an unreadable folder adds nothing), then every
-// copy of `name` goes and it is inserted in front of `before`, or at the end
-// when `before` is absent or not in the list. Changes memory only.
-void place_in_order(OrderLists& order, const fs::path& folder, std::string_view folder_rel, std::string_view name,
-                    std::optional<std::string_view> before);
+// Where an entry goes in a folder's order list: the folder on disk and its
+// rel, the entry's name in it, and the sibling it goes in front of.
+struct Placement {
+  fs::path folder;
+  std::string_view folder_rel;
+  std::string_view name;
+  std::optional<std::string_view> before;
+};
+
+// The rel the placed entry has: `name` in `folder_rel`.
+[[nodiscard]] std::string placed_rel(const Placement& placement);
+
+// Puts the name into the order list of the folder (created when missing):
+// the list is first completed with what is on disk in the folder (folders,
+// then documents, each by name bytes; hidden names, links, special files and
+// names that are not UTF-8 left out; an unreadable folder adds nothing), then
+// every copy of the name goes and it is inserted in front of `before`, or at
+// the end when `before` is absent or not in the list. Changes memory only.
+void place_in_order(OrderLists& order, const Placement& placement);
 
 }  // namespace penwick::library

@@ -9,17 +9,17 @@ namespace {
 
 // Changes the ideas in memory; `idea_changed` when the idea the writer saw
 // is no longer there.
-std::expected<void, std::string> change_ideas(std::vector<std::string>& notes, const model::Change::Note& change) {
-  if (!change.index) {
-    if (change.text) notes.push_back(*change.text);
+std::expected<void, std::string> edit_list(std::vector<std::string>& notes, const IdeaEdit& edit) {
+  if (!edit.index) {
+    if (edit.text) notes.push_back(*edit.text);
     return {};
   }
-  const std::size_t index = *change.index;
-  if (index >= notes.size() || (change.expected && notes[index] != *change.expected)) {
+  const std::size_t index = *edit.index;
+  if (index >= notes.size() || (edit.expected && notes[index] != *edit.expected)) {
     return std::unexpected(std::string(idea_changed));
   }
-  if (change.text) {
-    notes[index] = *change.text;
+  if (edit.text) {
+    notes[index] = *edit.text;
   } else {
     notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(index));
   }
@@ -28,10 +28,11 @@ std::expected<void, std::string> change_ideas(std::vector<std::string>& notes, c
 
 }  // namespace
 
-std::expected<void, std::string> apply_note(const Workspace& workspace, const model::Change::Note& change) {
-  auto root = root_context(workspace, change.root);
+std::expected<void, std::string> edit_ideas(const Workspace& workspace, std::string_view root_id,
+                                            const IdeaEdit& edit) {
+  auto root = root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  return update_manifest(*root, [&](model::Manifest& manifest) { return change_ideas(manifest.notes, change); });
+  return update_manifest(*root, [&](model::Manifest& manifest) { return edit_list(manifest.notes, edit); });
 }
 
 }  // namespace penwick::library

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "library/names.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
@@ -88,32 +88,30 @@ std::expected<void, std::string> set_tag(const RootContext& root, std::string_vi
   });
 }
 
-std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, const model::Item& at,
-                                                        const model::Item& to, Moved moved, std::string_view new_rel,
-                                                        const fs::path& destination_folder, std::string_view name,
-                                                        std::optional<std::string_view> before) {
+std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, std::string_view rel, Moved moved,
+                                                        const Placement& placement) {
+  const std::string new_rel = placed_rel(placement);
   return update_manifest(root, [&](model::Manifest& manifest) {
-    if (moved == Moved::elsewhere) rekey_subtree(manifest.order, at.rel, new_rel);
-    if (auto parent = manifest.order.find(rel_parent(at.rel)); parent != manifest.order.end()) {
-      std::erase(parent->second, rel_name(at.rel));
+    if (moved == Moved::elsewhere) rekey_subtree(manifest.order, rel, new_rel);
+    if (auto parent = manifest.order.find(rel_parent(rel)); parent != manifest.order.end()) {
+      std::erase(parent->second, rel_name(rel));
     }
     if (moved == Moved::elsewhere) {
-      rekey_subtree(manifest.typography, at.rel, new_rel);
-      rekey_subtree(manifest.tags, at.rel, new_rel);
+      rekey_subtree(manifest.typography, rel, new_rel);
+      rekey_subtree(manifest.tags, rel, new_rel);
     }
-    place_in_order(manifest.order, destination_folder, to.rel, name, before);
+    place_in_order(manifest.order, placement);
   });
 }
 
 std::expected<void, std::string> carry_manifest_entries(const RootContext& target, const model::Manifest& source,
-                                                        const model::Item& at, std::string_view new_rel,
-                                                        const fs::path& destination_folder, const model::Item& to,
-                                                        std::optional<std::string_view> before) {
+                                                        std::string_view rel, const Placement& placement) {
+  const std::string new_rel = placed_rel(placement);
   return update_manifest(target, [&](model::Manifest& manifest) {
-    copy_subtree(source.order, at.rel, new_rel, manifest.order);
-    copy_subtree(source.typography, at.rel, new_rel, manifest.typography);
-    copy_subtree(source.tags, at.rel, new_rel, manifest.tags);
-    place_in_order(manifest.order, destination_folder, to.rel, rel_name(new_rel), before);
+    copy_subtree(source.order, rel, new_rel, manifest.order);
+    copy_subtree(source.typography, rel, new_rel, manifest.typography);
+    copy_subtree(source.tags, rel, new_rel, manifest.tags);
+    place_in_order(manifest.order, placement);
   });
 }
 
@@ -135,26 +133,23 @@ std::expected<void, std::string> revert_typography_entry(const RootContext& root
   });
 }
 
-std::expected<void, std::string> touch_manifest(const RootContext& root) {
-  return update_manifest(root, [](model::Manifest&) {});
-}
-
 void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Workspace& workspace) {
   std::erase_if(tags, [&](const auto& entry) {
     return !resolve_item(workspace, model::Item{std::string(root_id), entry.first}).has_value();
   });
 }
 
-std::expected<void, std::string> apply_tag(const Workspace& workspace, const model::Change::Tag& change) {
-  if (auto resolved = resolve_item(workspace, change.at); !resolved) return std::unexpected(resolved.error());
+std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at, std::string_view tag,
+                                           TagChange change) {
+  if (auto resolved = resolve_item(workspace, at); !resolved) return std::unexpected(resolved.error());
   // Trimming walks code points, so it needs UTF-8; bytes that are not could
   // never be written into the manifest anyway.
-  if (platform::validate_utf8(change.tag)) return std::unexpected(std::string(invalid_name));
-  const std::string_view tag = platform::trim_white_space(change.tag);
-  if (tag.empty()) return std::unexpected(std::string(invalid_name));
-  auto root = root_context(workspace, change.at.root);
+  if (text::validate_utf8(tag)) return std::unexpected(std::string(invalid_name));
+  const std::string_view trimmed = text::trim_white_space(tag);
+  if (trimmed.empty()) return std::unexpected(std::string(invalid_name));
+  auto root = root_context(workspace, at.root);
   if (!root) return std::unexpected(root.error());
-  return set_tag(*root, change.at.rel, tag, change.remove ? TagChange::remove : TagChange::add);
+  return set_tag(*root, at.rel, trimmed, change);
 }
 
 }  // namespace penwick::library

@@ -26,8 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "library/names.hpp"
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "model/typesetting.hpp"
@@ -72,12 +72,13 @@ template <typename Change>
 // Whether `key` lies in the subtree of `rel`.
 [[nodiscard]] bool in_subtree(std::string_view key, std::string_view rel);
 
-// The `tag` operation of `mutate`: resolves `at` (the errors of
-// `resolve_item`), trims Unicode white space from the tag (`invalid_name`
-// when nothing is left, or when the tag is not UTF-8), finds the root (the
-// errors of `root_context`) and calls `set_tag`. Nothing is touched before
-// these checks pass.
-[[nodiscard]] std::expected<void, std::string> apply_tag(const Workspace& workspace, const model::Change::Tag& change);
+// Tags or untags the entry `at` as the writer asked: resolves `at` (the
+// errors of `resolve_item`), trims Unicode white space from the tag
+// (`invalid_name` when nothing is left, or when the tag is not UTF-8), finds
+// the root (the errors of `root_context`) and calls `set_tag`. Nothing is
+// touched before these checks pass.
+[[nodiscard]] std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at,
+                                                         std::string_view tag, TagChange change);
 
 // Adds `tag` (trimmed, not empty) to the tag list of `rel`, unless the list
 // already holds an equal string, or removes every copy of it. The list is
@@ -86,23 +87,22 @@ template <typename Change>
 [[nodiscard]] std::expected<void, std::string> set_tag(const RootContext& root, std::string_view rel,
                                                        std::string_view tag, TagChange change);
 
-// After the entry `at` got its new name or place `new_rel` on disk inside one
-// root: re-keys its subtree's order lists, typesetting records and tag lists
-// (only when `elsewhere`), drops its old name from its old parent's order list
-// and places `name` in the order list of the folder `to` (at
-// `destination_folder` on disk) in front of `before`, or last.
-[[nodiscard]] std::expected<void, std::string> rekey_manifest_entries(
-    const RootContext& root, const model::Item& at, const model::Item& to, Moved moved, std::string_view new_rel,
-    const fs::path& destination_folder, std::string_view name, std::optional<std::string_view> before);
+// After the entry at `rel` got its new name or place on disk inside one root,
+// as `placement` says: re-keys its subtree's order lists, typesetting records
+// and tag lists to the placed rel (only when `elsewhere`), drops its old name
+// from its old parent's order list and places it (`place_in_order`).
+[[nodiscard]] std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, std::string_view rel,
+                                                                      Moved moved, const Placement& placement);
 
-// After a copy of `at` was put in place at `new_rel` in another root: copies
-// the subtree of `at` from the source manifest's order, typography and tags
-// maps into the target's under `new_rel`, replacing what is there, and places
-// the new name in the order list of `to` (at `destination_folder`). The source
+// After a copy of the entry at `rel` in another root was put in place as
+// `placement` says: copies the subtree of `rel` from the source manifest's
+// order, typography and tags maps into the target's under the placed rel,
+// replacing what is there, and places it (`place_in_order`). The source
 // manifest is only read.
-[[nodiscard]] std::expected<void, std::string> carry_manifest_entries(
-    const RootContext& target, const model::Manifest& source, const model::Item& at, std::string_view new_rel,
-    const fs::path& destination_folder, const model::Item& to, std::optional<std::string_view> before);
+[[nodiscard]] std::expected<void, std::string> carry_manifest_entries(const RootContext& target,
+                                                                      const model::Manifest& source,
+                                                                      std::string_view rel,
+                                                                      const Placement& placement);
 
 // Undoes the typesetting record a new document got before its file could not
 // be put in place: only a record that is still that one (title line, the
@@ -111,10 +111,6 @@ template <typename Change>
 [[nodiscard]] std::expected<void, std::string> revert_typography_entry(const RootContext& root, std::string_view rel,
                                                                        std::string_view expected_revision,
                                                                        std::optional<model::Stored> previous);
-
-// Loads the manifest and saves it unchanged: writes the default manifest when
-// there is no file, and brings the folder-order database in step.
-[[nodiscard]] std::expected<void, std::string> touch_manifest(const RootContext& root);
 
 // Moves the subtree of `rel` out of `source` into `destination`, keyed by
 // rest, replacing what `destination` holds under those keys.

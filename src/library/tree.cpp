@@ -9,15 +9,13 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/metadata.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
 
 constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t title_characters = 96;
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 std::size_t position_of(const ListedEntry& entry, const PositionMap& positions) {
   const auto found = positions.find(entry.name);
   return found == positions.end() ? unlisted : found->second;
@@ -47,7 +45,7 @@ bool sibling_order(const ListedEntry& a, const ListedEntry& b, const PositionMap
 }
 
 std::optional<ListedName> filter_listed_entry(const platform::FolderEntry& entry) {
-  if (platform::validate_utf8(entry.name)) return std::nullopt;
+  if (text::validate_utf8(entry.name)) return std::nullopt;
   if (entry.kind == platform::EntryKind::link || entry.name.starts_with('.')) return std::nullopt;
   if (entry.kind == platform::EntryKind::folder) return ListedName{.document = false, .name = entry.name};
   if (entry.kind != platform::EntryKind::regular || !is_document_file(entry.name)) return std::nullopt;
@@ -62,16 +60,16 @@ namespace {
 // is not UTF-8 (stop without a title), else the heading text.
 std::optional<std::string> title_of_line(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
-  if (platform::validate_utf8(line)) return std::string();
-  while (line.starts_with(byte_order_mark)) line.remove_prefix(byte_order_mark.size());
-  line = platform::trim_white_space(line);
+  if (text::validate_utf8(line)) return std::string();
+  while (line.starts_with(text::byte_order_mark)) line.remove_prefix(text::byte_order_mark.size());
+  line = text::trim_white_space(line);
   if (line.empty()) return std::nullopt;
   if (line.starts_with("## ")) {
     line.remove_prefix(3);
   } else if (line.starts_with("# ")) {
     line.remove_prefix(2);
   }
-  return std::string(platform::first_code_points(platform::trim_white_space(line), title_characters));
+  return std::string(text::first_code_points(text::trim_white_space(line), title_characters));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::library {
 namespace {
@@ -18,7 +19,7 @@ std::expected<void, std::string> copy_verified_file(const fs::path& source, cons
   if (!source_bytes) return std::unexpected(source_bytes.error());
   auto copy_bytes = platform::read_file(destination);
   if (!copy_bytes) return std::unexpected(copy_bytes.error());
-  if (files::content_revision(*source_bytes) != files::content_revision(*copy_bytes)) {
+  if (text::content_revision(*source_bytes) != text::content_revision(*copy_bytes)) {
     return std::unexpected(std::string(files::conflict));
   }
   return {};

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
-#include "platform/utf8.hpp"
+#include "text/revision.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::library {
 namespace {
@@ -60,7 +62,7 @@ std::expected<void, std::string> prepare_library_metadata(const Workspace& works
   if (materials->revision) {
     (void)outline_store::sync_directory_order(context->index, materials->manifest);
   } else {
-    (void)touch_manifest(*context);
+    (void)outline_store::touch_manifest(*context);
   }
   return {};
 }
@@ -78,7 +80,7 @@ std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder,
     if (auto made = platform::create_folders(settings->managed); !made) return std::unexpected(made.error());
   }
   const auto library_parent = parent_folder(settings->managed);
-  if (!library_parent) return std::unexpected(std::string(invalid_path));
+  if (!library_parent) return std::unexpected(std::string(errors::invalid_path));
 
   Workspace workspace{
       .settings = std::move(*settings),
@@ -102,7 +104,7 @@ std::expected<void, std::string> save_workspace(const Workspace& workspace) {
   // this save counts as a conflict.
   auto current = platform::read_file(target);
   if (!current) return std::unexpected(current.error());
-  auto written = files::write_file_checked(target, files::content_revision(*current), *bytes);
+  auto written = files::write_file_if_unchanged(target, text::content_revision(*current), *bytes);
   if (!written) return std::unexpected(written.error());
   return {};
 }
@@ -135,13 +137,13 @@ std::expected<fs::path, std::string> resolve_item(const Workspace& workspace, co
   if (!canonical) return std::unexpected(canonical.error());
   auto canonical_root = platform::canonical_path(*root);
   if (!canonical_root) return std::unexpected(canonical_root.error());
-  if (!is_within(*canonical, *canonical_root)) return std::unexpected(std::string(invalid_path));
+  if (!is_within(*canonical, *canonical_root)) return std::unexpected(std::string(errors::invalid_path));
   // The root folder itself may be reached through a link the user made; only
   // the rel's own last segment must not be one.
   if (!item.rel.empty()) {
     auto kind = platform::entry_kind(path, Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
-    if (*kind == EntryKind::link) return std::unexpected(std::string(invalid_path));
+    if (*kind == EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   }
   return path;
 }
@@ -154,11 +156,12 @@ fs::path access_marker_path(const fs::path& app_folder, std::string_view id) {
 }
 
 std::string mounted_root_id(const fs::path& canonical_folder, std::span<const model::Mount> mounts) {
-  std::string id = files::content_revision(platform::replace_invalid_utf8(canonical_folder.native())).substr(0, root_id_length);
+  std::string id =
+      text::content_revision(text::replace_invalid_utf8(canonical_folder.native())).substr(0, root_id_length);
   const auto taken = [&](const std::string& candidate) {
     return std::ranges::any_of(mounts, [&](const model::Mount& mount) { return mount.id == candidate; });
   };
-  while (taken(id)) id = files::content_revision(id).substr(0, root_id_length);
+  while (taken(id)) id = text::content_revision(id).substr(0, root_id_length);
   return id;
 }
 

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "model/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace penwick::main {
 namespace {
 
-std::string number_or_null(double value) { return std::isfinite(value) ? model::format_number(value) : "null"; }
+std::string number_or_null(double value) { return std::isfinite(value) ? json::format_number(value) : "null"; }
 
 }  // namespace
 
 std::string menu_event_payload(std::string_view id) {
   std::string payload;
-  model::append_quoted(payload, id);
+  json::append_quoted(payload, id);
   return payload;
 }
 

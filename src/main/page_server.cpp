@@ -1,6 +1,6 @@
 #include "main/page_server.hpp"
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::main {
 namespace {
@@ -33,7 +33,7 @@ std::string percent_decoded(std::string_view text) {
 
 std::optional<ServedFile> find_page_file(const EmbeddedFiles& files, std::string_view raw_path) {
   if (raw_path.ends_with('/')) raw_path.remove_suffix(1);
-  std::string path = platform::replace_invalid_utf8(percent_decoded(raw_path));
+  std::string path = text::replace_invalid_utf8(percent_decoded(raw_path));
   if (path.empty()) {
     path = "index.html";
   } else if (path.starts_with('/')) {

@@ -10,7 +10,7 @@
 #include "main/identity.hpp"
 #include "main/native_events.hpp"
 #include "main/page_server.hpp"
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 #include "platform/gui/main_loop.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/thread_with_stack.hpp"
@@ -57,9 +57,9 @@ bool is_bridge_call(const SchemeRequest& request) {
 }
 
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
-  auto parsed = model::parse_json(payload);
+  auto parsed = json::parse_json(payload);
   if (!parsed) return ipc::error_reply(std::move(parsed.error()));
-  return command.run(host, model::canonical(std::move(*parsed)));
+  return command.run(host, json::canonical(std::move(*parsed)));
 }
 
 }  // namespace

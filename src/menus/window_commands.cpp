@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ipc/arguments.hpp"
-#include "model/codecs.hpp"
+#include "json/codecs.hpp"
 
 namespace penwick::menus {
 namespace {
@@ -12,15 +12,15 @@ ipc::Reply null_or_error(const std::expected<void, std::string>& done) {
   return done ? ipc::json_reply("null") : ipc::error_reply(done.error());
 }
 
-ipc::Reply run_titlebar_menu(WindowHost& host, const model::Value& arguments) {
-  auto decoded = ipc::decode_arguments<ipc::StringArgument, model::F64, model::F64>(arguments, "titlebar_menu",
+ipc::Reply run_titlebar_menu(WindowHost& host, const json::Value& arguments) {
+  auto decoded = ipc::decode_arguments<ipc::StringArgument, json::F64, json::F64>(arguments, "titlebar_menu",
                                                                                    {"id", "x", "y"});
   if (!decoded) return ipc::error_reply(decoded.error());
   const auto& [id, x, y] = *decoded;
   return null_or_error(host.popup_submenu(id, x, y));
 }
 
-ipc::Reply run_appearance(WindowHost& host, const model::Value& arguments) {
+ipc::Reply run_appearance(WindowHost& host, const json::Value& arguments) {
   using ipc::BoolArgument;
   auto decoded = ipc::decode_arguments<BoolArgument, BoolArgument, BoolArgument, BoolArgument, BoolArgument>(
       arguments, "appearance", {"en", "dark", "focus", "doc", "folder"});
@@ -29,7 +29,7 @@ ipc::Reply run_appearance(WindowHost& host, const model::Value& arguments) {
   return null_or_error(host.apply_appearance({en, dark, focus, doc, folder}));
 }
 
-ipc::Reply run_window_action(WindowHost& host, const model::Value& arguments) {
+ipc::Reply run_window_action(WindowHost& host, const json::Value& arguments) {
   auto decoded = ipc::decode_arguments<model::WindowActionCodec>(arguments, "window_action", {"action"});
   if (!decoded) return ipc::error_reply(decoded.error());
   return null_or_error(host.act_on_window(std::get<0>(*decoded)));

@@ -12,7 +12,7 @@
 #include "ipc/reply.hpp"
 #include "menus/menu_model.hpp"
 #include "model/enumerations.hpp"
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
 namespace penwick::menus {
 
@@ -35,7 +35,7 @@ class WindowHost {
   [[nodiscard]] virtual std::expected<void, std::string> act_on_window(model::WindowAction action) = 0;
 };
 
-using WindowCommandRun = ipc::Reply (*)(WindowHost& host, const model::Value& arguments);
+using WindowCommandRun = ipc::Reply (*)(WindowHost& host, const json::Value& arguments);
 
 struct WindowCommand {
   std::string_view name;

@@ -5,16 +5,17 @@
 #include <string_view>
 #include <utility>
 
-#include "model/command_arguments.hpp"
-#include "model/record.hpp"
+#include "json/command_arguments.hpp"
+#include "json/record.hpp"
 
 namespace penwick::model {
+
+using namespace json;
 
 // Each payload is a record whose messages name it "struct variant Change::<Name>";
 // the macro keeps that name and the payload's type from drifting apart.
 #define PENWICK_CHANGE_PAYLOAD(Name, ...)                                                              \
-  template <>                                                                                          \
-  const Record<Change::Name>& description<Change::Name>() {                                            \
+  const Record<Change::Name>& description(std::type_identity<Change::Name>) {                          \
     static constexpr Field<Change::Name> fields[] = {__VA_ARGS__};                                     \
     static constexpr Record<Change::Name> record{                                                      \
         .name = "Change::" #Name, .fields = fields, .kind = "struct variant "};                        \
@@ -87,7 +88,7 @@ static_assert(std::size(kind_names) == std::variant_size_v<Change::Payload>);
 // of any payload and is therefore skipped, or every element after the first.
 template <typename P>
 ReadResult<Change> read_payload(const Value& op) {
-  const Record<P>& record = description<P>();
+  const Record<P>& record = description(std::type_identity<P>{});
   P payload{};
   const ReadStatus status =
       op.is(Kind::object)

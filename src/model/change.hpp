@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
 
 namespace penwick::model {
@@ -130,6 +130,6 @@ struct Change {
 // Fails with "invalid args `op` for command `mutate`: " and the missing-key
 // message or the first failure: the shape of "op", then its kind, then its
 // payload.
-[[nodiscard]] std::expected<Change, std::string> change_arg(const Value& arguments);
+[[nodiscard]] std::expected<Change, std::string> change_arg(const json::Value& arguments);
 
 }  // namespace penwick::model

@@ -2,9 +2,12 @@
 
 #include <utility>
 
-#include "model/command_arguments.hpp"
+#include "json/command_arguments.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 template <typename R>
@@ -16,8 +19,7 @@ std::string write_infallible(const R& value, Style style) {
 
 }  // namespace
 
-template <>
-const Record<Changes>& description<Changes>() {
+const Record<Changes>& description(std::type_identity<Changes>) {
   constexpr auto defaulted = Presence::defaulted;
   static constexpr Field<Changes> fields[] = {
       field<&Changes::labels, MapOf<String>>("labels", defaulted),
@@ -30,8 +32,7 @@ const Record<Changes>& description<Changes>() {
   return record;
 }
 
-template <>
-const Record<Diagram>& description<Diagram>() {
+const Record<Diagram>& description(std::type_identity<Diagram>) {
   static constexpr Field<Diagram> fields[] = {
       field<&Diagram::version, U32>("version"),
       field<&Diagram::key, String>("key"),
@@ -41,8 +42,7 @@ const Record<Diagram>& description<Diagram>() {
   return record;
 }
 
-template <>
-const Record<DiagramState>& description<DiagramState>() {
+const Record<DiagramState>& description(std::type_identity<DiagramState>) {
   static constexpr Field<DiagramState> fields[] = {
       field<&DiagramState::revision, Optional<String>>("revision"),
       field<&DiagramState::changes, RecordOf<Changes>>("changes"),

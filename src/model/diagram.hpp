@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/json_value.hpp"
-#include "model/json_writer.hpp"
-#include "model/record.hpp"
+#include "json/record.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 
 namespace penwick::model {
 
@@ -47,12 +47,9 @@ struct DiagramState {
   bool operator==(const DiagramState&) const = default;
 };
 
-template <>
-const Record<Changes>& description<Changes>();
-template <>
-const Record<Diagram>& description<Diagram>();
-template <>
-const Record<DiagramState>& description<DiagramState>();
+const json::Record<Changes>& description(std::type_identity<Changes>);
+const json::Record<Diagram>& description(std::type_identity<Diagram>);
+const json::Record<DiagramState>& description(std::type_identity<DiagramState>);
 
 // The whole text of a diagram file; the reader's message with its position
 // on failure.
@@ -62,11 +59,11 @@ const Record<DiagramState>& description<DiagramState>();
 [[nodiscard]] std::expected<Changes, std::string> read_changes(std::string_view text);
 
 // A parsed value, such as the argument "changes" of `save_diagram`.
-[[nodiscard]] std::expected<Changes, std::string> changes_from_value(const Value& value);
+[[nodiscard]] std::expected<Changes, std::string> changes_from_value(const json::Value& value);
 
 // The argument "changes" of `save_diagram`: the command's argument error
 // ("invalid args `changes` for command `save_diagram`: ...") on failure.
-[[nodiscard]] std::expected<Changes, std::string> changes_arg(const Value& arguments);
+[[nodiscard]] std::expected<Changes, std::string> changes_arg(const json::Value& arguments);
 
 // Writing cannot fail: every string here was read from JSON, so it is UTF-8.
 
@@ -74,7 +71,7 @@ const Record<DiagramState>& description<DiagramState>();
 // followed by one "\n".
 [[nodiscard]] std::string write_diagram(std::string_view key, const Changes& changes);
 
-[[nodiscard]] std::string write_changes(const Changes& changes, Style style);
+[[nodiscard]] std::string write_changes(const Changes& changes, json::Style style);
 
 // Compact: {"revision":...,"changes":{...}}.
 [[nodiscard]] std::string write_diagram_state(const DiagramState& state);

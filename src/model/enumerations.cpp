@@ -2,10 +2,12 @@
 
 #include <cstddef>
 
-#include "model/command_arguments.hpp"
-#include "model/record.hpp"
+#include "json/command_arguments.hpp"
+#include "json/record.hpp"
 
 namespace penwick::model {
+
+using namespace json;
 
 namespace {
 

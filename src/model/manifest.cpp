@@ -1,6 +1,9 @@
 #include "model/manifest.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using NameLists = MapOf<ListOf<String>>;
@@ -11,7 +14,7 @@ struct MaterialsCodec {
   using type = Materials;
   static void write(const Materials& materials, JsonWriter& out) {
     out.begin_object();
-    write_record_members(description<Manifest>(), materials.manifest, out);
+    write_record_members(description(std::type_identity<Manifest>{}), materials.manifest, out);
     out.key("revision");
     Optional<String>::write(materials.revision, out);
     out.end_object();
@@ -20,8 +23,7 @@ struct MaterialsCodec {
 
 }  // namespace
 
-template <>
-const Record<TrashedMetadata>& description<TrashedMetadata>() {
+const Record<TrashedMetadata>& description(std::type_identity<TrashedMetadata>) {
   constexpr auto defaulted = Presence::defaulted;
   static constexpr Field<TrashedMetadata> fields[] = {
       field<&TrashedMetadata::typography, StoredByRel>("typography", defaulted, Omit::when_empty),
@@ -33,8 +35,7 @@ const Record<TrashedMetadata>& description<TrashedMetadata>() {
   return record;
 }
 
-template <>
-const Record<Manifest>& description<Manifest>() {
+const Record<Manifest>& description(std::type_identity<Manifest>) {
   constexpr auto defaulted = Presence::defaulted;
   static constexpr Field<Manifest> fields[] = {
       field<&Manifest::version, U8>("version", defaulted),
@@ -52,8 +53,7 @@ const Record<Manifest>& description<Manifest>() {
   return record;
 }
 
-template <>
-const Record<TrashPage>& description<TrashPage>() {
+const Record<TrashPage>& description(std::type_identity<TrashPage>) {
   static constexpr Field<TrashPage> fields[] = {
       field<&TrashPage::text, String>("text"),
       field<&TrashPage::next, Optional<U64>>("next"),

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/json_value.hpp"
-#include "model/json_writer.hpp"
-#include "model/record.hpp"
+#include "json/record.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 #include "model/typesetting.hpp"
 
 namespace penwick::model {
@@ -42,7 +42,7 @@ struct Manifest {
   TagLists tags;
   // Keys this program does not know, held as parsed so a save keeps them;
   // written after "tags".
-  UnknownKeys unknown_keys;
+  json::UnknownKeys unknown_keys;
 };
 
 // A manifest with the revision of the file it was read from; none when the
@@ -59,12 +59,9 @@ struct TrashPage {
   bool folder = false;
 };
 
-template <>
-const Record<TrashedMetadata>& description<TrashedMetadata>();
-template <>
-const Record<Manifest>& description<Manifest>();
-template <>
-const Record<TrashPage>& description<TrashPage>();
+const json::Record<TrashedMetadata>& description(std::type_identity<TrashedMetadata>);
+const json::Record<Manifest>& description(std::type_identity<Manifest>);
+const json::Record<TrashPage>& description(std::type_identity<TrashPage>);
 
 // The whole of `text` as one manifest object (an array is refused); the
 // reader's message with its position on failure.
@@ -73,7 +70,7 @@ const Record<TrashPage>& description<TrashPage>();
 // The manifest's object without a final line end: the stored file is the
 // pretty form, the copy kept with tidy backups the compact one. Fails only
 // for text that is not UTF-8.
-[[nodiscard]] std::expected<std::string, std::string> write_manifest(const Manifest& manifest, Style style);
+[[nodiscard]] std::expected<std::string, std::string> write_manifest(const Manifest& manifest, json::Style style);
 
 // Compact: the manifest's keys as write_manifest writes them, then "revision".
 [[nodiscard]] std::expected<std::string, std::string> write_materials(const Materials& materials);

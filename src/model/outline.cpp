@@ -1,8 +1,11 @@
 #include "model/outline.hpp"
 
-#include "model/command_arguments.hpp"
+#include "json/command_arguments.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using Headings = ListOf<RecordOf<Heading>>;
@@ -16,15 +19,24 @@ struct OutlineEntryCodec {
     RecordOf<Item>::write(entry.at, out);
     out.key("revision");
     out.string(entry.revision);
-    write_record_members(description<Summary>(), entry.summary, out);
+    write_record_members(description(std::type_identity<Summary>{}), entry.summary, out);
     out.end_object();
+  }
+};
+
+// A paragraph is the text module's line record, so the lookup through its type
+// that RecordOf makes never reaches this namespace: the codec names the
+// description itself.
+struct ParagraphCodec {
+  using type = Paragraph;
+  static void write(const Paragraph& paragraph, JsonWriter& out) {
+    write_record(description(std::type_identity<Paragraph>{}), paragraph, out);
   }
 };
 
 }  // namespace
 
-template <>
-const Record<Heading>& description<Heading>() {
+const Record<Heading>& description(std::type_identity<Heading>) {
   static constexpr Field<Heading> fields[] = {
       field<&Heading::from, Usize>("from"),
       field<&Heading::line, Usize>("line"),
@@ -35,8 +47,7 @@ const Record<Heading>& description<Heading>() {
   return record;
 }
 
-template <>
-const Record<Metrics>& description<Metrics>() {
+const Record<Metrics>& description(std::type_identity<Metrics>) {
   static constexpr Field<Metrics> fields[] = {
       field<&Metrics::words, Usize>("words"),
       field<&Metrics::characters, Usize>("characters"),
@@ -47,8 +58,7 @@ const Record<Metrics>& description<Metrics>() {
   return record;
 }
 
-template <>
-const Record<Summary>& description<Summary>() {
+const Record<Summary>& description(std::type_identity<Summary>) {
   static constexpr Field<Summary> fields[] = {
       field<&Summary::words, Usize>("words"),
       field<&Summary::units, Usize>("units"),
@@ -59,8 +69,7 @@ const Record<Summary>& description<Summary>() {
   return record;
 }
 
-template <>
-const Record<Paragraph>& description<Paragraph>() {
+const Record<Paragraph>& description(std::type_identity<Paragraph>) {
   static constexpr Field<Paragraph> fields[] = {
       field<&Paragraph::from, Usize>("from"),
       field<&Paragraph::title, String>("title"),
@@ -69,8 +78,7 @@ const Record<Paragraph>& description<Paragraph>() {
   return record;
 }
 
-template <>
-const Record<Hit>& description<Hit>() {
+const Record<Hit>& description(std::type_identity<Hit>) {
   static constexpr Field<Hit> fields[] = {
       field<&Hit::item, RecordOf<Item>>("item"),
       field<&Hit::at, Usize>("at"),
@@ -80,8 +88,7 @@ const Record<Hit>& description<Hit>() {
   return record;
 }
 
-template <>
-const Record<SearchResult>& description<SearchResult>() {
+const Record<SearchResult>& description(std::type_identity<SearchResult>) {
   static constexpr Field<SearchResult> fields[] = {
       field<&SearchResult::total, Usize>("total"),
       field<&SearchResult::hits, ListOf<RecordOf<Hit>>>("hits"),
@@ -109,7 +116,7 @@ std::expected<std::string, std::string> write_book_outline(const std::vector<Out
 }
 
 std::expected<std::string, std::string> write_chapter_outline(const std::vector<Paragraph>& lines) {
-  return write_text<ListOf<RecordOf<Paragraph>>>(lines, Style::compact);
+  return write_text<ListOf<ParagraphCodec>>(lines, Style::compact);
 }
 
 std::expected<std::string, std::string> write_search_result(const SearchResult& result) {

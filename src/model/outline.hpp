@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "files/files.hpp"
-#include "model/json_value.hpp"
-#include "model/record.hpp"
+#include "json/record.hpp"
+#include "json/value.hpp"
 #include "model/records.hpp"
+#include "text/lines.hpp"
 
 namespace penwick::model {
 
@@ -57,7 +57,7 @@ struct OutlineEntry {
 
 // One line of the chapter outline is the line record that `line_records`
 // makes: where the line begins and its trimmed, shortened text.
-using Paragraph = files::LineRecord;
+using Paragraph = text::LineRecord;
 
 // One match of a library search; `at` as the search computes it.
 struct Hit {
@@ -74,22 +74,16 @@ struct SearchResult {
   bool operator==(const SearchResult&) const = default;
 };
 
-template <>
-const Record<Heading>& description<Heading>();
-template <>
-const Record<Metrics>& description<Metrics>();
-template <>
-const Record<Summary>& description<Summary>();
-template <>
-const Record<Paragraph>& description<Paragraph>();
-template <>
-const Record<Hit>& description<Hit>();
-template <>
-const Record<SearchResult>& description<SearchResult>();
+const json::Record<Heading>& description(std::type_identity<Heading>);
+const json::Record<Metrics>& description(std::type_identity<Metrics>);
+const json::Record<Summary>& description(std::type_identity<Summary>);
+const json::Record<Paragraph>& description(std::type_identity<Paragraph>);
+const json::Record<Hit>& description(std::type_identity<Hit>);
+const json::Record<SearchResult>& description(std::type_identity<SearchResult>);
 
 // The argument "value" of `cache_analysis`: the command's argument error
 // ("invalid args `value` for command `cache_analysis`: ...") on failure.
-[[nodiscard]] std::expected<Metrics, std::string> metrics_arg(const Value& arguments);
+[[nodiscard]] std::expected<Metrics, std::string> metrics_arg(const json::Value& arguments);
 
 // A summary cached as JSON text: the whole text must be one `Summary`; the
 // reader's message with its position on failure.

@@ -2,8 +2,9 @@
 
 namespace penwick::model {
 
-template <>
-const Record<Item>& description<Item>() {
+using namespace json;
+
+const Record<Item>& description(std::type_identity<Item>) {
   static constexpr Field<Item> fields[] = {
       field<&Item::root, String>("root"),
       field<&Item::rel, String>("rel"),
@@ -12,8 +13,7 @@ const Record<Item>& description<Item>() {
   return record;
 }
 
-template <>
-const Record<Edit>& description<Edit>() {
+const Record<Edit>& description(std::type_identity<Edit>) {
   static constexpr Field<Edit> fields[] = {
       field<&Edit::from, Usize>("from"),
       field<&Edit::to, Usize>("to"),
@@ -23,8 +23,7 @@ const Record<Edit>& description<Edit>() {
   return record;
 }
 
-template <>
-const Record<Chapter>& description<Chapter>() {
+const Record<Chapter>& description(std::type_identity<Chapter>) {
   static constexpr Field<Chapter> fields[] = {
       field<&Chapter::at, RecordOf<Item>>("at"),
       field<&Chapter::revision, String>("revision"),
@@ -34,8 +33,7 @@ const Record<Chapter>& description<Chapter>() {
   return record;
 }
 
-template <>
-const Record<Part>& description<Part>() {
+const Record<Part>& description(std::type_identity<Part>) {
   static constexpr Field<Part> fields[] = {
       field<&Part::from, Usize>("from"),
       field<&Part::title, String>("title"),

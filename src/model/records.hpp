@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/record.hpp"
+#include "json/record.hpp"
 
 namespace penwick::model {
 
@@ -45,14 +45,10 @@ struct Part {
   bool operator==(const Part&) const = default;
 };
 
-template <>
-const Record<Item>& description<Item>();
-template <>
-const Record<Edit>& description<Edit>();
-template <>
-const Record<Chapter>& description<Chapter>();
-template <>
-const Record<Part>& description<Part>();
+const json::Record<Item>& description(std::type_identity<Item>);
+const json::Record<Edit>& description(std::type_identity<Edit>);
+const json::Record<Chapter>& description(std::type_identity<Chapter>);
+const json::Record<Part>& description(std::type_identity<Part>);
 
 // Compact: {"root":...,"rel":...}. Fails only for a rel that is not UTF-8.
 [[nodiscard]] std::expected<std::string, std::string> write_item(const Item& item);

@@ -3,9 +3,11 @@
 #include <cassert>
 #include <utility>
 
-#include "files/files.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::model {
+
+using namespace json;
 
 namespace {
 
@@ -27,7 +29,7 @@ struct EightNumbers {
 template <typename R>
 std::string write_infallible(const R& value, Style style, int depth = 0) {
   JsonWriter out(style, depth);
-  write_record(description<R>(), value, out);
+  write_record(description(std::type_identity<R>{}), value, out);
   auto text = std::move(out).finish();
   assert(text.has_value());
   return std::move(text).value();
@@ -65,8 +67,7 @@ void StylesCodec::write(const Styles& styles, JsonWriter& out) {
   out.end_object();
 }
 
-template <>
-const Record<Band>& description<Band>() {
+const Record<Band>& description(std::type_identity<Band>) {
   static constexpr Field<Band> fields[] = {
       field<&Band::from, Usize>("from"),
       field<&Band::to, Usize>("to"),
@@ -76,8 +77,7 @@ const Record<Band>& description<Band>() {
   return record;
 }
 
-template <>
-const Record<Stored>& description<Stored>() {
+const Record<Stored>& description(std::type_identity<Stored>) {
   static constexpr Field<Stored> fields[] = {
       field<&Stored::revision, String>("revision"),
       field<&Stored::styles, StylesCodec>("styles"),
@@ -87,8 +87,7 @@ const Record<Stored>& description<Stored>() {
   return record;
 }
 
-template <>
-const Record<Typesetting>& description<Typesetting>() {
+const Record<Typesetting>& description(std::type_identity<Typesetting>) {
   static constexpr Field<Typesetting> fields[] = {
       field<&Typesetting::styles, StylesCodec>("styles"),
       field<&Typesetting::token, Optional<String>>("token"),
@@ -99,8 +98,7 @@ const Record<Typesetting>& description<Typesetting>() {
 }
 
 // "align" leads, though it is the last kind of the styles map.
-template <>
-const Record<WordStyle>& description<WordStyle>() {
+const Record<WordStyle>& description(std::type_identity<WordStyle>) {
   static constexpr Field<WordStyle> fields[] = {
       field<&WordStyle::align, AlignCodec>("align", Presence::defaulted),
       field<&WordStyle::size, F64>("size", Presence::defaulted),
@@ -113,8 +111,7 @@ const Record<WordStyle>& description<WordStyle>() {
   return record;
 }
 
-template <>
-const Record<Geometry>& description<Geometry>() {
+const Record<Geometry>& description(std::type_identity<Geometry>) {
   static constexpr Field<Geometry> fields[] = {
       field<&Geometry::width, F64>("width"),
       field<&Geometry::height, F64>("height"),
@@ -129,8 +126,7 @@ const Record<Geometry>& description<Geometry>() {
   return record;
 }
 
-template <>
-const Record<PreparedPreview>& description<PreparedPreview>() {
+const Record<PreparedPreview>& description(std::type_identity<PreparedPreview>) {
   static constexpr Field<PreparedPreview> fields[] = {
       field<&PreparedPreview::flow, ListOf<F64>>("flow"),
       field<&PreparedPreview::geometry, RecordOf<Geometry>>("geometry"),
@@ -148,7 +144,7 @@ std::string write_stored_pretty(const Stored& stored, int depth) {
   return write_infallible(stored, Style::pretty, depth);
 }
 
-std::string typesetting_token(const Stored& stored) { return files::content_revision(write_stored(stored)); }
+std::string typesetting_token(const Stored& stored) { return text::content_revision(write_stored(stored)); }
 
 std::expected<Styles, std::string> styles_from_value(const Value& value) {
   return read_value<StylesCodec>(value, Source::argument);
@@ -167,7 +163,7 @@ std::string write_prepared_preview(const PreparedPreview& preview) {
 }
 
 void write_geometry(const Geometry& geometry, JsonWriter& out) {
-  write_record(description<Geometry>(), geometry, out);
+  write_record(description(std::type_identity<Geometry>{}), geometry, out);
 }
 
 }  // namespace penwick::model

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/record.hpp"
 #include "model/enumerations.hpp"
-#include "model/record.hpp"
 
 namespace penwick::model {
 
@@ -39,8 +39,8 @@ using Styles = std::map<StyleKind, std::vector<Band>>;
 // last list. Written in rank order, not byte order, an empty list as [].
 struct StylesCodec {
   using type = Styles;
-  static ReadResult<Styles> read(const Value& value, Source source);
-  static void write(const Styles& styles, JsonWriter& out);
+  static json::ReadResult<Styles> read(const json::Value& value, json::Source source);
+  static void write(const Styles& styles, json::JsonWriter& out);
 };
 
 // The stored typesetting of one document, kept in its root's manifest under
@@ -93,18 +93,12 @@ struct PreparedPreview {
   bool operator==(const PreparedPreview&) const = default;
 };
 
-template <>
-const Record<Band>& description<Band>();
-template <>
-const Record<Stored>& description<Stored>();
-template <>
-const Record<Typesetting>& description<Typesetting>();
-template <>
-const Record<WordStyle>& description<WordStyle>();
-template <>
-const Record<Geometry>& description<Geometry>();
-template <>
-const Record<PreparedPreview>& description<PreparedPreview>();
+const json::Record<Band>& description(std::type_identity<Band>);
+const json::Record<Stored>& description(std::type_identity<Stored>);
+const json::Record<Typesetting>& description(std::type_identity<Typesetting>);
+const json::Record<WordStyle>& description(std::type_identity<WordStyle>);
+const json::Record<Geometry>& description(std::type_identity<Geometry>);
+const json::Record<PreparedPreview>& description(std::type_identity<PreparedPreview>);
 
 // A `Stored` read from JSON text on its own (a manifest reads it through
 // RecordOf<Stored> inside its own text); messages carry the position.
@@ -120,10 +114,10 @@ const Record<PreparedPreview>& description<PreparedPreview>();
 [[nodiscard]] std::string typesetting_token(const Stored& stored);
 
 // The argument "styles" of `save_typesetting`, a parsed value.
-[[nodiscard]] std::expected<Styles, std::string> styles_from_value(const Value& value);
+[[nodiscard]] std::expected<Styles, std::string> styles_from_value(const json::Value& value);
 
 // The argument "style" of `prepare_word` or "layout" of `export_text`.
-[[nodiscard]] std::expected<WordStyle, std::string> word_style_from_value(const Value& value);
+[[nodiscard]] std::expected<WordStyle, std::string> word_style_from_value(const json::Value& value);
 
 // The compact answers of `read_typesetting` and `prepare_word`.
 [[nodiscard]] std::string write_typesetting(const Typesetting& typesetting);
@@ -131,6 +125,6 @@ const Record<PreparedPreview>& description<PreparedPreview>();
 
 // Compact: "width", "height", "marginX", "marginY", "sizes", "heights", "gap",
 // "indent"; a value that is not finite as null.
-void write_geometry(const Geometry& geometry, JsonWriter& out);
+void write_geometry(const Geometry& geometry, json::JsonWriter& out);
 
 }  // namespace penwick::model

@@ -2,14 +2,15 @@
 
 namespace penwick::model {
 
+using namespace json;
+
 ReadResult<std::filesystem::path> Path::read(const Value& value, Source source) {
   auto text = String::read(value, source);
   if (!text) return std::unexpected(std::move(text.error()));
   return std::filesystem::path(std::move(*text));
 }
 
-template <>
-const Record<Mount>& description<Mount>() {
+const Record<Mount>& description(std::type_identity<Mount>) {
   // Only the object form can leave "peer" out: in the array form it comes first.
   static constexpr Field<Mount> fields[] = {
       field<&Mount::peer, Bool>("peer", Presence::defaulted),
@@ -20,8 +21,7 @@ const Record<Mount>& description<Mount>() {
   return record;
 }
 
-template <>
-const Record<Settings>& description<Settings>() {
+const Record<Settings>& description(std::type_identity<Settings>) {
   static constexpr Field<Settings> fields[] = {
       field<&Settings::managed, Path>("managed"),
       field<&Settings::welcome_file, Optional<String>>("welcome_file", Presence::defaulted, Omit::when_empty),
@@ -31,8 +31,7 @@ const Record<Settings>& description<Settings>() {
   return record;
 }
 
-template <>
-const Record<Node>& description<Node>() {
+const Record<Node>& description(std::type_identity<Node>) {
   static constexpr Field<Node> fields[] = {
       field<&Node::rel, String>("rel"),
       field<&Node::title, String>("title"),
@@ -42,8 +41,7 @@ const Record<Node>& description<Node>() {
   return record;
 }
 
-template <>
-const Record<Root>& description<Root>() {
+const Record<Root>& description(std::type_identity<Root>) {
   static constexpr Field<Root> fields[] = {
       field<&Root::id, String>("id"),
       field<&Root::path, Path>("path"),
@@ -57,8 +55,7 @@ const Record<Root>& description<Root>() {
   return record;
 }
 
-template <>
-const Record<Tree>& description<Tree>() {
+const Record<Tree>& description(std::type_identity<Tree>) {
   static constexpr Field<Tree> fields[] = {
       field<&Tree::roots, ListOf<RecordOf<Root>>>("roots"),
   };
@@ -66,8 +63,7 @@ const Record<Tree>& description<Tree>() {
   return record;
 }
 
-template <>
-const Record<Outcome>& description<Outcome>() {
+const Record<Outcome>& description(std::type_identity<Outcome>) {
   static constexpr Field<Outcome> fields[] = {
       field<&Outcome::tree, RecordOf<Tree>>("tree"),
       field<&Outcome::selection, Optional<RecordOf<Item>>>("selection"),

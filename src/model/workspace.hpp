@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/record.hpp"
+#include "json/record.hpp"
 #include "model/records.hpp"
 
 namespace penwick::model {
@@ -22,8 +22,8 @@ namespace penwick::model {
 // cannot be written: the writer fails with `invalid_text_error`.
 struct Path {
   using type = std::filesystem::path;
-  static ReadResult<type> read(const Value& value, Source source);
-  static void write(const type& value, JsonWriter& out) { out.string(value.native()); }
+  static json::ReadResult<type> read(const json::Value& value, json::Source source);
+  static void write(const type& value, json::JsonWriter& out) { out.string(value.native()); }
 };
 
 // One mounted folder: its root id (made once, when mounted) and its canonical
@@ -74,18 +74,12 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-template <>
-const Record<Mount>& description<Mount>();
-template <>
-const Record<Settings>& description<Settings>();
-template <>
-const Record<Node>& description<Node>();
-template <>
-const Record<Root>& description<Root>();
-template <>
-const Record<Tree>& description<Tree>();
-template <>
-const Record<Outcome>& description<Outcome>();
+const json::Record<Mount>& description(std::type_identity<Mount>);
+const json::Record<Settings>& description(std::type_identity<Settings>);
+const json::Record<Node>& description(std::type_identity<Node>);
+const json::Record<Root>& description(std::type_identity<Root>);
+const json::Record<Tree>& description(std::type_identity<Tree>);
+const json::Record<Outcome>& description(std::type_identity<Outcome>);
 
 // The workspace file's bytes as `Settings`; a failure is the reader's message
 // with its position (the loader answers every such failure alike).

@@ -8,7 +8,7 @@
 
 #include "errors/errors.hpp"
 #include "offsets/offsets.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::offsets {
 namespace {
@@ -113,7 +113,7 @@ std::expected<OffsetMap, std::string> rebuilt_map(const OffsetMap& old, std::str
   map.bom_length = old.bom_length;
   map.checkpoints.assign(points.begin(), std::next(start));
   const std::string_view run = bytes.substr(start->byte, new_resume_byte - start->byte);
-  if (auto error = platform::validate_utf8(run)) {
+  if (auto error = text::validate_utf8(run)) {
     error->valid_up_to += start->byte;
     return std::unexpected(errors::utf8_error_text(*error));
   }

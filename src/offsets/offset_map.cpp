@@ -5,12 +5,10 @@
 
 #include "errors/errors.hpp"
 #include "offsets/offsets.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::offsets {
 namespace {
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 struct Step {
   std::size_t bytes;
@@ -25,7 +23,7 @@ Step step_at(std::string_view text, std::size_t offset) {
     const bool pair = offset + 1 < text.size() && text[offset + 1] == '\n';
     return {pair ? 2U : 1U, 1};
   }
-  const std::size_t length = platform::utf8_sequence_length(lead);
+  const std::size_t length = text::utf8_sequence_length(lead);
   return {length, length == 4 ? 2U : 1U};
 }
 
@@ -104,9 +102,9 @@ Place scan_checkpoints(std::string_view run, Place start, std::vector<Place>& ch
 }
 
 std::expected<OffsetMap, std::string> offset_map(std::string_view bytes) {
-  if (const auto error = platform::validate_utf8(bytes)) return std::unexpected(errors::utf8_error_text(*error));
+  if (const auto error = text::validate_utf8(bytes)) return std::unexpected(errors::utf8_error_text(*error));
   OffsetMap map;
-  map.bom_length = bytes.starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
+  map.bom_length = bytes.starts_with(text::byte_order_mark) ? text::byte_order_mark.size() : 0;
   const Place start{map.bom_length, 0};
   map.checkpoints.push_back(start);
   const Place end = scan_checkpoints(bytes.substr(map.bom_length), start, map.checkpoints);

@@ -5,18 +5,16 @@
 #include <cstdint>
 
 #include "database/database.hpp"
+#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::outline_store {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The library's code for a path through a link; this module lies below the
-// library, so it names the code itself.
-constexpr std::string_view invalid_path = "INVALID_PATH";
 
 constexpr std::string_view create_order_table =
     "CREATE TABLE IF NOT EXISTS directory_order(parent TEXT, name TEXT, position INTEGER, "
@@ -32,9 +30,11 @@ fs::path manifest_path(const fs::path& root) { return root / ".novel" / "manifes
 // forever) is refused as no plain file.
 std::expected<void, std::string> refuse_links(const fs::path& manifest) {
   auto file_kind = platform::entry_kind(manifest, platform::Links::no_follow);
-  if (file_kind && *file_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  if (file_kind && *file_kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   auto folder_kind = platform::entry_kind(manifest.parent_path(), platform::Links::no_follow);
-  if (folder_kind && *folder_kind == platform::EntryKind::link) return std::unexpected(std::string(invalid_path));
+  if (folder_kind && *folder_kind == platform::EntryKind::link) {
+    return std::unexpected(std::string(errors::invalid_path));
+  }
   if (file_kind && *file_kind == platform::EntryKind::other) return std::unexpected(std::string(files::not_plain_file));
   return {};
 }
@@ -66,19 +66,19 @@ std::expected<model::Materials, std::string> load_manifest(const RootContext& ro
   auto manifest = model::read_manifest(**bytes);
   if (!manifest) return std::unexpected(std::string(manifest_invalid));
   if (manifest->version != 1) return std::unexpected(std::string(manifest_version));
-  return model::Materials{std::move(*manifest), files::content_revision(**bytes)};
+  return model::Materials{std::move(*manifest), text::content_revision(**bytes)};
 }
 
 std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
                                                std::optional<std::string_view> expected_revision) {
-  auto text = model::write_manifest(manifest, model::Style::pretty);
+  auto text = model::write_manifest(manifest, json::Style::pretty);
   if (!text) return std::unexpected(text.error());
   text->push_back('\n');
 
   const fs::path path = manifest_path(root.root);
   if (auto made = platform::create_folders(path.parent_path()); !made) return made;
   if (expected_revision) {
-    auto written = files::write_file_checked(path, *expected_revision, *text);
+    auto written = files::write_file_if_unchanged(path, *expected_revision, *text);
     if (!written) return std::unexpected(written.error());
   } else {
     if (auto written = files::write_new_file(path, *text); !written) return written;
@@ -87,6 +87,12 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
   // at the next save or workspace load, so its failure does not fail the save.
   (void)sync_directory_order(root.index, manifest);
   return {};
+}
+
+std::expected<void, std::string> touch_manifest(const RootContext& root) {
+  auto materials = load_manifest(root);
+  if (!materials) return std::unexpected(materials.error());
+  return save_manifest(root, materials->manifest, materials->revision);
 }
 
 std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {

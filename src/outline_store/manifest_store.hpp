@@ -34,6 +34,11 @@ inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
 [[nodiscard]] std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
                                                              std::optional<std::string_view> expected_revision);
 
+// Loads the manifest and saves it unchanged: writes the default manifest when
+// there is no file, and brings the folder-order database in step. Errors:
+// those of `load_manifest` and `save_manifest`.
+[[nodiscard]] std::expected<void, std::string> touch_manifest(const RootContext& root);
+
 // Rewrites the folder-order table from the manifest's order lists in one
 // transaction; after a failure (the SQLite or I/O error text) the table keeps
 // its rows.

@@ -1,6 +1,6 @@
 #include "search/blocks.hpp"
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::search {
 namespace {
@@ -27,7 +27,7 @@ std::pair<std::size_t, bool> next_block(std::string_view text, std::size_t start
 
 std::size_t utf16_units(std::string_view text) {
   std::size_t units = 0;
-  for (std::size_t offset = 0; offset < text.size();) units += platform::utf16_length(platform::next_code_point(text, offset));
+  for (std::size_t offset = 0; offset < text.size();) units += text::utf16_length(text::next_code_point(text, offset));
   return units;
 }
 
@@ -50,7 +50,7 @@ std::set<std::string> block_terms(std::string_view block) {
   std::string_view previous;  // the Han character just before, else empty
   for (std::size_t offset = 0; offset < block.size();) {
     const std::size_t start = offset;
-    const char32_t c = platform::next_code_point(block, offset);
+    const char32_t c = text::next_code_point(block, offset);
     if (!is_han(c)) {
       previous = {};
       continue;

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <optional>
 
-#include <sqlite3.h>
-
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/metadata.hpp"
 #include "search/blocks.hpp"
+#include "text/lines.hpp"
 
 namespace penwick::search {
 namespace {
@@ -162,7 +161,7 @@ std::expected<void, std::string> refresh_document(database::Connection& connecti
 
   auto bytes = files::read_text_file(document.path);
   if (!bytes) return std::unexpected(bytes.error());
-  const std::string text = files::normalize_newlines(*bytes);
+  const std::string text = text::normalize_newlines(*bytes);
 
   auto transaction = database::Transaction::begin(connection, "BEGIN DEFERRED");
   if (!transaction) return std::unexpected(transaction.error());
@@ -186,12 +185,6 @@ std::expected<void, std::string> store_analysis(const fs::path& index_folder, st
 }
 
 // ---- Damage ----
-
-bool is_damaged_index(std::string_view error) {
-  // A damaged schema has a message of its own, naming the object.
-  return error == sqlite3_errstr(SQLITE_NOTADB) || error == sqlite3_errstr(SQLITE_CORRUPT) ||
-         error.starts_with("malformed database schema");
-}
 
 std::expected<void, std::string> remove_index(const fs::path& index_folder) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {

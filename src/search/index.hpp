@@ -72,10 +72,6 @@ struct ScopeDocument {
 [[nodiscard]] std::expected<void, std::string> store_analysis(const fs::path& index_folder, std::string_view rel,
                                                               std::string_view revision, const model::Metrics& metrics);
 
-// Whether an error of the index database says the file is not a database or
-// is damaged, which only making it again mends.
-[[nodiscard]] bool is_damaged_index(std::string_view error);
-
 // Removes "index.sqlite" and its journal files from the index folder.
 [[nodiscard]] std::expected<void, std::string> remove_index(const fs::path& index_folder);
 
@@ -84,7 +80,7 @@ struct ScopeDocument {
 template <typename Work>
 [[nodiscard]] auto rebuilding_damaged_index(const fs::path& index_folder, Work&& work) -> decltype(work()) {
   auto result = work();
-  if (result || !is_damaged_index(result.error())) return result;
+  if (result || !database::is_damaged_database(result.error())) return result;
   if (auto removed = remove_index(index_folder); !removed) return std::unexpected(removed.error());
   return work();
 }

@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "files/files.hpp"
-#include "platform/utf8.hpp"
 #include "search/blocks.hpp"
+#include "text/lines.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::search {
 namespace {
@@ -27,7 +28,7 @@ struct Query {
 Query describe(std::string_view text) {
   Query query{text};
   for (std::size_t offset = 0; offset < text.size(); ++query.characters) {
-    if (!is_han(platform::next_code_point(text, offset))) query.all_han = false;
+    if (!is_han(text::next_code_point(text, offset))) query.all_han = false;
   }
   return query;
 }
@@ -134,7 +135,7 @@ class Search {
   Done whole_text(const ScopeDocument& document) {
     auto bytes = files::read_text_file(document.path);
     if (!bytes) return std::unexpected(bytes.error());
-    collect_hits(files::normalize_newlines(*bytes), query_.text, 0, document.item, offset_, result_);
+    collect_hits(text::normalize_newlines(*bytes), query_.text, 0, document.item, offset_, result_);
     return {};
   }
 
@@ -172,7 +173,7 @@ std::size_t back_characters(std::string_view text, std::size_t position, std::si
 // The end of the `count`-th character after `position`, or the text's end.
 std::size_t forward_characters(std::string_view text, std::size_t position, std::size_t count) {
   for (; position < text.size() && count > 0; --count) {
-    position += platform::utf8_sequence_length(static_cast<unsigned char>(text[position]));
+    position += text::utf8_sequence_length(static_cast<unsigned char>(text[position]));
   }
   return std::min(position, text.size());
 }

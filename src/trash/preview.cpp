@@ -3,11 +3,12 @@
 // from the file, so paging through a large document costs the same per page.
 #include <algorithm>
 
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_range.hpp"
 #include "platform/folders.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "trash/trash.hpp"
 
 namespace penwick::trash {
@@ -22,7 +23,7 @@ std::expected<model::TrashPage, std::string> folder_page(const fs::path& folder)
     // Special files are left out with the links: nothing in the trash is
     // ever opened through them.
     const bool shown = entry.kind == platform::EntryKind::regular || entry.kind == platform::EntryKind::folder;
-    if (shown && !entry.name.starts_with('.')) names.push_back(platform::replace_invalid_utf8(entry.name));
+    if (shown && !entry.name.starts_with('.')) names.push_back(text::replace_invalid_utf8(entry.name));
   }
   std::ranges::sort(names);
   std::string text;
@@ -37,7 +38,7 @@ std::expected<model::TrashPage, std::string> folder_page(const fs::path& folder)
 // when only the last character is cut off by the page's end and the file goes
 // on, the part before it, whose bytes then start the next page.
 std::expected<std::string, std::string> page_text(std::string bytes, bool file_goes_on) {
-  const std::optional<errors::Utf8Error> fault = platform::validate_utf8(bytes);
+  const std::optional<errors::Utf8Error> fault = text::validate_utf8(bytes);
   if (!fault) return bytes;
   const bool cut_at_page_end = !fault->error_length.has_value();
   if (!cut_at_page_end || !file_goes_on) return std::unexpected(std::string(invalid_utf8));
@@ -48,7 +49,7 @@ std::expected<std::string, std::string> page_text(std::string bytes, bool file_g
 std::expected<model::TrashPage, std::string> document_page(const fs::path& document, std::uint64_t offset) {
   auto range = platform::read_file_range(document, offset, trash_page_bytes);
   if (!range) return std::unexpected(range.error());
-  if (offset > range->file_size) return std::unexpected(std::string(library::invalid_path));
+  if (offset > range->file_size) return std::unexpected(std::string(errors::invalid_path));
   const bool file_goes_on = offset + range->bytes.size() < range->file_size;
   auto text = page_text(std::move(range->bytes), file_goes_on);
   if (!text) return std::unexpected(text.error());
@@ -74,7 +75,7 @@ std::expected<model::TrashPage, std::string> preview_trash_entry(const outline_s
   const fs::path entry = *trash_folder / std::string(key);
   auto kind = platform::entry_kind(entry, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   if (*kind == platform::EntryKind::folder) return folder_page(entry);
   return document_page(entry, offset);
 }

@@ -121,11 +121,11 @@ std::expected<void, std::string> purge_trash(const outline_store::RootContext& r
   return settle_purge(staging, *trash_folder, *purge_set, manifest.trash);
 }
 
-std::expected<void, std::string> apply_purge_trash(const library::Workspace& workspace,
-                                                   const model::Change::PurgeTrash& change) {
-  auto root = library::root_context(workspace, change.root);
+std::expected<void, std::string> purge_trash(const library::Workspace& workspace, std::string_view root_id,
+                                             std::span<const std::string> keys, std::string_view revision) {
+  auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  return purge_trash(*root, change.keys, change.revision);
+  return purge_trash(*root, keys, revision);
 }
 
 }  // namespace penwick::trash

@@ -7,9 +7,9 @@
 // goes back; otherwise the save went through and the entry is deleted. Either
 // way the trash folder ends up agreeing with the manifest.
 
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "library/names.hpp"
-#include "model/json_reader.hpp"
-#include "model/json_writer.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/folders.hpp"
@@ -19,7 +19,7 @@
 namespace penwick::trash {
 
 std::expected<std::string, std::string> write_purge_record(const TrashMap& purge_set) {
-  model::JsonWriter writer(model::Style::compact);
+  json::JsonWriter writer(json::Style::compact);
   writer.begin_object();
   for (const auto& [key, rel] : purge_set) {
     writer.key(key);
@@ -30,11 +30,11 @@ std::expected<std::string, std::string> write_purge_record(const TrashMap& purge
 }
 
 std::optional<TrashMap> read_purge_record(std::string_view text) {
-  auto value = model::parse_json(text);
-  if (!value || !value->is(model::Kind::object)) return std::nullopt;
+  auto value = json::parse_json(text);
+  if (!value || !value->is(json::Kind::object)) return std::nullopt;
   TrashMap purge_set;
-  for (const model::Member& member : value->members()) {
-    if (!member.value.is(model::Kind::string)) return std::nullopt;
+  for (const json::Member& member : value->members()) {
+    if (!member.value.is(json::Kind::string)) return std::nullopt;
     purge_set.insert_or_assign(member.key, member.value.string());
   }
   return purge_set;

@@ -4,6 +4,7 @@
 // back into the trash.
 #include <algorithm>
 
+#include "errors/codes.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -44,7 +45,7 @@ std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_
   const fs::path trash_folder = root_folder / ".novel" / "trash";
   auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   return trash_folder;
 }
 
@@ -86,7 +87,7 @@ std::expected<model::Item, std::string> restore_from_trash(const library::Worksp
   const std::string stored_rel = listed->second;
   // The empty rel is the root itself, which is never trashed: restoring to
   // it would put the entry into the root under a made-up name.
-  if (stored_rel.empty()) return std::unexpected(std::string(library::invalid_path));
+  if (stored_rel.empty()) return std::unexpected(std::string(errors::invalid_path));
   if (auto valid = library::validate_rel(stored_rel); !valid) return std::unexpected(valid.error());
 
   auto parent_rel = recreate_parents(workspace, root_id, library::rel_parent(stored_rel));

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "library/workspace.hpp"
-#include "model/change.hpp"
 #include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "outline_store/root_context.hpp"
@@ -121,10 +120,12 @@ using TrashMap = std::map<std::string, std::string>;
                                                            std::span<const std::string> keys,
                                                            std::string_view revision);
 
-// The `purgeTrash` kind of `mutate`: `purge_trash` in the root of the change
-// (the errors of `root_context` first). Selects nothing.
-[[nodiscard]] std::expected<void, std::string> apply_purge_trash(const library::Workspace& workspace,
-                                                                 const model::Change::PurgeTrash& change);
+// `purge_trash` in the root `root_id` of the workspace (the errors of
+// `root_context` first).
+[[nodiscard]] std::expected<void, std::string> purge_trash(const library::Workspace& workspace,
+                                                           std::string_view root_id,
+                                                           std::span<const std::string> keys,
+                                                           std::string_view revision);
 
 // What the `materials` command answers for the root `root_id`: its manifest,
 // after an unfinished purge was finished, with the revision a purge must

@@ -1,5 +1,6 @@
 // The trash folder's place, the rule for trash keys, an entry's place in an
 // order list, and the steps the trash's operations share.
+#include "errors/codes.hpp"
 #include "library/names.hpp"
 #include "trash/steps.hpp"
 #include "trash/trash.hpp"
@@ -24,7 +25,7 @@ std::expected<fs::path, std::string> trash_folder_path(const fs::path& root_fold
   for (const fs::path& path : {metadata_folder, trash_folder}) {
     auto kind = platform::entry_kind_if_present(path, platform::Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
-    if (*kind && **kind != platform::EntryKind::folder) return std::unexpected(std::string(library::invalid_path));
+    if (*kind && **kind != platform::EntryKind::folder) return std::unexpected(std::string(errors::invalid_path));
   }
   return trash_folder;
 }

@@ -1,6 +1,7 @@
 // Moving an entry into its root's trash. The entry is moved first and the
 // manifest saved after; a failed save moves the entry back, so the trash
 // folder and the manifest's `trash` map never disagree for long.
+#include "errors/codes.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -15,7 +16,7 @@ namespace {
 std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_folder) {
   const fs::path trash_folder = root_folder / ".novel" / "trash";
   auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
-  if (kind && *kind == platform::EntryKind::link) return std::unexpected(std::string(library::invalid_path));
+  if (kind && *kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
   if (auto made = platform::create_folders(trash_folder); !made) return std::unexpected(made.error());
   return trash_folder;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::typography {
 namespace {
@@ -34,12 +34,12 @@ bool allowed_value(model::StyleKind kind, double value) {
 
 // The UTF-16 length of the character whose UTF-8 sequence begins with `lead`.
 std::size_t utf16_units(char lead) {
-  return platform::utf8_sequence_length(static_cast<unsigned char>(lead)) == 4 ? 2 : 1;
+  return text::utf8_sequence_length(static_cast<unsigned char>(lead)) == 4 ? 2 : 1;
 }
 
 // The bytes of the character that begins at `offset`, never past the end.
 std::size_t character_bytes(std::string_view text, std::size_t offset) {
-  return std::min(platform::utf8_sequence_length(static_cast<unsigned char>(text[offset])), text.size() - offset);
+  return std::min(text::utf8_sequence_length(static_cast<unsigned char>(text[offset])), text.size() - offset);
 }
 
 bool ordered_without_overlap(model::StyleKind kind, const std::vector<model::Band>& bands) {

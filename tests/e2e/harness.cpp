@@ -14,7 +14,7 @@
 #include <iostream>
 #include <random>
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
 namespace penwick::e2e {
 
@@ -159,9 +159,9 @@ std::string AppRun::eval(std::string_view body) {
   return *answer;
 }
 
-model::Value AppRun::eval_value(std::string_view body) {
+json::Value AppRun::eval_value(std::string_view body) {
   const std::string json = eval(body);
-  auto parsed = model::parse_json(json);
+  auto parsed = json::parse_json(json);
   if (!parsed) {
     ADD_FAILURE() << "not JSON: " << json;
     return {};

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
 namespace penwick::e2e {
 
@@ -59,7 +59,7 @@ class AppRun {
   // Fails the test (and answers "") when the page threw.
   std::string eval(std::string_view body);
   // The same, parsed.
-  model::Value eval_value(std::string_view body);
+  json::Value eval_value(std::string_view body);
   // Polls the page until `expression` is true.
   bool page_eventually(std::string_view expression, std::chrono::milliseconds limit = 20s);
 

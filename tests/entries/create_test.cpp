@@ -2,8 +2,8 @@
 
 #include "entries/entries.hpp"
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -15,7 +15,7 @@ using testing::FailsWith;
 using testing::ScopedFailure;
 using testing::Succeeds;
 
-const model::Stored new_record{.revision = files::content_revision(""), .styles = {}, .title_line = true};
+const model::Stored new_record{.revision = text::content_revision(""), .styles = {}, .title_line = true};
 
 class CreateEntries : public ::testing::Test {
  protected:
@@ -25,10 +25,10 @@ class CreateEntries : public ::testing::Test {
 };
 
 TEST_F(CreateEntries, NewDocumentsTakeTheDefaultNameTheNextFreeNumberAndTheirRecord) {
-  auto first = apply_new_document(roots.workspace, {.dir = top, .en = false});
-  auto second = apply_new_document(roots.workspace, {.dir = top, .en = false});
+  auto first = create_document(roots.workspace, top, untitled_document_zh);
+  auto second = create_document(roots.workspace, top, untitled_document_zh);
   roots.make_folder("managed", "Book");
-  auto english = apply_new_document(roots.workspace, {.dir = {"managed", "Book"}, .en = true});
+  auto english = create_document(roots.workspace, {"managed", "Book"}, untitled_document_en);
 
   ASSERT_THAT(first, Succeeds());
   ASSERT_THAT(second, Succeeds());
@@ -55,9 +55,9 @@ TEST_F(CreateEntries, NewFoldersAndDraftsTakeCheckedFreeNamesAndLeaveTheManifest
   roots.write("managed", "Draft.md", "old");
   const std::string manifest_before = testing::read_bytes(roots.library / ".novel/manifest.json");
 
-  auto folder_item = apply_new_folder(roots.workspace, {.dir = top, .name = "  Notes \t"});
-  auto plain_draft = apply_copy_draft(roots.workspace, {.dir = top, .text = "\xEF\xBB\xBFone\r\ntwo\r", .name = "Draft"});
-  auto odd_draft = apply_copy_draft(roots.workspace, {.dir = top, .text = "x", .name = "a/b:c"});
+  auto folder_item = create_entry(roots.workspace, top, "  Notes \t", std::nullopt);
+  auto plain_draft = create_draft(roots.workspace, top, "Draft", "\xEF\xBB\xBFone\r\ntwo\r");
+  auto odd_draft = create_draft(roots.workspace, top, "a/b:c", "x");
 
   ASSERT_THAT(folder_item, Succeeds());
   EXPECT_EQ(*folder_item, (model::Item{"managed", "Notes 2"}));
@@ -76,12 +76,12 @@ TEST_F(CreateEntries, RefusesBadNamesAndFoldersThatAreNone) {
   roots.write("managed", "Doc.md", "text");
   const Snapshot before = snapshot(roots.library);
   const model::Item document{"managed", "Doc.md"};
-  EXPECT_THAT(apply_new_document(roots.workspace, {.dir = document, .en = true}), FailsWith("NOT_FOLDER"));
-  EXPECT_THAT(apply_new_folder(roots.workspace, {.dir = document, .name = "x"}), FailsWith("NOT_FOLDER"));
-  EXPECT_THAT(apply_copy_draft(roots.workspace, {.dir = document, .text = "", .name = "x"}), FailsWith("NOT_FOLDER"));
-  EXPECT_THAT(apply_new_folder(roots.workspace, {.dir = {"managed", "Gone"}, .name = "x"}),
+  EXPECT_THAT(create_document(roots.workspace, document, untitled_document_en), FailsWith("NOT_FOLDER"));
+  EXPECT_THAT(create_entry(roots.workspace, document, "x", std::nullopt), FailsWith("NOT_FOLDER"));
+  EXPECT_THAT(create_draft(roots.workspace, document, "x", ""), FailsWith("NOT_FOLDER"));
+  EXPECT_THAT(create_entry(roots.workspace, {"managed", "Gone"}, "x", std::nullopt),
               FailsStartingWith("No such file or directory"));
-  EXPECT_THAT(apply_new_folder(roots.workspace, {.dir = {"elsewhere", ""}, .name = "x"}), FailsWith("UNKNOWN_ROOT"));
+  EXPECT_THAT(create_entry(roots.workspace, {"elsewhere", ""}, "x", std::nullopt), FailsWith("UNKNOWN_ROOT"));
 
   const std::string too_long(201, 'n');
   const struct {

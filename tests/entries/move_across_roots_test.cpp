@@ -39,8 +39,7 @@ class MoveAcrossRoots : public ::testing::Test {
   }
 
   std::expected<model::Item, std::string> move_book(std::optional<std::string> before = std::nullopt) {
-    return apply_move(roots.workspace,
-                      {.at = {"managed", "Book"}, .to = {std::string(peer_root), "Dest"}, .before = before});
+    return move_entry(roots.workspace, {"managed", "Book"}, {std::string(peer_root), "Dest"}, std::nullopt, before);
   }
 };
 

@@ -37,12 +37,12 @@ class MoveEntries : public ::testing::Test {
   }
 
   std::expected<model::Item, std::string> rename(std::string_view rel, std::string_view name) {
-    return apply_rename(roots.workspace, {.at = {"managed", std::string(rel)}, .name = std::string(name)});
+    return rename_entry(roots.workspace, {"managed", std::string(rel)}, name);
   }
   std::expected<model::Item, std::string> move(std::string_view rel, std::string_view to,
                                                std::optional<std::string> before = std::nullopt) {
-    return apply_move(roots.workspace,
-                      {.at = {"managed", std::string(rel)}, .to = {"managed", std::string(to)}, .before = before});
+    return move_entry(roots.workspace, {"managed", std::string(rel)}, {"managed", std::string(to)}, std::nullopt,
+                      before);
   }
 };
 

@@ -13,19 +13,6 @@ namespace {
 
 using platform::Operation;
 
-// `run(operation, n)` arms the failure, moves and checks; it answers whether
-// the failure fired.
-template <typename Run>
-void fail_each_step_in_turn(Run run) {
-  for (Operation operation : testing::every_operation) {
-    for (int nth_call = 1;; ++nth_call) {
-      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
-      if (!run(operation, nth_call)) break;
-      ASSERT_LT(nth_call, 500) << "the move never stops reaching the failure";
-    }
-  }
-}
-
 // The folder "Book" as the writer made it.
 const Snapshot book{{"Intro.md", "intro"}, {"Part", "/"}, {"Part/Ch.md", "chapter"}};
 
@@ -48,15 +35,15 @@ void expect_keys_on_disk(const model::Manifest& manifest, const fs::path& root) 
 }
 
 TEST(NothingLost, MoveWithinARoot) {
-  fail_each_step_in_turn([](Operation operation, int nth_call) {
+  testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
     testing::TempFolder folder;
     TwoRoots roots(folder.path());
     build_library(roots);
     const Snapshot before = snapshot(roots.library);
 
-    platform::inject_failure(operation, nth_call, EIO);
-    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"managed", "Shelf"}, .before = {}});
-    const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
+    auto moved = failure([&] {
+      return move_entry(roots.workspace, {"managed", "Book"}, {"managed", "Shelf"}, std::nullopt, std::nullopt);
+    });
 
     if (moved) {
       EXPECT_EQ(snapshot(roots.library / "Shelf/Book"), book);
@@ -68,7 +55,6 @@ TEST(NothingLost, MoveWithinARoot) {
       // Back where it was, the manifest untouched, no temporary file left.
       EXPECT_EQ(snapshot(roots.library), before) << moved.error();
     }
-    return failure_fired;
   });
 }
 
@@ -91,7 +77,7 @@ std::optional<fs::path> retained_copy(std::string_view error) {
 }
 
 TEST(NothingLost, MoveBetweenRoots) {
-  fail_each_step_in_turn([](Operation operation, int nth_call) {
+  testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
     testing::TempFolder folder;
     TwoRoots roots(folder.path());
     build_library(roots);
@@ -102,9 +88,9 @@ TEST(NothingLost, MoveBetweenRoots) {
     const Snapshot library_before = snapshot(roots.library);
     const Snapshot peer_before = snapshot(roots.peer);
 
-    platform::inject_failure(operation, nth_call, EIO);
-    auto moved = apply_move(roots.workspace, {.at = {"managed", "Book"}, .to = {"peer", "Dest"}, .before = {}});
-    const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
+    auto moved = failure([&] {
+      return move_entry(roots.workspace, {"managed", "Book"}, {"peer", "Dest"}, std::nullopt, std::nullopt);
+    });
 
     const model::Manifest source = roots.manifest("managed");
     const model::Manifest target = roots.manifest(peer_root);
@@ -113,7 +99,7 @@ TEST(NothingLost, MoveBetweenRoots) {
     // Removing the empty staging folder may fail; what stays is hidden and
     // holds nothing of the writer's.
     for (const auto& [rel, bytes] : staging_folders(roots.peer / "Dest")) {
-      EXPECT_EQ(operation, Operation::remove) << rel;
+      EXPECT_EQ(failure.operation(), Operation::remove) << rel;
       EXPECT_EQ(bytes, "/") << rel;
     }
 
@@ -134,7 +120,6 @@ TEST(NothingLost, MoveBetweenRoots) {
       EXPECT_EQ(snapshot_without(roots.peer, "Dest/" + std::string(move_staging_prefix)), peer_before)
           << moved.error();
     }
-    return failure_fired;
   });
 }
 

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 
+#include "errors/codes.hpp"
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "library/names.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -42,7 +44,7 @@ class Split : public ::testing::Test {
   testing::TempFolder folder;
   fs::path manuscript = folder / "书稿.md";
   fs::path destination = folder / "out";
-  std::string revision = files::content_revision(manuscript_bytes);
+  std::string revision = text::content_revision(manuscript_bytes);
 
   void SetUp() override {
     testing::write_bytes(manuscript, manuscript_bytes);
@@ -122,7 +124,7 @@ TEST_F(Split, TheBaseNameIsTheManuscriptsSafeStemOrAFixedWord) {
     SCOPED_TRACE(file);
     const fs::path path = folder / file;
     testing::write_bytes(path, "text");
-    auto split = split_manuscript(path, files::content_revision("text"), {{{0, "t", "", 0}}}, destination);
+    auto split = split_manuscript(path, text::content_revision("text"), {{{0, "t", "", 0}}}, destination);
     ASSERT_THAT(split, Succeeds());
     EXPECT_EQ(*split, destination / result);
   }
@@ -155,11 +157,11 @@ TEST_F(Split, TheManuscriptIsCheckedAfterThePlanAndBeforeAnythingIsWritten) {
   // The plan is checked first: nothing is read for a stale one.
   EXPECT_THAT(split_manuscript(folder / "missing.md", revision, stale, destination), FailsWith(stale_split_plan));
 
-  EXPECT_THAT(split_manuscript(manuscript, files::content_revision("older"), valid, destination),
+  EXPECT_THAT(split_manuscript(manuscript, text::content_revision("older"), valid, destination),
               FailsWith(files::conflict));
   EXPECT_THAT(split_manuscript(destination, revision, valid, destination), FailsWith(files::not_plain_file));
   testing::write_bytes(folder / "latin1.md", "caf\xE9");
-  EXPECT_THAT(split_manuscript(folder / "latin1.md", files::content_revision("caf\xE9"), valid, destination),
+  EXPECT_THAT(split_manuscript(folder / "latin1.md", text::content_revision("caf\xE9"), valid, destination),
               FailsWith(files::not_utf8));
   EXPECT_TRUE(testing::folder_names(destination).empty());
 }
@@ -208,27 +210,25 @@ TEST(SplitOffsets, MapEditorPositionsToStoredBytes) {
   EXPECT_THAT(split_offsets(bytes, past_end), FailsWith(position_past_end));
 }
 
-TEST(ApplySplit, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
+TEST(SplitEntry, SelectsTheNewFolderBesideTheOnesAlreadyThere) {
   testing::TempFolder folder;
   TwoRoots roots(folder.path());
   roots.write("managed", "volumes/Book.md", "# One\n# Two\n");
   roots.make_folder("managed", "volumes/Book-分章");
-  const model::Change::Split change{.at = {"managed", "volumes/Book.md"},
-                                    .dir = {"managed", "volumes"},
-                                    .revision = files::content_revision("# One\n# Two\n"),
-                                    .parts = {{0, "One", "", 0}, {6, "Two", "", 0}}};
+  const model::Item book{"managed", "volumes/Book.md"};
+  const model::Item volumes{"managed", "volumes"};
+  const std::string revision = text::content_revision("# One\n# Two\n");
+  const std::vector<model::Part> parts{{0, "One", "", 0}, {6, "Two", "", 0}};
 
-  auto selection = apply_split(roots.workspace, change);
+  auto selection = split_entry(roots.workspace, book, revision, parts, volumes);
   ASSERT_THAT(selection, Succeeds());
   EXPECT_EQ(*selection, (model::Item{"managed", "volumes/Book-分章 2"}));
   EXPECT_EQ(testing::read_bytes(roots.library / "volumes/Book-分章 2/000 卷前/0002 Two.md"), "# Two\n");
 
-  model::Change::Split outside = change;
-  outside.dir.rel = "../x";
-  EXPECT_THAT(apply_split(roots.workspace, outside), FailsWith(library::invalid_path));
-  model::Change::Split gone = change;
-  gone.at.rel = "volumes/Gone.md";
-  EXPECT_THAT(apply_split(roots.workspace, gone), FailsStartingWith("No such file or directory"));
+  EXPECT_THAT(split_entry(roots.workspace, book, revision, parts, {"managed", "../x"}),
+              FailsWith(errors::invalid_path));
+  EXPECT_THAT(split_entry(roots.workspace, {"managed", "volumes/Gone.md"}, revision, parts, volumes),
+              FailsStartingWith("No such file or directory"));
 }
 
 }  // namespace

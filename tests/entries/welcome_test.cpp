@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 #include "two_roots.hpp"
 
 namespace penwick::entries {
@@ -68,7 +68,7 @@ TEST_F(Welcome, TheStockLettersAreUtf8MarkdownUnderTheirNames) {
     const StockLetter& letter = stock_letter(language);
     EXPECT_TRUE(letter.text.starts_with("# "));
     EXPECT_EQ(letter.earlier_length, earlier.size());
-    EXPECT_EQ(letter.earlier_revision, files::content_revision(earlier));
+    EXPECT_EQ(letter.earlier_revision, text::content_revision(earlier));
   }
 }
 
@@ -77,9 +77,7 @@ TEST(WelcomeLetter, IsWrittenOnceAndFoundAgainInEitherLanguage) {
     testing::TempFolder folder;
     TwoRoots roots(folder.path());
     const StockLetter& letter = stock_letter(language);
-    const model::Change::Welcome change{.en = language == Language::english};
-
-    EXPECT_EQ(apply_welcome(roots.workspace, change), letter_item(letter.file_name));
+    EXPECT_EQ(ensure_welcome_letter(roots.workspace, language), letter_item(letter.file_name));
     EXPECT_EQ(testing::read_bytes(roots.library / letter.file_name), letter.text);
     EXPECT_EQ(roots.workspace.settings.welcome_file, letter.file_name);
     auto stored = model::read_settings(testing::read_bytes(roots.workspace.app_folder / library::workspace_file_name));
@@ -87,7 +85,8 @@ TEST(WelcomeLetter, IsWrittenOnceAndFoundAgainInEitherLanguage) {
 
     // Later starts write nothing, whatever the interface's language is now.
     ScopedFailure no_write(Operation::write, 1, EIO);
-    EXPECT_EQ(apply_welcome(roots.workspace, {.en = !change.en}), letter_item(letter.file_name));
+    const Language other = language == Language::english ? Language::chinese : Language::english;
+    EXPECT_EQ(ensure_welcome_letter(roots.workspace, other), letter_item(letter.file_name));
     EXPECT_EQ(testing::folder_names(roots.library), (std::vector<std::string>{".novel", std::string(letter.file_name)}));
   }
 }

@@ -2,6 +2,7 @@
 
 #include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::files {
 namespace {
@@ -16,7 +17,7 @@ class DocumentFiles : public ::testing::Test {
   testing::TempFolder folder;
   fs::path document = folder / "第一章.md";
   const std::string old_bytes = "\xEF\xBB\xBF旧的\r\n文字";
-  const std::string old_revision = content_revision(old_bytes);
+  const std::string old_revision = text::content_revision(old_bytes);
 
   void SetUp() override { testing::write_bytes(document, old_bytes); }
 
@@ -40,7 +41,7 @@ TEST_F(DocumentFiles, ReadsTextAsStoredAndRefusesWhatIsNotAPlainUtf8File) {
 TEST_F(DocumentFiles, WritesNewBytesAtomicallyAndAnswersTheirRevision) {
   fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string new_bytes = "新的文字";
-  EXPECT_EQ(write_file_if_unchanged(document, old_revision, new_bytes), content_revision(new_bytes));
+  EXPECT_EQ(write_file_if_unchanged(document, old_revision, new_bytes), text::content_revision(new_bytes));
   EXPECT_EQ(testing::read_bytes(document), new_bytes);
   EXPECT_EQ(fs::status(document).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(names(), std::vector<std::string>{"第一章.md"});
@@ -85,7 +86,6 @@ TEST_F(DocumentFiles, NeverCreatesAMissingFileAndRefusesSpecialFiles) {
   EXPECT_FALSE(fs::exists(folder / "missing.md"));
   ASSERT_EQ(::mkfifo((folder / "pipe.md").c_str(), 0644), 0);
   EXPECT_THAT(write_file_if_unchanged(folder / "pipe.md", old_revision, "x"), FailsWith(not_plain_file));
-  EXPECT_THAT(write_file_checked(folder / "pipe.md", old_revision, "x"), FailsWith(not_plain_file));
 }
 
 TEST_F(DocumentFiles, FailureAtEachStepLeavesTheTargetAndNoTemporaryFile) {

@@ -3,6 +3,7 @@
 
 #include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::files {
 namespace {
@@ -25,12 +26,12 @@ TEST(Revision, EqualsB3sumAcrossChunkAndTreeBoundaries) {
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(generator());
     testing::write_bytes(folder / "sample", bytes);
-    const std::string revision = content_revision(bytes);
+    const std::string revision = text::content_revision(bytes);
     EXPECT_EQ(revision, b3sum_of(folder / "sample"));
     EXPECT_EQ(file_revision(folder / "sample"), revision);
     EXPECT_EQ(revision.size(), 64u);
   }
-  EXPECT_EQ(content_revision(""), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
+  EXPECT_EQ(text::content_revision(""), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <regex>
 
+#include "errors/codes.hpp"
 #include "errors/errors.hpp"
+#include "files/files.hpp"
 #include "folder_tidy/tidy_library.hpp"
+#include "json/writer.hpp"
 #include "library/names.hpp"
-#include "model/json_writer.hpp"
 #include "offsets/offsets.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -22,8 +25,8 @@ std::string files_list(const std::vector<BookDocument>& documents) {
   std::string text = "[";
   for (const BookDocument& document : documents) {
     if (text.size() > 1) text += ",";
-    text += R"({"after":")" + files::content_revision(document.new_bytes) + R"(","before":")" +
-            files::content_revision(document.old_bytes) + R"(","path":")" + document.rel + "\"}";
+    text += R"({"after":")" + text::content_revision(document.new_bytes) + R"(","before":")" +
+            text::content_revision(document.old_bytes) + R"(","path":")" + document.rel + "\"}";
   }
   return text + "]";
 }
@@ -45,7 +48,7 @@ TEST_F(TidyLibrary, RenumbersEveryDocumentInItsOwnLineStyleAfterBackingItUp) {
   expect_backup_of(batch, book);
   EXPECT_EQ(testing::read_bytes(batch / batch_files_name), files_list(book));
   EXPECT_EQ(testing::read_bytes(batch / batch_manifest_name),
-            *model::write_manifest(before.manifest, model::Style::compact));
+            *model::write_manifest(before.manifest, json::Style::compact));
   expect_no_temporary_files();
 }
 
@@ -154,7 +157,7 @@ TEST_F(TidyLibrary, AHistoryFolderThatIsALinkIsRefused) {
   const fs::path elsewhere = folder / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, history());
-  EXPECT_THAT(tidy("Book", book_plan()), FailsWith(library::invalid_path));
+  EXPECT_THAT(tidy("Book", book_plan()), FailsWith(errors::invalid_path));
   expect_book_unchanged();
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
@@ -208,7 +211,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
   write_document("Solo/2.md", "第2章\n");
   model::Manifest manifest = materials().manifest;
   manifest.typography = {
-      {solo.rel, styled(files::content_revision(solo.old_bytes),
+      {solo.rel, styled(text::content_revision(solo.old_bytes),
                         {{0, 1, 1.0}, {1, 3, 2.0}, {2, 5, 3.0}, {8, 11, 4.0}, {8, 9, 5.0}}, {{8, 9, 6.0}})},
       {"Solo/2.md", styled("another revision", {{0, 1, 7.0}}, {})},
   };
@@ -218,7 +221,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
   EXPECT_EQ(testing::read_bytes(at(solo.rel)), solo.new_bytes);
 
   const model::Typography typography = materials().manifest.typography;
-  const model::Stored expected = styled(files::content_revision(solo.new_bytes),
+  const model::Stored expected = styled(text::content_revision(solo.new_bytes),
                                         {
                                             {0, 1, 1.0},   // ends where a number begins
                                             {1, 4, 2.0},   // begins where a number begins
@@ -234,7 +237,7 @@ TEST_F(TidyLibrary, StyleRangesOfTheReadContentFollowTheEdits) {
 TEST_F(TidyLibrary, WhenTheManifestCannotBeSavedEveryDocumentIsPutBack) {
   write_book();
   model::Manifest manifest = materials().manifest;
-  manifest.typography = {{"Book/c.md", styled(files::content_revision(book[0].old_bytes), {{11, 12, 1.0}}, {})}};
+  manifest.typography = {{"Book/c.md", styled(text::content_revision(book[0].old_bytes), {{11, 12, 1.0}}, {})}};
   replace_manifest(manifest);
   const std::string manifest_bytes = testing::read_bytes(manifest_file());
 

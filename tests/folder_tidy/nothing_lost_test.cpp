@@ -7,6 +7,7 @@
 
 #include "folder_tidy/tidy_library.hpp"
 #include "model/typesetting.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -19,7 +20,7 @@ void write_styled_book(const BookShelf& shelf) {
   shelf.write_book();
   model::Manifest manifest = shelf.materials().manifest;
   manifest.typography = {
-      {"Book/c.md", {.revision = files::content_revision(book[0].old_bytes), .styles = {}, .title_line = true}}};
+      {"Book/c.md", {.revision = text::content_revision(book[0].old_bytes), .styles = {}, .title_line = true}}};
   shelf.replace_manifest(manifest);
 }
 
@@ -29,7 +30,7 @@ void expect_whole_after(const BookShelf& shelf, const std::expected<void, std::s
     for (const BookDocument& document : book)
       EXPECT_EQ(testing::read_bytes(shelf.at(document.rel)), document.new_bytes);
     EXPECT_EQ(shelf.materials().manifest.typography.at("Book/c.md").revision,
-              files::content_revision(book[0].new_bytes));
+              text::content_revision(book[0].new_bytes));
     expect_backup_of(only_batch(shelf), book);
     return;
   }
@@ -40,23 +41,14 @@ void expect_whole_after(const BookShelf& shelf, const std::expected<void, std::s
 }
 
 TEST(NothingLost, FolderTidy) {
-  for (const Operation operation : testing::every_operation) {
-    for (int nth_call = 1;; ++nth_call) {
-      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
-      ASSERT_LT(nth_call, 100) << "the tidy never got through";
-      BookShelf shelf;
-      write_styled_book(shelf);
-      const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
-      const std::vector<model::Chapter> plan = shelf.book_plan();
-      platform::inject_failure(operation, nth_call, EIO);
-      const std::expected<void, std::string> result = shelf.tidy("Book", plan);
-      const bool failure_fired = testing::injected_failure_fired(operation, nth_call);
-      expect_whole_after(shelf, result, manifest_before);
-      // A failure the tidy may shrug off (syncing a folder after a rename)
-      // still lets it through; go on until the nth call no longer comes.
-      if (!failure_fired) break;
-    }
-  }
+  testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
+    BookShelf shelf;
+    write_styled_book(shelf);
+    const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
+    const std::vector<model::Chapter> plan = shelf.book_plan();
+    const std::expected<void, std::string> result = failure([&] { return shelf.tidy("Book", plan); });
+    expect_whole_after(shelf, result, manifest_before);
+  });
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "files/files.hpp"
 #include "folder_tidy/folder_tidy.hpp"
 #include "library/workspace.hpp"
 #include "model/manifest.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::folder_tidy {
 
@@ -104,7 +104,7 @@ struct BookShelf {
 
   // The chapter of `rel` planned on the bytes it holds now.
   [[nodiscard]] model::Chapter chapter(std::string_view rel, std::vector<model::Edit> edits) const {
-    return {{"managed", std::string(rel)}, files::content_revision(testing::read_bytes(at(rel))), std::move(edits)};
+    return {{"managed", std::string(rel)}, text::content_revision(testing::read_bytes(at(rel))), std::move(edits)};
   }
 
   [[nodiscard]] std::vector<model::Chapter> book_plan() const {

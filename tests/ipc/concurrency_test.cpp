@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "command_fixture.hpp"
-#include "files/files.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(Concurrency, AcknowledgedSavesFormOneChainPerDocument) {
   std::map<std::string, std::string> initial;
   for (const std::string& rel : saved_documents) {
     write(rel, "start\n");
-    initial[rel] = files::content_revision("start\n");
+    initial[rel] = text::content_revision("start\n");
   }
   for (int thread = 0; thread < thread_count; ++thread) fs::create_directories(library / "scratch" / std::to_string(thread));
 
@@ -101,7 +101,7 @@ TEST_F(Concurrency, AcknowledgedSavesFormOneChainPerDocument) {
       ASSERT_TRUE(next.contains(revision)) << "the chain breaks after " << step << " saves";
       revision = next[revision];
     }
-    EXPECT_EQ(files::content_revision(testing::read_bytes(library / rel)), revision);
+    EXPECT_EQ(text::content_revision(testing::read_bytes(library / rel)), revision);
     EXPECT_FALSE(saves[rel].empty());
   }
 }

@@ -1,5 +1,5 @@
 #include "command_fixture.hpp"
-#include "files/files.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -21,13 +21,13 @@ class DocumentProtocol : public CommandFixture {
                 R"({"at":)" + item(rel) + R"(,"revision":")" + std::string(revision) + R"(","edits":)" + edits + "}");
   }
 
-  static Reply saved_as(std::string_view bytes) { return json_reply("\"" + files::content_revision(bytes) + "\""); }
+  static Reply saved_as(std::string_view bytes) { return json_reply("\"" + text::content_revision(bytes) + "\""); }
 };
 
 TEST_F(DocumentProtocol, EditsKeepTheMarkAndTheLineEndsAsStored) {
   write("a.md", "\xEF\xBB\xBF" "one\r\ntwo");
   const std::string revision = read("a.md");
-  EXPECT_EQ(revision, files::content_revision("\xEF\xBB\xBF" "one\r\ntwo"));
+  EXPECT_EQ(revision, text::content_revision("\xEF\xBB\xBF" "one\r\ntwo"));
   // Position 0 lies after the mark; "\n" is written the document's way.
   const std::string expected = "\xEF\xBB\xBF" ">one\r\ntwo\r\nthree";
   EXPECT_EQ(save("a.md", revision, R"([{"from":0,"to":0,"text":">"},{"from":7,"to":7,"text":"\nthree"}])"),
@@ -67,7 +67,7 @@ TEST_F(DocumentProtocol, ASecondSaveOnTheOldRevisionIsAConflict) {
   const std::string revision = read("a.md");
   EXPECT_EQ(save("a.md", revision, R"([{"from":3,"to":3,"text":"d"}])"), saved_as("abcd"));
   EXPECT_EQ(save("a.md", revision, R"([{"from":3,"to":3,"text":"e"}])"), error_reply("CONFLICT"));
-  EXPECT_EQ(save("a.md", files::content_revision("abcd"), R"([{"from":4,"to":4,"text":"e"}])"), saved_as("abcde"));
+  EXPECT_EQ(save("a.md", text::content_revision("abcd"), R"([{"from":4,"to":4,"text":"e"}])"), saved_as("abcde"));
 }
 
 TEST_F(DocumentProtocol, RefusalsLeaveTheFileAndTheEntryAsTheyWere) {
@@ -91,7 +91,7 @@ TEST_F(DocumentProtocol, ReadsRefuseFoldersTextsInOtherEncodingsAndBadItems) {
   EXPECT_EQ(call("read_document", R"({"at":)" + item("../x.md") + "}"), error_reply("INVALID_PATH"));
   EXPECT_EQ(call("read_document", R"({"at":{"root":"nowhere","rel":"a.md"}})"), error_reply("UNKNOWN_ROOT"));
   write("empty.md", "");
-  EXPECT_EQ(call("read_document", R"({"at":)" + item("empty.md") + "}"), bytes_reply(files::content_revision("")));
+  EXPECT_EQ(call("read_document", R"({"at":)" + item("empty.md") + "}"), bytes_reply(text::content_revision("")));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "command_fixture.hpp"
-#include "files/files.hpp"
 #include "ipc/commands.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -46,12 +46,12 @@ TEST_F(Frame, ExtraKeysAreIgnoredAndRepliesTakeTheirForm) {
   load();
   write("a.md", "abc");
   const Reply read = call("read_document", R"({"at":{"root":"managed","rel":"a.md","extra":1},"more":true})");
-  EXPECT_EQ(read, bytes_reply(files::content_revision("abc") + "abc"));
+  EXPECT_EQ(read, bytes_reply(text::content_revision("abc") + "abc"));
   EXPECT_EQ(call("trash_preview", R"({"root":"managed","key":".x","offset":0})"), error("INVALID_TRASH_ENTRY"));
 }
 
 // A command that fails while it holds the workspace lock.
-Reply crash_inside_workspace(App& app, const model::Value&) {
+Reply crash_inside_workspace(App& app, const json::Value&) {
   (void)with_workspace(app.writer, [](library::Workspace&) -> std::expected<int, std::string> {
     throw std::runtime_error("disk on fire");
   });

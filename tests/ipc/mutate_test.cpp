@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include "command_fixture.hpp"
-#include "files/files.hpp"
-#include "model/json_reader.hpp"
-#include "model/json_writer.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -21,13 +21,13 @@ class Mutate : public CommandFixture {
   std::string mutate(const std::string& op) {
     const Reply reply = call("mutate", R"({"op":)" + op + "}");
     if (reply.form != Reply::Form::json) return "error: " + reply.body;
-    auto outcome = model::parse_json(reply.body);
+    auto outcome = json::parse_json(reply.body);
     EXPECT_TRUE(outcome.has_value());
-    return model::write_json(*model::find_member(*outcome, "selection"), model::Style::compact).value();
+    return json::write_json(*json::find_member(*outcome, "selection"), json::Style::compact).value();
   }
 
   std::string manifest_revision() const {
-    return files::content_revision(testing::read_bytes(library / ".novel" / "manifest.json"));
+    return text::content_revision(testing::read_bytes(library / ".novel" / "manifest.json"));
   }
 };
 
@@ -46,7 +46,7 @@ TEST_F(Mutate, EveryKindAnswersTheTreeAndItsSelection) {
   EXPECT_EQ(mutate(R"({"kind":"trash","at":)" + item("Book/Opening.md") + "}"), "null");
   EXPECT_EQ(mutate(R"({"kind":"restore","root":"managed","key":"Opening.md"})"), item("Book/Opening.md"));
 
-  const std::string manuscript_revision = files::content_revision("第一章\n正文\n");
+  const std::string manuscript_revision = text::content_revision("第一章\n正文\n");
   EXPECT_EQ(mutate(R"({"kind":"split","at":)" + item("Book/a b.md") + R"(,"dir":)" + item("Book") +
                    R"(,"revision":")" + manuscript_revision +
                    R"(","parts":[{"from":0,"title":"第一章","volume":"","group":0}]})"),

@@ -5,6 +5,7 @@
 
 #include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(TidyCommands, ReadAnswersTheRevisionThenTheBytesAsStored) {
     write_document("Book/ch.md", bytes);
     auto answer = tidy_read(writer, {"managed", "Book/ch.md"});
     ASSERT_THAT(answer, Succeeds());
-    EXPECT_EQ(*answer, files::content_revision(bytes) + bytes);
+    EXPECT_EQ(*answer, text::content_revision(bytes) + bytes);
     EXPECT_EQ(answer->size(), 64 + bytes.size());
   }
   // A tidy read is no read for saving: the ring of recent documents stays empty.

@@ -1,8 +1,8 @@
 #include "ipc/typesetting_commands.hpp"
 
 #include "command_fixture.hpp"
-#include "files/files.hpp"
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -30,8 +30,8 @@ class TypesettingCommands : public CommandFixture {
   std::string stored_token(std::string_view rel) {
     const Reply reply = read(rel, "");
     EXPECT_EQ(reply.form, Reply::Form::json) << reply.body;
-    auto answer = model::parse_json(reply.body);
-    return model::write_json(*model::find_member(*answer, "token"), model::Style::compact).value();
+    auto answer = json::parse_json(reply.body);
+    return json::write_json(*json::find_member(*answer, "token"), json::Style::compact).value();
   }
 
   [[nodiscard]] std::string manifest() const { return testing::read_bytes(library / ".novel" / "manifest.json"); }
@@ -42,7 +42,7 @@ TEST_F(TypesettingCommands, StoresTheExactRecordAndAnswersTheDigestOfItsCompactF
   // so the text is 7 units long.
   const std::string bytes = "\xEF\xBB\xBF第一章\r\nabc";
   write("a.md", bytes);
-  const std::string revision = files::content_revision(bytes);
+  const std::string revision = text::content_revision(bytes);
   EXPECT_EQ(save("a.md", revision, "null", R"({"size":[{"from":0,"to":8,"value":22}]})"),
             error_reply("INVALID_TYPE_RANGE"));
 
@@ -51,7 +51,7 @@ TEST_F(TypesettingCommands, StoresTheExactRecordAndAnswersTheDigestOfItsCompactF
   const std::string compact = R"({"revision":")" + revision +
                               R"(","styles":{"size":[{"from":0,"to":7,"value":22.0}],"gap":[],)"
                               R"("align":[{"from":0,"to":3,"value":1.0}]}})";
-  const std::string token = files::content_revision(compact);
+  const std::string token = text::content_revision(compact);
   EXPECT_EQ(saved, json_reply(quoted(token)));
 
   const std::string pretty = "  \"typography\": {\n"
@@ -85,7 +85,7 @@ TEST_F(TypesettingCommands, StoresTheExactRecordAndAnswersTheDigestOfItsCompactF
 
 TEST_F(TypesettingCommands, ChecksTheRevisionThenTheRangesThenTheToken) {
   write("a.md", "abcdef");
-  const std::string revision = files::content_revision("abcdef");
+  const std::string revision = text::content_revision("abcdef");
   ASSERT_EQ(save("a.md", revision, "null", R"({"size":[[0,2,20]]})").form, Reply::Form::json);
   const std::string before = manifest();
 
@@ -98,7 +98,7 @@ TEST_F(TypesettingCommands, ChecksTheRevisionThenTheRangesThenTheToken) {
     Reply expected;
   };
   const Case cases[] = {
-      {files::content_revision("older"), invalid, error_reply("CONFLICT")},
+      {text::content_revision("older"), invalid, error_reply("CONFLICT")},
       {revision, invalid, error_reply("INVALID_TYPE_RANGE")},
       {revision, valid, error_reply("TYPE_CONFLICT")},
   };
@@ -111,7 +111,7 @@ TEST_F(TypesettingCommands, ChecksTheRevisionThenTheRangesThenTheToken) {
 
 TEST_F(TypesettingCommands, RefusesBandsOutsideTheirBoundsOrTheTextAndStoresNothing) {
   write("a.md", "ab\xF0\x9F\x98\x80" "cdefghij");  // a surrogate pair at units 2 and 3; 12 units
-  const std::string revision = files::content_revision(testing::read_bytes(library / "a.md"));
+  const std::string revision = text::content_revision(testing::read_bytes(library / "a.md"));
   struct Case {
     const char* styles;
     bool stored;
@@ -151,19 +151,19 @@ TEST_F(TypesettingCommands, AReadOnlyDocumentIsRefusedAlthoughOnlyTheManifestWou
   write("a.md", "abc");
   fs::permissions(library / "a.md", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = manifest();
-  EXPECT_EQ(save("a.md", files::content_revision("abc"), "null", R"({"size":[[0,3,20]]})"), error_reply("READ_ONLY"));
+  EXPECT_EQ(save("a.md", text::content_revision("abc"), "null", R"({"size":[[0,3,20]]})"), error_reply("READ_ONLY"));
   EXPECT_EQ(manifest(), before);
 }
 
 TEST_F(TypesettingCommands, AStaleRecordGivesNoRangesButItsTokenLetsTheNextSaveReplaceIt) {
   write("a.md", "first");
-  const std::string first = files::content_revision("first");
+  const std::string first = text::content_revision("first");
   EXPECT_EQ(read("a.md", first), json_reply(R"({"styles":{},"token":null,"titleLine":false})"));
   const Reply saved = save("a.md", first, "null", R"({"size":[[0,5,20]]})");
   ASSERT_EQ(saved.form, Reply::Form::json);
 
   write("a.md", "second text");
-  const std::string second = files::content_revision("second text");
+  const std::string second = text::content_revision("second text");
   EXPECT_EQ(read("a.md", second), json_reply(R"({"styles":{},"token":)" + saved.body + R"(,"titleLine":false})"));
   EXPECT_EQ(save("a.md", second, "null", "{}"), error_reply("TYPE_CONFLICT"));
   EXPECT_EQ(save("a.md", second, saved.body, "{}"), json_reply("null"));
@@ -173,8 +173,8 @@ TEST_F(TypesettingCommands, AStaleRecordGivesNoRangesButItsTokenLetsTheNextSaveR
 TEST_F(TypesettingCommands, ANewDocumentKeepsItsTitleLineThroughSaves) {
   ASSERT_EQ(call("mutate", R"({"op":{"kind":"newDocument","dir":)" + item("") + R"(,"en":true}})").form,
             Reply::Form::json);
-  const std::string empty = files::content_revision("");
-  const std::string token = files::content_revision(R"({"revision":")" + empty + R"(","styles":{},"titleLine":true})");
+  const std::string empty = text::content_revision("");
+  const std::string token = text::content_revision(R"({"revision":")" + empty + R"(","styles":{},"titleLine":true})");
   EXPECT_EQ(read("Untitled.md", empty), json_reply(R"({"styles":{},"token":")" + token + R"(","titleLine":true})"));
 
   // Empty styles keep a record that carries the title line.
@@ -184,7 +184,7 @@ TEST_F(TypesettingCommands, ANewDocumentKeepsItsTitleLineThroughSaves) {
 
 TEST_F(TypesettingCommands, BadArgumentsNameTheirKeyAndTheCommand) {
   write("a.md", "abc");
-  const std::string revision = files::content_revision("abc");
+  const std::string revision = text::content_revision("abc");
   const std::string prefix = "invalid args `styles` for command `save_typesetting`: ";
   for (const char* styles : {"[]", "null", R"({"color":[]})", R"({"size":[[0,5]]})", R"({"size":[[-1,5,20]]})"}) {
     SCOPED_TRACE(styles);

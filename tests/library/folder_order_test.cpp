@@ -35,7 +35,7 @@ TEST_F(PlaceInOrder, CompletesAnEmptyListFromDiskThenPlacesTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before.value_or("(none)"));
     order.clear();
-    place_in_order(order, folder.path(), "卷一", "c.md", c.before);
+    place_in_order(order, {folder.path(), "卷一", "c.md", c.before});
     EXPECT_EQ(order, (OrderLists{{"卷一", c.expected}}));
   }
 }
@@ -55,24 +55,24 @@ TEST_F(PlaceInOrder, ListsOnlyVisibleFoldersAndDocumentsSortedByBytes) {
   fs::create_directory_symlink(folder / "z", folder / "link-folder");
   ASSERT_EQ(::mkfifo((folder / "pipe.md").c_str(), 0644), 0);
 
-  place_in_order(order, folder.path(), "", "new.md", std::nullopt);
+  place_in_order(order, {folder.path(), "", "new.md", std::nullopt});
   EXPECT_EQ(order[""], (Names{"ab", "abc", "folder.pdf", "z", "B.md", "a b.md", "a.md", "b.md", "文.TXT", "new.md"}));
 }
 
 TEST_F(PlaceInOrder, KeepsTheExistingListAndMovesTheNameToItsNewPlace) {
   order["卷一"] = {"b.md", "gone.md", "a.md"};
   order["other"] = {"x"};
-  place_in_order(order, folder.path(), "卷一", "b.md", std::nullopt);
+  place_in_order(order, {folder.path(), "卷一", "b.md", std::nullopt});
   EXPECT_EQ(order["卷一"], (Names{"gone.md", "a.md", "z", "b.md"}));
 
   order["卷一"] = {"b.md", "a.md", "b.md"};
-  place_in_order(order, folder.path(), "卷一", "b.md", "a.md");
+  place_in_order(order, {folder.path(), "卷一", "b.md", "a.md"});
   EXPECT_EQ(order["卷一"], (Names{"b.md", "a.md", "z"}));
   EXPECT_EQ(order["other"], Names{"x"});
 }
 
 TEST_F(PlaceInOrder, AnUnreadableFolderAddsNothing) {
-  place_in_order(order, folder / "missing", "missing", "c.md", std::nullopt);
+  place_in_order(order, {folder / "missing", "missing", "c.md", std::nullopt});
   EXPECT_EQ(order["missing"], Names{"c.md"});
 }
 

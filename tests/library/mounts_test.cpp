@@ -122,7 +122,7 @@ TEST_F(Mounts, AMountIsDroppedWhenTheWorkspaceCannotBeSaved) {
 
 TEST_F(Mounts, CreatesPeersBesideTheLibraryUnderFreeNames) {
   const fs::path beside = documents / "Penwick";
-  auto first = apply_new_peer(workspace, {.name = "  Drafts "});
+  auto first = create_peer(workspace, "  Drafts ");
   ASSERT_THAT(first, Succeeds());
   EXPECT_EQ(first->rel, "");
   fs::create_directories(beside / "Drafts 2");  // taken by the writer
@@ -175,7 +175,7 @@ class Peer : public Mounts {
 TEST_F(Peer, RenamesThePeerFolderAndKeepsItsIdentity) {
   auto index = root_context(workspace, id);
   ASSERT_THAT(index, Succeeds());
-  EXPECT_EQ(apply_rename_peer(workspace, {.root = id, .name = " Notes "}), (model::Item{id, ""}));
+  EXPECT_EQ(rename_peer(workspace, id, " Notes "), (model::Item{id, ""}));
   EXPECT_FALSE(fs::exists(peer_folder));
   EXPECT_EQ(testing::read_bytes(renamed_folder / "a.md"), "draft");
   const std::vector<model::Mount> renamed{{.peer = true, .id = id, .path = renamed_folder}};
@@ -233,7 +233,7 @@ TEST_F(Peer, UnmountingDropsTheRootAndItsMarkerOnly) {
   ASSERT_THAT(mount_folder(workspace, novels, MountKind::chosen), Succeeds());
   const model::Mount chosen = workspace.settings.external.at(1);
 
-  ASSERT_THAT(apply_unmount(workspace, {.root = id}), Succeeds());
+  ASSERT_THAT(unmount_root(workspace, id), Succeeds());
   EXPECT_EQ(workspace.settings.external, std::vector<model::Mount>{chosen});
   EXPECT_EQ(stored_settings().external, std::vector<model::Mount>{chosen});
   EXPECT_FALSE(workspace.reachable.contains(id));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "errors/codes.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::library {
@@ -51,7 +52,7 @@ TEST(ValidateRel, RefusesEveryWayOutOfTheRootOrIntoHiddenEntries) {
   };
   for (std::string_view rel : hostile) {
     SCOPED_TRACE(rel);
-    EXPECT_THAT(validate_rel(rel), FailsWith(invalid_path));
+    EXPECT_THAT(validate_rel(rel), FailsWith(errors::invalid_path));
   }
 }
 
@@ -69,15 +70,15 @@ TEST(ValidateName, TrimsAndChecksInTheDocumentedOrder) {
       {" \t\u3000 ", refused(invalid_name)},
       {"a/b", refused(invalid_name)},
       {repeated("长", 67) + "/x", refused(invalid_name)},
-      {".x", refused(invalid_path)},
-      {"  .x", refused(invalid_path)},
-      {"a/.b", refused(invalid_path)},
-      {"/a", refused(invalid_path)},
-      {"a//b", refused(invalid_path)},
-      {"a\\b", refused(invalid_path)},
-      {"a:b", refused(invalid_path)},
-      {"a\x01z", refused(invalid_path)},
-      {"bad\xFF", refused(invalid_path)},
+      {".x", refused(errors::invalid_path)},
+      {"  .x", refused(errors::invalid_path)},
+      {"a/.b", refused(errors::invalid_path)},
+      {"/a", refused(errors::invalid_path)},
+      {"a//b", refused(errors::invalid_path)},
+      {"a\\b", refused(errors::invalid_path)},
+      {"a:b", refused(errors::invalid_path)},
+      {"a\x01z", refused(errors::invalid_path)},
+      {"bad\xFF", refused(errors::invalid_path)},
       {repeated("长", 66), repeated("长", 66)},
       {repeated("长", 67), refused(invalid_name)},
       {repeated("a", 200), repeated("a", 200)},

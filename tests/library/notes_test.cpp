@@ -29,16 +29,16 @@ class Notes : public ::testing::Test {
   }
 };
 
-model::Change::Note note(std::optional<std::size_t> index, std::optional<std::string> text,
-                         std::optional<std::string> expected = std::nullopt) {
-  return {"managed", index, std::move(text), std::move(expected)};
+IdeaEdit note(std::optional<std::size_t> index, std::optional<std::string> text,
+              std::optional<std::string> expected = std::nullopt) {
+  return {index, std::move(text), std::move(expected)};
 }
 
 TEST_F(Notes, AppendsReplacesAndRemovesIdeas) {
   testing::write_bytes(library / "a.md", "# 第一章\n");
   struct Step {
     std::string_view name;
-    model::Change::Note change;
+    IdeaEdit change;
     Ideas expected;
   };
   const Step steps[] = {
@@ -51,42 +51,43 @@ TEST_F(Notes, AppendsReplacesAndRemovesIdeas) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    ASSERT_THAT(apply_note(workspace, step.change), Succeeds());
+    ASSERT_THAT(edit_ideas(workspace, managed_root, step.change), Succeeds());
     EXPECT_EQ(ideas(), step.expected);
   }
 }
 
 TEST_F(Notes, AnIdeaThatChangedIsLeftAloneAndNothingIsWritten) {
-  ASSERT_THAT(apply_note(workspace, note(std::nullopt, "é")), Succeeds());
+  ASSERT_THAT(edit_ideas(workspace, managed_root, note(std::nullopt, "é")), Succeeds());
   const std::string untouched = testing::read_bytes(manifest_file());
   struct Case {
     std::string_view name;
-    model::Change::Note change;
+    IdeaEdit change;
     std::string error;
+    std::string_view root = managed_root;
   };
   const Case cases[] = {
       {"past the end", note(1, "x"), "IDEA_CHANGED"},
       {"removing past the end", note(5, std::nullopt), "IDEA_CHANGED"},
       {"differs", note(0, "x", "other"), "IDEA_CHANGED"},
       {"differs in its bytes only", note(0, std::nullopt, "e\u0301"), "IDEA_CHANGED"},
-      {"unknown root", {"elsewhere", std::nullopt, "x", std::nullopt}, "UNKNOWN_ROOT"},
+      {"unknown root", note(std::nullopt, "x"), "UNKNOWN_ROOT", "elsewhere"},
   };
   for (const Case& refusal : cases) {
     SCOPED_TRACE(refusal.name);
-    EXPECT_THAT(apply_note(workspace, refusal.change), FailsWith(refusal.error));
+    EXPECT_THAT(edit_ideas(workspace, refusal.root, refusal.change), FailsWith(refusal.error));
     EXPECT_EQ(testing::read_bytes(manifest_file()), untouched);
   }
 }
 
 TEST_F(Notes, TheFirstIdeaOfARootWithoutManifestCreatesIt) {
   fs::remove(manifest_file());
-  ASSERT_THAT(apply_note(workspace, note(std::nullopt, "x")), Succeeds());
+  ASSERT_THAT(edit_ideas(workspace, managed_root, note(std::nullopt, "x")), Succeeds());
   EXPECT_EQ(ideas(), Ideas{"x"});
 }
 
 TEST_F(Notes, AManifestThatCannotBeReadIsTheAnswer) {
   testing::write_bytes(manifest_file(), "{\"version\": 2}");
-  EXPECT_THAT(apply_note(workspace, note(std::nullopt, "x")), FailsWith("MANIFEST_VERSION"));
+  EXPECT_THAT(edit_ideas(workspace, managed_root, note(std::nullopt, "x")), FailsWith("MANIFEST_VERSION"));
   EXPECT_EQ(testing::read_bytes(manifest_file()), "{\"version\": 2}");
 }
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::library {
 namespace {
@@ -106,27 +106,29 @@ TEST_F(OrderTags, TagOperationTrimsTheTagAndChecksBeforeTouchingTheFile) {
   const std::string untouched = testing::read_bytes(manifest_file());
   const std::string missing_error = resolve_item(workspace, {"managed", "gone.md"}).error();
   struct Case {
-    model::Change::Tag change;
+    model::Item at;
+    std::string tag;
+    TagChange change;
     std::string error;
   };
   const Case refused[] = {
-      {{{"managed", "a.md"}, " \t\u3000\n", false}, "INVALID_NAME"},
-      {{{"managed", "a.md"}, "", true}, "INVALID_NAME"},
-      {{{"managed", "a.md"}, "\xFF", false}, "INVALID_NAME"},
-      {{{"managed", "gone.md"}, "x", false}, missing_error},
-      {{{"managed", ".novel/manifest.json"}, "x", false}, "INVALID_PATH"},
-      {{{"elsewhere", "a.md"}, "x", false}, "UNKNOWN_ROOT"},
+      {{"managed", "a.md"}, " \t\u3000\n", TagChange::add, "INVALID_NAME"},
+      {{"managed", "a.md"}, "", TagChange::remove, "INVALID_NAME"},
+      {{"managed", "a.md"}, "\xFF", TagChange::add, "INVALID_NAME"},
+      {{"managed", "gone.md"}, "x", TagChange::add, missing_error},
+      {{"managed", ".novel/manifest.json"}, "x", TagChange::add, "INVALID_PATH"},
+      {{"elsewhere", "a.md"}, "x", TagChange::add, "UNKNOWN_ROOT"},
   };
   for (const Case& refusal : refused) {
-    SCOPED_TRACE(refusal.change.at.rel + " [" + refusal.change.tag + "]");
-    EXPECT_THAT(apply_tag(workspace, refusal.change), FailsWith(refusal.error));
+    SCOPED_TRACE(refusal.at.rel + " [" + refusal.tag + "]");
+    EXPECT_THAT(tag_entry(workspace, refusal.at, refusal.tag, refusal.change), FailsWith(refusal.error));
     EXPECT_EQ(testing::read_bytes(manifest_file()), untouched);
   }
 
-  ASSERT_THAT(apply_tag(workspace, {{"managed", "a.md"}, "\u3000 主线 \t", false}), Succeeds());
-  ASSERT_THAT(apply_tag(workspace, {{"managed", ""}, "全书", false}), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", "a.md"}, "\u3000 主线 \t", TagChange::add), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", ""}, "全书", TagChange::add), Succeeds());
   EXPECT_EQ(manifest().tags, (model::TagLists{{"", {"全书"}}, {"a.md", {"主线"}}}));
-  ASSERT_THAT(apply_tag(workspace, {{"managed", "a.md"}, " 主线", true}), Succeeds());
+  ASSERT_THAT(tag_entry(workspace, {"managed", "a.md"}, " 主线", TagChange::remove), Succeeds());
   EXPECT_EQ(manifest().tags.at("a.md"), Lists{});
 }
 
@@ -143,9 +145,8 @@ TEST_F(OrderTags, MovingAFolderRekeysItsSubtreeAndNothingBesideIt) {
   store(before);
 
   fs::rename(library / "Book", library / "Shelf/Book");
-  ASSERT_THAT(rekey_manifest_entries(root, {"managed", "Book"}, {"managed", "Shelf"}, Moved::elsewhere, "Shelf/Book",
-                                     library / "Shelf", "Book", std::nullopt),
-              Succeeds());
+  const Placement into_shelf{library / "Shelf", "Shelf", "Book", std::nullopt};
+  ASSERT_THAT(rekey_manifest_entries(root, "Book", Moved::elsewhere, into_shelf), Succeeds());
 
   const model::Manifest after = manifest();
   EXPECT_EQ(after.order, (model::OrderLists{{"", {"Book 2", "Shelf", "a.md"}},
@@ -167,9 +168,7 @@ TEST_F(OrderTags, ARenamedEntryEndsLastInItsFolder) {
   store(before);
 
   fs::rename(library / "a.md", library / "n.md");
-  ASSERT_THAT(rekey_manifest_entries(root, {"managed", "a.md"}, {"managed", ""}, Moved::elsewhere, "n.md", library,
-                                     "n.md", std::nullopt),
-              Succeeds());
+  ASSERT_THAT(rekey_manifest_entries(root, "a.md", Moved::elsewhere, {library, "", "n.md", std::nullopt}), Succeeds());
   EXPECT_EQ(manifest().order.at(""), (Lists{"b.md", "Sub", "n.md"}));
   EXPECT_EQ(manifest().tags, (model::TagLists{{"n.md", {"t"}}}));
 }
@@ -193,9 +192,7 @@ TEST_F(OrderTags, AMoveInsideItsFolderOnlyReorders) {
     before.tags = {{"a.md", {"t"}}};
     before.typography = {{"a.md", stored("r")}};
     store(before);
-    ASSERT_THAT(rekey_manifest_entries(root, {"managed", "a.md"}, {"managed", ""}, Moved::in_place, "a.md", library,
-                                       "a.md", move.before),
-                Succeeds());
+    ASSERT_THAT(rekey_manifest_entries(root, "a.md", Moved::in_place, {library, "", "a.md", move.before}), Succeeds());
     const model::Manifest after = manifest();
     EXPECT_EQ(after.order, (model::OrderLists{{"", move.expected}}));
     EXPECT_EQ(after.tags, before.tags);
@@ -218,8 +215,7 @@ TEST_F(OrderTags, CarryingCopiesTheSubtreeIntoTheTargetRoot) {
   existing.tags = {{"Shelf/Book", {"replaced"}}, {"Shelf/old.md", {"kept"}}};
   ASSERT_THAT(outline_store::save_manifest(target, existing, std::nullopt), Succeeds());
 
-  ASSERT_THAT(carry_manifest_entries(target, source, {"managed", "Book"}, "Shelf/Book", target.root / "Shelf",
-                                     {"other", "Shelf"}, "old.md"),
+  ASSERT_THAT(carry_manifest_entries(target, source, "Book", {target.root / "Shelf", "Shelf", "Book", "old.md"}),
               Succeeds());
   auto carried = outline_store::load_manifest(target);
   ASSERT_THAT(carried, Succeeds());
@@ -266,7 +262,7 @@ TEST_F(OrderTags, KeepResolvableDropsTagsOfEntriesThatNoLongerResolve) {
 }
 
 TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
-  const std::string empty_revision = files::content_revision("");
+  const std::string empty_revision = text::content_revision("");
   const model::Stored previous{"old", {{model::StyleKind::gap, {{1, 2, 3.0}}}}, false};
   const model::Stored styled{empty_revision, {{model::StyleKind::size, {{0, 1, 2.0}}}}, true};
   struct Case {
@@ -296,22 +292,6 @@ TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
   }
 }
 
-TEST_F(OrderTags, TouchWritesAMissingManifestAndKeepsAnExistingOne) {
-  const RootContext fresh{folder / "fresh", folder / "fresh-index"};
-  fs::create_directories(fresh.root);
-  ASSERT_THAT(touch_manifest(fresh), Succeeds());
-  EXPECT_EQ(testing::read_bytes(fresh.root / ".novel/manifest.json"),
-            "{\n  \"version\": 1,\n  \"order\": {},\n  \"trash\": {},\n  \"notes\": [],\n  \"tags\": {}\n}\n");
-  EXPECT_TRUE(fs::exists(fresh.index / "project.sqlite"));
-
-  model::Manifest listed;
-  listed.notes = {"idea"};
-  store(listed);
-  const std::string bytes = testing::read_bytes(manifest_file());
-  ASSERT_THAT(touch_manifest(root), Succeeds());
-  EXPECT_EQ(testing::read_bytes(manifest_file()), bytes);
-}
-
 TEST_F(OrderTags, AManifestChangedSinceItsLoadIsNotOverwritten) {
   const std::string theirs = "{\"version\": 1, \"notes\": [\"theirs\"]}";
   auto updated = update_manifest(root, [&](model::Manifest& manifest) {
@@ -335,7 +315,6 @@ TEST_F(OrderTags, AFailedSaveAnswersItsErrorAndKeepsTheFile) {
 TEST_F(OrderTags, AnUnreadableManifestEndsTheOperationUnchanged) {
   testing::write_bytes(manifest_file(), "not json");
   EXPECT_THAT(set_tag(root, "a.md", "t", TagChange::add), FailsWith("MANIFEST_INVALID"));
-  EXPECT_THAT(touch_manifest(root), FailsWith("MANIFEST_INVALID"));
   EXPECT_EQ(testing::read_bytes(manifest_file()), "not json");
 }
 

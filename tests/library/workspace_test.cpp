@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "files/files.hpp"
 #include "library/tree.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::library {
 namespace {
@@ -154,7 +154,7 @@ TEST(ParentFolder, IgnoresATrailingSlashAndHasNoneForRootsAndBareNames) {
 }
 
 TEST(MountedRootId, HashesThePathTextAndRehashesTakenIds) {
-  const auto first20 = [](std::string_view text) { return files::content_revision(text).substr(0, 20); };
+  const auto first20 = [](std::string_view text) { return text::content_revision(text).substr(0, 20); };
   const std::string id = first20("/srv/novels");
   EXPECT_EQ(id.size(), 20u);
   EXPECT_EQ(mounted_root_id("/srv/novels", {}), id);

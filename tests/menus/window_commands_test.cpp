@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "menus/window_commands.hpp"
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
 namespace penwick::menus {
 namespace {
@@ -31,7 +31,7 @@ ipc::Reply run(FakeHost& host, std::string_view name, std::string_view payload) 
   const auto commands = window_commands();
   const auto command = std::ranges::find(commands, name, &WindowCommand::name);
   EXPECT_NE(command, commands.end());
-  return command->run(host, model::canonical(*model::parse_json(payload)));
+  return command->run(host, json::canonical(*json::parse_json(payload)));
 }
 
 TEST(WindowCommands, DecodeAndHandTheWorkToTheHost) {

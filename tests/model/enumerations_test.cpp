@@ -1,5 +1,5 @@
-#include "parsed_value.hpp"
 #include "model/enumerations.hpp"
+#include "parsed_value.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,11 +7,14 @@
 #include <functional>
 #include <vector>
 
-#include "model/json_reader.hpp"
-#include "model/json_writer.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using testing::FailsWith;

@@ -6,6 +6,9 @@
 #include "support/test_support.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using testing::FailsStartingWith;

@@ -1,13 +1,16 @@
-#include "parsed_value.hpp"
 #include "model/outline.hpp"
+#include "parsed_value.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using testing::FailsWith;

@@ -6,15 +6,15 @@
 
 #include <string_view>
 
-#include "model/json_reader.hpp"
-#include "model/json_value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 
 namespace penwick::model {
 
-inline Value parsed_value(std::string_view json) {
-  auto parsed = parse_json(json);
+inline json::Value parsed_value(std::string_view text) {
+  auto parsed = json::parse_json(text);
   EXPECT_TRUE(parsed.has_value()) << parsed.error();
-  return canonical(parsed.value_or(Value()));
+  return json::canonical(parsed.value_or(json::Value()));
 }
 
 }  // namespace penwick::model

@@ -1,14 +1,17 @@
-#include "parsed_value.hpp"
 #include "model/records.hpp"
+#include "parsed_value.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "model/command_arguments.hpp"
-#include "model/json_reader.hpp"
+#include "json/command_arguments.hpp"
+#include "json/reader.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using testing::FailsWith;

@@ -1,5 +1,5 @@
-#include "parsed_value.hpp"
 #include "model/typesetting.hpp"
+#include "parsed_value.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,12 +7,15 @@
 #include <cmath>
 #include <limits>
 
-#include "files/files.hpp"
-#include "model/command_arguments.hpp"
-#include "model/json_reader.hpp"
+#include "json/command_arguments.hpp"
+#include "json/reader.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::model {
+
+using namespace json;
+
 namespace {
 
 using testing::FailsWith;
@@ -46,7 +49,7 @@ TEST(Stored, IsWrittenInItsExactCompactBytesWithKindsInRankOrder) {
 
 TEST(Stored, TokenIsTheDigestOfTheCompactBytesAndSurvivesARoundTrip) {
   const std::string token = typesetting_token(sample_stored());
-  EXPECT_EQ(token, files::content_revision(sample_bytes));
+  EXPECT_EQ(token, text::content_revision(sample_bytes));
   EXPECT_EQ(token.size(), 64u);
 
   // Read back in another key and kind order with white space: same bytes.

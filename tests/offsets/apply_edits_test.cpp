@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "errors/errors.hpp"
-#include "files/files.hpp"
 #include "map_checks.hpp"
 #include "offsets/offsets.hpp"
 #include "support/test_support.hpp"
+#include "text/lines.hpp"
 
 namespace penwick::offsets {
 namespace {
@@ -79,7 +79,7 @@ TEST(ApplyEdits, NeverLeavesALoneCarriageReturnBeforeALineFeed) {
     const auto bytes = edited(c.bytes, c.edits);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, c.expected);
-    EXPECT_EQ(files::normalize_newlines(*bytes), c.editor_text);
+    EXPECT_EQ(text::normalize_newlines(*bytes), c.editor_text);
     EXPECT_EQ(offset_map(*bytes)->position_length, c.editor_text.size());
   }
 }

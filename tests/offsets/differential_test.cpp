@@ -8,33 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "files/files.hpp"
 #include "map_checks.hpp"
 #include "offsets/offsets.hpp"
 #include "support/test_support.hpp"
+#include "text/lines.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::offsets {
 namespace {
 
 using penwick::testing::FailsWith;
-
-void append_utf8(std::string& bytes, char32_t c) {
-  if (c < 0x80) {
-    bytes += static_cast<char>(c);
-  } else if (c < 0x800) {
-    bytes += static_cast<char>(0xC0 | (c >> 6));
-    bytes += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (c >> 12));
-    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (c >> 18));
-    bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void append_utf16(std::u16string& units, char32_t c) {
   if (c < 0x10000) {
@@ -52,7 +35,7 @@ std::string utf8_of(const std::u16string& units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t c = units[i];
     if (is_high_surrogate(units[i])) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    append_utf8(bytes, c);
+    text::append_utf8(bytes, c);
   }
   return bytes;
 }
@@ -63,7 +46,7 @@ struct Text {
   std::u16string editor;
 
   void add(char32_t c) {
-    append_utf8(bytes, c);
+    text::append_utf8(bytes, c);
     append_utf16(editor, c);
   }
 };
@@ -210,12 +193,12 @@ TEST(ApplyEditsDifferential, RandomEditsMatchTheEditorAndAFreshMap) {
       ASSERT_EQ(result->map.position_length, document.editor.size());
       // A wrong text stays wrong in later rounds; comparing now and then is enough.
       if (round % 10 == 9) {
-        ASSERT_EQ(files::normalize_newlines(result->bytes), utf8_of(document.editor));
+        ASSERT_EQ(text::normalize_newlines(result->bytes), utf8_of(document.editor));
       }
       document.bytes = std::move(result->bytes);
       *map = std::move(result->map);
     }
-    EXPECT_EQ(files::normalize_newlines(document.bytes), utf8_of(document.editor));
+    EXPECT_EQ(text::normalize_newlines(document.bytes), utf8_of(document.editor));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "support/test_support.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::outline_store {
 namespace {
@@ -69,7 +70,7 @@ TEST(ManifestStore, RootWithoutNovelLoadsEmptyAndFirstSaveCreatesFileAndTable) {
   auto materials = load_manifest(root.context);
   ASSERT_THAT(materials, Succeeds());
   EXPECT_FALSE(materials->revision.has_value());
-  EXPECT_EQ(model::write_manifest(materials->manifest, model::Style::compact),
+  EXPECT_EQ(model::write_manifest(materials->manifest, json::Style::compact),
             R"({"version":1,"order":{},"trash":{},"notes":[],"tags":{}})");
   EXPECT_EQ(testing::folder_names(root.context.root), std::vector<std::string>{});
 
@@ -86,7 +87,7 @@ TEST(ManifestStore, RootWithoutNovelLoadsEmptyAndFirstSaveCreatesFileAndTable) {
             (std::vector<OrderRow>{{"", "a", 0}, {"", "b", 1}, {"卷一", "c.md", 0}}));
   auto again = load_manifest(root.context);
   ASSERT_THAT(again, Succeeds());
-  EXPECT_EQ(again->revision, files::content_revision(read_bytes(root.manifest())));
+  EXPECT_EQ(again->revision, text::content_revision(read_bytes(root.manifest())));
 }
 
 TEST(ManifestStore, FirstOfTwoSavesFromOneRevisionWinsTheSecondConflicts) {
@@ -96,7 +97,7 @@ TEST(ManifestStore, FirstOfTwoSavesFromOneRevisionWinsTheSecondConflicts) {
   auto second = load_manifest(root.context);
   ASSERT_THAT(first, Succeeds());
   ASSERT_THAT(second, Succeeds());
-  EXPECT_EQ(first->revision, files::content_revision("{}"));
+  EXPECT_EQ(first->revision, text::content_revision("{}"));
 
   first->manifest.notes.push_back("first");
   second->manifest.notes.push_back("second");
@@ -129,7 +130,7 @@ TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
 
   // Someone else's order in the file, and a stale table.
   root.write_manifest(R"({"order":{"":["x.md","y.md"]}})");
-  ASSERT_THAT(save_manifest(root.context, loaded(root.context), files::content_revision(read_bytes(root.manifest()))),
+  ASSERT_THAT(save_manifest(root.context, loaded(root.context), text::content_revision(read_bytes(root.manifest()))),
               Succeeds());
   materials = load_manifest(root.context);
   ASSERT_THAT(materials, Succeeds());
@@ -148,6 +149,27 @@ TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
   EXPECT_EQ(read_bytes(root.manifest()), bytes);
   EXPECT_EQ(load_manifest(root.context)->revision, materials->revision);
   EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"", "x.md", 0}, {"", "y.md", 1}}));
+}
+
+TEST(ManifestStore, TouchWritesAMissingManifestAndKeepsAnExistingOne) {
+  Root fresh;
+  fs::create_directories(fresh.context.root);
+  ASSERT_THAT(touch_manifest(fresh.context), Succeeds());
+  EXPECT_EQ(read_bytes(fresh.manifest()), empty_manifest_file);
+  EXPECT_TRUE(fs::exists(fresh.database()));
+
+  Root listed;
+  fs::create_directories(listed.context.root);
+  model::Manifest manifest;
+  manifest.notes = {"idea"};
+  ASSERT_THAT(save_manifest(listed.context, manifest, std::nullopt), Succeeds());
+  const std::string bytes = read_bytes(listed.manifest());
+  ASSERT_THAT(touch_manifest(listed.context), Succeeds());
+  EXPECT_EQ(read_bytes(listed.manifest()), bytes);
+
+  listed.write_manifest("not json");
+  EXPECT_THAT(touch_manifest(listed.context), FailsWith("MANIFEST_INVALID"));
+  EXPECT_EQ(read_bytes(listed.manifest()), "not json");
 }
 
 TEST(ManifestStore, LinksOnTheWayToTheManifestAreRefused) {
@@ -241,7 +263,7 @@ TEST(ManifestStore, FailedSavesLeaveTheFileAlone) {
   model::Manifest not_utf8 = materials->manifest;
   not_utf8.tags["\xFF"] = {};
   EXPECT_THAT(save_manifest(root.context, not_utf8, materials->revision),
-              FailsWith(std::string(model::invalid_text_error)));
+              FailsWith(std::string(json::invalid_text_error)));
   {
     ScopedFailure failing_rename(platform::Operation::rename, 1, EIO);
     EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision),

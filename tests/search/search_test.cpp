@@ -6,6 +6,7 @@
 #include "files/files.hpp"
 #include "search/blocks.hpp"
 #include "search_fixture.hpp"
+#include "text/lines.hpp"
 
 namespace penwick::search {
 namespace {
@@ -38,7 +39,7 @@ class LibrarySearch : public SearchFixture {
   std::vector<Occurrence> scanned(std::string_view query) {
     std::vector<Occurrence> found;
     for (const ScopeDocument& document : documents) {
-      const std::string text = files::normalize_newlines(testing::read_bytes(document.path));
+      const std::string text = text::normalize_newlines(testing::read_bytes(document.path));
       for (auto at = text.find(query); at != std::string::npos; at = text.find(query, at + query.size())) {
         found.push_back({document.item.rel, units(text.substr(0, at))});
       }

@@ -1,14 +1,17 @@
 // Shared test helpers: a fresh temporary folder per test, tiny file helpers,
-// a matcher for "failed with this error text", and scoped fault injection.
+// a matcher for "failed with this error text", scoped fault injection and the
+// sweep that fails each file-system call of an attempt in turn.
 #pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/fault_injection.hpp"
 
@@ -60,6 +63,51 @@ inline constexpr platform::Operation every_operation[] = {
 // whether that failure fired (one that did not would still fire within
 // `nth_call` more calls). Leaves nothing armed.
 [[nodiscard]] bool injected_failure_fired(platform::Operation operation, int nth_call);
+
+// One run of a fault sweep: the `nth_call`-th call of `operation` fails with
+// EIO while the attempt runs.
+class InjectedFailure {
+ public:
+  InjectedFailure(platform::Operation operation, int nth_call) : operation_(operation), nth_call_(nth_call) {}
+
+  [[nodiscard]] platform::Operation operation() const { return operation_; }
+  // Whether the attempt reached the failing call.
+  [[nodiscard]] bool fired() const { return fired_; }
+
+  // Runs `attempt` with the failure armed and answers what it answered;
+  // nothing stays armed afterwards, so the checks that follow run unhindered.
+  template <typename Attempt>
+  auto operator()(Attempt&& attempt) {
+    ScopedFailure armed(operation_, nth_call_, EIO);
+    auto result = std::forward<Attempt>(attempt)();
+    fired_ = injected_failure_fired(operation_, nth_call_);
+    return result;
+  }
+
+ private:
+  platform::Operation operation_;
+  int nth_call_;
+  bool fired_ = false;
+};
+
+// Calls `run(failure)` for every kind of operation with its 1st, 2nd, 3rd...
+// call failing, until the attempt no longer reaches that call: a failure the
+// attempt gets through (a folder sync whose failure is dropped on purpose)
+// does not end the sweep early. `run` makes a fresh fixture, runs the attempt
+// through `failure` and checks what is left.
+template <typename Run>
+void sweep_injected_failures(Run&& run) {
+  constexpr int most_calls = 500;
+  for (const platform::Operation operation : every_operation) {
+    for (int nth_call = 1;; ++nth_call) {
+      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
+      ASSERT_LT(nth_call, most_calls) << "the attempt never stops reaching the failure";
+      InjectedFailure failure(operation, nth_call);
+      run(failure);
+      if (!failure.fired()) break;
+    }
+  }
+}
 
 // EXPECT_THAT(result, FailsWith("CONFLICT")) for any std::expected<T, std::string>.
 MATCHER_P(FailsWith, text, "fails with \"" + std::string(text) + "\"") {

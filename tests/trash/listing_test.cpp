@@ -1,9 +1,9 @@
 // What the trash, tags and ideas views are given: the manifest with the
 // revision a purge must name, without typesetting records and without the
 // tags of entries that are gone, and nothing written for it.
-#include "files/files.hpp"
 #include "library/order_tags.hpp"
 #include "model/manifest.hpp"
+#include "text/revision.hpp"
 #include "trash/trash.hpp"
 #include "trash/trash_fixture.hpp"
 
@@ -36,7 +36,7 @@ TEST_F(ListingTest, AnswersTheManifestWithoutTypographyOrStaleTags) {
             R"({"version":1,"order":{},"trash":{"T.md":"Old/T.md"},"trashGeneration":1,)"
             R"("trashMetadata":{"T.md":{"tags":{"":["t"]},"order":{},"position":null}},)"
             R"("notes":["idea"],"tags":{"A.md":["x"]},"revision":")" +
-                files::content_revision(manifest_bytes) + R"("})");
+                text::content_revision(manifest_bytes) + R"("})");
   EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_bytes);
 }
 

@@ -16,28 +16,19 @@ using testing::FailsWith;
 using testing::Succeeds;
 
 // Runs `attempt` on a fresh library from `prepare` with the nth call of each
-// operation kind failing, n = 1, 2, ... until the attempt gets through, and
-// hands every outcome to `check` with the manifest's bytes from before.
+// operation kind failing, n = 1, 2, ... until the attempt no longer reaches
+// it, and hands every outcome to `check` with the manifest's bytes from before.
 template <typename Result>
 void for_each_failing_step(const std::function<void(SmallLibrary&)>& prepare,
                            const std::function<Result(SmallLibrary&)>& attempt,
                            const std::function<void(SmallLibrary&, const Result&, const std::string&)>& check) {
-  for (const Operation operation : testing::every_operation) {
-    for (int nth_call = 1;; ++nth_call) {
-      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
-      ASSERT_LT(nth_call, 100) << "the operation never got through";
-      SmallLibrary shelf;
-      prepare(shelf);
-      const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
-      Result result;
-      {
-        testing::ScopedFailure failure(operation, nth_call, EIO);
-        result = attempt(shelf);
-      }
-      check(shelf, result, manifest_before);
-      if (result) break;
-    }
-  }
+  testing::sweep_injected_failures([&](testing::InjectedFailure& failure) {
+    SmallLibrary shelf;
+    prepare(shelf);
+    const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
+    const Result result = failure([&] { return attempt(shelf); });
+    check(shelf, result, manifest_before);
+  });
 }
 
 void write_book(SmallLibrary& shelf) {

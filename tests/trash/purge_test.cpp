@@ -95,8 +95,8 @@ TEST_F(PurgeTest, DeletesExactlyTheNamedEntries) {
   auto materials = load_materials(workspace, "managed");
   ASSERT_THAT(materials, Succeeds());
   ASSERT_TRUE(materials->revision);
-  const model::Change::PurgeTrash change{.root = "managed", .keys = {"Book", "A.md"}, .revision = *materials->revision};
-  ASSERT_THAT(apply_purge_trash(workspace, change), Succeeds());
+  const Keys keys{"Book", "A.md"};
+  ASSERT_THAT(purge_trash(workspace, "managed", keys, *materials->revision), Succeeds());
 
   const model::Manifest after = manifest();
   EXPECT_EQ(after.trash, (TrashMap{{"C.md", "Old/C.md"}}));
@@ -137,8 +137,7 @@ TEST_F(PurgeTest, RefusesAndChangesNothing) {
     EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_before);
     EXPECT_EQ(all_entries(trash_folder()), trash_before);
   }
-  const model::Change::PurgeTrash elsewhere{.root = "nowhere", .keys = {"A.md"}, .revision = current};
-  EXPECT_THAT(apply_purge_trash(workspace, elsewhere), FailsWith("UNKNOWN_ROOT"));
+  EXPECT_THAT(purge_trash(workspace, "nowhere", Keys{"A.md"}, current), FailsWith("UNKNOWN_ROOT"));
 }
 
 TEST_F(PurgeTest, WithoutAManifestFileTheTrashHasChanged) {
@@ -264,34 +263,26 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
 }
 
 TEST(PurgeFailure, NoFailingStepLosesAListedEntryOrLeavesAPurgeHalfDone) {
-  for (const Operation operation : testing::every_operation) {
-    for (int nth_call = 1;; ++nth_call) {
-      SCOPED_TRACE(::testing::Message() << "operation " << static_cast<int>(operation) << ", call " << nth_call);
-      ASSERT_LT(nth_call, 100) << "the purge never got through";
-      SmallLibrary shelf;
-      trash_three(shelf);
-      const std::string revision = current_revision(shelf);
-      const model::Manifest before = shelf.manifest();
-      std::expected<void, std::string> result;
-      {
-        testing::ScopedFailure failure(operation, nth_call, EIO);
-        result = purge_trash(shelf.root(), Keys{"A.md", "Book"}, revision);
-      }
-      expect_listed_entries_kept(shelf);
-      // The manifest is either as it was or without exactly the purged keys.
-      const model::Manifest after = shelf.manifest();
-      if (after.trash != before.trash) {
-        EXPECT_EQ(after.trash, (TrashMap{{"C.md", "Old/C.md"}}));
-        EXPECT_EQ(after.trash_generation, before.trash_generation + 1);
-      } else {
-        EXPECT_FALSE(result.has_value());
-        EXPECT_EQ(after.trash_generation, before.trash_generation);
-      }
-      ASSERT_THAT(finish_pending_purge(shelf.root()), Succeeds());
-      expect_trash_agrees_with_manifest(shelf);
-      if (result) break;
+  testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
+    SmallLibrary shelf;
+    trash_three(shelf);
+    const std::string revision = current_revision(shelf);
+    const model::Manifest before = shelf.manifest();
+    const std::expected<void, std::string> result =
+        failure([&] { return purge_trash(shelf.root(), Keys{"A.md", "Book"}, revision); });
+    expect_listed_entries_kept(shelf);
+    // The manifest is either as it was or without exactly the purged keys.
+    const model::Manifest after = shelf.manifest();
+    if (after.trash != before.trash) {
+      EXPECT_EQ(after.trash, (TrashMap{{"C.md", "Old/C.md"}}));
+      EXPECT_EQ(after.trash_generation, before.trash_generation + 1);
+    } else {
+      EXPECT_FALSE(result.has_value());
+      EXPECT_EQ(after.trash_generation, before.trash_generation);
     }
-  }
+    ASSERT_THAT(finish_pending_purge(shelf.root()), Succeeds());
+    expect_trash_agrees_with_manifest(shelf);
+  });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "files/files.hpp"
+#include "text/revision.hpp"
 
 namespace penwick::typography {
 namespace {
@@ -135,7 +135,7 @@ TEST(AppendShiftedStyles, MovesTheSourceBandsAndKeepsTheTargetsOrder) {
 
 TEST(UsableStyles, TakesOnlyValidRangesOfTheCurrentRevision) {
   const std::string text = "one\ntwo";
-  const std::string revision = files::content_revision(text);
+  const std::string revision = text::content_revision(text);
   const Styles fitting{{StyleKind::size, {{0, 3, 20}}}};
   const model::Stored current{revision, fitting, true};
   EXPECT_EQ(usable_styles(current, revision, text), fitting);
@@ -155,7 +155,7 @@ TEST(TypesettingToken, IsTheDigestOfTheCompactRecordOrNone) {
   EXPECT_EQ(typesetting_token(std::nullopt), std::nullopt);
   const model::Stored record{"r", {{StyleKind::align, {{0, 12, 1}}}, {StyleKind::size, {{0, 12, 22}}}}, true};
   EXPECT_EQ(typesetting_token(record),
-            files::content_revision(R"({"revision":"r","styles":{"size":[{"from":0,"to":12,"value":22.0}],)"
+            text::content_revision(R"({"revision":"r","styles":{"size":[{"from":0,"to":12,"value":22.0}],)"
                                     R"("align":[{"from":0,"to":12,"value":1.0}]},"titleLine":true})"));
 }
 

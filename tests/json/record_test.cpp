@@ -1,4 +1,4 @@
-#include "model/record.hpp"
+#include "json/record.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 #include "support/test_support.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 namespace {
 
 using testing::FailsWith;
@@ -48,10 +48,7 @@ std::expected<Tone, std::string> visit_tone(std::string_view name, const Value* 
   return static_cast<Tone>(*rank);
 }
 
-}  // namespace
-
-template <>
-const Record<Sample>& description<Sample>() {
+const Record<Sample>& description(std::type_identity<Sample>) {
   static constexpr Field<Sample> fields[] = {
       field<&Sample::level, U8>("level"),
       field<&Sample::size, F64>("size", Presence::defaulted),
@@ -63,8 +60,6 @@ const Record<Sample>& description<Sample>() {
   static constexpr Record<Sample> record{.name = "Sample", .fields = fields};
   return record;
 }
-
-namespace {
 
 std::expected<Sample, std::string> read_from(std::string_view json, Source source) {
   auto parsed = parse_json(json);
@@ -227,4 +222,4 @@ TEST(ReadEnumeration, TakesAStringOrAOneKeyObjectWithNull) {
 }
 
 }  // namespace
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace penwick::model {
+namespace penwick::json {
 
 // 1-based line and byte column in the parsed text; 0 for values built in code.
 struct Position {
@@ -89,4 +89,4 @@ struct Member {
 // floating point `1.0`, string "x", sequence, map.
 [[nodiscard]] std::string describe(const Value& value);
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -1,11 +1,11 @@
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-#include "model/json_writer.hpp"
+#include "json/writer.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 double Value::number() const {
   switch (kind()) {
@@ -75,4 +75,4 @@ std::string describe(const Value& value) {
   return {};
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

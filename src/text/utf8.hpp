@@ -1,5 +1,6 @@
-// UTF-8 validation with the byte index of the first bad sequence, and the
-// small decoding helpers the text code shares. Pure code: no system calls.
+// UTF-8 validation with the byte index of the first bad sequence, the one
+// encoder of scalar values, and the small decoding helpers the text code
+// shares. Pure code: no system calls.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,10 @@
 
 #include "errors/errors.hpp"
 
-namespace penwick::platform {
+namespace penwick::text {
+
+// U+FEFF as UTF-8: a byte-order mark at the start of a file.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Empty when `bytes` is valid UTF-8. Otherwise the first bad sequence, its
 // length measured by the maximal-subpart rule: surrogates, overlong forms and
@@ -23,6 +27,10 @@ namespace penwick::platform {
 // Decodes the scalar value that starts at `offset` of valid UTF-8 and moves
 // `offset` past it.
 [[nodiscard]] char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset);
+
+// Appends the UTF-8 form of the scalar value `c` (not a surrogate, at most
+// U+10FFFF).
+void append_utf8(std::string& out, char32_t c);
 
 // The number of UTF-16 code units the scalar value takes (2 above U+FFFF).
 [[nodiscard]] constexpr std::size_t utf16_length(char32_t c) { return c > 0xFFFF ? 2 : 1; }
@@ -64,4 +72,4 @@ template <typename Predicate>
   return trim_code_points(text, is_white_space);
 }
 
-}  // namespace penwick::platform
+}  // namespace penwick::text

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "model/codecs.hpp"
-#include "model/json_value.hpp"
-#include "model/read_error.hpp"
+#include "json/codecs.hpp"
+#include "json/read_error.hpp"
+#include "json/value.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 // "invalid args `key` for command `command`: message".
 [[nodiscard]] std::string argument_error(std::string_view command, std::string_view key, std::string_view message);
@@ -38,4 +38,4 @@ template <ReadableCodec C>
   return std::move(*result);
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -1,4 +1,4 @@
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "support/test_support.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 namespace {
 
 using testing::FailsWith;
@@ -158,4 +158,4 @@ TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
 }
 
 }  // namespace
-}  // namespace penwick::model
+}  // namespace penwick::json

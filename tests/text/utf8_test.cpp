@@ -1,8 +1,11 @@
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <gtest/gtest.h>
 
-namespace penwick::platform {
+#include <cstdint>
+#include <utility>
+
+namespace penwick::text {
 namespace {
 
 struct Utf8Case {
@@ -53,5 +56,26 @@ TEST(Utf8, DecodesScalarValuesAndTellsWhiteSpace) {
   for (char32_t other : {U'a', U'中', U'\u200B', U'\uFEFF'}) EXPECT_FALSE(is_white_space(other));
 }
 
+TEST(Utf8, EncodesEachLengthAtItsBoundaries) {
+  const std::pair<char32_t, std::string_view> cases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& [code, bytes] : cases) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(code));
+    std::string encoded;
+    append_utf8(encoded, code);
+    EXPECT_EQ(encoded, bytes);
+    std::size_t offset = 0;
+    EXPECT_EQ(next_code_point(encoded, offset), code);
+  }
+}
+
 }  // namespace
-}  // namespace penwick::platform
+}  // namespace penwick::text

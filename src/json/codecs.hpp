@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/json_value.hpp"
-#include "model/json_writer.hpp"
-#include "model/read_error.hpp"
+#include "json/read_error.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 template <typename C>
 concept ReadableCodec = requires(const Value& value, Source source) {
@@ -189,4 +189,4 @@ struct EnumerationOf {
   }
 };
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -1,13 +1,13 @@
-#include "model/json_writer.hpp"
+#include "json/writer.hpp"
 
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 namespace {
 
@@ -156,7 +156,7 @@ void JsonWriter::number(double value) {
 
 void JsonWriter::string(std::string_view text) {
   before_item();
-  if (platform::validate_utf8(text)) fail(std::string(invalid_text_error));
+  if (text::validate_utf8(text)) fail(std::string(invalid_text_error));
   append_quoted(out_, text);
 }
 
@@ -212,4 +212,4 @@ std::expected<std::string, std::string> write_json(const Value& value, Style sty
   return std::move(out).finish();
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

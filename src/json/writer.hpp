@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 // compact: no white space outside strings. pretty: every member and element
 // on a line of its own, two blanks per level, "key": value, and {} or [] for
@@ -75,4 +75,4 @@ class JsonWriter {
 // The whole tree as text, members in the order held.
 [[nodiscard]] std::expected<std::string, std::string> write_json(const Value& value, Style style);
 
-}  // namespace penwick::model
+}  // namespace penwick::json

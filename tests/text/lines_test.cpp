@@ -1,8 +1,8 @@
-#include "files/files.hpp"
+#include "text/lines.hpp"
 
 #include <gtest/gtest.h>
 
-namespace penwick::files {
+namespace penwick::text {
 namespace {
 
 TEST(NormalizeNewlines, RemovesLeadingMarksAndUnifiesLineEnds) {
@@ -33,4 +33,4 @@ TEST(LineRecords, TitleKeeps42CharactersThenAddsEllipsis) {
 }
 
 }  // namespace
-}  // namespace penwick::files
+}  // namespace penwick::text

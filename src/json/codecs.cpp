@@ -1,6 +1,6 @@
-#include "model/codecs.hpp"
+#include "json/codecs.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 ReadResult<std::uint64_t> detail::read_unsigned(const Value& value, std::uint64_t max, std::string_view expected) {
   if (value.is(Kind::negative_integer)) return std::unexpected(invalid_value(value, expected));
@@ -53,4 +53,4 @@ std::expected<std::size_t, std::string> rank_of_name(std::span<const std::string
   return static_cast<std::size_t>(found - names.begin());
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

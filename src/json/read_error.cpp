@@ -1,8 +1,8 @@
-#include "model/read_error.hpp"
+#include "json/read_error.hpp"
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string message_of(ReadError error, Source source) {
   return std::move(error.message);
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

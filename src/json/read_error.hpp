@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 // Where the value being read came from; the messages differ slightly.
 enum class Source {
@@ -46,4 +46,4 @@ using ReadResult = std::expected<T, ReadError>;
 // The message a caller answers: for text followed by " at line L column C".
 [[nodiscard]] std::string message_of(ReadError error, Source source);
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -1,14 +1,14 @@
-#include "files/files.hpp"
-#include "platform/utf8.hpp"
+#include "text/lines.hpp"
 
-namespace penwick::files {
+#include "text/utf8.hpp"
+
+namespace penwick::text {
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::size_t title_characters = 42;
 
 std::string shortened_title(std::string_view trimmed) {
-  std::string title(platform::first_code_points(trimmed, title_characters));
+  std::string title(first_code_points(trimmed, title_characters));
   if (title.size() < trimmed.size()) title += "…";
   return title;
 }
@@ -48,7 +48,7 @@ std::vector<LineRecord> line_records(std::string_view text, std::size_t from, st
     const std::size_t line_end = newline == std::string_view::npos ? text.size() : newline + 1;
     const std::string_view line = text.substr(line_start, line_end - line_start);
     if (position >= from) {
-      if (auto trimmed = platform::trim_white_space(line); !trimmed.empty()) {
+      if (auto trimmed = trim_white_space(line); !trimmed.empty()) {
         records.push_back({position, shortened_title(trimmed)});
       }
     }
@@ -58,4 +58,4 @@ std::vector<LineRecord> line_records(std::string_view text, std::size_t from, st
   return records;
 }
 
-}  // namespace penwick::files
+}  // namespace penwick::text

@@ -1,4 +1,4 @@
-#include "model/json_writer.hpp"
+#include "json/writer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 #include "support/test_support.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 namespace {
 
 using testing::FailsWith;
@@ -131,4 +131,4 @@ TEST(JsonWriter, IndentsFromTheGivenDepth) {
 }
 
 }  // namespace
-}  // namespace penwick::model
+}  // namespace penwick::json

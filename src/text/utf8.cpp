@@ -1,8 +1,8 @@
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 
-namespace penwick::platform {
+namespace penwick::text {
 namespace {
 
 struct LeadRule {
@@ -77,6 +77,24 @@ char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset) {
   return c;
 }
 
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 bool is_white_space(char32_t c) {
   if (c >= 0x09 && c <= 0x0D) return true;
   if (c >= 0x2000 && c <= 0x200A) return true;
@@ -89,4 +107,4 @@ bool is_white_space(char32_t c) {
   }
 }
 
-}  // namespace penwick::platform
+}  // namespace penwick::text

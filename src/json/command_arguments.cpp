@@ -1,6 +1,6 @@
-#include "model/command_arguments.hpp"
+#include "json/command_arguments.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 std::string argument_error(std::string_view command, std::string_view key, std::string_view message) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
@@ -11,4 +11,4 @@ std::string missing_argument_error(std::string_view command, std::string_view ke
   return "command " + std::string(command) + " missing required key " + std::string(key);
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

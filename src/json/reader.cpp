@@ -1,14 +1,14 @@
 // The reader is a recursive descent over the bytes. Sections: white space and
 // positions, values and containers, strings and escapes, numbers.
-#include "model/json_reader.hpp"
+#include "json/reader.hpp"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 std::string with_position(std::string_view message, Position position) {
   return std::string(message) + " at line " + std::to_string(position.line) + " column " +
@@ -17,15 +17,13 @@ std::string with_position(std::string_view message, Position position) {
 
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::expected<Value, std::string> parse_document() {
     Value value;
-    if (text_.starts_with(byte_order_mark)) {
+    if (text_.starts_with(text::byte_order_mark)) {
       fail("expected value");
     } else if (parse_value(value)) {
       skip_white_space();
@@ -194,7 +192,7 @@ class Parser {
   bool append_run(std::string& out, std::size_t run, unsigned char seen_bits) {
     const std::string_view bytes = text_.substr(run, at_ - run);
     if ((seen_bits & 0x80) != 0) {
-      if (const auto bad = platform::validate_utf8(bytes)) {
+      if (const auto bad = text::validate_utf8(bytes)) {
         return fail_at("invalid unicode code point", run + bad->valid_up_to);
       }
     }
@@ -245,26 +243,8 @@ class Parser {
       if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape);
       code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, code);
+    text::append_utf8(out, code);
     return true;
-  }
-
-  static void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   // --- Numbers -------------------------------------------------------------
@@ -365,4 +345,4 @@ class Parser {
 
 std::expected<Value, std::string> parse_json(std::string_view text) { return Parser(text).parse_document(); }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -1,10 +1,9 @@
 // Records: a C++ struct described once by the table of its keys, in key
 // order, each with its member, codec and presence. The one description serves
 // the object form and the array form, reads from parsed values and from JSON
-// text, and writing. For example:
+// text, and writing. For example, beside the struct Edit and in its namespace:
 //
-//   template <>
-//   const Record<Edit>& description<Edit>() {
+//   const json::Record<Edit>& description(std::type_identity<Edit>) {
 //     static constexpr Field<Edit> fields[] = {
 //         field<&Edit::from, Usize>("from"),
 //         field<&Edit::to, Usize>("to"),
@@ -28,13 +27,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "model/codecs.hpp"
-#include "model/json_reader.hpp"
-#include "model/json_value.hpp"
-#include "model/json_writer.hpp"
-#include "model/read_error.hpp"
+#include "json/codecs.hpp"
+#include "json/read_error.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 enum class Presence {
   required,   // absent: "missing field" (an Optional key reads as none in the object form)
@@ -75,10 +74,6 @@ struct Record {
   // keys in ascending byte order.
   UnknownKeys R::*unknown_keys = nullptr;
 };
-
-// Specialised beside each record (declared in its header, defined in its .cpp).
-template <typename R>
-const Record<R>& description();
 
 namespace detail {
 
@@ -243,12 +238,16 @@ void write_record(const Record<R>& record, const R& value, JsonWriter& out) {
   out.end_object();
 }
 
-// The codec of a described record.
+// The codec of a described record. Its description is the function
+// `description(std::type_identity<R>)` declared beside R, in R's namespace,
+// where argument-dependent lookup finds it.
 template <typename R>
 struct RecordOf {
   using type = R;
-  static ReadResult<R> read(const Value& value, Source source) { return read_record(description<R>(), value, source); }
-  static void write(const R& value, JsonWriter& out) { write_record(description<R>(), value, out); }
+  static ReadResult<R> read(const Value& value, Source source) {
+    return read_record(description(std::type_identity<R>{}), value, source);
+  }
+  static void write(const R& value, JsonWriter& out) { write_record(description(std::type_identity<R>{}), value, out); }
 };
 
 // Reads a value as C; the failure's message as the caller answers it.
@@ -274,4 +273,4 @@ template <WritableCodec C>
   return std::move(out).finish();
 }
 
-}  // namespace penwick::model
+}  // namespace penwick::json

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/json_value.hpp"
+#include "json/value.hpp"
 
-namespace penwick::model {
+namespace penwick::json {
 
 // Arrays and objects may nest this deep; one more fails the parse.
 inline constexpr std::size_t max_nesting = 128;
@@ -24,4 +24,4 @@ inline constexpr std::size_t max_nesting = 128;
 // "message at line L column C".
 [[nodiscard]] std::string with_position(std::string_view message, Position position);
 
-}  // namespace penwick::model
+}  // namespace penwick::json
