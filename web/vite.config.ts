@@ -37,5 +37,8 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     setupFiles: ["src/testing/dom_setup.ts"],
+    // The suite also runs beside the native tests on a two-core machine;
+    // the random-edit comparisons take seconds there.
+    testTimeout: 60_000,
   },
 });
