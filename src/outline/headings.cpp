@@ -1,5 +1,7 @@
 // The heading scan: fenced code blocks first, then the Markdown heading
 // pattern, then the chapter line pattern.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "outline/heading_scanner.hpp"

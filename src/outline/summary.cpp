@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "outline/heading_scanner.hpp"
 #include "outline/outline.hpp"
 #include "outline/patterns.hpp"
