@@ -9,53 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
+#include "chapter_library.hpp"
 #include "search/search.hpp"
 
 namespace fs = std::filesystem;
 using penwick::search::ScopeDocument;
 
 namespace {
-
-constexpr std::size_t characters_per_file = 3000;
-
-// Lines chosen by a fixed pseudo-random walk, so the name and the word are
-// spread unevenly like real names, and every run sees the same library.
-std::string chapter(int number, unsigned& seed) {
-  static const std::string lines[] = {
-      "他抬头望着远处的山，心里想着明天的路。", "风从山谷里吹来，带着雪后的寒意。",
-      "李明远推开门，院子里空无一人。",         "她把信折好，放进了贴身的口袋里。",
-      "夜色渐深，城外传来几声犬吠。",           "山路难行，马车走得很慢。",
-      "众人沉默良久，没有人再说一句话。",       "灯下的影子摇摇晃晃，像是有人在走动。",
-  };
-  std::string text = "# 第" + std::to_string(number) + "章\n\n";
-  for (std::size_t count = 0; count < characters_per_file;) {
-    seed = seed * 1103515245u + 12345u;
-    const std::string& line = lines[(seed >> 16) % std::size(lines)];
-    text += line + "\n";
-    count += line.size() / 3;
-  }
-  return text;
-}
-
-std::vector<ScopeDocument> make_library(const fs::path& library, int files, std::size_t& bytes) {
-  std::vector<ScopeDocument> documents;
-  unsigned seed = 7;
-  for (int i = 0; i < files; ++i) {
-    const std::string rel = "卷" + std::to_string(i / 100 + 1) + "/第" + std::to_string(i + 1) + "章.md";
-    const fs::path path = library / rel;
-    fs::create_directories(path.parent_path());
-    const std::string text = chapter(i + 1, seed);
-    std::ofstream(path, std::ios::binary) << text;
-    bytes += text.size();
-    documents.push_back({{"managed", rel}, path});
-  }
-  return documents;
-}
 
 std::size_t search_total(const fs::path& index, const std::vector<ScopeDocument>& documents, const std::string& query) {
   auto result = penwick::search::search_library(index, documents, query, 0);
@@ -84,7 +48,7 @@ int main(int argc, char** argv) {
   const fs::path library = base / "library";
   const fs::path index = base / "index";
   std::size_t text_bytes = 0;
-  const std::vector<ScopeDocument> documents = make_library(library, files, text_bytes);
+  const std::vector<ScopeDocument> documents = penwick::bench::make_chapter_library(library, files, text_bytes);
   std::printf("library: %d files, %.1f million characters, %.1f MB of text\n", files,
               static_cast<double>(text_bytes) / 3 / 1e6, static_cast<double>(text_bytes) / 1e6);
 

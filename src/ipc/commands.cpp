@@ -5,6 +5,7 @@
 #include "ipc/document_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/mutate.hpp"
+#include "ipc/outline_commands.hpp"
 #include "ipc/search_commands.hpp"
 #include "ipc/tidy_commands.hpp"
 #include "ipc/typesetting_commands.hpp"
@@ -20,6 +21,8 @@ std::span<const Command> commands() {
       Command{"mutate", run_mutate},
       Command{"find_in_library", run_find_in_library},
       Command{"cache_analysis", run_cache_analysis},
+      Command{"chapter_outline", run_chapter_outline},
+      Command{"book_outline", run_book_outline},
       Command{"tidy_read", run_tidy_read},
       Command{"tidy_folder", run_tidy_folder},
       Command{"read_typesetting", run_read_typesetting},
