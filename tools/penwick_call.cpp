@@ -1,11 +1,12 @@
-// penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON]
+// penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON] [NAME [JSON]]...
 //
-// Runs one command through the same dispatcher the window uses, against the
-// library of that application folder, without a window. A JSON answer (or the
-// raw bytes of a document answer) goes to standard output with exit code 0; an
-// error string goes to standard error with exit code 1. Each --choose path
-// answers the next native dialog (all of them together for a multiple
-// choice); without one, a dialog is cancelled.
+// Runs commands one after the other through the same dispatcher the window
+// uses, against the library of that application folder, without a window,
+// sharing one process's state (so `word_pages` can follow `prepare_word`). A
+// JSON answer (or the raw bytes of a document answer) goes to standard output;
+// an error string goes to standard error, and the exit code is then 1. Each
+// --choose path answers the next native dialog (all of them together for a
+// multiple choice); without one, a dialog is cancelled.
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -21,22 +22,25 @@ namespace {
 
 using penwick::ipc::Reply;
 
-struct Options {
-  std::optional<std::filesystem::path> app_folder;
-  std::optional<std::filesystem::path> documents;
-  std::vector<std::filesystem::path> choices;
+struct Call {
   std::string name;
   std::string payload = "{}";
 };
 
+struct Options {
+  std::optional<std::filesystem::path> app_folder;
+  std::optional<std::filesystem::path> documents;
+  std::vector<std::filesystem::path> choices;
+  std::vector<Call> calls;
+};
+
 int usage() {
-  std::cerr << "usage: penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON]\n";
+  std::cerr << "usage: penwick-call [--app-folder DIR] [--documents DIR] [--choose PATH]... NAME [JSON] [NAME [JSON]]...\n";
   return 2;
 }
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
-  std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool has_value = i + 1 < argc;
@@ -46,13 +50,15 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.documents = std::filesystem::absolute(argv[++i]);
     } else if (argument == "--choose" && has_value) {
       options.choices.emplace_back(argv[++i]);
+    } else if (argument.starts_with('{')) {
+      // A payload is a JSON object: it belongs to the name before it.
+      if (options.calls.empty()) return std::nullopt;
+      options.calls.back().payload = argument;
     } else {
-      positional.push_back(argument);
+      options.calls.push_back({std::string(argument)});
     }
   }
-  if (positional.empty() || positional.size() > 2) return std::nullopt;
-  options.name = positional[0];
-  if (positional.size() == 2) options.payload = positional[1];
+  if (options.calls.empty()) return std::nullopt;
   return options;
 }
 
@@ -75,17 +81,22 @@ int main(int argc, char** argv) {
   penwick::ipc::ScriptedDialogs dialogs;
   if (!options->choices.empty()) dialogs.answer_next(options->choices);
   penwick::ipc::BlockingPool pool;
-  penwick::ipc::App app{writer, dialogs, pool};
+  penwick::word_preview::Preview preview;
+  penwick::ipc::App app{writer, dialogs, pool, preview};
 
-  std::promise<Reply> answered;
-  penwick::ipc::dispatch_command(app, options->name, options->payload,
-                                 [&answered](Reply reply) { answered.set_value(std::move(reply)); });
-  const Reply reply = answered.get_future().get();
-  if (reply.form == Reply::Form::error) {
-    std::cerr << reply.body << '\n';
-    return 1;
+  int status = 0;
+  for (const Call& call : options->calls) {
+    std::promise<Reply> answered;
+    penwick::ipc::dispatch_command(app, call.name, call.payload,
+                                   [&answered](Reply reply) { answered.set_value(std::move(reply)); });
+    const Reply reply = answered.get_future().get();
+    if (reply.form == Reply::Form::error) {
+      std::cerr << reply.body << '\n';
+      status = 1;
+      continue;
+    }
+    std::fwrite(reply.body.data(), 1, reply.body.size(), stdout);
+    if (reply.form == Reply::Form::json) std::fputc('\n', stdout);
   }
-  std::fwrite(reply.body.data(), 1, reply.body.size(), stdout);
-  if (reply.form == Reply::Form::json) std::fputc('\n', stdout);
-  return 0;
+  return status;
 }

@@ -124,6 +124,7 @@ class Scanner {
 std::vector<EmphasisRun> runs_between(std::vector<Event> events, std::size_t length) {
   std::ranges::sort(events, {}, &Event::position);
   std::vector<EmphasisRun> runs;
+  runs.reserve(events.size() + 1);
   std::size_t cursor = 0;
   int bold = 0;
   int italic = 0;

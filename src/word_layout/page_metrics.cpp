@@ -30,6 +30,8 @@ double in_pixels(std::int32_t twips_value) { return twips_value / twips_per_pixe
 
 }  // namespace
 
+double in_whole_twips(double pixels) { return in_pixels(twips(pixels)); }
+
 std::int32_t twips(double pixels) { return whole_units(pixels * twips_per_pixel); }
 
 std::int32_t half_points(double pixels) { return whole_units(pixels * half_points_per_pixel); }
@@ -45,15 +47,15 @@ PageMetrics page_metrics(const model::WordStyle& style) {
   for (int level = 0; level < level_count; ++level) {
     // Rounded, not truncated: 28.5 half-points go up to 29.
     m.sizes[level] = std::round(size * size_factors[level] * half_points_per_pixel) / half_points_per_pixel;
-    m.heights[level] = in_pixels(twips(m.sizes[level] * (level == title_level ? title_leading : leading)));
+    m.heights[level] = in_whole_twips(m.sizes[level] * (level == title_level ? title_leading : leading));
   }
   const std::int32_t page_width = std::max(twips(page_edge + width), a4_width_twips);
   m.width = in_pixels(page_width);
   m.height = std::round(page_width * a4_height_twips / a4_width_twips) / twips_per_pixel;
   m.margin_x = in_pixels((page_width - twips(width)) / 2);
   m.margin_y = page_margin_y;
-  m.gap = in_pixels(twips(gap));
-  m.indent = in_pixels(twips(indent * m.sizes[0]));
+  m.gap = in_whole_twips(gap);
+  m.indent = in_whole_twips(indent * m.sizes[0]);
   return m;
 }
 

@@ -31,6 +31,8 @@ using PageMetrics = model::Geometry;
 // 32-bit range saturated, not a number 0.
 [[nodiscard]] std::int32_t twips(double pixels);
 [[nodiscard]] std::int32_t half_points(double pixels);
+// A length in pixels made a whole number of twips.
+[[nodiscard]] double in_whole_twips(double pixels);
 
 // The alignment an alignment band's value selects: clamped to 0..255 and
 // truncated; 1 center, 2 right, 3 justify, anything else left.
