@@ -10,9 +10,10 @@
 // - `write_docx` of 1,000,000 characters with 500 headings and style bands
 //   beside `pandoc -f markdown -t docx` of the same text, both as processes.
 //
-// word_bench                 everything
-// word_bench prepare BASE    (internal) one preparation of BASE's manuscript
-// word_bench docx FILE       (internal) one Word document of FILE's text
+// word_bench                          everything
+// word_bench prepare BASE             (internal) preparations of BASE's manuscript
+// word_bench docx TEXT STYLES OUTPUT  (internal) one Word document of TEXT with
+//                                     the bands in STYLES (JSON), to OUTPUT
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,9 @@
 
 #include "bench_support.hpp"
 #include "command_harness.hpp"
+#include "json/reader.hpp"
 #include "platform/file_system.hpp"
+#include "publish/docx_writer.hpp"
 #include "text/revision.hpp"
 #include "word_layout/layout.hpp"
 
@@ -264,14 +267,64 @@ void bench_pathological_lines() {
   }
 }
 
+std::string read_whole(const fs::path& path) { return *penwick::platform::read_file(path); }
+
+penwick::model::Styles styles_of(const std::string& json) {
+  return penwick::model::styles_from_value(*penwick::json::parse_json(json)).value();
+}
+
+std::string docx_of(const std::string& text, const penwick::model::Styles& styles) {
+  auto package = penwick::publish::write_docx(text, {}, styles, std::vector<std::size_t>{});
+  if (!package) {
+    std::fprintf(stderr, "write_docx failed: %s\n", package.error().c_str());
+    std::exit(1);
+  }
+  return std::move(*package);
+}
+
+// In a process of its own: the package of the text, written out.
+int docx_child(const fs::path& text_file, const fs::path& styles_file, const fs::path& output) {
+  penwick::bench::write_and_sync(output, docx_of(read_whole(text_file), styles_of(read_whole(styles_file))));
+  return 0;
+}
+
+void bench_docx(const fs::path& base) {
+  fs::create_directories(base);
+  int chapters = 0;
+  const Manuscript m = make_manuscript(1'000'000, 34);
+  for (std::size_t at = 0; (at = m.text.find("# 第", at)) != std::string::npos; ++at) ++chapters;
+  const fs::path text_file = base / "novel.md";
+  const fs::path styles_file = base / "styles.json";
+  penwick::bench::write_and_sync(text_file, m.text);
+  penwick::bench::write_and_sync(styles_file, m.styles_json);
+
+  const penwick::model::Styles styles = styles_of(m.styles_json);
+  std::size_t package_size = 0;
+  const double in_process = best_seconds(3, [&] { package_size = docx_of(m.text, styles).size(); });
+  const Measured ours = run_measured({self_path(), "docx", text_file.string(), styles_file.string(),
+                                      (base / "ours.docx").string()});
+  const Measured pandoc = run_measured({"pandoc", "-f", "markdown", "-t", "docx", "-o", (base / "pandoc.docx").string(),
+                                        text_file.string()});
+  std::printf("write_docx, %zu characters, %d headings, %zu bands: %.1f ms in process (%zu bytes);\n", m.characters,
+              chapters, styles.at(penwick::model::StyleKind::size).size() * 2 +
+                            styles.at(penwick::model::StyleKind::indent).size(),
+              in_process * 1e3, package_size);
+  std::printf("  as a process %.1f ms, peak %ld MB; pandoc -f markdown -t docx %.1f ms, peak %ld MB;"
+              " time ratio %.3f\n",
+              ours.seconds * 1e3, ours.peak_kb >> 10, pandoc.seconds * 1e3, pandoc.peak_kb >> 10,
+              ours.seconds / pandoc.seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) return prepare_child(argv[2]);
+  if (argc == 5 && std::strcmp(argv[1], "docx") == 0) return docx_child(argv[2], argv[3], argv[4]);
   const fs::path base = fs::temp_directory_path() / "penwick-word-bench";
   bench_prepare(base);
   bench_pages_and_cancel(base);
   bench_pathological_lines();
+  bench_docx(base / "docx");
   fs::remove_all(base);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ipc/document_commands.hpp"
+#include "ipc/export_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "ipc/search_commands.hpp"
@@ -28,6 +29,7 @@ std::span<const Command> commands() {
       Command{"prepare_word", start_prepare_word},
       Command{"word_pages", run_word_pages},
       Command{"release_word", start_release_word},
+      Command{"export_text", run_export_text},
   };
   return table;
 }

@@ -10,9 +10,28 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace penwick::manuscript_style {
+
+// Calls `visit(line)` for each line of `text` cut at every "\n", in order: a
+// text that ends with "\n" ends with an empty line, and the empty text is one
+// empty line. A visitor that answers a bool stops the walk with false.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit visit) {
+  for (std::size_t at = 0;;) {
+    const std::size_t newline = text.find('\n', at);
+    const std::string_view line = text.substr(at, newline == std::string_view::npos ? text.npos : newline - at);
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::string_view>, bool>) {
+      if (!visit(line)) return;
+    } else {
+      visit(line);
+    }
+    if (newline == std::string_view::npos) return;
+    at = newline + 1;
+  }
+}
 
 // Fenced code carried from line to line through one document; starts closed.
 struct FenceState {

@@ -5,14 +5,11 @@
 #include "manuscript_style/manuscript_style.hpp"
 #include "typography/styles.hpp"
 #include "word_layout/layout.hpp"
+#include "word_layout/paragraph_style.hpp"
 
 namespace penwick::word_layout {
 namespace {
 
-using model::StyleKind;
-
-// The room a width band may take: the page less the smallest margins.
-constexpr double widest_band_margin = 64.0;
 // Rounding slack at the page bottom, so a line that ends exactly there fits.
 constexpr double bottom_slack = 0.001;
 
@@ -54,7 +51,6 @@ class Layouter {
     result_.metrics = page_metrics(style);
     const PageMetrics& m = result_.metrics;
     content_width_ = m.width - 2 * m.margin_x;
-    widest_band_width_ = m.width - widest_band_margin;
     bottom_limit_ = m.height - m.margin_y + bottom_slack;
     y_ = m.margin_y;
     result_.page_lines = {0};
@@ -64,14 +60,16 @@ class Layouter {
 
   std::expected<PreparedLayout, std::string> run(std::string_view text, const std::atomic<bool>& cancelled) {
     reserve_for(text);
-    std::size_t at = 0;
-    for (;;) {
-      if (cancelled.load(std::memory_order_relaxed)) return std::unexpected(std::string(preview_cancelled));
-      const std::size_t end = std::min(text.find('\n', at), text.size());
-      if (auto laid = lay_out_paragraph(text.substr(at, end - at)); !laid) return std::unexpected(laid.error());
-      if (end == text.size()) break;
-      at = end + 1;
-    }
+    std::string failure;
+    manuscript_style::for_each_line(text, [&](std::string_view paragraph) {
+      if (cancelled.load(std::memory_order_relaxed)) {
+        failure = preview_cancelled;
+      } else if (auto laid = lay_out_paragraph(paragraph); !laid) {
+        failure = std::move(laid.error());
+      }
+      return failure.empty();
+    });
+    if (!failure.empty()) return std::unexpected(std::move(failure));
     result_.flow.push_back(flow_);
     return std::move(result_);
   }
@@ -118,27 +116,16 @@ class Layouter {
     return {};
   }
 
-  // The first band of `kind` over the range, if any.
-  std::optional<double> band_value(StyleKind kind, std::size_t from, std::size_t to) const {
-    const auto bands = typography::bands_in(styles_, kind, from, to);
-    if (bands.empty()) return std::nullopt;
-    return bands.front().value;
-  }
-
   ParagraphStyle style_in_force(int level, std::size_t from, std::size_t to) const {
     const PageMetrics& m = result_.metrics;
-    const bool title = level == title_level;
+    const ParagraphBands bands = paragraph_bands(styles_, from, to);
     ParagraphStyle s;
-    const auto width = band_value(StyleKind::width, from, to);
-    s.width = width ? std::min(*width, widest_band_width_) : content_width_;
+    s.width = bands.width ? std::min(*bands.width, widest_column(m)) : content_width_;
     s.margin = (m.width - s.width) / 2;
-    const auto indent = band_value(StyleKind::indent, from, to);
-    s.indent = indent ? *indent * m.sizes[level] : (level == 0 ? m.indent : 0.0);
-    // The layout takes the style's own leading, unclamped, as the writer does.
-    s.line_factor = band_value(StyleKind::leading, from, to).value_or(title ? title_leading : style_.leading);
-    const auto gap = band_value(StyleKind::gap, from, to);
-    s.gap = gap ? *gap : m.gap + (title ? title_gap_per_size * m.sizes[title_level] : 0.0);
-    if (const auto align = band_value(StyleKind::align, from, to)) s.align = band_alignment(*align);
+    s.indent = first_line_indent(bands, level, m);
+    s.line_factor = line_factor(bands, level, style_);
+    s.gap = gap_after(bands, level, m);
+    if (bands.align) s.align = band_alignment(*bands.align);
     return s;
   }
 
@@ -259,7 +246,6 @@ class Layouter {
   const model::Styles& styles_;
   const bool title_line_;
   double content_width_ = 0;
-  double widest_band_width_ = 0;
   double bottom_limit_ = 0;
 
   manuscript_style::FenceState fence_;

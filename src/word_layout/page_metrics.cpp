@@ -16,7 +16,13 @@ constexpr double page_margin_y = 64.0;
 constexpr double page_edge = 64.0;
 constexpr double size_factors[level_count] = {1.0, 1.4, 1.2, 1.14, 1.08, 1.04, 1.0, 1.85};
 
-std::int32_t whole_units(double value) {
+double bounded(double value, double lowest, double highest) { return std::min(std::max(value, lowest), highest); }
+
+double in_pixels(std::int32_t twips_value) { return twips_value / twips_per_pixel; }
+
+}  // namespace
+
+std::int32_t whole_word_units(double value) {
   if (std::isnan(value)) return 0;
   const double rounded = std::round(value);
   if (rounded <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
@@ -24,17 +30,11 @@ std::int32_t whole_units(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-double bounded(double value, double lowest, double highest) { return std::min(std::max(value, lowest), highest); }
-
-double in_pixels(std::int32_t twips_value) { return twips_value / twips_per_pixel; }
-
-}  // namespace
-
 double in_whole_twips(double pixels) { return in_pixels(twips(pixels)); }
 
-std::int32_t twips(double pixels) { return whole_units(pixels * twips_per_pixel); }
+std::int32_t twips(double pixels) { return whole_word_units(pixels * twips_per_pixel); }
 
-std::int32_t half_points(double pixels) { return whole_units(pixels * half_points_per_pixel); }
+std::int32_t half_points(double pixels) { return whole_word_units(pixels * half_points_per_pixel); }
 
 PageMetrics page_metrics(const model::WordStyle& style) {
   const double size = bounded(style.size, 14, 34);

@@ -27,8 +27,11 @@ using PageMetrics = model::Geometry;
 // not used.
 [[nodiscard]] PageMetrics page_metrics(const model::WordStyle& style);
 
-// Pixels as whole twips or half-points, halves away from zero; beyond the
-// 32-bit range saturated, not a number 0.
+// A value as a whole number of Word units: halves away from zero, saturated
+// at the 32-bit range, not a number 0.
+[[nodiscard]] std::int32_t whole_word_units(double value);
+
+// Pixels as whole twips or half-points, by `whole_word_units`.
 [[nodiscard]] std::int32_t twips(double pixels);
 [[nodiscard]] std::int32_t half_points(double pixels);
 // A length in pixels made a whole number of twips.
