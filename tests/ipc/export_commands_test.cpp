@@ -180,6 +180,7 @@ TEST_F(ExportText, RefusalsWriteNothing) {
     const Reply reply = export_to(c.rel, "md", c.target);
     EXPECT_EQ(reply.form, Reply::Form::error);
     EXPECT_TRUE(reply.body.starts_with(c.error_start)) << reply.body;
+    EXPECT_EQ(recording.requests.size(), c.error_start == "EMPTY_FOLDER" ? 0u : 1u);
   }
   EXPECT_EQ(testing::read_bytes(library / "a.md"), "mine");
   EXPECT_EQ(testing::read_bytes(out / "real.md"), "kept");
