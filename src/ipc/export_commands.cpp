@@ -14,8 +14,8 @@
 #include "publish/docx_writer.hpp"
 #include "text/lines.hpp"
 #include "text/revision.hpp"
+#include "text/utf8.hpp"
 #include "typography/styles.hpp"
-#include "word_layout/layout.hpp"
 
 namespace penwick::ipc {
 namespace {
@@ -104,7 +104,7 @@ std::expected<Joined, std::string> join_documents(const std::vector<ScopeDocumen
                                             offset);
         }
       }
-      offset += word_layout::utf16_units(text);
+      offset += text::utf16_units(text);
     }
     joined.text += text;
   }

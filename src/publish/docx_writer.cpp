@@ -9,8 +9,8 @@
 #include "manuscript_style/manuscript_style.hpp"
 #include "publish/docx_parts.hpp"
 #include "publish/zip_writer.hpp"
+#include "text/utf8.hpp"
 #include "typography/styles.hpp"
-#include "word_layout/layout.hpp"
 #include "word_layout/paragraph_style.hpp"
 
 namespace penwick::publish {
@@ -78,7 +78,7 @@ class DocumentWriter {
     manuscript_style::FenceState fence;
     std::size_t start = 0;
     manuscript_style::for_each_line(text, [&](std::string_view line) {
-      const std::size_t next = start + word_layout::utf16_units(line) + 1;
+      const std::size_t next = start + text::utf16_units(line) + 1;
       write_line(line, manuscript_style::classify_line(line, fence), start, next);
       start = next;
     });
@@ -150,9 +150,9 @@ class DocumentWriter {
     std::size_t counted = 0;  // bytes of the paragraph text before `position`
     for (const manuscript_style::EmphasisRun& run : manuscript_style::emphasis_runs(block.text, block.code)) {
       if (run.start >= run.end) continue;
-      position += word_layout::utf16_units(block.text.substr(counted, run.start - counted));
+      position += text::utf16_units(block.text.substr(counted, run.start - counted));
       const std::string_view run_text = block.text.substr(run.start, run.end - run.start);
-      const std::size_t units = word_layout::utf16_units(run_text);
+      const std::size_t units = text::utf16_units(run_text);
       for (const typography::SizeRun& piece : typography::size_runs(run_text, position, units, styles_)) {
         if (piece.size || run.bold || run.italic) {
           out_ += run_opener(kind, run.bold, run.italic, piece.size.value_or(m_.sizes[kind]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "manuscript_style/manuscript_style.hpp"
+#include "text/utf8.hpp"
 #include "typography/styles.hpp"
 #include "word_layout/layout.hpp"
 #include "word_layout/paragraph_style.hpp"
@@ -95,7 +96,7 @@ class Layouter {
     paragraph.rule = block.rule && paragraph.level != title_level;
     // What the classifier dropped before a heading's title is ASCII: bytes are units.
     paragraph.title_start = start_ + (line.size() - block.text.size());
-    const std::size_t units = utf16_units(line);
+    const std::size_t units = text::utf16_units(line);
     paragraph.style = style_in_force(paragraph.level, start_, start_ + units + 1);
     paragraph.text_begin = result_.text.size();
     pieces_.clear();
@@ -136,14 +137,14 @@ class Layouter {
     std::size_t visible = 0;
     std::size_t previous_end = 0;
     for (const manuscript_style::EmphasisRun& run : manuscript_style::emphasis_runs(block.text, block.code)) {
-      source += utf16_units(block.text.substr(previous_end, run.start - previous_end));  // matched delimiters
+      source += text::utf16_units(block.text.substr(previous_end, run.start - previous_end));  // matched delimiters
       previous_end = run.end;
       const std::string_view run_text = block.text.substr(run.start, run.end - run.start);
       result_.text += run_text;
-      const std::size_t run_units = utf16_units(run_text);
+      const std::size_t run_units = text::utf16_units(run_text);
       const auto sized = typography::size_runs(run_text, source, run_units, styles_);
       for (const typography::SizeRun& part : sized) {
-        const std::size_t units = sized.size() == 1 ? run_units : utf16_units(part.text);
+        const std::size_t units = sized.size() == 1 ? run_units : text::utf16_units(part.text);
         pieces_.push_back({part.size, visible, visible + units, source, run.bold, run.italic});
         if (run.bold || run.italic || part.size) {
           spans_.push_back({visible, units, run.bold, run.italic, part.size.value_or(0.0)});

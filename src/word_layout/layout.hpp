@@ -123,7 +123,4 @@ struct PageLine {
 // "rule", "runs" [{"start", "end", "source", "bold", "italic", "size"?}].
 void write_page(const PreparedLayout& layout, std::size_t page, json::JsonWriter& out);
 
-// The UTF-16 length of valid UTF-8.
-[[nodiscard]] std::size_t utf16_units(std::string_view valid_utf8);
-
 }  // namespace penwick::word_layout
