@@ -282,9 +282,10 @@ std::string docx_of(const std::string& text, const penwick::model::Styles& style
   return std::move(*package);
 }
 
-// In a process of its own: the package of the text, written out.
+// In a process of its own: the package of the text, written out as pandoc
+// writes its own (without a sync).
 int docx_child(const fs::path& text_file, const fs::path& styles_file, const fs::path& output) {
-  penwick::bench::write_and_sync(output, docx_of(read_whole(text_file), styles_of(read_whole(styles_file))));
+  std::ofstream(output, std::ios::binary) << docx_of(read_whole(text_file), styles_of(read_whole(styles_file)));
   return 0;
 }
 

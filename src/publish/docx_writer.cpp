@@ -28,6 +28,8 @@ constexpr std::string_view run_end = "</w:t></w:r>";
 // A line height in 240ths of a single line, where a size band leaves the
 // precomputed height behind.
 constexpr double auto_line_unit = 240.0;
+// A generous guess at the markup of one paragraph with a few runs.
+constexpr std::size_t markup_per_line = 1024;
 
 std::string number(std::int32_t value) { return std::to_string(value); }
 
@@ -72,7 +74,11 @@ class DocumentWriter {
   }
 
   std::string write(std::string_view text) {
-    out_.reserve(text.size() * 2);
+    // Markup outweighs the text: room for both up front, as growing by
+    // copying would touch the whole part again at every step; what stays
+    // unused is address space only.
+    const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1;
+    out_.reserve(text.size() * 2 + lines * markup_per_line);
     out_ += R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w=")" + std::string(main_namespace) +
             R"("><w:body>)";
     manuscript_style::FenceState fence;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "errors/errors.hpp"
 
@@ -58,7 +59,9 @@ void put_shared(std::string& out, const EntryFields& fields) {
 std::string compressor_error(int result) { return errors::io_error_text(result == Z_MEM_ERROR ? ENOMEM : EIO); }
 
 // Appends the raw deflate stream of `bytes` to `out` and answers its length.
-// zlib counts in 32 bits, so both sides go in pieces of at most 1 GiB.
+// The stream goes through a scratch buffer that is never cleared, so only
+// the bytes written touch memory; zlib counts in 32 bits, so both sides go
+// in pieces of at most 1 GiB.
 std::expected<std::uint64_t, std::string> append_deflated(std::string& out, std::string_view bytes) {
   constexpr std::size_t piece = std::size_t{1} << 30;
   z_stream stream{};
@@ -66,8 +69,8 @@ std::expected<std::uint64_t, std::string> append_deflated(std::string& out, std:
       result != Z_OK) {
     return std::unexpected(compressor_error(result));
   }
-  const std::size_t start = out.size();
-  out.resize(start + deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(bytes.size()));
+  const auto scratch = std::make_unique_for_overwrite<char[]>(bound);
   std::size_t consumed = 0;
   int result = Z_OK;
   while (result == Z_OK) {
@@ -76,15 +79,14 @@ std::expected<std::uint64_t, std::string> append_deflated(std::string& out, std:
       stream.avail_in = static_cast<uInt>(std::min(piece, bytes.size() - consumed));
       consumed += stream.avail_in;
     }
-    const std::size_t written = start + stream.total_out;
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-    stream.avail_out = static_cast<uInt>(std::min(piece, out.size() - written));
+    stream.next_out = reinterpret_cast<Bytef*>(scratch.get() + stream.total_out);
+    stream.avail_out = static_cast<uInt>(std::min(piece, bound - stream.total_out));
     result = deflate(&stream, consumed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
   }
   const std::uint64_t length = stream.total_out;
   deflateEnd(&stream);
   if (result != Z_STREAM_END) return std::unexpected(compressor_error(result));
-  out.resize(start + length);
+  out.append(scratch.get(), length);
   return length;
 }
 
