@@ -12,6 +12,8 @@
 #include <string>
 
 #include "bench_support.hpp"
+#include "command_harness.hpp"
+#include "files/files.hpp"
 #include "ipc/dispatch.hpp"
 #include "platform/file_system.hpp"
 
@@ -21,37 +23,13 @@ using penwick::ipc::Reply;
 
 namespace {
 
-class Library {
- public:
-  explicit Library(const fs::path& base)
-      : writer_(penwick::ipc::WorkspaceFolders{base / "app", base / "docs" / "Penwick" / "文稿箱"}) {}
-
-  Reply call(std::string_view name, std::string payload) {
-    std::promise<Reply> answered;
-    penwick::ipc::dispatch_command(app_, name, std::move(payload), [&](Reply reply) { answered.set_value(std::move(reply)); });
-    Reply reply = answered.get_future().get();
-    if (reply.form == Reply::Form::error) {
-      std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(name.size()), name.data(), reply.body.c_str());
-      std::exit(1);
-    }
-    return reply;
-  }
-
- private:
-  penwick::ipc::Writer writer_;
-  penwick::ipc::ScriptedDialogs dialogs_;
-  penwick::ipc::BlockingPool pool_;
-  penwick::ipc::App app_{writer_, dialogs_, pool_};
-};
-
-std::string item(std::string_view root, std::string_view rel) {
-  return R"({"root":")" + std::string(root) + R"(","rel":")" + std::string(rel) + R"("})";
-}
+using Library = penwick::bench::CommandHarness;
+using penwick::bench::item_json;
 
 void bench_documents(Library& library, const fs::path& folder) {
   const std::string text = penwick::bench::chinese_manuscript(1'000'000, "\r\n");
   penwick::bench::write_and_sync(folder / "novel.md", text);
-  const std::string at = item("managed", "novel.md");
+  const std::string at = item_json("managed", "novel.md");
 
   std::string revision;
   const double read = best_seconds(5, [&] {
@@ -99,8 +77,8 @@ void bench_moves(Library& library, const fs::path& managed) {
 
   const auto move = [&](std::string_view from_root, std::string_view from, std::string_view to_root,
                         std::string_view to) {
-    library.call("mutate", R"({"op":{"kind":"move","at":)" + item(from_root, from) + R"(,"to":)" + item(to_root, to) +
-                               "}}");
+    library.call("mutate", R"({"op":{"kind":"move","at":)" + item_json(from_root, from) + R"(,"to":)" +
+                               item_json(to_root, to) + "}}");
   };
   const double within = best_seconds(5, [&] {
     move("managed", "Book", "managed", "Shelf");

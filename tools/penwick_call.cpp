@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   penwick::ipc::ScriptedDialogs dialogs;
   if (!options->choices.empty()) dialogs.answer_next(options->choices);
   penwick::ipc::BlockingPool pool;
-  penwick::ipc::App app{writer, dialogs, pool};
+  penwick::word_preview::Preview preview;
+  penwick::ipc::App app{writer, dialogs, pool, preview};
 
   for (const Call& call : options->calls) {
     std::promise<Reply> answered;

@@ -6,6 +6,7 @@
 #include "ipc/blocking_pool.hpp"
 #include "ipc/dialogs.hpp"
 #include "ipc/writer.hpp"
+#include "word_preview/preview.hpp"
 
 namespace penwick::ipc {
 
@@ -13,6 +14,7 @@ struct App {
   Writer& writer;
   Dialogs& dialogs;
   BlockingPool& pool;
+  word_preview::Preview& preview;
 };
 
 }  // namespace penwick::ipc

@@ -3,12 +3,14 @@
 #include <array>
 
 #include "ipc/document_commands.hpp"
+#include "ipc/export_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "ipc/outline_commands.hpp"
 #include "ipc/search_commands.hpp"
 #include "ipc/tidy_commands.hpp"
 #include "ipc/typesetting_commands.hpp"
+#include "ipc/word_commands.hpp"
 
 namespace penwick::ipc {
 
@@ -27,6 +29,10 @@ std::span<const Command> commands() {
       Command{"tidy_folder", run_tidy_folder},
       Command{"read_typesetting", run_read_typesetting},
       Command{"save_typesetting", run_save_typesetting},
+      Command{"prepare_word", start_prepare_word},
+      Command{"word_pages", run_word_pages},
+      Command{"release_word", start_release_word},
+      Command{"export_text", run_export_text},
   };
   return table;
 }

@@ -1,6 +1,8 @@
-// The command dispatcher: matches an invoked name and runs the command's
-// decoding and body as one task on the blocking pool, answering exactly one
-// Reply through `reply` (from the pool thread that ran it).
+// The command dispatcher: matches an invoked name and answers exactly one
+// Reply through `reply`. A command that runs on the pool replies from the
+// pool thread that ran it; a started command runs its first stage on the
+// calling thread, and one answered there (`release_word`, an argument error)
+// replies before `dispatch_command` returns.
 #pragma once
 
 #include <functional>
@@ -20,9 +22,9 @@ using ReplySink = std::function<void(Reply)>;
 // every writer-state lock it held stays poisoned.
 void dispatch_command(App& app, std::string_view name, std::string payload, ReplySink reply);
 
-// Runs one command on the calling thread, as a pool task does: the payload
-// parsed, the arguments decoded, the body run, an exception turned into the
-// crash text.
+// Runs one command whole on the calling thread, as the pool would: the
+// payload parsed, the arguments decoded, the body run, an exception turned
+// into the crash text.
 [[nodiscard]] Reply run_command_task(App& app, const Command& command, std::string_view payload);
 
 }  // namespace penwick::ipc

@@ -68,7 +68,7 @@ Shell::Shell(const AppContext& context, ipc::WorkspaceFolders folders)
     : context_(context),
       writer_(std::move(folders)),
       dialogs_(main_thread_, window_view_),
-      app_{writer_, dialogs_, pool_} {}
+      app_{writer_, dialogs_, pool_, preview_} {}
 
 Shell::~Shell() = default;
 

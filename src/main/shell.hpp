@@ -14,6 +14,7 @@
 #include "ipc/app.hpp"
 #include "ipc/blocking_pool.hpp"
 #include "ipc/writer.hpp"
+#include "word_preview/preview.hpp"
 #include "main/configuration.hpp"
 #include "main/main_thread.hpp"
 #include "main/native_dialogs.hpp"
@@ -58,7 +59,9 @@ class Shell final : public menus::WindowHost {
   void on_file_drop(platform::gui::DroppedFiles dropped);
 
   const AppContext& context_;
+  // The two shared states of the commands, for the life of the process.
   ipc::Writer writer_;
+  word_preview::Preview preview_;
   MainThreadCalls main_thread_;
   platform::gui::WebWindow* window_view_ = nullptr;  // what the dialogs hang on
   NativeDialogs dialogs_;

@@ -13,15 +13,6 @@ std::string shortened_title(std::string_view trimmed) {
   return title;
 }
 
-std::size_t utf16_length_of(std::string_view valid_utf8) {
-  std::size_t units = 0;
-  for (unsigned char byte : valid_utf8) {
-    if ((byte & 0xC0) == 0x80) continue;
-    units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
 }  // namespace
 
 std::string normalize_newlines(std::string_view text) {
@@ -52,7 +43,7 @@ std::vector<LineRecord> line_records(std::string_view text, std::size_t from, st
         records.push_back({position, shortened_title(trimmed)});
       }
     }
-    position += utf16_length_of(line);
+    position += utf16_units(line);
     line_start = line_end;
   }
   return records;

@@ -35,6 +35,9 @@ void append_utf8(std::string& out, char32_t c);
 // The number of UTF-16 code units the scalar value takes (2 above U+FFFF).
 [[nodiscard]] constexpr std::size_t utf16_length(char32_t c) { return c > 0xFFFF ? 2 : 1; }
 
+// The UTF-16 length of valid UTF-8: the editor's and the style bands' unit.
+[[nodiscard]] std::size_t utf16_units(std::string_view valid_utf8);
+
 // The number of bytes of the UTF-8 sequence whose lead byte is `lead`.
 [[nodiscard]] constexpr std::size_t utf8_sequence_length(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;

@@ -26,7 +26,8 @@ class CommandFixture : public ::testing::Test {
   Writer writer{WorkspaceFolders{app_folder, library}};
   ScriptedDialogs dialogs;
   BlockingPool pool;
-  App app{writer, dialogs, pool};
+  word_preview::Preview preview;
+  App app{writer, dialogs, pool, preview};
 
   Reply call(std::string_view name, std::string payload = "{}") {
     std::promise<Reply> answered;

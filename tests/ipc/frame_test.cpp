@@ -75,6 +75,27 @@ TEST_F(Frame, ACrashPoisonsTheLocksItHeldAndOnlyThose) {
   EXPECT_TRUE(ring.has_value());
 }
 
+// Started commands: one that fails in its first stage, and one whose rest
+// fails on the pool.
+Started crash_while_starting(App&, const json::Value&) { throw std::runtime_error("no start"); }
+Started crash_on_the_pool(App&, const json::Value&) {
+  return PoolTask([]() -> Reply { throw std::runtime_error("no finish"); });
+}
+
+TEST_F(Frame, AStartedCommandThatFailsAnswersTheCrashText) {
+  struct Case {
+    CommandStart start;
+    std::string_view message;
+  };
+  const Case cases[] = {{crash_while_starting, " failed: no start"}, {crash_on_the_pool, " failed: no finish"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Reply reply = run_command_task(app, Command{"crash", c.start}, "{}");
+    EXPECT_EQ(reply.form, Reply::Form::error);
+    EXPECT_TRUE(reply.body.starts_with("task ") && reply.body.ends_with(c.message)) << reply.body;
+  }
+}
+
 TEST_F(Frame, ABodyHoldingItsThreadNeverBlocksOtherCommands) {
   load();
   std::promise<void> release;

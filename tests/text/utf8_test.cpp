@@ -51,6 +51,8 @@ TEST(Utf8, DecodesScalarValuesAndTellsWhiteSpace) {
   EXPECT_EQ(next_code_point(text, offset), U'\U0001F600');
   EXPECT_EQ(offset, text.size());
   EXPECT_EQ(utf16_length(U'\U0001F600'), 2u);
+  EXPECT_EQ(utf16_units(text), 4u);
+  EXPECT_EQ(utf16_units(""), 0u);
 
   for (char32_t space : {U' ', U'\t', U'\n', U'\u3000', U'\u00A0', U'\u2028', U'\u0085'}) EXPECT_TRUE(is_white_space(space));
   for (char32_t other : {U'a', U'中', U'\u200B', U'\uFEFF'}) EXPECT_FALSE(is_white_space(other));
