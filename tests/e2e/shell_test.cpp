@@ -128,6 +128,31 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
   EXPECT_EQ(app.wait_exit(), 0);
 }
 
+TEST(Shell, CommandsFlowWhileADialogIsOpen) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library());
+  penwick::testing::write_bytes(profile.library() / "a.md", "正文");
+  AppRun app(profile);
+  app.eval(std::string(invoke_js) + R"(
+    window.exported = 'waiting';
+    invoke('export_text', {at: {root: 'managed', rel: 'a.md'}, format: 'md', en: false})
+        .then(answer => { window.exported = answer; });
+    return null;)");
+  const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^导出$' | head -n 1");
+  ASSERT_FALSE(dialog.empty()) << "the save dialog never opened";
+
+  // While the dialog waits for the writer, ten more commands all answer.
+  EXPECT_EQ(app.eval(std::string(invoke_js) + R"(
+    const calls = [];
+    for (let i = 0; i < 10; ++i) calls.push(invoke('workspace', {}).then(tree => tree.roots.length));
+    return [await Promise.all(calls), window.exported];)"),
+            "[[1,1,1,1,1,1,1,1,1,1],\"waiting\"]");
+
+  static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key Escape"));
+  EXPECT_TRUE(app.page_eventually("window.exported === false"));
+}
+
 TEST(Shell, LocalStorageSurvivesARestart) {
   TempFolder home;
   const Profile profile{home.path()};
