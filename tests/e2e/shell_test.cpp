@@ -85,6 +85,14 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
             "false")
       << "an inline script ran despite the policy";
 
+  // The page cannot leave its origin or open another window.
+  EXPECT_EQ(app.eval(R"(
+    const opened = window.open('https://example.com/');
+    location.href = 'https://example.com/';
+    await new Promise(resolve => setTimeout(resolve, 200));
+    return [opened === null, location.origin];)"),
+            "[true,\"penwick://localhost\"]");
+
   // Every file of the page's build is served with its exact bytes.
   std::string paths = "[";
   std::vector<std::string> expected_hashes;
