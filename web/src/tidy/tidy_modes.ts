@@ -1,0 +1,111 @@
+// The three kinds of tidying. Each walks the text once, front to back, asking
+// the protected regions in ascending order and recording into one recorder.
+import type { EditRecorder } from "./edit_recorder";
+import type { ProtectedRegions } from "./protected_regions";
+
+export interface QuoteStyle {
+  open_double: string;
+  close_double: string;
+  open_single: string;
+  close_single: string;
+}
+
+export const CORNER_QUOTES: QuoteStyle = { open_double: "「", close_double: "」", open_single: "『", close_single: "』" };
+export const CURLY_QUOTES: QuoteStyle = { open_double: "“", close_double: "”", open_single: "‘", close_single: "’" };
+
+const QUOTE_MARKS = /["“”「」『』‘’]/g;
+const RIGHT_SINGLE = "’";
+
+const is_ascii_letter = (code: number) => (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+
+/** A ’ between two ASCII letters is an apostrophe (don’t), not a quotation mark. */
+function is_word_apostrophe(source: string, at: number): boolean {
+  return source[at] === RIGHT_SINGLE && is_ascii_letter(source.charCodeAt(at - 1)) && is_ascii_letter(source.charCodeAt(at + 1));
+}
+
+/**
+ * Rewrites every quotation mark in the chosen style. Double marks keep one
+ * open-quote depth over the whole text, so an ASCII " is read as opening or
+ * closing from what came before, across lines and paragraphs.
+ */
+export function convert_quotes(source: string, regions: ProtectedRegions, recorder: EditRecorder, style: QuoteStyle): void {
+  const marks = new RegExp(QUOTE_MARKS);
+  let depth = 0;
+  for (let found = marks.exec(source); found; found = marks.exec(source)) {
+    const at = found.index;
+    if (regions.overlaps(at, at + 1) || is_word_apostrophe(source, at)) continue;
+    let insert: string;
+    switch (found[0]) {
+      case "『":
+      case "‘":
+        insert = style.open_single;
+        break;
+      case "』":
+      case "’":
+        insert = style.close_single;
+        break;
+      default: {
+        const opens = found[0] === "“" || found[0] === "「" || (found[0] === '"' && depth === 0);
+        depth = opens ? depth + 1 : Math.max(0, depth - 1);
+        insert = opens ? style.open_double : style.close_double;
+      }
+    }
+    recorder.replace(at, at + 1, insert);
+  }
+}
+
+/** Calls `visit` with the bounds of each line; a final "\n" opens no further line. */
+function for_each_line(source: string, visit: (start: number, end: number) => void): void {
+  let start = 0;
+  for (;;) {
+    const line_break = source.indexOf("\n", start);
+    if (line_break < 0) {
+      visit(start, source.length);
+      return;
+    }
+    visit(start, line_break);
+    start = line_break + 1;
+    if (start === source.length) return;
+  }
+}
+
+function is_blank(source: string, start: number, end: number): boolean {
+  for (let i = start; i < end; i++) {
+    const code = source.charCodeAt(i);
+    if (code !== 0x20 && code !== 0x09 && code !== 0x3000 && code !== 0x0d) return false;
+  }
+  return true;
+}
+
+/** Keeps the first line of every run of blank lines outside protected regions. */
+export function trim_blank_lines(source: string, regions: ProtectedRegions, recorder: EditRecorder): void {
+  let after_blank = false;
+  for_each_line(source, (start, end) => {
+    // An empty line has no characters to test: its line break stands for it.
+    const free = is_blank(source, start, end) && !regions.overlaps(start, Math.max(end, start + 1));
+    if (free && after_blank) recorder.replace(start, end < source.length ? end + 1 : end, "");
+    after_blank = free;
+  });
+}
+
+const CHAPTER_HEADING = / {0,3}#{1,2}[ \t]+第([〇零两一二三四五六七八九十百千万0-9０-９]+)[章节回]/y;
+
+/**
+ * Numbers the level-one and level-two chapter headings in turn from `start`;
+ * answers the number after the last one counted.
+ */
+export function renumber_chapters(source: string, regions: ProtectedRegions, recorder: EditRecorder, start: number): number {
+  const heading = new RegExp(CHAPTER_HEADING);
+  let number = start;
+  for_each_line(source, (line_start) => {
+    heading.lastIndex = line_start;
+    const found = heading.exec(source);
+    if (!found) return;
+    const prefix_end = line_start + found[0].length;
+    if (regions.overlaps(line_start, prefix_end)) return;
+    const numerals_end = prefix_end - 1;
+    recorder.replace(numerals_end - found[1].length, numerals_end, String(number));
+    number++;
+  });
+  return number;
+}
