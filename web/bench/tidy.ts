@@ -39,7 +39,11 @@ function manuscript(size: number): string {
   return text.slice(0, size);
 }
 
+// With --expose-gc each run starts on a clean heap instead of paying for the garbage of the run before it.
+const collect_garbage = (globalThis as { gc?: () => void }).gc ?? (() => {});
+
 function time_ms(run: () => void): number {
+  collect_garbage();
   const start = performance.now();
   run();
   return performance.now() - start;
