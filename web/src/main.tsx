@@ -6,6 +6,8 @@ import "./look/palette.css";
 import "./look/frame.css";
 import "./look/editor.css";
 import { FirstScreen } from "./screen/FirstScreen";
+// The mind-map view starts this export; until it lands the import keeps the worker in the build.
+import "./mindmap/export/export_map";
 import { install_bridge } from "./shell/bridge";
 
 install_bridge(window);
