@@ -273,4 +273,16 @@ template <WritableCodec C>
   return std::move(out).finish();
 }
 
+// The text of a record whose strings can only be UTF-8 (read from JSON,
+// digests, the program's own texts), so writing it cannot fail; `depth` as
+// for JsonWriter.
+template <typename R>
+[[nodiscard]] std::string write_valid_record(const R& value, Style style, int depth = 0) {
+  JsonWriter out(style, depth);
+  write_record(description(std::type_identity<R>{}), value, out);
+  auto text = std::move(out).finish();
+  assert(text.has_value());
+  return std::move(text).value();
+}
+
 }  // namespace penwick::json

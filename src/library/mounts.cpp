@@ -15,13 +15,6 @@
 namespace penwick::library {
 namespace {
 
-using platform::EntryKind;
-using platform::Links;
-
-bool is_folder(const fs::path& path) {
-  auto kind = platform::entry_kind(path, Links::follow);
-  return kind && *kind == EntryKind::folder;
-}
 
 enum class Relation { apart, same, overlapping };
 
@@ -76,7 +69,7 @@ fs::path comparable_root_path(const fs::path& stored) {
 std::expected<std::string, std::string> mount_folder(Workspace& workspace, const fs::path& folder, MountKind kind) {
   auto canonical = platform::canonical_path(folder);
   if (!canonical) return std::unexpected(canonical.error());
-  if (!is_folder(*canonical)) return std::unexpected(std::string(not_folder));
+  if (!platform::is_folder(*canonical)) return std::unexpected(std::string(not_folder));
   auto existing = existing_root(workspace, *canonical);
   if (!existing) return std::unexpected(existing.error());
   if (*existing) {

@@ -24,11 +24,6 @@ constexpr std::size_t root_id_length = 20;
 
 bool has_metadata(const fs::path& path) { return platform::entry_kind(path, Links::follow).has_value(); }
 
-bool is_folder(const fs::path& path) {
-  auto kind = platform::entry_kind(path, Links::follow);
-  return kind && *kind == EntryKind::folder;
-}
-
 // The file's settings; the defaults when there is no file.
 std::expected<model::Settings, std::string> read_settings_file(const fs::path& file, const fs::path& default_library) {
   auto bytes = platform::read_file_if_present(file);
@@ -43,10 +38,10 @@ std::expected<model::Settings, std::string> read_settings_file(const fs::path& f
 // access marker exists.
 void record_reachability(Workspace& workspace) {
   for (const model::Mount& mount : workspace.settings.external) {
-    workspace.reachable.insert_or_assign(mount.id, is_folder(mount.path));
+    workspace.reachable.insert_or_assign(mount.id, platform::is_folder(mount.path));
   }
   if (has_metadata(access_marker_path(workspace.app_folder, managed_root))) {
-    workspace.reachable.insert_or_assign(std::string(managed_root), is_folder(workspace.settings.managed));
+    workspace.reachable.insert_or_assign(std::string(managed_root), platform::is_folder(workspace.settings.managed));
   }
 }
 
@@ -54,7 +49,7 @@ void record_reachability(Workspace& workspace) {
 // brings its folder-order database up to date. Only finding the root can
 // fail the load; the manifest's own troubles show later in the tree.
 std::expected<void, std::string> prepare_library_metadata(const Workspace& workspace) {
-  if (!is_folder(workspace.settings.managed)) return {};
+  if (!platform::is_folder(workspace.settings.managed)) return {};
   auto context = root_context(workspace, managed_root);
   if (!context) return std::unexpected(context.error());
   auto materials = outline_store::load_manifest(*context);

@@ -8,17 +8,6 @@ namespace penwick::model {
 
 using namespace json;
 
-namespace {
-
-template <typename R>
-std::string write_infallible(const R& value, Style style) {
-  // .value(): a string that is not UTF-8 could only come from code, not from
-  // JSON, and would be a programmer's mistake.
-  return write_text<RecordOf<R>>(value, style).value();
-}
-
-}  // namespace
-
 const Record<Changes>& description(std::type_identity<Changes>) {
   constexpr auto defaulted = Presence::defaulted;
   static constexpr Field<Changes> fields[] = {
@@ -64,11 +53,11 @@ std::expected<Changes, std::string> changes_arg(const Value& arguments) {
 }
 
 std::string write_diagram(std::string_view key, const Changes& changes) {
-  return write_infallible(Diagram{diagram_version, std::string(key), changes}, Style::pretty) + "\n";
+  return write_valid_record(Diagram{diagram_version, std::string(key), changes}, Style::pretty) + "\n";
 }
 
-std::string write_changes(const Changes& changes, Style style) { return write_infallible(changes, style); }
+std::string write_changes(const Changes& changes, Style style) { return write_valid_record(changes, style); }
 
-std::string write_diagram_state(const DiagramState& state) { return write_infallible(state, Style::compact); }
+std::string write_diagram_state(const DiagramState& state) { return write_valid_record(state, Style::compact); }
 
 }  // namespace penwick::model

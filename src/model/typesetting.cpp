@@ -24,17 +24,6 @@ struct EightNumbers {
   }
 };
 
-// The records written here hold only revisions and tokens, hexadecimal
-// digests or text read from UTF-8, so the writer cannot meet a bad string.
-template <typename R>
-std::string write_infallible(const R& value, Style style, int depth = 0) {
-  JsonWriter out(style, depth);
-  write_record(description(std::type_identity<R>{}), value, out);
-  auto text = std::move(out).finish();
-  assert(text.has_value());
-  return std::move(text).value();
-}
-
 }  // namespace
 
 std::expected<StyleKind, std::string> style_kind_from_name(std::string_view name) {
@@ -138,10 +127,10 @@ const Record<PreparedPreview>& description(std::type_identity<PreparedPreview>) 
 
 std::expected<Stored, std::string> read_stored(std::string_view text) { return read_text<RecordOf<Stored>>(text); }
 
-std::string write_stored(const Stored& stored) { return write_infallible(stored, Style::compact); }
+std::string write_stored(const Stored& stored) { return write_valid_record(stored, Style::compact); }
 
 std::string write_stored_pretty(const Stored& stored, int depth) {
-  return write_infallible(stored, Style::pretty, depth);
+  return write_valid_record(stored, Style::pretty, depth);
 }
 
 std::string typesetting_token(const Stored& stored) { return text::content_revision(write_stored(stored)); }
@@ -155,11 +144,11 @@ std::expected<WordStyle, std::string> word_style_from_value(const Value& value) 
 }
 
 std::string write_typesetting(const Typesetting& typesetting) {
-  return write_infallible(typesetting, Style::compact);
+  return write_valid_record(typesetting, Style::compact);
 }
 
 std::string write_prepared_preview(const PreparedPreview& preview) {
-  return write_infallible(preview, Style::compact);
+  return write_valid_record(preview, Style::compact);
 }
 
 void write_geometry(const Geometry& geometry, JsonWriter& out) {

@@ -21,6 +21,9 @@ enum class Links { follow, no_follow };
 // link (a FIFO, device or socket) is `other`.
 [[nodiscard]] std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links links);
 
+// Whether `path` is a folder, following links; false when it cannot be told.
+[[nodiscard]] bool is_folder(const fs::path& path);
+
 // What is at `path`, or none when nothing is there.
 [[nodiscard]] std::expected<std::optional<EntryKind>, std::string> entry_kind_if_present(const fs::path& path,
                                                                                         Links links);

@@ -69,6 +69,11 @@ std::expected<EntryKind, std::string> entry_kind(const fs::path& path, Links lin
   return kind_of(status.st_mode);
 }
 
+bool is_folder(const fs::path& path) {
+  auto kind = entry_kind(path, Links::follow);
+  return kind && *kind == EntryKind::folder;
+}
+
 std::expected<std::optional<EntryKind>, std::string> entry_kind_if_present(const fs::path& path, Links links) {
   struct stat status {};
   const int error_number = status_of(path, links, status);

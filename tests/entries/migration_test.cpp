@@ -16,7 +16,7 @@ using testing::Succeeds;
 
 // The library of `TwoRoots` with documents, ideas, tags and a trashed entry,
 // so that the hidden metadata has to come along too.
-void build_library(const TwoRoots& roots) {
+void build_library_with_metadata(const TwoRoots& roots) {
   roots.write("managed", "Book/Ch1.md", "one");
   roots.write("managed", "Notes.md", "notes");
   roots.write("managed", ".novel/trash/k1/Old.md", "old");
@@ -46,7 +46,7 @@ void expect_documents_resolve(const library::Workspace& workspace, const fs::pat
 
 class Migration : public ::testing::Test {
  protected:
-  void SetUp() override { build_library(roots); }
+  void SetUp() override { build_library_with_metadata(roots); }
 
   testing::TempFolder folder;
   fs::path base = fs::canonical(folder.path());
@@ -110,7 +110,7 @@ fs::path linked_folder(const fs::path& base) {
 // The stored library path passes through a link.
 class MigrationThroughALink : public ::testing::Test {
  protected:
-  void SetUp() override { build_library(roots); }
+  void SetUp() override { build_library_with_metadata(roots); }
 
   testing::TempFolder folder;
   fs::path base = fs::canonical(folder.path());
@@ -142,7 +142,7 @@ TEST(MigrationOfALinkedLibrary, CopiesTheFolderTheLinkLeadsTo) {
   fs::create_directory(base / "Elsewhere");
   fs::create_directory_symlink(base / "Elsewhere", base / "Library");
   TwoRoots roots(base);
-  build_library(roots);
+  build_library_with_metadata(roots);
   fs::create_directory(base / "New");
   ASSERT_THAT(migrate_library(roots.workspace, base / "New"), Succeeds());
   EXPECT_EQ(snapshot(base / "New/文稿箱"), snapshot(base / "Elsewhere"));
@@ -166,7 +166,7 @@ TEST(MigrationNothingLost, AFailureAtAnyStepLeavesTheLibraryWhereItWasAndUsable)
     SCOPED_TRACE(failure.step);
     testing::TempFolder folder;
     TwoRoots roots(fs::canonical(folder.path()));
-    build_library(roots);
+    build_library_with_metadata(roots);
     const fs::path chosen = roots.library.parent_path() / "New";
     fs::create_directory(chosen);
     const Snapshot before = snapshot(roots.library);

@@ -15,7 +15,7 @@ using testing::FailsWith;
 using testing::ScopedFailure;
 using testing::Succeeds;
 
-model::Stored record(std::string_view revision) {
+model::Stored untitled_record(std::string_view revision) {
   return model::Stored{.revision = std::string(revision), .styles = {}, .title_line = false};
 }
 
@@ -33,7 +33,7 @@ class MoveAcrossRoots : public ::testing::Test {
     model::Manifest manifest;
     manifest.order = {{"", {"Book 2", "Book"}}, {"Book", {"Part", "Intro.md"}}, {"Book 2", {"x.md"}}};
     manifest.tags = {{"Book", {"b"}}, {"Book/Part/Ch.md", {"c"}}, {"Book 2", {"x"}}};
-    manifest.typography = {{"Book/Part/Ch.md", record("c")}, {"Book 2/x.md", record("x")}};
+    manifest.typography = {{"Book/Part/Ch.md", untitled_record("c")}, {"Book 2/x.md", untitled_record("x")}};
     roots.store_manifest("managed", manifest);
     roots.write(peer_root, "Dest/First.md", "first");
   }
@@ -56,7 +56,7 @@ TEST_F(MoveAcrossRoots, CopiesTheEntryWithItsMetadataAndTrashesTheSource) {
   const model::Manifest target = roots.manifest(peer_root);
   EXPECT_EQ(target.order, (model::OrderLists{{"Dest", {"Book", "First.md"}}, {"Dest/Book", {"Part", "Intro.md"}}}));
   EXPECT_EQ(target.tags, (model::TagLists{{"Dest/Book", {"b"}}, {"Dest/Book/Part/Ch.md", {"c"}}}));
-  EXPECT_EQ(target.typography, (model::Typography{{"Dest/Book/Part/Ch.md", record("c")}}));
+  EXPECT_EQ(target.typography, (model::Typography{{"Dest/Book/Part/Ch.md", untitled_record("c")}}));
 
   // The source waits in its own root's trash with what a restore needs.
   EXPECT_FALSE(fs::exists(roots.library / "Book"));

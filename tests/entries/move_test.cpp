@@ -14,7 +14,7 @@ using testing::FailsWith;
 using testing::ScopedFailure;
 using testing::Succeeds;
 
-model::Stored record(std::string_view revision) {
+model::Stored titled_record(std::string_view revision) {
   return model::Stored{.revision = std::string(revision), .styles = {}, .title_line = true};
 }
 
@@ -31,7 +31,7 @@ class MoveEntries : public ::testing::Test {
       roots.write("managed", name, name);
       manifest.order[""].emplace_back(name);
       manifest.tags[std::string(name)] = {std::string("tag ") + std::string(name)};
-      manifest.typography[std::string(name)] = record(name);
+      manifest.typography[std::string(name)] = titled_record(name);
     }
     roots.store_manifest("managed", manifest);
   }
@@ -81,7 +81,7 @@ TEST_F(MoveEntries, RenameCarriesTagsAndRecordAndPlacesTheEntryLast) {
   EXPECT_EQ(manifest.order.at(""), (std::vector<std::string>{"B.md", "C.md", "Z.md"}));
   EXPECT_EQ(manifest.tags.at("Z.md"), std::vector<std::string>{"tag A.md"});
   EXPECT_FALSE(manifest.tags.contains("A.md"));
-  EXPECT_EQ(manifest.typography.at("Z.md"), record("A.md"));
+  EXPECT_EQ(manifest.typography.at("Z.md"), titled_record("A.md"));
   EXPECT_FALSE(manifest.typography.contains("A.md"));
   EXPECT_EQ(testing::read_bytes(roots.library / "Z.md"), "A.md");
 }
@@ -119,7 +119,7 @@ TEST_F(MoveEntries, MovingAFolderCarriesItsSubtreeAndLeavesLookalikesAlone) {
   manifest.order = {{"", {"Book", "Book 2", "Shelf"}}, {"Book", {"Part 1"}}, {"Book/Part 1", {"Ch.md"}},
                     {"Book 2", {"x.md"}}};
   manifest.tags = {{"Book", {"b"}}, {"Book/Part 1/Ch.md", {"c"}}, {"Book 2/x.md", {"x"}}};
-  manifest.typography = {{"Book/Part 1/Ch.md", record("c")}, {"Book 2/x.md", record("x")}};
+  manifest.typography = {{"Book/Part 1/Ch.md", titled_record("c")}, {"Book 2/x.md", titled_record("x")}};
   roots.store_manifest("managed", manifest);
 
   auto moved = move("Book", "Shelf", "First.md");
@@ -137,7 +137,7 @@ TEST_F(MoveEntries, MovingAFolderCarriesItsSubtreeAndLeavesLookalikesAlone) {
   EXPECT_EQ(after.tags,
             (model::TagLists{{"Book 2/x.md", {"x"}}, {"Shelf/Book", {"b"}}, {"Shelf/Book/Part 1/Ch.md", {"c"}}}));
   EXPECT_EQ(after.typography,
-            (model::Typography{{"Book 2/x.md", record("x")}, {"Shelf/Book/Part 1/Ch.md", record("c")}}));
+            (model::Typography{{"Book 2/x.md", titled_record("x")}, {"Shelf/Book/Part 1/Ch.md", titled_record("c")}}));
 }
 
 TEST_F(MoveEntries, RefusedMovesChangeNothing) {

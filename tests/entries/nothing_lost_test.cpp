@@ -16,7 +16,7 @@ using platform::Operation;
 // The folder "Book" as the writer made it.
 const Snapshot book{{"Intro.md", "intro"}, {"Part", "/"}, {"Part/Ch.md", "chapter"}};
 
-void build_library(const TwoRoots& roots) {
+void build_book_library(const TwoRoots& roots) {
   roots.write("managed", "Book/Part/Ch.md", "chapter");
   roots.write("managed", "Book/Intro.md", "intro");
   roots.write("managed", "Shelf/First.md", "first");
@@ -38,7 +38,7 @@ TEST(NothingLost, MoveWithinARoot) {
   testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
     testing::TempFolder folder;
     TwoRoots roots(folder.path());
-    build_library(roots);
+    build_book_library(roots);
     const Snapshot before = snapshot(roots.library);
 
     auto moved = failure([&] {
@@ -80,7 +80,7 @@ TEST(NothingLost, MoveBetweenRoots) {
   testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
     testing::TempFolder folder;
     TwoRoots roots(folder.path());
-    build_library(roots);
+    build_book_library(roots);
     roots.write(peer_root, "Dest/Other.md", "other");
     model::Manifest peer_manifest;
     peer_manifest.order = {{"Dest", {"Other.md"}}};

@@ -15,7 +15,7 @@ namespace {
 
 using testing::FailsWith;
 
-constexpr std::string_view empty_compact = R"({"labels":{},"parents":{},"order":{},"added":{},"hidden":[]})";
+constexpr std::string_view empty_changes_compact = R"({"labels":{},"parents":{},"order":{},"added":{},"hidden":[]})";
 
 Changes sample_changes() {
   return {.labels = {{"n2", "第二章"}, {"", ""}, {"n10", "x\"y"}},
@@ -28,7 +28,7 @@ Changes sample_changes() {
 TEST(Changes, EmptyObjectAndEmptyArrayGiveFiveEmptyMembersWrittenEveryOne) {
   EXPECT_EQ(changes_from_value(parsed_value("{}")), Changes{});
   EXPECT_EQ(changes_from_value(parsed_value("[]")), Changes{});
-  EXPECT_EQ(write_changes(Changes{}, Style::compact), empty_compact);
+  EXPECT_EQ(write_changes(Changes{}, Style::compact), empty_changes_compact);
   EXPECT_EQ(write_changes(Changes{}, Style::pretty),
             "{\n  \"labels\": {},\n  \"parents\": {},\n  \"order\": {},\n  \"added\": {},\n  \"hidden\": []\n}");
 }
@@ -127,7 +127,7 @@ TEST(DiagramFile, TextThatIsNotADiagramFailsWithItsPosition) {
 }
 
 TEST(DiagramState, IsWrittenCompactWithARevisionOrNull) {
-  EXPECT_EQ(write_diagram_state({std::nullopt, {}}), R"({"revision":null,"changes":)" + std::string(empty_compact) + "}");
+  EXPECT_EQ(write_diagram_state({std::nullopt, {}}), R"({"revision":null,"changes":)" + std::string(empty_changes_compact) + "}");
   const std::string revision(64, 'c');
   EXPECT_EQ(write_diagram_state({revision, {.hidden = {"n"}}}),
             R"({"revision":")" + revision +

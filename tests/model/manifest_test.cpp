@@ -14,7 +14,7 @@ namespace {
 using testing::FailsStartingWith;
 using testing::Succeeds;
 
-constexpr std::string_view empty_compact = R"({"version":1,"order":{},"trash":{},"notes":[],"tags":{}})";
+constexpr std::string_view empty_manifest_compact = R"({"version":1,"order":{},"trash":{},"notes":[],"tags":{}})";
 
 // The manifest read from `json` and written back compact; the failure's
 // message when either step fails.
@@ -42,7 +42,7 @@ TEST(Manifest, EmptyObjectReadsAsDefaultsAndWritesTheFiveAlwaysWrittenKeys) {
 }
 
 TEST(Manifest, ZeroAndEmptyValuesOfOmittedKeysVanishOnWriting) {
-  EXPECT_EQ(round_trip(R"({"trashGeneration":0,"trashMetadata":{},"typography":{}})"), empty_compact);
+  EXPECT_EQ(round_trip(R"({"trashGeneration":0,"trashMetadata":{},"typography":{}})"), empty_manifest_compact);
 }
 
 TEST(Manifest, EveryKnownKeyRoundTripsInKeyOrder) {

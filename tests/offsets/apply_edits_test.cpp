@@ -6,6 +6,7 @@
 #include "errors/errors.hpp"
 #include "map_checks.hpp"
 #include "offsets/offsets.hpp"
+#include "samples.hpp"
 #include "support/test_support.hpp"
 #include "text/lines.hpp"
 
@@ -14,8 +15,8 @@ namespace {
 
 using penwick::testing::FailsWith;
 
-const std::string bom = "\xEF\xBB\xBF";
-const std::string emoji = "\xF0\x9F\x98\x80";
+using samples::bom;
+using samples::emoji;
 
 // The new bytes; the new map must be the one built from them from scratch
 // (these documents are short enough to hold only the first checkpoint).

@@ -6,6 +6,7 @@
 
 #include "errors/errors.hpp"
 #include "offsets/offsets.hpp"
+#include "samples.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::offsets {
@@ -13,8 +14,8 @@ namespace {
 
 using penwick::testing::FailsWith;
 
-const std::string bom = "\xEF\xBB\xBF";
-const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+using samples::bom;
+using samples::emoji;
 
 constexpr std::size_t inside_a_character = std::string::npos;
 
