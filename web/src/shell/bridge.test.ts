@@ -53,10 +53,25 @@ describe("events", () => {
     const unlisten = listen("writer-menu", (payload) => seen.push(payload));
     const emit = (window as unknown as { __penwickEmit: (name: string, payload: unknown) => void }).__penwickEmit;
     emit("writer-menu", "new");
-    emit("writer-quit", null);
     unlisten();
     emit("writer-menu", "quit");
     expect(seen).toEqual(["new"]);
+    expect(fetch_mock).not.toHaveBeenCalled();
+  });
+
+  it("closes the window on a quit or close that reaches a page with no handler for it yet", () => {
+    fetch_mock.mockResolvedValue(reply("json", "null"));
+    const emit = (window as unknown as { __penwickEmit: (name: string, payload: unknown) => void }).__penwickEmit;
+    emit("writer-quit", null);
+    emit("window:close-requested", null);
+    const unlisten = listen("writer-quit", () => undefined);
+    emit("writer-quit", null);
+    unlisten();
+    const closes = fetch_mock.mock.calls.map(([path, init]) => [path, init.body]);
+    expect(closes).toEqual([
+      ["/__ipc/window_action", '{"action":"close"}'],
+      ["/__ipc/window_action", '{"action":"close"}'],
+    ]);
   });
 });
 

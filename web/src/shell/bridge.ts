@@ -41,9 +41,15 @@ export function listen(name: string, handler: EventHandler): () => void {
   };
 }
 
-/** Delivers one native event; events nobody listens to are dropped. */
+// A quit or close that arrives before the page has set up its handlers has
+// nothing to save yet: the window closes rather than staying open forever.
+const CLOSING_EVENTS = new Set(["writer-quit", "window:close-requested"]);
+
+/** Delivers one native event; events nobody listens to are dropped, except a quit or close, which closes the window. */
 export function emit(name: string, payload: unknown): void {
-  for (const handler of [...(listeners.get(name) ?? [])]) handler(payload);
+  const handlers = [...(listeners.get(name) ?? [])];
+  if (handlers.length === 0 && CLOSING_EVENTS.has(name)) ignore_failure(invoke("window_action", { action: "close" }));
+  for (const handler of handlers) handler(payload);
 }
 
 export const DRAG_REGION_ATTRIBUTE = "data-penwick-drag-region";
