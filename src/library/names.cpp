@@ -122,13 +122,15 @@ std::string safe_file_stem(std::string_view title) {
   return std::string(trimmed.empty() ? untitled_stem : trimmed);
 }
 
-bool is_document_file(const fs::path& path) {
+bool has_extension(const fs::path& path, std::string_view extension) {
   // A trailing "/" does not hide the last component.
   const std::string name = (path.has_filename() ? path.filename() : path.parent_path().filename()).native();
-  const auto extension = split_name(name).extension;
-  if (!extension) return false;
-  return std::ranges::any_of(document_extensions,
-                             [&](std::string_view known) { return equals_ignoring_ascii_case(*extension, known); });
+  const auto found = split_name(name).extension;
+  return found && equals_ignoring_ascii_case(*found, extension);
+}
+
+bool is_document_file(const fs::path& path) {
+  return std::ranges::any_of(document_extensions, [&](std::string_view known) { return has_extension(path, known); });
 }
 
 }  // namespace penwick::library

@@ -80,6 +80,10 @@ enum class EntryType { file, folder };
 // are not UTF-8 become U+FFFD.
 [[nodiscard]] std::string safe_file_stem(std::string_view title);
 
+// Whether the last component's extension (as `split_name` finds it) is
+// `extension`, ASCII letters compared in any case.
+[[nodiscard]] bool has_extension(const fs::path& path, std::string_view extension);
+
 // By the last component's extension only: "md", "markdown" or "txt" in any
 // ASCII letter case.
 [[nodiscard]] bool is_document_file(const fs::path& path);

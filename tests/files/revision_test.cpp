@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <random>
 
 #include "files/files.hpp"
@@ -7,16 +6,6 @@
 
 namespace penwick::files {
 namespace {
-
-std::string b3sum_of(const fs::path& path) {
-  const std::string command = "b3sum --no-names '" + path.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {};
-  char line[128] = {};
-  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-  ::pclose(pipe);
-  return got ? std::string(line, 64) : std::string();
-}
 
 TEST(Revision, EqualsB3sumAcrossChunkAndTreeBoundaries) {
   testing::TempFolder folder;
@@ -27,7 +16,7 @@ TEST(Revision, EqualsB3sumAcrossChunkAndTreeBoundaries) {
     for (char& byte : bytes) byte = static_cast<char>(generator());
     testing::write_bytes(folder / "sample", bytes);
     const std::string revision = text::content_revision(bytes);
-    EXPECT_EQ(revision, b3sum_of(folder / "sample"));
+    EXPECT_EQ(revision, testing::b3sum_of(folder / "sample"));
     EXPECT_EQ(file_revision(folder / "sample"), revision);
     EXPECT_EQ(revision.size(), 64u);
   }

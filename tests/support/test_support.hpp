@@ -38,6 +38,9 @@ void write_bytes(const fs::path& path, std::string_view bytes);
 [[nodiscard]] std::string read_bytes(const fs::path& path);
 // Names in `folder` (not recursive), sorted.
 [[nodiscard]] std::vector<std::string> folder_names(const fs::path& folder);
+// The file's BLAKE3 as the Debian tool `b3sum` prints it (64 hexadecimal
+// characters): an oracle for revisions; empty when the tool cannot run.
+[[nodiscard]] std::string b3sum_of(const fs::path& path);
 
 // Arms one injected failure for the scope and clears every armed failure at
 // its end, so a failing assertion cannot leak it into the next test.

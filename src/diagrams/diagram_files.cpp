@@ -1,0 +1,89 @@
+// diagram_path: key length -> file name from the key's hash -> no link on the way.
+// read_diagram: absent file -> empty; else bytes -> diagram -> version and key.
+// write_diagram: bytes -> maps folder -> checked replacement or new file.
+#include "diagrams/diagram_files.hpp"
+
+#include "errors/codes.hpp"
+#include "files/files.hpp"
+#include "library/names.hpp"
+#include "platform/file_system.hpp"
+#include "platform/folders.hpp"
+#include "text/revision.hpp"
+
+namespace penwick::diagrams {
+namespace {
+
+constexpr std::string_view metadata_folder = ".novel";
+constexpr std::string_view maps_folder = "maps";
+constexpr std::size_t read_chunk_bytes = 64 * 1024;
+
+fs::path maps_folder_of(const fs::path& root_folder) { return root_folder / metadata_folder / maps_folder; }
+
+// An entry that cannot be looked at is no refusal here: the read or the
+// write that follows meets the same failure and reports it.
+bool is_link(const fs::path& path) {
+  auto kind = platform::entry_kind(path, platform::Links::no_follow);
+  return kind && *kind == platform::EntryKind::link;
+}
+
+// The whole regular file; a FIFO or device is refused unread, since opening
+// one could block the command for good.
+std::expected<std::string, std::string> read_regular_file(const fs::path& path) {
+  std::string bytes;
+  auto read = platform::read_file_in_chunks(path, read_chunk_bytes, [&](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
+  if (!read) return std::unexpected(read.error());
+  return bytes;
+}
+
+std::expected<std::string, std::string> write_first_version(const fs::path& path, std::string_view bytes) {
+  auto created = files::write_new_file(path, bytes);
+  if (created) return text::content_revision(bytes);
+  // Another save may have created the file in between: that is the conflict
+  // to report, whatever the creation's own error said.
+  if (platform::entry_kind(path, platform::Links::follow)) return std::unexpected(std::string(map_conflict));
+  return std::unexpected(created.error());
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> diagram_path(const fs::path& root_folder, std::string_view key) {
+  if (key.empty() || key.size() > max_key_bytes) return std::unexpected(std::string(library::invalid_name));
+  const fs::path file = maps_folder_of(root_folder) / (text::content_revision(key) + ".json");
+  for (const fs::path& step : {root_folder / metadata_folder, maps_folder_of(root_folder), file}) {
+    if (is_link(step)) return std::unexpected(std::string(errors::invalid_path));
+  }
+  return file;
+}
+
+std::expected<model::DiagramState, std::string> read_diagram(const fs::path& root_folder, std::string_view key) {
+  auto path = diagram_path(root_folder, key);
+  if (!path) return std::unexpected(path.error());
+  auto present = platform::entry_kind_if_present(*path, platform::Links::no_follow);
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return model::DiagramState{};
+
+  auto bytes = read_regular_file(*path);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto diagram = model::read_diagram(*bytes);
+  if (!diagram) return std::unexpected(diagram.error());
+  if (diagram->version != model::diagram_version || diagram->key != key) {
+    return std::unexpected(std::string(map_format));
+  }
+  return model::DiagramState{text::content_revision(*bytes), std::move(diagram->changes)};
+}
+
+std::expected<std::string, std::string> write_diagram(const fs::path& root_folder, std::string_view key,
+                                                      const std::optional<std::string>& revision,
+                                                      const model::Changes& changes) {
+  auto path = diagram_path(root_folder, key);
+  if (!path) return std::unexpected(path.error());
+  const std::string bytes = model::write_diagram(key, changes);
+  if (auto made = platform::create_folders(path->parent_path()); !made) return std::unexpected(made.error());
+  if (revision) return files::write_file_if_unchanged(*path, *revision, bytes);
+  return write_first_version(*path, bytes);
+}
+
+}  // namespace penwick::diagrams
