@@ -2,9 +2,12 @@
 
 #include <array>
 
+#include "ipc/diagram_commands.hpp"
 #include "ipc/document_commands.hpp"
 #include "ipc/export_commands.hpp"
+#include "ipc/folder_commands.hpp"
 #include "ipc/library_commands.hpp"
+#include "ipc/materials_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "ipc/outline_commands.hpp"
 #include "ipc/search_commands.hpp"
@@ -33,6 +36,12 @@ std::span<const Command> commands() {
       Command{"word_pages", run_word_pages},
       Command{"release_word", start_release_word},
       Command{"export_text", run_export_text},
+      Command{"materials", run_materials},
+      Command{"pick_folder", run_pick_folder},
+      Command{"repair_scope", run_repair_scope},
+      Command{"load_diagram", run_load_diagram},
+      Command{"save_diagram", run_save_diagram},
+      Command{"export_diagram", run_export_diagram},
   };
   return table;
 }

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;  // without the dot
+  friend bool operator==(const FileFilter&, const FileFilter&) = default;
 };
 
 class Dialogs {
@@ -33,11 +34,21 @@ class Dialogs {
       const std::string& title, const std::string& suggested_name, const FileFilter& filter) = 0;
 };
 
+// What a dialog was opened with; the parts a kind of dialog lacks stay empty.
+struct DialogRequest {
+  std::string title;
+  std::string suggested_name;
+  FileFilter filter;
+  friend bool operator==(const DialogRequest&, const DialogRequest&) = default;
+};
+
 // Answers each dialog with the next scripted answer; a dialog without one is
 // cancelled. A single-choice dialog takes the first path of its answer.
 class ScriptedDialogs final : public Dialogs {
  public:
   void answer_next(std::vector<fs::path> paths);
+  // Every dialog opened so far, oldest first.
+  [[nodiscard]] std::vector<DialogRequest> requests();
 
   std::expected<std::optional<fs::path>, std::string> choose_folder(const std::string& title) override;
   std::expected<std::vector<fs::path>, std::string> open_files(const std::string& title,
@@ -47,11 +58,12 @@ class ScriptedDialogs final : public Dialogs {
                                                                 const FileFilter& filter) override;
 
  private:
-  std::vector<fs::path> next_answer();
-  std::optional<fs::path> next_single_answer();
+  std::vector<fs::path> next_answer(DialogRequest request);
+  std::optional<fs::path> next_single_answer(DialogRequest request);
 
   std::mutex mutex_;
   std::deque<std::vector<fs::path>> answers_;
+  std::vector<DialogRequest> requests_;
 };
 
 }  // namespace penwick::ipc

@@ -90,13 +90,18 @@ struct Perform {
 
 }  // namespace
 
+std::expected<model::Outcome, std::string> outcome_after_change(library::Workspace& workspace,
+                                                                std::optional<model::Item> selection) {
+  auto tree = library::workspace_tree(workspace);
+  if (!tree) return std::unexpected(tree.error());
+  return model::Outcome{std::move(*tree), std::move(selection)};
+}
+
 std::expected<model::Outcome, std::string> apply_change(Writer& writer, const model::Change& change) {
   return with_workspace(writer, [&](library::Workspace& workspace) -> std::expected<model::Outcome, std::string> {
     auto selection = std::visit(Perform{workspace}, change.payload);
     if (!selection) return std::unexpected(selection.error());
-    auto tree = library::workspace_tree(workspace);
-    if (!tree) return std::unexpected(tree.error());
-    return model::Outcome{std::move(*tree), std::move(*selection)};
+    return outcome_after_change(workspace, std::move(*selection));
   });
 }
 

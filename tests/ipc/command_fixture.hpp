@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "ipc/dispatch.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::ipc {
@@ -37,6 +39,20 @@ class CommandFixture : public ::testing::Test {
 
   // The library folder exists once a command has loaded the workspace.
   void load() { ASSERT_EQ(call("workspace").form, Reply::Form::json); }
+
+  // An `Item` argument.
+  static std::string item(std::string_view root, std::string_view rel) {
+    return R"({"root":")" + std::string(root) + R"(","rel":")" + std::string(rel) + R"("})";
+  }
+  static std::string item(std::string_view rel) { return item("managed", rel); }
+
+  // One member of a JSON reply, written compact; empty when the reply is no
+  // object holding it.
+  static std::string member(const Reply& reply, std::string_view key) {
+    auto parsed = json::parse_json(reply.body);
+    const json::Value* value = parsed ? json::find_member(*parsed, key) : nullptr;
+    return value ? json::write_json(*value, json::Style::compact).value_or("") : "";
+  }
 
   void write(std::string_view rel, std::string_view bytes) {
     fs::create_directories((library / rel).parent_path());

@@ -12,11 +12,6 @@ class Mutate : public CommandFixture {
  protected:
   void SetUp() override { load(); }
 
-  static std::string item(std::string_view root, std::string_view rel) {
-    return R"({"root":")" + std::string(root) + R"(","rel":")" + std::string(rel) + R"("})";
-  }
-  static std::string item(std::string_view rel) { return item("managed", rel); }
-
   // The selection of a successful mutate, as compact JSON; the error otherwise.
   std::string mutate(const std::string& op) {
     const Reply reply = call("mutate", R"({"op":)" + op + "}");
