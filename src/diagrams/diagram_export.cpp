@@ -4,7 +4,6 @@
 
 #include "files/files.hpp"
 #include "library/names.hpp"
-#include "platform/file_system.hpp"
 
 namespace penwick::diagrams {
 
@@ -23,14 +22,9 @@ std::expected<void, std::string> write_export(const fs::path& chosen, model::Dia
   if (!library::has_extension(chosen, diagram_extension(format))) {
     return std::unexpected(std::string(map_extension));
   }
-  if (!platform::entry_kind(chosen, platform::Links::follow)) return files::write_new_file(chosen, content);
-  // The revision read here guards the replacement: a file that another
-  // program changes in between is reported, not overwritten.
-  auto revision = files::file_revision(chosen);
-  if (!revision) return std::unexpected(revision.error());
-  auto written = files::write_file_if_unchanged(chosen, *revision, content);
-  if (!written) return std::unexpected(written.error());
-  return {};
+  auto present = files::present_revision(chosen);
+  if (!present) return std::unexpected(present.error());
+  return files::write_over_present(chosen, *present, content);
 }
 
 }  // namespace penwick::diagrams

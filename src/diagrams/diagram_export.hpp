@@ -25,13 +25,12 @@ inline constexpr std::string_view map_extension = "MAP_EXTENSION";
 [[nodiscard]] std::string default_export_name(std::string_view name, model::DiagramFormat format);
 
 // Writes `content` to `chosen`, whose extension must be the format's (ASCII
-// letters in any case), else `map_extension` and nothing is written. A new
-// file is created without ever replacing one made in between; an existing
-// one is replaced atomically, and only while it still holds the bytes it had
-// when it was read here: "CONFLICT" otherwise, "READ_ONLY", and
-// files::not_plain_file for a link. The I/O error text when the existing
-// entry cannot be read as a file (a folder, a FIFO). After a failure the
-// chosen file is as it was.
+// letters in any case), else `map_extension` and nothing is written. Then
+// files::present_revision and files::write_over_present: a new file never
+// replaces one made in between, an existing one is replaced only while it
+// still holds what it held when read here ("CONFLICT" otherwise,
+// "READ_ONLY", files::not_plain_file for a link or a FIFO, the I/O error
+// text for a folder). After a failure the chosen file is as it was.
 [[nodiscard]] std::expected<void, std::string> write_export(const fs::path& chosen, model::DiagramFormat format,
                                                             std::string_view content);
 

@@ -9,6 +9,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,19 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 
 // Creates `path` with `bytes`; never replaces anything that exists there.
 [[nodiscard]] std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes);
+
+// A file the writer chose in a save dialog is written in two steps, so that
+// whatever another program does to it in between is never overwritten.
+// First the revision it has now (read as a stream, links followed), or none
+// when nothing can be found there; a FIFO or device is refused unread with
+// `not_plain_file`, a folder gives the I/O error text of reading it.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> present_revision(const fs::path& path);
+
+// Then the bytes: a new file that never replaces one made since, when
+// `present` is none; else a replacement only while the file still has
+// `present` (the errors of `write_file_if_unchanged`).
+[[nodiscard]] std::expected<void, std::string> write_over_present(const fs::path& path,
+                                                                  const std::optional<std::string>& present,
+                                                                  std::string_view bytes);
 
 }  // namespace penwick::files

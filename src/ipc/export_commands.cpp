@@ -61,18 +61,6 @@ bool is_export_source(const fs::path& target, const std::vector<ScopeDocument>& 
   });
 }
 
-// The revision the file at `chosen` has now, read as a stream, or none when
-// nothing can be found there (it will be created). Anything but a file or a
-// folder (a FIFO would block the reader) is refused without being opened.
-std::expected<std::optional<std::string>, std::string> present_revision(const fs::path& chosen) {
-  const auto kind = platform::entry_kind_if_present(chosen, platform::Links::follow);
-  if (!kind || !*kind) return std::nullopt;
-  if (**kind == platform::EntryKind::other) return std::unexpected(std::string(files::not_plain_file));
-  auto revision = files::file_revision(chosen);
-  if (!revision) return std::unexpected(revision.error());
-  return *revision;
-}
-
 struct Joined {
   std::string text;
   std::vector<std::size_t> title_starts;
@@ -136,16 +124,6 @@ std::expected<std::string, std::string> converted(model::Format format, Joined j
   return std::unexpected(std::string(use_print_to_pdf));
 }
 
-// A new file never replaces one that appeared meanwhile; an existing one is
-// replaced only while it still has the revision read before.
-std::expected<void, std::string> write_target(const fs::path& chosen, const std::optional<std::string>& expected,
-                                              std::string_view bytes) {
-  if (!expected) return files::write_new_file(chosen, bytes);
-  auto written = files::write_file_if_unchanged(chosen, *expected, bytes);
-  if (!written) return std::unexpected(written.error());
-  return {};
-}
-
 }  // namespace
 
 std::expected<bool, std::string> export_text(App& app, const model::Item& at, model::Format format, bool en,
@@ -163,7 +141,7 @@ std::expected<bool, std::string> export_text(App& app, const model::Item& at, mo
   auto target = canonical_target(**chosen);
   if (!target) return std::unexpected(target.error());
   if (is_export_source(*target, *documents)) return std::unexpected(std::string(export_source));
-  auto expected = present_revision(**chosen);
+  auto expected = files::present_revision(**chosen);
   if (!expected) return std::unexpected(expected.error());
 
   model::Typography typography;
@@ -176,7 +154,9 @@ std::expected<bool, std::string> export_text(App& app, const model::Item& at, mo
   if (!joined) return std::unexpected(joined.error());
   auto bytes = converted(format, std::move(*joined), layout);
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = write_target(**chosen, *expected, *bytes); !written) return std::unexpected(written.error());
+  if (auto written = files::write_over_present(**chosen, *expected, *bytes); !written) {
+    return std::unexpected(written.error());
+  }
   return true;
 }
 
