@@ -26,8 +26,6 @@ class Concurrency : public CommandFixture {
   std::mutex log_mutex;
   std::map<std::string, std::vector<Acknowledged>> saves;  // by document
 
-  static std::string item(std::string_view rel) { return R"({"root":"managed","rel":")" + std::string(rel) + R"("})"; }
-
   void read_and_save(const std::string& rel, int thread) {
     const Reply read = call("read_document", R"({"at":)" + item(rel) + "}");
     ASSERT_EQ(read.form, Reply::Form::bytes) << read.body;

@@ -8,8 +8,6 @@ class DocumentProtocol : public CommandFixture {
  protected:
   void SetUp() override { load(); }
 
-  static std::string item(std::string_view rel) { return R"({"root":"managed","rel":")" + std::string(rel) + R"("})"; }
-
   // The revision a read answers, or the error text.
   std::string read(std::string_view rel) {
     const Reply reply = call("read_document", R"({"at":)" + item(rel) + "}");

@@ -44,8 +44,6 @@ class ExportText : public CommandFixture {
     fs::create_directories(out);
   }
 
-  static std::string item(std::string_view rel) { return R"({"root":"managed","rel":")" + std::string(rel) + R"("})"; }
-
   // Exports `rel` to `target` (none: the dialog is cancelled).
   Reply export_to(std::string_view rel, std::string_view format, std::optional<fs::path> target, bool en = false) {
     recording.answer = std::move(target);

@@ -11,7 +11,6 @@ class TypesettingCommands : public CommandFixture {
  protected:
   void SetUp() override { load(); }
 
-  static std::string item(std::string_view rel) { return R"({"root":"managed","rel":")" + std::string(rel) + R"("})"; }
   static std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
   Reply read(std::string_view rel, std::string_view revision) {

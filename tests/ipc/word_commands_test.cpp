@@ -11,8 +11,6 @@ class WordPreview : public CommandFixture {
  protected:
   void SetUp() override { load(); }
 
-  static std::string item(std::string_view rel) { return R"({"root":"managed","rel":")" + std::string(rel) + R"("})"; }
-
   static std::string prepare_payload(std::string_view rel, std::string_view revision, std::string_view token) {
     return R"({"at":)" + item(rel) + R"(,"revision":")" + std::string(revision) + R"(","style":{},"token":")" +
            std::string(token) + R"("})";
