@@ -129,5 +129,29 @@ TEST_F(DocumentFiles, NewFileFailureRemovesItsTemporaryFile) {
   }
 }
 
+TEST_F(DocumentFiles, AChosenFileIsWrittenOnlyWhileItHoldsWhatItHeldWhenChosen) {
+  // Another program changes or creates the file between its reading and the write.
+  auto present = present_revision(document);
+  ASSERT_THAT(present, Succeeds());
+  EXPECT_EQ(*present, old_revision);
+  testing::write_bytes(document, "edited elsewhere");
+  EXPECT_THAT(write_over_present(document, *present, "export"), FailsWith(conflict));
+  EXPECT_EQ(testing::read_bytes(document), "edited elsewhere");
+
+  const fs::path chosen = folder / "map.svg";
+  auto absent = present_revision(chosen);
+  ASSERT_THAT(absent, Succeeds());
+  EXPECT_EQ(*absent, std::nullopt);
+  testing::write_bytes(chosen, "made elsewhere");
+  EXPECT_THAT(write_over_present(chosen, *absent, "export"), FailsStartingWith(std::string(name_taken_prefix)));
+  EXPECT_EQ(testing::read_bytes(chosen), "made elsewhere");
+
+  ASSERT_THAT(write_over_present(chosen, text::content_revision("made elsewhere"), "export"), Succeeds());
+  EXPECT_EQ(testing::read_bytes(chosen), "export");
+
+  ASSERT_EQ(::mkfifo((folder / "pipe.svg").c_str(), 0644), 0);
+  EXPECT_THAT(present_revision(folder / "pipe.svg"), FailsWith(not_plain_file));
+}
+
 }  // namespace
 }  // namespace penwick::files
