@@ -4,6 +4,7 @@
 
 #include "ipc/document_commands.hpp"
 #include "ipc/export_commands.hpp"
+#include "ipc/import_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "ipc/outline_commands.hpp"
@@ -33,6 +34,8 @@ std::span<const Command> commands() {
       Command{"word_pages", run_word_pages},
       Command{"release_word", start_release_word},
       Command{"export_text", run_export_text},
+      Command{"import_files", run_import_files},
+      Command{"collect_drop", run_collect_drop},
   };
   return table;
 }
