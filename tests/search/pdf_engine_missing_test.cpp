@@ -1,7 +1,6 @@
 // Runs from a folder without the engine's library: the engine state is per
 // process, so this needs a test program of its own.
 #include <filesystem>
-#include <system_error>
 
 #include "search/pdf_text.hpp"
 #include "support/pdf_maker.hpp"
@@ -16,13 +15,13 @@ TEST(PdfEngineMissing, EveryImportAnswersPdfEngineUntilRestart) {
   testing::TempFolder folder;
   testing::write_bytes(folder / "a.pdf", testing::make_pdf({{{"Text"}}}));
   const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "libpdfium.so";
-  ASSERT_FALSE(fs::exists(beside));
+  fs::remove(beside);  // left by an interrupted run
   EXPECT_THAT(extract_pdf_text(folder / "a.pdf"), testing::FailsWith("PDF_ENGINE"));
 
+  // Put in place later, the library is not tried again.
   fs::copy_file(PENWICK_PDFIUM_LIBRARY, beside);
   EXPECT_THAT(extract_pdf_text(folder / "a.pdf"), testing::FailsWith("PDF_ENGINE"));
-  std::error_code ignored;
-  fs::remove(beside, ignored);
+  fs::remove(beside);
 }
 
 }  // namespace
