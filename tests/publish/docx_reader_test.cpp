@@ -1,5 +1,6 @@
 #include "publish/docx_reader.hpp"
 
+#include "publish/docx_writer.hpp"
 #include "publish/zip_reader.hpp"
 #include "support/test_support.hpp"
 #include "support/zip_builder.hpp"
@@ -148,6 +149,15 @@ TEST(DocxReader, ReadsTheFileWhole) {
   testing::write_bytes(folder / "a.docx", word_container(paragraph(run("from disk")), std::nullopt, false));
   EXPECT_EQ(read_docx(folder / "a.docx").value_or(""), "from disk");
   EXPECT_THAT(read_docx(folder / "missing.docx"), FailsWith("No such file or directory (os error 2)"));
+}
+
+TEST(DocxReader, ReadsBackWhatTheWordWriterWrote) {
+  const std::string manuscript = "# 第一章 归来\n他**抬头**望着*远处*的山。\n\n---\n## 第二节\n风从*山谷*里吹来。\n第三章 夜路\n";
+  const auto package = write_docx(manuscript, {}, {}, std::vector<std::size_t>{});
+  ASSERT_THAT(package, testing::Succeeds());
+  const auto markdown = docx_to_markdown(*package);
+  ASSERT_THAT(markdown, testing::Succeeds());
+  EXPECT_EQ(*markdown, manuscript);
 }
 
 }  // namespace
