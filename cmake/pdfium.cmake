@@ -20,7 +20,7 @@ function(penwick_place_pdfium target)
     add_custom_command(OUTPUT ${folder}/libpdfium.so
       COMMAND ${CMAKE_COMMAND} -DFOLDER=${PENWICK_PDFIUM_FOLDER} -DLIBRARY=${PENWICK_PDFIUM_LIBRARY}
               -DDESTINATION=${folder} -P ${CMAKE_SOURCE_DIR}/cmake/place_pdfium.cmake
-      DEPENDS ${PENWICK_PDFIUM_LIBRARY} ${PENWICK_PDFIUM_FOLDER}/libpdfium.sha256
+      DEPENDS ${PENWICK_PDFIUM_LIBRARY} ${PENWICK_PDFIUM_FOLDER}/libpdfium.sha256 ${CMAKE_SOURCE_DIR}/cmake/place_pdfium.cmake
       VERBATIM)
     add_custom_target(${placing} DEPENDS ${folder}/libpdfium.so)
   endif()

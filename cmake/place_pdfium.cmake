@@ -6,4 +6,7 @@ file(SHA256 ${LIBRARY} actual)
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "${LIBRARY} has sha256 ${actual}, not the recorded ${expected}")
 endif()
-file(COPY_FILE ${LIBRARY} ${DESTINATION}/libpdfium.so ONLY_IF_DIFFERENT)
+# A fresh file renamed into place: a program still running keeps the copy it
+# loaded, and the new time stamp tells the build the copy is done.
+file(COPY_FILE ${LIBRARY} ${DESTINATION}/libpdfium.so.new)
+file(RENAME ${DESTINATION}/libpdfium.so.new ${DESTINATION}/libpdfium.so)
