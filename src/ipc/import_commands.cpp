@@ -27,13 +27,13 @@ std::string ascii_lower(std::string text) {
 
 // The last component's part after its last "." (none for a name whose only
 // "." leads it), lower-cased; empty when missing or not UTF-8.
-std::string extension_of(const fs::path& path) {
+std::string lowered_extension(const fs::path& path) {
   const std::string dotted = path.extension().native();
   if (dotted.empty() || text::validate_utf8(dotted)) return {};
   return ascii_lower(dotted.substr(1));
 }
 
-std::expected<std::string, std::string> plain_text(const fs::path& path) {
+std::expected<std::string, std::string> read_plain_text(const fs::path& path) {
   auto bytes = platform::read_regular_file(path);
   if (!bytes) return std::unexpected(bytes.error());
   if (text::validate_utf8(*bytes)) return std::unexpected(std::string(import_format));
@@ -41,8 +41,8 @@ std::expected<std::string, std::string> plain_text(const fs::path& path) {
 }
 
 std::expected<std::string, std::string> converted_text(const fs::path& path) {
-  const std::string extension = extension_of(path);
-  if (extension == "md" || extension == "markdown" || extension == "txt") return plain_text(path);
+  const std::string extension = lowered_extension(path);
+  if (extension == "md" || extension == "markdown" || extension == "txt") return read_plain_text(path);
   if (extension == "docx") return publish::read_docx(path);
   if (extension == "pdf") return search::extract_pdf_text(path);
   return std::unexpected(std::string(import_format));

@@ -1,6 +1,7 @@
 #include "ipc/import_commands.hpp"
 
 #include "command_fixture.hpp"
+#include "recording_dialogs.hpp"
 #include "support/pdf_maker.hpp"
 #include "support/zip_builder.hpp"
 
@@ -8,28 +9,6 @@ namespace penwick::ipc {
 namespace {
 
 using testing::FailsWith;
-
-// Answers the open dialog with fixed paths and keeps what it was asked.
-class RecordingDialogs final : public Dialogs {
- public:
-  std::vector<fs::path> answer;
-  std::string title;
-  FileFilter filter;
-
-  std::expected<std::optional<fs::path>, std::string> choose_folder(const std::string&) override {
-    return std::nullopt;
-  }
-  std::expected<std::vector<fs::path>, std::string> open_files(const std::string& asked_title,
-                                                               const FileFilter& asked_filter) override {
-    title = asked_title;
-    filter = asked_filter;
-    return answer;
-  }
-  std::expected<std::optional<fs::path>, std::string> save_file(const std::string&, const std::string&,
-                                                                const FileFilter&) override {
-    return std::nullopt;
-  }
-};
 
 class Import : public CommandFixture {
  protected:
@@ -151,11 +130,11 @@ TEST_F(Import, ImportFilesAsksTheOpenDialogInTheWritersLanguage) {
   for (const auto& [format, en, title, extensions] : cases) {
     // Cancelled: null, and `dir` is never looked at.
     EXPECT_EQ(selected(import_files(writer, recording, {"nowhere", "x"}, format, en)), "null");
-    EXPECT_EQ(recording.title, title);
-    EXPECT_EQ(recording.filter.name, "Manuscript");
-    EXPECT_EQ(recording.filter.extensions, extensions);
+    EXPECT_EQ(recording.requests.back().title, title);
+    EXPECT_EQ(recording.requests.back().filter.name, "Manuscript");
+    EXPECT_EQ(recording.requests.back().filter.extensions, extensions);
   }
-  recording.answer = {source("chosen.txt")};
+  recording.chosen = {source("chosen.txt")};
   EXPECT_EQ(selected(import_files(writer, recording, {"managed", ""}, model::Format::txt, true)), "chosen.md");
 }
 
