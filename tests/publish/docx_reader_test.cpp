@@ -4,6 +4,7 @@
 #include "publish/zip_reader.hpp"
 #include "support/test_support.hpp"
 #include "support/zip_builder.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::publish {
 namespace {
@@ -152,12 +153,15 @@ TEST(DocxReader, ReadsTheFileWhole) {
 }
 
 TEST(DocxReader, ReadsBackWhatTheWordWriterWrote) {
-  const std::string manuscript = "# 第一章 归来\n他**抬头**望着*远处*的山。\n\n---\n## 第二节\n风从*山谷*里吹来。\n第三章 夜路\n";
-  const auto package = write_docx(manuscript, {}, {}, std::vector<std::size_t>{});
+  const std::string body = "# 第一章 归来\n他**抬头**望着*远处*的山。\n\n---\n## 第二节\n风从*山谷*里吹来 & <回声>。\n第三章 夜路\n";
+  // A size band over "吹来" cuts its plain run in three, which read back as one.
+  const model::Styles bands{{model::StyleKind::size, {model::Band{45, 47, 30}}}};
+  const auto package = write_docx(body + "Title line\n", {}, bands, std::vector<std::size_t>{text::utf16_units(body)});
   ASSERT_THAT(package, testing::Succeeds());
   const auto markdown = docx_to_markdown(*package);
   ASSERT_THAT(markdown, testing::Succeeds());
-  EXPECT_EQ(*markdown, manuscript);
+  // A title line is written in bold and comes back so.
+  EXPECT_EQ(*markdown, body + "**Title line**\n");
 }
 
 }  // namespace

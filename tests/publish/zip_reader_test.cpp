@@ -10,7 +10,6 @@ using testing::build_zip;
 using testing::FailsWith;
 using testing::put_u16;
 using testing::put_u32;
-using testing::ZipEntry;
 
 using Read = std::expected<std::optional<std::string>, std::string>;
 
@@ -95,11 +94,9 @@ TEST(ZipReader, ACorruptDeflateStreamAnswersTheInflatersMessage) {
 }
 
 TEST(ZipReader, AcceptsAnEntryOfExactlyTheLimit) {
-  std::vector<ZipEntry> entries(2);
-  entries[0] = {"a", std::string(zip_entry_limit, 'a'), false};
-  entries[1] = {"b", "", true, zip_entry_limit + 1};
-  const auto zip = build_zip(entries);
-  entries.clear();
+  constexpr std::size_t chunk = 1 << 20;
+  const auto zip = build_zip({testing::repeated_entry("a", std::string(chunk, 'a'), zip_entry_limit / chunk),
+                              {"b", "", true, zip_entry_limit + 1}});
   const auto read = read_zip_entry(zip.bytes, "a");
   ASSERT_THAT(read, testing::Succeeds());
   EXPECT_EQ(read->has_value() ? (*read)->size() : 0, zip_entry_limit);

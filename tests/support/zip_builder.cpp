@@ -17,23 +17,41 @@ void append_u32(std::string& bytes, std::uint32_t value) {
   append_u16(bytes, static_cast<std::uint16_t>(value >> 16));
 }
 
-std::string raw_deflate(std::string_view data) {
+// `data` repeated `times` as one raw deflate stream.
+std::string raw_deflate(std::string_view data, std::size_t times = 1) {
   z_stream stream{};
   if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2");
   }
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
-  out.resize(stream.total_out);
+  std::string out;
+  char buffer[1 << 16];
+  for (std::size_t round = 0; round < times; ++round) {
+    const int flush = round + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    int status = Z_OK;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      status = deflate(&stream, flush);
+      if (status == Z_STREAM_ERROR) throw std::runtime_error("deflate");
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  }
   deflateEnd(&stream);
   return out;
 }
 
 }  // namespace
+
+ZipEntry repeated_entry(std::string name, std::string_view chunk, std::size_t times) {
+  std::uint32_t crc = 0;
+  for (std::size_t round = 0; round < times; ++round) {
+    crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size()));
+  }
+  return {std::move(name), raw_deflate(chunk, times), false, static_cast<std::uint32_t>(chunk.size() * times), crc,
+          std::uint16_t{8}};
+}
 
 void put_u16(std::string& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset] = static_cast<char>(value & 0xFF);

@@ -32,6 +32,10 @@ struct BuiltZip {
 // an end record followed by `comment`.
 [[nodiscard]] BuiltZip build_zip(const std::vector<ZipEntry>& entries, std::string_view comment = "");
 
+// A deflated entry of `chunk` repeated `times`, made without ever holding the
+// whole content: entries near the reader's size limit stay cheap to build.
+[[nodiscard]] ZipEntry repeated_entry(std::string name, std::string_view chunk, std::size_t times);
+
 // Little-endian patches.
 void put_u16(std::string& bytes, std::size_t offset, std::uint16_t value);
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
