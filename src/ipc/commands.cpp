@@ -6,6 +6,7 @@
 #include "ipc/document_commands.hpp"
 #include "ipc/export_commands.hpp"
 #include "ipc/folder_commands.hpp"
+#include "ipc/import_commands.hpp"
 #include "ipc/library_commands.hpp"
 #include "ipc/materials_commands.hpp"
 #include "ipc/mutate.hpp"
@@ -42,6 +43,8 @@ std::span<const Command> commands() {
       Command{"load_diagram", run_load_diagram},
       Command{"save_diagram", run_save_diagram},
       Command{"export_diagram", run_export_diagram},
+      Command{"import_files", run_import_files},
+      Command{"collect_drop", run_collect_drop},
   };
   return table;
 }

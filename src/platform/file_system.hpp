@@ -35,6 +35,11 @@ enum class Links { follow, no_follow };
 // The whole file, following links.
 [[nodiscard]] std::expected<std::string, std::string> read_file(const fs::path& path);
 
+// The whole regular file, following links. Anything but a regular file is
+// refused without being read (a FIFO would block the reader): "Invalid
+// argument (os error 22)". Injection kind: read.
+[[nodiscard]] std::expected<std::string, std::string> read_regular_file(const fs::path& path);
+
 // The whole file, or none when nothing exists at `path`.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path);
 

@@ -128,6 +128,12 @@ std::expected<std::string, std::string> read_file(const fs::path& path) {
   return read_open_file(descriptor);
 }
 
+std::expected<std::string, std::string> read_regular_file(const fs::path& path) {
+  auto opened = open_regular_file(path, FinalLink::follow);
+  if (!opened) return io_failure(opened.error());
+  return read_open_file(opened->descriptor);
+}
+
 std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path) {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -3,35 +3,12 @@
 #include <sys/stat.h>
 
 #include "command_fixture.hpp"
+#include "recording_dialogs.hpp"
 #include "support/package_files.hpp"
 #include "text/revision.hpp"
 
 namespace penwick::ipc {
 namespace {
-
-// Answers save dialogs with one scripted path (or a cancel) and keeps what
-// each dialog was asked to show.
-class RecordingDialogs final : public Dialogs {
- public:
-  struct Request {
-    std::string title;
-    std::string suggested_name;
-    FileFilter filter;
-  };
-  std::optional<fs::path> answer;
-  std::vector<Request> requests;
-
-  std::expected<std::optional<fs::path>, std::string> choose_folder(const std::string&) override { return std::nullopt; }
-  std::expected<std::vector<fs::path>, std::string> open_files(const std::string&, const FileFilter&) override {
-    return std::vector<fs::path>{};
-  }
-  std::expected<std::optional<fs::path>, std::string> save_file(const std::string& title,
-                                                                const std::string& suggested_name,
-                                                                const FileFilter& filter) override {
-    requests.push_back({title, suggested_name, filter});
-    return answer;
-  }
-};
 
 class ExportText : public CommandFixture {
  protected:

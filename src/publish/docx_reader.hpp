@@ -1,0 +1,35 @@
+// Turning a Word document into the Markdown of a new manuscript: one line per
+// paragraph, headings 1 to 6 as "#" marks, bold and italic runs as "*" marks,
+// an empty paragraph with a bottom border as "---", breaks and tabs as
+// characters, deleted text of tracked changes left out, table cells and text
+// boxes as ordinary lines. Everything else a document holds is dropped.
+//
+// The document is hostile input: a damaged container answers the ZIP reader's
+// error, a malformed part the XML error; there is never a partial result.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace penwick::publish {
+
+inline constexpr std::string_view missing_word_document = "Missing Word document";
+
+// The heading level a style name or style id stands for: lower-cased, without
+// blanks and underscores, "heading" or "标题" followed by a decimal number
+// from 1 to 6 ("Heading 2", "heading_2", "标题 3"); 0 for anything else.
+[[nodiscard]] int style_heading_level(std::string_view name);
+
+// The Markdown of the document whose container bytes are given: the lines
+// joined by "\n" with none after the last. Errors: the ZIP reader's, with
+// `missing_word_document` when there is no "word/document.xml"; the XML
+// errors of either part (a present "word/styles.xml" must be sound too).
+[[nodiscard]] std::expected<std::string, std::string> docx_to_markdown(std::string_view container);
+
+// The same for the file at `path`, read whole (the I/O error text when it
+// cannot be). Takes no lock; any thread.
+[[nodiscard]] std::expected<std::string, std::string> read_docx(const std::filesystem::path& path);
+
+}  // namespace penwick::publish

@@ -1,0 +1,50 @@
+#include "search/pdf_engine.hpp"
+
+#include <optional>
+
+#include "platform/shared_library.hpp"
+
+namespace penwick::search::pdf {
+namespace {
+
+template <typename Function>
+bool resolve(const platform::SharedLibrary& library, const char* name, Function& slot) {
+  slot = reinterpret_cast<Function>(library.symbol(name));
+  return slot != nullptr;
+}
+
+std::optional<Engine> bind_engine() {
+  auto library = platform::SharedLibrary::load_beside_executable("pdfium");
+  if (!library) return std::nullopt;
+  Engine engine{};
+  const bool complete = resolve(*library, "FPDF_InitLibrary", engine.init_library) &&
+                        resolve(*library, "FPDF_LoadCustomDocument", engine.load_custom_document) &&
+                        resolve(*library, "FPDF_GetLastError", engine.last_error) &&
+                        resolve(*library, "FPDF_GetPageCount", engine.page_count) &&
+                        resolve(*library, "FPDF_LoadPage", engine.load_page) &&
+                        resolve(*library, "FPDF_ClosePage", engine.close_page) &&
+                        resolve(*library, "FPDF_GetPageWidthF", engine.page_width) &&
+                        resolve(*library, "FPDF_GetPageHeightF", engine.page_height) &&
+                        resolve(*library, "FPDFText_LoadPage", engine.load_text_page) &&
+                        resolve(*library, "FPDFText_GetBoundedText", engine.bounded_text) &&
+                        resolve(*library, "FPDFText_ClosePage", engine.close_text_page) &&
+                        resolve(*library, "FPDF_CloseDocument", engine.close_document);
+  if (!complete) return std::nullopt;
+  const std::lock_guard lock(engine_lock());
+  engine.init_library();
+  return engine;
+}
+
+}  // namespace
+
+const Engine* bound_engine() {
+  static const std::optional<Engine> engine = bind_engine();
+  return engine ? &*engine : nullptr;
+}
+
+std::mutex& engine_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace penwick::search::pdf

@@ -1,0 +1,48 @@
+// The PDF engine's functions as this module calls them, resolved by name
+// from the engine's library beside the executable. Internal to the search
+// module.
+#pragma once
+
+#include <mutex>
+
+namespace penwick::search::pdf {
+
+using Document = void*;
+using Page = void*;
+using TextPage = void*;
+
+// The engine's file access record: it pulls blocks from our open file.
+struct FileAccess {
+  unsigned long length;
+  int (*read_block)(void* context, unsigned long position, unsigned char* buffer, unsigned long size);
+  void* context;
+};
+
+// The engine's last-error code for a document that needs a password.
+inline constexpr unsigned long password_error = 4;
+
+struct Engine {
+  void (*init_library)();
+  Document (*load_custom_document)(FileAccess* access, const char* password);
+  unsigned long (*last_error)();
+  int (*page_count)(Document document);
+  Page (*load_page)(Document document, int index);
+  void (*close_page)(Page page);
+  float (*page_width)(Page page);
+  float (*page_height)(Page page);
+  TextPage (*load_text_page)(Page page);
+  int (*bounded_text)(TextPage text_page, double left, double top, double right, double bottom,
+                      unsigned short* buffer, int length);
+  void (*close_text_page)(TextPage text_page);
+  void (*close_document)(Document document);
+};
+
+// The engine, bound and initialised by the first call of the process (a
+// concurrent first caller waits for the outcome); null when binding failed,
+// then and for the rest of the run.
+[[nodiscard]] const Engine* bound_engine();
+
+// Held around every single call into the engine.
+[[nodiscard]] std::mutex& engine_lock();
+
+}  // namespace penwick::search::pdf

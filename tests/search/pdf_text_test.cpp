@@ -1,0 +1,117 @@
+#include "search/pdf_text.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <atomic>
+#include <thread>
+
+#include "support/pdf_maker.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::search {
+
+namespace fs = std::filesystem;
+namespace {
+
+using testing::FailsWith;
+using testing::make_pdf;
+using testing::PdfPage;
+
+TEST(AppendPageText, NormalisesLineEndsAndSkipsBlankPages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\r\nline one\r\rline two\n\n", "line one\n\nline two"},
+      {"\n\n  word  \n", "  word  "},
+      {"a\r\n\r\nb", "a\n\nb"},
+      {" \n\t \r\n ", ""},
+      {"", ""},
+  };
+  for (const auto& [page, added] : cases) {
+    std::string output;
+    append_page_text(output, page);
+    EXPECT_EQ(output, added) << page;
+  }
+  std::string output = "first";
+  append_page_text(output, "\u3000\n");
+  append_page_text(output, "second\n");
+  EXPECT_EQ(output, "first\n\nsecond");
+}
+
+class PdfText : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+
+  fs::path write(std::string_view name, const std::string& bytes) {
+    testing::write_bytes(folder / name, bytes);
+    return folder / name;
+  }
+
+  fs::path locked() {
+    const fs::path plain = write("plain.pdf", make_pdf({{{"Secret words"}}}));
+    const fs::path locked = folder / "locked.pdf";
+    const std::string command = "qpdf --encrypt user owner 256 -- '" + plain.string() + "' '" + locked.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return locked;
+  }
+};
+
+// pdftotext ends each page with a form feed and keeps blank lines; joined as
+// the import joins pages, the two must agree.
+std::string pdftotext_joined(const fs::path& pdf, const fs::path& out) {
+  const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' '" + out.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::stringstream pages(testing::read_bytes(out));
+  std::string joined;
+  for (std::string page; std::getline(pages, page, '\f');) {
+    const std::size_t first = page.find_first_not_of("\n ");
+    if (first == std::string::npos) continue;
+    const std::size_t last = page.find_last_not_of("\n ");
+    if (!joined.empty()) joined += "\n\n";
+    joined += page.substr(first, last - first + 1);
+  }
+  return joined;
+}
+
+TEST_F(PdfText, JoinsThePagesThatHoldText) {
+  const fs::path pdf = write("book.pdf", make_pdf({{{"Chapter one", "It was late."}},
+                                                   {},
+                                                   {{"   "}},
+                                                   {{"Chapter (two)", "Caf\xE9 au lait."}, true}}));
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, "Chapter one\nIt was late.\n\nChapter (two)\nCaf\u00e9 au lait.");
+  EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "book.txt"));
+}
+
+TEST_F(PdfText, AnswersEachFailureWithItsCode) {
+  EXPECT_THAT(extract_pdf_text(write("notes.pdf", "just some text, no PDF at all\n")), FailsWith("PDF_READ"));
+  EXPECT_THAT(extract_pdf_text(folder / "missing.pdf"), FailsWith("PDF_READ"));
+  EXPECT_THAT(extract_pdf_text(folder.path()), FailsWith("PDF_READ"));
+  EXPECT_THAT(extract_pdf_text(locked()), FailsWith("PDF_LOCKED"));
+  EXPECT_THAT(extract_pdf_text(write("scan.pdf", make_pdf({{{}, true}, {{}, true}}))), FailsWith("PDF_NO_TEXT"));
+  EXPECT_THAT(extract_pdf_text(write("none.pdf", make_pdf({}))), FailsWith("PDF_NO_TEXT"));
+}
+
+// Every failure is read together with the engine's last error, so a locked
+// file and a damaged one read at once never swap their answers.
+TEST_F(PdfText, ConcurrentExtractionsKeepTheirOwnAnswers) {
+  const fs::path locked_pdf = locked();
+  const fs::path damaged = write("damaged.pdf", "%PDF-1.4\nnothing else\n");
+  const fs::path good = write("good.pdf", make_pdf({{{"Fine"}}}));
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong = 0;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 30; ++i) {
+        const auto expected = t % 3 == 0 ? "PDF_LOCKED" : t % 3 == 1 ? "PDF_READ" : "Fine";
+        const auto text = extract_pdf_text(t % 3 == 0 ? locked_pdf : t % 3 == 1 ? damaged : good);
+        if ((text ? *text : text.error()) != expected) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace penwick::search
