@@ -15,8 +15,6 @@ namespace {
 using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
 
-const fs::path letter_name = "写给用户的一封信.md";
-
 struct Point {
   int x = 0;
   int y = 0;
@@ -55,17 +53,6 @@ int markdown_files(const fs::path& folder) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".md";
   return count;
-}
-
-bool file_contains(const fs::path& path, const std::string& text) {
-  return fs::exists(path) && read_bytes(path).find(text) != std::string::npos;
-}
-
-// Puts the caret at the end of the open text and types there.
-void type_at_end(AppRun& app, const std::string& text) {
-  click(app, ".cm-line");
-  keys(app, "ctrl+End");
-  static_cast<void>(run_command("xdotool type --delay 20 '" + text + "'"));
 }
 
 void wait_for_letter(AppRun& app) {
@@ -134,7 +121,7 @@ TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
 TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
   TempFolder home;
   const Profile profile{home.path()};
-  const fs::path letter = profile.library() / letter_name;
+  const fs::path letter = profile.library() / welcome_letter;
   AppRun app(profile);
   wait_for_letter(app);
 
@@ -166,7 +153,7 @@ TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
 TEST(Workbench, ReloadFromDiskColumnWidthsAndTheCloseButton) {
   TempFolder home;
   const Profile profile{home.path()};
-  const fs::path letter = profile.library() / letter_name;
+  const fs::path letter = profile.library() / welcome_letter;
   const std::string stored_width = "return localStorage.getItem('penwick11.middleWidth');";
   const std::string middle_width = "return Math.round(document.getElementById('middle').getBoundingClientRect().width);";
   {
