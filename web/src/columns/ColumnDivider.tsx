@@ -5,14 +5,13 @@ import { type Column, type ColumnLayout, ColumnSizer, type DividerState } from "
 const OTHER: Record<Column, Column> = { sidebar: "middle", middle: "sidebar" };
 
 /** The page's layout as the sizer sees it: the element before the divider is its column. */
-function page_layout(divider: HTMLElement, column: Column): ColumnLayout {
-  const target = () => divider.previousElementSibling as HTMLElement;
+function page_layout(divider: HTMLElement, target: HTMLElement, column: Column): ColumnLayout {
   return {
     frame_width: () => divider.parentElement?.clientWidth ?? 0,
-    column_width: () => target().getBoundingClientRect().width,
+    column_width: () => target.getBoundingClientRect().width,
     other_width: () => divider.ownerDocument.getElementById(OTHER[column])?.getBoundingClientRect().width ?? 0,
     set_width: (width) => {
-      target().style.width = width === null ? "" : `${width}px`;
+      target.style.width = width === null ? "" : `${width}px`;
     },
   };
 }
@@ -30,8 +29,9 @@ export function ColumnDivider({ column, en, layoutKey }: { column: Column; en: b
 
   useLayoutEffect(() => {
     const divider = ref.current;
-    if (!divider) return;
-    const layout = page_layout(divider, column);
+    const target = divider?.previousElementSibling;
+    if (!divider || !(target instanceof HTMLElement)) return;
+    const layout = page_layout(divider, target, column);
     sizer.current = new ColumnSizer(column, layout, page_storage(), setState);
     // The explicit width belongs to the divider: without it the column (the icon rail, say) takes the look's width.
     return () => layout.set_width(null);

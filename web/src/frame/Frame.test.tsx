@@ -49,7 +49,9 @@ describe("Frame", () => {
   });
 
   it("hides both side columns in focus mode until an inline name form needs the sidebar", async () => {
-    const { h, $ } = await frame({ focus: true });
+    const { h, $ } = await frame();
+    expect($(".column-divider[aria-controls=sidebar]")).not.toBeNull();
+    await act_on(() => h.root.set_prefs({ focus: true }));
     expect([$("#sidebar"), $("#middle"), $(".workbench")?.getAttribute("data-focus")]).toEqual([null, null, "true"]);
     await act_on(() => h.root.new_folder_here());
     expect($("#sidebar .inline-name")).not.toBeNull();
