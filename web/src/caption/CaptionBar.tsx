@@ -59,7 +59,8 @@ const WINDOW_ICONS = {
 
 function WindowButton({ label, path, className, action }: { label: string; path: string; className?: string; action: () => void }) {
   return (
-    <button type="button" className={className} title={label} aria-label={label} onClick={action}>
+    // Like a system caption's buttons they leave the focus where it is, so keys still on their way reach the text.
+    <button type="button" className={className} title={label} aria-label={label} onMouseDown={(event) => event.preventDefault()} onClick={action}>
       <svg width="12" height="12" viewBox="0 0 12 12" fill="none" stroke="currentColor" strokeWidth="1" aria-hidden="true">
         <path d={path} />
       </svg>

@@ -12,7 +12,7 @@ describe("QuietWatch", () => {
     ["quiet from the start", [[30, 0], [60, 0], [90, 0], [120, 0], [150, 0], [180, 0]], 4],
     ["keys still arriving restart the count", [[30, 1], [60, 2], [90, 2], [120, 2], [150, 2], [180, 2], [210, 2]], 6],
     ["late ticks of a busy page still count one by one", [[400, 0], [800, 1], [1000, 1], [1100, 1], [1200, 1], [1300, 1], [1400, 1]], 6],
-    ["keys without end stop at the limit", [[30, 1], [700, 2], [1400, 3], [1500, 4]], 3],
+    ["keys without end stop at the limit", [[30, 1], [2000, 2], [4000, 3], [5000, 4]], 3],
   ])("%s", (_, steps, end) => {
     expect(ends_at(steps)).toBe(end);
   });
