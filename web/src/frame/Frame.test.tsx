@@ -76,4 +76,18 @@ describe("Frame", () => {
     await act_on(() => void h.controller.apply({ tree: { roots: h.controller.tree.roots.map((root) => ({ ...root, nodes: [] })) }, selection: null }));
     expect([$(".editor-host"), $(".empty-editor kbd")?.textContent, $(".save-state")?.textContent]).toEqual([host, "Ctrl+N", ""]);
   });
+  it("drops the mode tabs, typesetting and save state while a page or search is open, and the middle tool closes the search", async () => {
+    const { h, $ } = await frame({ en: true });
+    h.views.add("settings").add("search");
+    const bar = () => [$(".format-tabs button"), $("[aria-controls=type-inspector]"), $(".save-state")?.textContent];
+    expect(bar()[2]).toBe("Saved");
+    await act_on(() => h.root.open_page("settings"));
+    expect([...bar(), ($(".editor-host") as HTMLElement).hidden, $(".tree-row[aria-selected=true]")]).toEqual([null, null, "", true, null]);
+    await act_on(() => h.root.set_prefs({ middle: false }));
+    await act_on(() => h.root.open_page("search"));
+    expect($("#middle")?.className).toBe("middle searching");
+    await act_on(() => ($("[aria-label='Toggle manuscript list']") as HTMLButtonElement).click());
+    expect([h.root.state.page, $("#middle"), h.root.state.prefs.middle]).toEqual([null, null, false]);
+    expect($(".tree-row[aria-selected=true]")).not.toBeNull();
+  });
 });
