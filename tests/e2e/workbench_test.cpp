@@ -71,11 +71,14 @@ TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
   const Point before = window_position(app);
   const Point grip = centre_of(app, ".win-caption-drag");
   xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(grip.x) + " " + std::to_string(grip.y) +
-                   " mousedown 1 mousemove_relative --sync 10 0 sleep 0.4 mousemove_relative --sync 40 30 sleep 0.2 mouseup 1");
+                   " mousedown 1 mousemove_relative --sync 10 0");
+  // The move starts once the window manager has taken the pointer: keep moving until the window follows.
   EXPECT_TRUE(eventually([&] {
+    static_cast<void>(run_command("xdotool mousemove_relative --sync 4 3"));
     const Point after = window_position(app);
     return after.x != before.x || after.y != before.y;
   })) << "the window did not move";
+  static_cast<void>(run_command("xdotool mouseup 1"));
 
   // A double-click there and the Maximize button both toggle the maximized state.
   click(app, ".win-caption-drag", "click --repeat 2 --delay 80 1");
