@@ -13,28 +13,10 @@ namespace {
 using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
 
-const fs::path letter_name = "写给用户的一封信.md";
-
-// Puts the caret at the end of the editor's text and gives the window the keyboard.
-void type_at_end(AppRun& app, const std::string& text) {
-  app.eval(R"(const view = document.querySelector('.cm-content');
-              view.focus();
-              const selection = getSelection();
-              selection.selectAllChildren(view);
-              selection.collapseToEnd();
-              return null;)");
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
-  static_cast<void>(run_command("xdotool type --delay 20 '" + text + "'"));
-}
-
-bool file_contains(const fs::path& path, const std::string& text) {
-  return fs::exists(path) && read_bytes(path).find(text) != std::string::npos;
-}
-
 TEST(Editor, TypingIsSavedByItselfAndAQuitFlushesWhatIsPending) {
   TempFolder home;
   const Profile profile{home.path()};
-  const fs::path letter = profile.library() / letter_name;
+  const fs::path letter = profile.library() / welcome_letter;
   {
     AppRun app(profile);
     EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信')"));
@@ -60,7 +42,7 @@ TEST(Editor, TypingIsSavedByItselfAndAQuitFlushesWhatIsPending) {
 TEST(Editor, AChangeOnDiskIsNeverOverwritten) {
   TempFolder home;
   const Profile profile{home.path()};
-  const fs::path letter = profile.library() / letter_name;
+  const fs::path letter = profile.library() / welcome_letter;
   AppRun app(profile);
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.length > 0"));
   EXPECT_TRUE(eventually([&] { return fs::exists(letter); }));

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "json/reader.hpp"
+#include "support/test_support.hpp"
 
 namespace penwick::e2e {
 
@@ -28,6 +29,21 @@ std::string run_command(const std::string& command_line) {
   ::pclose(pipe);
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
+}
+
+bool file_contains(const fs::path& path, const std::string& text) {
+  return fs::exists(path) && penwick::testing::read_bytes(path).find(text) != std::string::npos;
+}
+
+void type_at_end(AppRun& app, const std::string& text) {
+  app.eval(R"(const view = document.querySelector('.cm-content');
+              view.focus();
+              const selection = getSelection();
+              selection.selectAllChildren(view);
+              selection.collapseToEnd();
+              return null;)");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
+  static_cast<void>(run_command("xdotool type --delay 20 '" + text + "'"));
 }
 
 fs::path built_page_folder() { return PENWICK_WEB_DIST; }

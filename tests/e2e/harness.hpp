@@ -87,6 +87,13 @@ class AppRun {
   std::string output_;
 };
 
+// The file name of the welcome letter in a new library.
+inline const fs::path welcome_letter = "写给用户的一封信.md";
+// Whether `path` exists and holds `text`.
+[[nodiscard]] bool file_contains(const fs::path& path, const std::string& text);
+// Puts the caret at the end of the open text, gives the window the keyboard and types `text` there.
+void type_at_end(AppRun& app, const std::string& text);
+
 // The folder of the page's build that the program carries.
 [[nodiscard]] fs::path built_page_folder();
 // The test program.

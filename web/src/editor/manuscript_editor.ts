@@ -1,7 +1,7 @@
 // The editor object of the open document: it owns the view and the statistics
 // worker and everything about saving (net edits only, one save at a time,
 // never during an input-method composition), the caret and the statistics cache.
-import { isolateHistory } from "@codemirror/commands";
+import { isolateHistory, redo, undo } from "@codemirror/commands";
 import { type ChangeSet, EditorSelection } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
 import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
@@ -325,6 +325,20 @@ export class ManuscriptEditor {
 
   focus(): void {
     this.view.focus();
+  }
+
+  hasFocus(): boolean {
+    return this.view.hasFocus;
+  }
+
+  /** Lays the view out again after its host was hidden or resized. */
+  measure(): void {
+    this.view.requestMeasure();
+  }
+
+  /** The editor's own undo or redo (the window's accelerators take the keys before the view sees them). */
+  history(step: "undo" | "redo"): void {
+    (step === "undo" ? undo : redo)(this.view);
   }
 
   label(text: string): void {

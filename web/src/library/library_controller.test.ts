@@ -2,112 +2,30 @@ import { describe, expect, it } from "vitest";
 import type { Change, Item, Outcome, Tree } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
-import type { EditorOptions } from "../editor/manuscript_editor";
-import { type EditorSession, LibraryController, copy_name } from "./library_controller";
+import type { FakeEditor } from "../testing/fake_editor";
+import { type ControllerFixture, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
+import { copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
-const REVISION = "0".repeat(64);
 const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
 const CHAPTER: Item = { root: "managed", rel: "卷一/第一章.md" };
 const VOLUME: Item = { root: "managed", rel: "卷一" };
 
-function tree(...rels: string[]): Tree {
-  const nodes = rels.map((rel) => ({ rel: rel.replace(/\/$/, ""), title: "", folder: rel.endsWith("/") }));
-  return { roots: [{ id: "managed", path: "/home/me/文稿箱", managed: true, peer: false, online: true, warning: null, nodes }, { id: "m2", path: "/srv/b", managed: false, peer: false, online: true, warning: null, nodes: [{ rel: "b", title: "", folder: true }] }] };
-}
+const tree = library_tree;
 const LIBRARY = tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md");
-const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => ({ tree: t, selection });
-const bytes = (text: string) => new TextEncoder().encode(REVISION + text);
+const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => outcome_of(selection, t);
 
-class FakeEditor implements EditorSession {
-  readonly log: unknown[][] = [];
-  dirty = false;
-  flush_failure: string | null = null;
-  constructor(readonly options: EditorOptions) {}
-  get at() {
-    return this.options.at;
-  }
-  get isDirty() {
-    return this.dirty;
-  }
-  async flush() {
-    this.log.push(["flush"]);
-    if (this.flush_failure) throw new Error(this.flush_failure);
-    this.dirty = false;
-  }
-  freeze(on: boolean) {
-    this.log.push(["freeze", on]);
-  }
-  persistPosition() {
-    this.log.push(["persistPosition"]);
-  }
-  destroy() {
-    this.log.push(["destroy"]);
-  }
-  caret() {
-    return 7;
-  }
-  text() {
-    return "未保存的正文";
-  }
-  focus() {
-    this.log.push(["focus"]);
-  }
-  label(text: string) {
-    this.log.push(["label", text]);
-  }
-}
-
-interface Harness {
-  controller: LibraryController;
-  commands: FakeCommands;
-  editors: FakeEditor[];
-  store: MemoryStore;
-  events: Map<string, (payload: unknown) => void>;
-  focus: () => void;
-  hit: { value: TreeHit | null; seen: number[][] };
-}
+type Harness = ControllerFixture;
 
 function harness(store = new MemoryStore()): Harness {
   const commands = new FakeCommands()
     .on("mutate", (args) => mutate_answer(args.op as Change))
     .on("workspace", () => LIBRARY)
-    .on("read_document", (args) => bytes(`正文 of ${(args.at as Item).rel}`))
+    .on("read_document", (args) => document_bytes(`正文 of ${(args.at as Item).rel}`))
     .on("read_typesetting", () => ({ styles: {}, token: null, titleLine: false }))
     .on("window_action", () => null)
     .on("collect_drop", () => null);
-  const editors: FakeEditor[] = [];
-  const events = new Map<string, (payload: unknown) => void>();
-  let focus = () => undefined as void;
-  const hit = { value: null as TreeHit | null, seen: [] as number[][] };
-  const controller = new LibraryController({
-    call: commands.call,
-    store,
-    listen: (name, handler) => {
-      events.set(name, handler);
-      return () => events.delete(name);
-    },
-    on_window_focus: (handler) => {
-      focus = handler;
-      return () => undefined;
-    },
-    create_editor: (options) => {
-      const editor = new FakeEditor(options);
-      editors.push(editor);
-      return editor;
-    },
-    hit_test: (x, y) => {
-      hit.seen.push([x, y]);
-      return hit.value;
-    },
-    pixel_ratio: () => 2,
-  });
-  controller.host = document_stub();
-  return { controller, commands, editors, store, events, focus: () => focus(), hit };
-}
-
-function document_stub(): HTMLElement {
-  return { replaceChildren: () => undefined } as unknown as HTMLElement;
+  return controller_fixture(commands, store);
 }
 
 function mutate_answer(change: Change): Outcome {
@@ -299,6 +217,17 @@ describe("quitting", () => {
     await h.controller.queue(async () => undefined);
     expect(h.editors[0].log.slice(1)).toEqual([["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
     expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
+  });
+
+  it("waits for keys still on their way before it saves", async () => {
+    const h = await started();
+    h.input.held = true;
+    const quitting = h.controller.quit();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(h.editors[0].log.slice(1)).toEqual([]);
+    h.input.waiting[0]();
+    await quitting;
+    expect(h.editors[0].log.slice(1, 3)).toEqual([["flush"], ["freeze", true]]);
   });
 
   it("leaves the window open and the document editable while saving fails", async () => {

@@ -14,17 +14,24 @@ const SAVED = "已保存";
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
 const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
 
-/** What the controller uses of the editor object of the open document. */
+export type HistoryStep = "undo" | "redo";
+
+/** What the controller and the application root use of the editor object of the open document. */
 export interface EditorSession {
   readonly at: Item;
   readonly isDirty: boolean;
+  readonly frozen: boolean;
   flush(): Promise<void>;
   freeze(on: boolean): void;
+  preview(on: boolean): void;
   persistPosition(): void;
   destroy(): void;
   caret(): number;
   text(): string;
   focus(): void;
+  hasFocus(): boolean;
+  measure(): void;
+  history(step: HistoryStep): void;
   label(text: string): void;
 }
 
@@ -37,6 +44,8 @@ export interface ControllerDeps {
   create_editor: (options: EditorOptions) => EditorSession;
   hit_test: (x: number, y: number) => TreeHit | null;
   pixel_ratio: () => number;
+  /** Resolves once keys typed before a quit have reached the editor. */
+  input_quiet: () => Promise<void>;
 }
 
 export interface OpenOptions {
@@ -323,6 +332,7 @@ export class LibraryController {
   /** Flush, freeze, flush again, keep the caret, then close the window; a failure leaves it open and editable. */
   quit = (): Promise<void> =>
     this.queue(async () => {
+      await this.deps.input_quiet();
       const editor = this.session;
       if (editor) {
         await editor.flush();

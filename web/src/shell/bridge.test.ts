@@ -86,19 +86,36 @@ describe("the drag region", () => {
   }
   const operations = () => fetch_mock.mock.calls.map(([path]) => path);
 
-  it("starts a native drag on a primary press and maximizes on a double click", () => {
+  const mouse = (target: EventTarget, type: string, init: MouseEventInit) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, ...init }));
+
+  it("starts a native drag once the held pointer moves, and maximizes on a double click", () => {
     fetch_mock.mockResolvedValue(reply("json", "null"));
     const { area } = region();
-    area.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
-    area.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 2 }));
-    area.dispatchEvent(new MouseEvent("dblclick", { bubbles: true }));
+    mouse(area, "mousedown", { button: 0, screenX: 100, screenY: 10 });
+    mouse(area, "mousemove", { buttons: 1, screenX: 102, screenY: 11 });
+    expect(operations()).toEqual([]);
+    mouse(area, "mousemove", { buttons: 1, screenX: 105, screenY: 12 });
+    mouse(area, "mousemove", { buttons: 1, screenX: 120, screenY: 12 });
+    mouse(area, "mousedown", { button: 2 });
+    mouse(area, "mousemove", { buttons: 2, screenX: 300 });
+    mouse(area, "dblclick", {});
     expect(operations()).toEqual(["/__window/start_dragging", "/__window/toggle_maximize"]);
+  });
+
+  it("leaves a press released without moving alone", () => {
+    const { area } = region();
+    mouse(area, "mousedown", { button: 0, screenX: 100 });
+    mouse(area, "mouseup", { button: 0, screenX: 100 });
+    mouse(area, "mousemove", { buttons: 1, screenX: 200 });
+    expect(operations()).toEqual([]);
   });
 
   it("leaves presses on a button inside the region and outside it alone", () => {
     const { button } = region();
-    button.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
-    document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+    mouse(button, "mousedown", { button: 0 });
+    mouse(button, "mousemove", { buttons: 1, screenX: 50 });
+    mouse(document.body, "mousedown", { button: 0 });
+    mouse(document.body, "mousemove", { buttons: 1, screenX: 50 });
     expect(operations()).toEqual([]);
   });
 });

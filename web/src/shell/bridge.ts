@@ -66,21 +66,47 @@ function ignore_failure(reply: Promise<Reply>): void {
   reply.catch(() => undefined);
 }
 
-/** Installs the event entry point and the drag region; called once when the page starts. */
-export function install_bridge(target: Window): void {
-  Object.defineProperty(target, "__penwickEmit", { value: emit, configurable: true });
-  target.document.addEventListener(
+/** How far the pointer moves with the button held before the window follows it. */
+const DRAG_THRESHOLD = 4;
+
+/**
+ * The drag region: the native move starts once the pointer has moved with
+ * the primary button held, not on the press itself, so that the window
+ * manager's move never swallows the second click of a double-click.
+ */
+function install_drag_region(document: Document): void {
+  let press: { x: number; y: number } | null = null;
+  document.addEventListener(
     "mousedown",
     (event) => {
-      if (event.button === 0 && drag_target(event)) ignore_failure(window_operation("start_dragging"));
+      press = event.button === 0 && drag_target(event) ? { x: event.screenX, y: event.screenY } : null;
     },
     true,
   );
-  target.document.addEventListener(
+  document.addEventListener(
+    "mousemove",
+    (event) => {
+      if (!press) return;
+      if ((event.buttons & 1) === 0) press = null;
+      else if (Math.hypot(event.screenX - press.x, event.screenY - press.y) >= DRAG_THRESHOLD) {
+        press = null;
+        ignore_failure(window_operation("start_dragging"));
+      }
+    },
+    true,
+  );
+  document.addEventListener("mouseup", () => (press = null), true);
+  document.addEventListener(
     "dblclick",
     (event) => {
       if (drag_target(event)) ignore_failure(window_operation("toggle_maximize"));
     },
     true,
   );
+}
+
+/** Installs the event entry point and the drag region; called once when the page starts. */
+export function install_bridge(target: Window): void {
+  Object.defineProperty(target, "__penwickEmit", { value: emit, configurable: true });
+  install_drag_region(target.document);
 }

@@ -1,0 +1,204 @@
+// The workbench in the real window: the caption bar moves, maximizes and
+// leaves full screen with the window and pops up the native menus; the menu
+// ids and shortcuts act on the library; the column widths persist; quitting
+// saves the open text first.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "harness.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::TempFolder;
+using penwick::testing::read_bytes;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// The centre of the first element matching `selector`, in window coordinates (the page fills the window).
+Point centre_of(AppRun& app, const std::string& selector) {
+  const auto box = app.eval_value("const box = document.querySelector(" + std::string("'") + selector +
+                                  "').getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
+                                  "Math.round(box.y + box.height / 2)];");
+  return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
+}
+
+void xdotool(AppRun& app, const std::string& arguments) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + arguments));
+}
+
+void keys(AppRun& app, const std::string& names) { xdotool(app, "key --clearmodifiers " + names); }
+
+void click(AppRun& app, const std::string& selector, const std::string& clicks = "click 1") {
+  const Point at = centre_of(app, selector);
+  xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                   clicks);
+}
+
+std::string window_state(AppRun& app) { return run_command("xprop -id " + app.window_id() + " _NET_WM_STATE"); }
+
+Point window_position(AppRun& app) {
+  const std::string geometry = run_command("xdotool getwindowgeometry " + app.window_id());
+  std::smatch found;
+  if (!std::regex_search(geometry, found, std::regex(R"(Position: (-?\d+),(-?\d+))"))) return {};
+  return {std::stoi(found[1]), std::stoi(found[2])};
+}
+
+int markdown_files(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".md";
+  return count;
+}
+
+void wait_for_letter(AppRun& app) {
+  EXPECT_TRUE(app.page_eventually(
+      "document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信') && "
+      "document.querySelector('.save-state').textContent === '已保存'"));
+}
+
+TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  AppRun app(profile);
+  wait_for_letter(app);
+
+  // A primary press on the drag region hands the move to the window manager.
+  const Point before = window_position(app);
+  const Point grip = centre_of(app, ".win-caption-drag");
+  xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(grip.x) + " " + std::to_string(grip.y) +
+                   " mousedown 1 mousemove_relative --sync 10 0");
+  // The move starts once the window manager has taken the pointer: keep moving until the window follows.
+  EXPECT_TRUE(eventually([&] {
+    static_cast<void>(run_command("xdotool mousemove_relative --sync 4 3"));
+    const Point after = window_position(app);
+    return after.x != before.x || after.y != before.y;
+  })) << "the window did not move";
+  static_cast<void>(run_command("xdotool mouseup 1"));
+
+  // A double-click there and the Maximize button both toggle the maximized state.
+  click(app, ".win-caption-drag", "click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(eventually([&] { return window_state(app).find("MAXIMIZED_VERT") != std::string::npos; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"还原\"]') !== null"));
+  click(app, ".win-caption-controls button:nth-child(2)");
+  EXPECT_TRUE(eventually([&] { return window_state(app).find("MAXIMIZED") == std::string::npos; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"最大化\"]') !== null"));
+
+  // Full screen takes the bar away, and gives it back.
+  keys(app, "F11");
+  EXPECT_TRUE(eventually([&] { return window_state(app).find("FULLSCREEN") != std::string::npos; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.win-caption') === null"));
+  keys(app, "F11");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.win-caption') !== null"));
+
+  // F10 enters the bar, ArrowRight reaches File, ArrowDown drops its menu under the button.
+  const int documents = markdown_files(profile.library());
+  keys(app, "F10");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.dataset.menu === 'brand'"));
+  keys(app, "Right Down");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; })) << "the File menu never showed";
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').getAttribute('aria-expanded') === 'true'"));
+  screenshot("workbench-file-menu");
+  static_cast<void>(run_command("xdotool key Down Return"));
+  EXPECT_TRUE(eventually([&] { return markdown_files(profile.library()) == documents + 1; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').getAttribute('aria-expanded') === 'false'"));
+
+  // View → Language → English relabels the bar, and the native menu with it.
+  click(app, "[data-menu=view]");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; }));
+  static_cast<void>(run_command("xdotool key Down Down Down Right"));
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 3; }));
+  static_cast<void>(run_command("xdotool key Down Return"));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').textContent === 'File'"));
+  click(app, "[data-menu=file]");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; }));
+  screenshot("workbench-english-file-menu");
+  static_cast<void>(run_command("xdotool key Escape"));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').getAttribute('aria-expanded') === 'false'"));
+}
+
+TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path letter = profile.library() / welcome_letter;
+  AppRun app(profile);
+  wait_for_letter(app);
+
+  // At the library root, New Folder proposes a folder beside the library.
+  keys(app, "ctrl+shift+n");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('name-field')"));
+  EXPECT_EQ(app.eval("return document.querySelector('.inline-name select').value;"), "\"peer\"");
+  static_cast<void>(run_command("xdotool type --delay 20 'Side'"));
+  // Moving the caret ends the typing step, so Ctrl+Z undoes only what follows.
+  keys(app, "Left End");
+  static_cast<void>(run_command("xdotool type --delay 20 'Wrong'"));
+  EXPECT_TRUE(app.page_eventually("document.activeElement.value === 'SideWrong'"));
+  keys(app, "ctrl+z");
+  EXPECT_TRUE(app.page_eventually("document.activeElement.value === 'Side'"));
+  screenshot("workbench-new-folder");
+  keys(app, "Return");
+  EXPECT_TRUE(eventually([&] { return fs::is_directory(profile.library().parent_path() / "Side"); }));
+  EXPECT_TRUE(app.page_eventually(
+      "[...document.querySelectorAll('.tree-row[aria-level=\"1\"]')].some(row => row.textContent === 'Side')"));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.inline-name') === null"));
+
+  // Text typed and Ctrl+Q at once: the quit saves it before the window goes.
+  type_at_end(app, "Quit now.");
+  keys(app, "ctrl+q");
+  EXPECT_EQ(app.wait_exit(), 0);
+  EXPECT_TRUE(file_contains(letter, "Quit now.")) << read_bytes(letter);
+}
+
+TEST(Workbench, ReloadFromDiskColumnWidthsAndTheCloseButton) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path letter = profile.library() / welcome_letter;
+  const std::string stored_width = "return localStorage.getItem('penwick11.middleWidth');";
+  const std::string middle_width = "return Math.round(document.getElementById('middle').getBoundingClientRect().width);";
+  {
+    AppRun app(profile);
+    wait_for_letter(app);
+
+    // A change made by another program: saving fails, Reload and Confirm show the disk's text.
+    penwick::testing::write_bytes(letter, "Written elsewhere.\n");
+    type_at_end(app, "Mine.");
+    EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner')?.textContent.includes('磁盘上的原稿已发生变化')", 30s));
+    click(app, ".error-banner button:nth-of-type(2)");
+    EXPECT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open]') !== null"));
+    screenshot("workbench-reload-sheet");
+    click(app, "dialog.sheet .primary");
+    EXPECT_TRUE(app.page_eventually(
+        "document.querySelector('.cm-content').textContent === 'Written elsewhere.' && "
+        "document.querySelector('.error-banner') === null"));
+
+    // Dragging the middle divider stores the width on release.
+    const int width = std::stoi(app.eval(middle_width));
+    const Point divider = centre_of(app, ".column-divider[aria-controls=middle]");
+    xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(divider.x) + " " +
+                     std::to_string(divider.y) + " mousedown 1 mousemove_relative --sync 30 0 mousemove_relative --sync 30 0 mouseup 1");
+    EXPECT_TRUE(app.page_eventually("localStorage.getItem('penwick11.middleWidth') === '" + std::to_string(width + 60) + "'"));
+
+    // The caption bar's close button quits like any close: the typed text is saved first.
+    type_at_end(app, " Closing.");
+    click(app, ".win-caption-close");
+    EXPECT_EQ(app.wait_exit(), 0);
+    EXPECT_EQ(read_bytes(letter), "Written elsewhere.\n Closing.");
+  }
+  AppRun app(profile);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.tree-row') !== null"));
+  const std::string dragged = app.eval(stored_width);
+  EXPECT_TRUE(app.page_eventually("String(Math.round(document.getElementById('middle').getBoundingClientRect().width)) === " +
+                                  dragged));
+  screenshot("workbench-restarted");
+  click(app, ".column-divider[aria-controls=middle]", "click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(app.page_eventually("localStorage.getItem('penwick11.middleWidth') === 'null'"));
+  // The look's default: 19 % of the 1,280-pixel window.
+  EXPECT_EQ(app.eval(middle_width), "243");
+}
+
+}  // namespace
+}  // namespace penwick::e2e

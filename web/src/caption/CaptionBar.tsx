@@ -1,0 +1,175 @@
+// The caption bar of the undecorated window: the four menus (and the brand)
+// that pop up the native submenus under their buttons, the drag region, and
+// the window buttons. Gone in full screen.
+import { type KeyboardEvent as ReactKeyboardEvent, useEffect, useRef, useState } from "react";
+import { type CallCommand, call_command, failure_text } from "../client/commands";
+import { DRAG_REGION_ATTRIBUTE, type WindowOperation, listen, window_operation } from "../shell/bridge";
+
+export const caption_menus = [
+  ["brand", "Penwick", "Penwick"],
+  ["file", "文件", "File"],
+  ["edit", "编辑", "Edit"],
+  ["view", "显示", "View"],
+  ["help", "帮助", "Help"],
+] as const;
+
+export interface CaptionDeps {
+  call: CallCommand;
+  window_operation: (operation: WindowOperation) => Promise<unknown>;
+  listen: (name: string, handler: () => void) => () => void;
+}
+
+const page_deps: CaptionDeps = { call: call_command, window_operation, listen };
+
+/** F10 alone, outside an input-method composition. */
+function is_plain_f10(event: KeyboardEvent): boolean {
+  return event.key === "F10" && !event.shiftKey && !event.altKey && !event.ctrlKey && !event.metaKey && !event.isComposing;
+}
+
+/** The maximized and full-screen state, asked again after every resize; only the latest answers count. */
+function useWindowState(deps: CaptionDeps) {
+  const [state, setState] = useState({ maximized: false, fullscreen: false });
+  useEffect(() => {
+    let latest = 0;
+    const ask = () => {
+      const question = ++latest;
+      Promise.all([deps.window_operation("is_maximized"), deps.window_operation("is_fullscreen")]).then(
+        ([maximized, fullscreen]) => {
+          if (question === latest) setState({ maximized: maximized === true, fullscreen: fullscreen === true });
+        },
+        () => undefined,
+      );
+    };
+    ask();
+    const stop = deps.listen("window:resized", ask);
+    return () => {
+      latest = -1;
+      stop();
+    };
+  }, [deps]);
+  return state;
+}
+
+const WINDOW_ICONS = {
+  minimize: "M1 8.5h10",
+  maximize: "M1.5 1.5h9v9h-9z",
+  restore: "M3.5 3.5v-2h7v7h-2 M1.5 3.5h7v7h-7z",
+  close: "m1.5 1.5 9 9m0-9-9 9",
+};
+
+function WindowButton({ label, path, className, action }: { label: string; path: string; className?: string; action: () => void }) {
+  return (
+    // Like a system caption's buttons they leave the focus where it is, so keys still on their way reach the text.
+    <button type="button" className={className} title={label} aria-label={label} onMouseDown={(event) => event.preventDefault()} onClick={action}>
+      <svg width="12" height="12" viewBox="0 0 12 12" fill="none" stroke="currentColor" strokeWidth="1" aria-hidden="true">
+        <path d={path} />
+      </svg>
+    </button>
+  );
+}
+
+export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onError: (text: string) => void; deps?: CaptionDeps }) {
+  const bar = useRef<HTMLDivElement>(null);
+  const buttons = useRef<(HTMLButtonElement | null)[]>([]);
+  const returnTarget = useRef<Element | null>(null);
+  const [open, setOpen] = useState<string | null>(null);
+  const { maximized, fullscreen } = useWindowState(deps);
+
+  const inside_bar = () => !!bar.current && bar.current.contains(bar.current.ownerDocument.activeElement);
+  const return_focus = () => {
+    const target = returnTarget.current;
+    const document = bar.current?.ownerDocument;
+    if (target instanceof HTMLElement && target.isConnected && target !== document?.body) target.focus({ preventScroll: true });
+    else if (document?.activeElement instanceof HTMLElement) document.activeElement.blur();
+  };
+
+  useEffect(() => {
+    if (fullscreen) return;
+    const on_key = (event: KeyboardEvent) => {
+      if (!is_plain_f10(event)) return;
+      event.preventDefault();
+      if (inside_bar()) return return_focus();
+      returnTarget.current = bar.current?.ownerDocument.activeElement ?? null;
+      buttons.current[0]?.focus();
+    };
+    window.addEventListener("keydown", on_key);
+    return () => window.removeEventListener("keydown", on_key);
+  }, [fullscreen]);
+
+  const fail = (failure: unknown) => onError(failure_text(failure));
+  const open_menu = async (index: number) => {
+    const button = buttons.current[index];
+    if (!button) return;
+    const { left, bottom } = button.getBoundingClientRect();
+    if (inside_bar()) return_focus();
+    const id = caption_menus[index][0];
+    setOpen(id);
+    try {
+      await deps.call("titlebar_menu", { id, x: left, y: bottom });
+    } catch (failure) {
+      fail(failure);
+    } finally {
+      setOpen(null);
+    }
+  };
+  const on_menu_key = (event: ReactKeyboardEvent, index: number) => {
+    const count = caption_menus.length;
+    if (event.key === "ArrowLeft") buttons.current[(index + count - 1) % count]?.focus();
+    else if (event.key === "ArrowRight") buttons.current[(index + 1) % count]?.focus();
+    else if (event.key === "ArrowDown") void open_menu(index);
+    else if (event.key === "Escape") return_focus();
+    else return;
+    event.preventDefault();
+  };
+  const act = (action: string) => deps.call("window_action", { action }).catch(fail);
+
+  if (fullscreen) return null;
+  return (
+    <div
+      className="win-caption"
+      ref={bar}
+      onFocus={(event) => {
+        const from = event.relatedTarget;
+        if (from instanceof Element && !event.currentTarget.contains(from)) returnTarget.current = from;
+      }}
+    >
+      <div className="win-caption-menus" role="menubar" aria-label={en ? "Main menu" : "主菜单"}>
+        {caption_menus.map(([id, chinese, english], index) => (
+          <button
+            key={id}
+            ref={(element) => {
+              buttons.current[index] = element;
+            }}
+            type="button"
+            role="menuitem"
+            aria-haspopup="menu"
+            aria-expanded={open === id}
+            className={id === "brand" ? "win-caption-menu brand" : "win-caption-menu"}
+            data-menu={id}
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={() => void open_menu(index)}
+            onKeyDown={(event) => on_menu_key(event, index)}
+          >
+            {id === "brand" && <img src="/portrait.png" alt="" draggable={false} />}
+            {en ? english : chinese}
+          </button>
+        ))}
+      </div>
+      <div className="win-caption-drag" {...{ [DRAG_REGION_ATTRIBUTE]: "" }} />
+      <div className="win-caption-controls">
+        <WindowButton label={en ? "Minimize" : "最小化"} path={WINDOW_ICONS.minimize} action={() => void act("minimize")} />
+        <WindowButton
+          label={maximized ? (en ? "Restore" : "还原") : en ? "Maximize" : "最大化"}
+          path={maximized ? WINDOW_ICONS.restore : WINDOW_ICONS.maximize}
+          action={() => void act("fit")}
+        />
+        <WindowButton
+          label={en ? "Close" : "关闭"}
+          path={WINDOW_ICONS.close}
+          className="win-caption-close"
+          action={() => void deps.window_operation("request_close").catch(fail)}
+        />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,51 @@
+// The context menu of a tree row or a list card: its entries by the kind of
+// row, and its place, kept inside the window.
+import { base_name, path_label } from "../client/items";
+import type { Item, Root } from "../client/records";
+import type { NameDialog } from "./name_dialog";
+
+export interface ContextMenuRequest {
+  item: Item;
+  /** True for root and folder rows. */
+  folder: boolean;
+  x: number;
+  y: number;
+}
+
+export type ContextAction = { kind: "new"; dir: Item } | { kind: "dialog"; dialog: NameDialog };
+
+export interface ContextEntry {
+  label: readonly [string, string];
+  action: ContextAction;
+}
+
+export function context_entries(item: Item, folder: boolean, roots: readonly Root[]): ContextEntry[] {
+  const entries: ContextEntry[] = [];
+  const dialog = (label: readonly [string, string], value: NameDialog) => entries.push({ label, action: { kind: "dialog", dialog: value } });
+  if (folder) {
+    entries.push({ label: ["新建文稿", "New Manuscript"], action: { kind: "new", dir: item } });
+    dialog(["新建子文件夹", "New Subfolder"], { kind: "folder", at: item, text: "" });
+  }
+  if (item.rel !== "") {
+    // Renaming starts from the file name, extension included.
+    dialog(["重命名", "Rename"], { kind: "rename", at: item, text: base_name(item.rel) });
+    dialog(["移入废纸篓", "Move to Trash"], { kind: "remove", at: item, text: base_name(item.rel) });
+  } else if (item.root !== "managed") {
+    const root = roots.find((candidate) => candidate.id === item.root);
+    if (root?.peer) dialog(["重命名", "Rename"], { kind: "rename", at: item, text: path_label(root.path) });
+    dialog(["从侧栏移除", "Remove from Sidebar"], { kind: "unmount", at: item, text: "" });
+  }
+  return entries;
+}
+
+/** Room kept free at the right and bottom edges for the menu, and the margin at the top and left. */
+const MENU_WIDTH_ROOM = 180;
+const MENU_HEIGHT_ROOM = 170;
+const EDGE = 4;
+
+export function menu_position(x: number, y: number, inner_width: number, inner_height: number): { left: number; top: number } {
+  return {
+    left: Math.max(EDGE, Math.min(x, inner_width - MENU_WIDTH_ROOM)),
+    top: Math.max(EDGE, Math.min(y, inner_height - MENU_HEIGHT_ROOM)),
+  };
+}

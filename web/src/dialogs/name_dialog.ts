@@ -1,0 +1,66 @@
+// The one dialog that asks for a name or a confirmation before a library
+// change, and the one `Change` each of its submissions makes.
+import { path_label } from "../client/items";
+import type { Change, Item, Tree } from "../client/records";
+
+export type NameDialogKind = "folder" | "rename" | "remove" | "unmount" | "reload";
+export type Placement = "peer" | "inside";
+
+export interface NameDialog {
+  kind: NameDialogKind;
+  at: Item;
+  /** The name being edited, or the name shown in a confirmation. */
+  text: string;
+  /** Only for "folder": beside the library or inside `at`. */
+  placement?: Placement;
+}
+
+type Texts = readonly [string, string];
+
+export const NAME_DIALOG_TITLES: Record<NameDialogKind, Texts> = {
+  folder: ["新建文件夹", "New Folder"],
+  rename: ["重命名", "Rename"],
+  remove: ["移入废纸篓", "Move to Trash"],
+  unmount: ["移除外部文件夹", "Unmount Folder"],
+  reload: ["重新读取磁盘版本", "Reload from Disk"],
+};
+
+/** The warnings of the confirmations; the kinds that edit a name have none. */
+export const NAME_DIALOG_WARNINGS: Partial<Record<NameDialogKind, Texts>> = {
+  reload: ["重新读取将放弃编辑区中尚未保存的修改。", "Reloading discards the unsaved edits in this editor."],
+  unmount: ["解除挂载后仍可在文件管理器中打开原文件。", "The original files will remain available in the file manager."],
+  remove: ["可在废纸篓中还原。", "You can restore it from Trash."],
+};
+
+/** "folder" and "rename" edit a name in the sidebar; the others confirm in a sheet. */
+export function is_inline(kind: NameDialogKind): boolean {
+  return kind === "folder" || kind === "rename";
+}
+
+export function can_confirm(dialog: NameDialog): boolean {
+  return !is_inline(dialog.kind) || dialog.text.trim() !== "";
+}
+
+/** How a folder or root is named in the dialog's location choice. */
+export function folder_label(at: Item, tree: Tree, en: boolean): string {
+  if (at.rel !== "") return at.rel;
+  if (at.root === "managed") return en ? "Library" : "文稿箱";
+  return path_label(tree.roots.find((root) => root.id === at.root)?.path ?? "");
+}
+
+/** The change a confirmed dialog makes; the name goes as typed, blanks included ("reload" makes none). */
+export function change_of(dialog: NameDialog): Change | null {
+  const { at, text } = dialog;
+  switch (dialog.kind) {
+    case "remove":
+      return { kind: "trash", at };
+    case "unmount":
+      return { kind: "unmount", root: at.root };
+    case "folder":
+      return dialog.placement === "peer" ? { kind: "newPeer", name: text } : { kind: "newFolder", dir: at, name: text };
+    case "rename":
+      return at.rel === "" ? { kind: "renamePeer", root: at.root, name: text } : { kind: "rename", at, name: text };
+    case "reload":
+      return null;
+  }
+}

@@ -1,0 +1,68 @@
+import { ToolButton } from "../ui/ToolButton";
+import type { RootModel } from "../workbench/root_model";
+import type { Mode } from "../workbench/root_state";
+
+const ENGLISH_STATUS: Readonly<Record<string, string>> = { 已保存: "Saved", 待保存: "Unsaved", 正在保存: "Saving…", 保存失败: "Save failed" };
+
+const MODES: readonly [Mode, string, string][] = [
+  ["edit", "编辑", "Edit"],
+  ["md", "MD", "MD"],
+  ["word", "DOCX", "DOCX"],
+];
+
+/** The column toggles, the mode tabs, the save state, focus mode and the typesetting toggle. */
+export function EditorBar({ root }: { root: RootModel }) {
+  const { state, derived, controller } = root;
+  const { prefs, mode } = state;
+  const { en } = prefs;
+  const doc = controller.doc;
+  const toggle_left = () => root.set_prefs(prefs.focus ? { focus: false, left: true } : { left: !prefs.left });
+  const toggle_middle = () => {
+    if (derived.searching) root.close_page();
+    else root.set_prefs(prefs.focus ? { focus: false, middle: true } : { middle: !prefs.middle });
+  };
+  const status = derived.writingView && doc ? (en ? ENGLISH_STATUS[controller.status] ?? controller.status : controller.status) : "";
+  return (
+    <header className="editor-bar">
+      <div className="editor-bar-left">
+        <ToolButton icon="left" label={en ? "Toggle sidebar" : "切换左栏"} active={derived.leftShown} pressed={derived.leftShown} action={toggle_left} />
+        <ToolButton icon="middle" label={en ? "Toggle manuscript list" : "切换中栏"} active={derived.middleShown} pressed={derived.middleShown} action={toggle_middle} />
+      </div>
+      {derived.writingView ? (
+        <nav className="format-tabs" aria-label={en ? "Manuscript view" : "正文视图"}>
+          {MODES.map(([value, chinese, english]) => (
+            <button
+              key={value}
+              type="button"
+              data-format={value}
+              aria-pressed={mode === value}
+              disabled={!doc || (value === "word" && !root.can_open("word"))}
+              onClick={() => void root.set_mode(value)}
+            >
+              {en ? english : chinese}
+            </button>
+          ))}
+        </nav>
+      ) : (
+        <span className="format-tabs" />
+      )}
+      <div className="editor-bar-right">
+        <span className="save-state" role="status">
+          {status}
+        </span>
+        <ToolButton icon="focus" label={en ? "Focus mode" : "专注模式"} active={prefs.focus} pressed={prefs.focus} action={() => root.set_prefs({ focus: !prefs.focus })} />
+        {derived.writingView && (
+          <ToolButton
+            icon="settings"
+            label={en ? "Typesetting settings" : "排版设置"}
+            active={state.inspector}
+            pressed={state.inspector}
+            controls="type-inspector"
+            disabled={!root.can_open("inspector")}
+            action={root.toggle_inspector}
+          />
+        )}
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,93 @@
+// @vitest-environment jsdom
+import { act, createRef, useSyncExternalStore } from "react";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { DEFAULT_PREFS } from "../client/prefs";
+import { MemoryStore } from "../testing/memory_store";
+import { type Rendered, render } from "../testing/render";
+import { type RootFixture, started } from "../testing/root_fixture";
+import { Frame } from "./Frame";
+
+beforeAll(() => {
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    disconnect() {}
+    unobserve() {}
+  };
+});
+
+let view: Rendered | null = null;
+afterEach(async () => {
+  await view?.unmount();
+  view = null;
+});
+
+/** The frame of a root with stored preferences, drawn again on every change. */
+async function frame(prefs: Partial<typeof DEFAULT_PREFS> = {}): Promise<{ h: RootFixture; $: (selector: string) => Element | null }> {
+  const h = await started({ store: new MemoryStore({ "penwick11.prefs": JSON.stringify(prefs) }) });
+  view = await render(<Subscribed h={h} />);
+  return { h, $: (selector) => view!.container.querySelector(selector) };
+}
+
+/** Draws the frame again on every change of the root or the controller, as the page's root does. */
+function Subscribed({ h }: { h: RootFixture }) {
+  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
+  useSyncExternalStore(h.root.subscribe, () => h.root.version);
+  return <Frame root={h.root} host={createRef<HTMLDivElement>()} />;
+}
+
+const act_on = (step: () => void) => act(async () => step());
+
+describe("Frame", () => {
+  it("shows the icon rail while the sidebar is off, and its Show library brings the sidebar back", async () => {
+    const { $ } = await frame({ left: false });
+    expect($("#sidebar")?.className).toBe("sidebar icon-rail");
+    expect($(".tree")).toBeNull();
+    expect($(".column-divider[aria-controls=sidebar]")).toBeNull();
+    await act_on(() => ($(".rail-library") as HTMLButtonElement).click());
+    expect($("#sidebar")?.className).toBe("sidebar");
+    expect($(".tree")).not.toBeNull();
+  });
+
+  it("hides both side columns in focus mode until an inline name form needs the sidebar", async () => {
+    const { h, $ } = await frame();
+    expect($(".column-divider[aria-controls=sidebar]")).not.toBeNull();
+    await act_on(() => h.root.set_prefs({ focus: true }));
+    expect([$("#sidebar"), $("#middle"), $(".workbench")?.getAttribute("data-focus")]).toEqual([null, null, "true"]);
+    await act_on(() => h.root.new_folder_here());
+    expect($("#sidebar .inline-name")).not.toBeNull();
+    expect($(".column-divider[aria-controls=sidebar]")).toBeNull();
+    await act_on(() => (document.activeElement as HTMLElement).dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    expect($("#sidebar")).toBeNull();
+  });
+
+  it("tells the save state in English and offers a copy and a reload while the editor holds unsaved text", async () => {
+    const { h, $ } = await frame({ en: true });
+    await act_on(() => h.editors[0].options.hooks.status("正在保存"));
+    expect($(".save-state")?.textContent).toBe("Saving…");
+    h.editors[0].dirty = true;
+    await act_on(() => h.controller.setError("READ_ONLY"));
+    expect([...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["Save a copy", "Reload", "×"]);
+    expect($(".error-banner p")?.textContent).toBe("This manuscript is read-only. Save your edits as a copy.");
+  });
+
+  it("keeps the editor host when the document closes and shows the prompt instead", async () => {
+    const { h, $ } = await frame();
+    const host = $(".editor-host");
+    await act_on(() => void h.controller.apply({ tree: { roots: h.controller.tree.roots.map((root) => ({ ...root, nodes: [] })) }, selection: null }));
+    expect([$(".editor-host"), $(".empty-editor kbd")?.textContent, $(".save-state")?.textContent]).toEqual([host, "Ctrl+N", ""]);
+  });
+  it("drops the mode tabs, typesetting and save state while a page or search is open, and the middle tool closes the search", async () => {
+    const { h, $ } = await frame({ en: true });
+    h.views.add("settings").add("search");
+    const bar = () => [$(".format-tabs button"), $("[aria-controls=type-inspector]"), $(".save-state")?.textContent];
+    expect(bar()[2]).toBe("Saved");
+    await act_on(() => h.root.open_page("settings"));
+    expect([...bar(), ($(".editor-host") as HTMLElement).hidden, $(".tree-row[aria-selected=true]")]).toEqual([null, null, "", true, null]);
+    await act_on(() => h.root.set_prefs({ middle: false }));
+    await act_on(() => h.root.open_page("search"));
+    expect($("#middle")?.className).toBe("middle searching");
+    await act_on(() => ($("[aria-label='Toggle manuscript list']") as HTMLButtonElement).click());
+    expect([h.root.state.page, $("#middle"), h.root.state.prefs.middle]).toEqual([null, null, false]);
+    expect($(".tree-row[aria-selected=true]")).not.toBeNull();
+  });
+});

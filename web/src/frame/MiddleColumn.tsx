@@ -1,0 +1,30 @@
+import type { RootModel } from "../workbench/root_model";
+import { PLACES } from "./Sidebar";
+
+/**
+ * The middle column. While a materials view or the outline page is open it
+ * holds their heading and the element they put their lists into; the search
+ * pane, the list and the details fill it as they land.
+ */
+export function MiddleColumn({ root }: { root: RootModel }) {
+  const { state, derived } = root;
+  const context = state.materials ?? (state.page === "atlas" ? "atlas" : null);
+  const heading = PLACES.find((place) => place.kind === context)?.label[state.prefs.en ? 1 : 0];
+  return (
+    <section id="middle" className={derived.searching ? "middle searching" : "middle"}>
+      {!derived.searching && context && (
+        <div className="context-middle" data-context={context}>
+          <div className="middle-head">
+            <h2>{heading}</h2>
+          </div>
+          <div
+            className="context-host"
+            ref={(element) => {
+              root.contextHost = element;
+            }}
+          />
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,70 @@
+import { InlineName } from "../dialogs/NameForm";
+import { Icon } from "../ui/Icon";
+import type { IconName } from "../ui/icons";
+import { handle_menu } from "../workbench/menu_ids";
+import type { RootModel } from "../workbench/root_model";
+import type { MaterialsKind, PageKind } from "../workbench/root_state";
+import { TreeList } from "./TreeList";
+
+export const PLACES: readonly { icon: IconName; label: readonly [string, string]; kind: PageKind | MaterialsKind }[] = [
+  { icon: "search", label: ["全书查找", "Library Search"], kind: "search" },
+  { icon: "outline", label: ["全书大纲", "Book outline"], kind: "atlas" },
+  { icon: "idea", label: ["灵感箱", "Ideas"], kind: "notes" },
+  { icon: "tag", label: ["标签", "Tags"], kind: "tags" },
+  { icon: "trash", label: ["废纸篓", "Trash"], kind: "trash" },
+];
+
+function SidebarAction({ className, icon, label, action, disabled = false }: { className: string; icon: IconName; label: string; action: () => void; disabled?: boolean }) {
+  return (
+    <button type="button" className={`sidebar-action ${className}`} title={label} aria-label={label} disabled={disabled} onClick={action}>
+      <Icon name={icon} size={17} />
+      <span>{label}</span>
+    </button>
+  );
+}
+
+/** The sidebar, or (with the sidebar turned off) the narrow rail of its icons. */
+export function Sidebar({ root, rail }: { root: RootModel; rail: boolean }) {
+  const { state, derived, controller } = root;
+  const { en } = state.prefs;
+  const text = (pair: readonly [string, string]) => pair[en ? 1 : 0];
+  const offline = derived.currentRoot?.online === false;
+  const dialog = state.nameDialog;
+  return (
+    <aside id="sidebar" className={rail ? "sidebar icon-rail" : "sidebar"}>
+      <SidebarAction className="create" icon="new" label={text(["新建文稿", "New draft"])} disabled={offline} action={() => root.new_document()} />
+      <nav className="places">
+        {PLACES.map(({ icon, label, kind }) => (
+          <button
+            key={kind}
+            type="button"
+            className="place"
+            title={text(label)}
+            aria-label={text(label)}
+            aria-current={state.materials === kind || state.page === kind ? "page" : undefined}
+            disabled={!root.can_open(kind)}
+            onClick={() => root.open_page(kind)}
+          >
+            <Icon name={icon} size={17} />
+            <span>{text(label)}</span>
+          </button>
+        ))}
+      </nav>
+      <hr className="section-rule" />
+      <SidebarAction className="create-folder" icon="folderPlus" label={text(["新建文件夹", "New folder"])} action={() => handle_menu(root, "folder")} />
+      <SidebarAction className="add-root" icon="mount" label={text(["添加文件夹", "Add Folder"])} action={() => void root.run_pick_folder("mount")} />
+      {rail && <SidebarAction className="rail-library" icon="folder" label={text(["展开文稿箱", "Show library"])} action={() => root.set_prefs({ left: true })} />}
+      {dialog && derived.nameInline && (
+        <InlineName
+          dialog={dialog}
+          tree={controller.tree}
+          en={en}
+          edit={root.edit_name_dialog}
+          close={root.close_name_dialog}
+          submit={root.submit_name_dialog}
+        />
+      )}
+      {derived.leftShown && <TreeList root={root} marked={derived.writingView && !derived.searching} />}
+    </aside>
+  );
+}

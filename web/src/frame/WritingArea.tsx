@@ -1,0 +1,26 @@
+import type { RefObject } from "react";
+import type { RootModel } from "../workbench/root_model";
+import { EditorBar } from "./EditorBar";
+import { EmptyEditor } from "./EmptyEditor";
+import { Notices } from "./Notices";
+
+/**
+ * The writing area. The editor host lives as long as the frame, so the
+ * editor object survives page changes: it is only hidden.
+ */
+export function WritingArea({ root, host }: { root: RootModel; host: RefObject<HTMLDivElement | null> }) {
+  const { state, derived, controller } = root;
+  const doc = controller.doc;
+  return (
+    <section className="writing">
+      <EditorBar root={root} />
+      <Notices root={root} />
+      <div className="writing-body" data-inspector={String(derived.writingView && state.inspector)}>
+        <div className="page-content">
+          <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
+          {derived.writingView && !doc && <EmptyEditor root={root} />}
+        </div>
+      </div>
+    </section>
+  );
+}

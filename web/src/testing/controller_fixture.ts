@@ -1,0 +1,73 @@
+import type { Item, Outcome, Tree } from "../client/records";
+import { LibraryController } from "../library/library_controller";
+import type { TreeHit } from "../library/tree_hit_test";
+import { FakeEditor } from "./fake_editor";
+import type { FakeCommands } from "./fake_commands";
+import { MemoryStore } from "./memory_store";
+
+const REVISION = "0".repeat(64);
+
+/** The library root and one added folder; names ending in "/" are folders. */
+export function library_tree(...rels: string[]): Tree {
+  const nodes = rels.map((rel) => ({ rel: rel.replace(/\/$/, ""), title: "", folder: rel.endsWith("/") }));
+  return {
+    roots: [
+      { id: "managed", path: "/home/me/文稿箱", managed: true, peer: false, online: true, warning: null, nodes },
+      { id: "m2", path: "/srv/b", managed: false, peer: false, online: true, warning: null, nodes: [{ rel: "b", title: "", folder: true }] },
+    ],
+  };
+}
+
+export const outcome_of = (selection: Item | null, tree: Tree): Outcome => ({ tree, selection });
+
+/** The answer of read_document for a text (copied, so that it belongs to jsdom's realm as well). */
+export const document_bytes = (text: string) => Uint8Array.from(new TextEncoder().encode(REVISION + text));
+
+export interface ControllerFixture {
+  controller: LibraryController;
+  commands: FakeCommands;
+  editors: FakeEditor[];
+  store: MemoryStore;
+  events: Map<string, (payload: unknown) => void>;
+  focus: () => void;
+  hit: { value: TreeHit | null; seen: number[][] };
+  /** While `held`, the page's input is not quiet yet: waiters queue until the test resolves them. */
+  input: { held: boolean; waiting: (() => void)[] };
+}
+
+/** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
+export function controller_fixture(commands: FakeCommands, store = new MemoryStore()): ControllerFixture {
+  const editors: FakeEditor[] = [];
+  const events = new Map<string, (payload: unknown) => void>();
+  let focus = () => undefined as void;
+  const hit = { value: null as TreeHit | null, seen: [] as number[][] };
+  const input = { held: false, waiting: [] as (() => void)[] };
+  const controller = new LibraryController({
+    call: commands.call,
+    store,
+    listen: (name, handler) => {
+      events.set(name, handler);
+      return () => events.delete(name);
+    },
+    on_window_focus: (handler) => {
+      focus = handler;
+      return () => undefined;
+    },
+    create_editor: (options) => {
+      const editor = new FakeEditor(options);
+      editors.push(editor);
+      return editor;
+    },
+    hit_test: (x, y) => {
+      hit.seen.push([x, y]);
+      return hit.value;
+    },
+    pixel_ratio: () => 2,
+    input_quiet: () => (input.held ? new Promise<void>((resolve) => input.waiting.push(resolve)) : Promise.resolve()),
+  });
+  controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
+  return { controller, commands, editors, store, events, focus: () => focus(), hit, input };
+}
+
+/** Waits until every operation queued so far has ended. */
+export const settled = (controller: LibraryController) => controller.queue(async () => undefined);

@@ -1,0 +1,328 @@
+// The application root's state and its flows: pages, modes, preferences,
+// the native menu's and theme's appearance, and the steps that join a view's
+// request to the controller. Two counters order the steps that resume after
+// a wait: one raised by every navigation, one by every change of page or mode.
+import { type CallCommand, failure_text } from "../client/commands";
+import { same_item } from "../client/items";
+import { type Prefs, load_prefs } from "../client/prefs";
+import type { Item, Outcome } from "../client/records";
+import { type KeyStore, write_pref } from "../client/storage";
+import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
+import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
+import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
+import { LIBRARY_ROOT } from "../library/tree_lookup";
+import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
+import type { ViewKind } from "./views";
+
+/** The root's connections to the page, replaced by fakes in tests. */
+export interface PageHooks {
+  next_frame(step: () => void): void;
+  /** The language, theme and interface size on the page's root element. */
+  apply_switches(prefs: Prefs): void;
+  /** Whether the focus is in a text field, a text area or another editable element. */
+  field_has_focus(): boolean;
+  /** The page's built-in undo or redo for the focused field. */
+  field_history(step: HistoryStep): void;
+  focus_inspector_toggle(): void;
+}
+
+export interface RootDeps {
+  controller: LibraryController;
+  call: CallCommand;
+  store: KeyStore | null;
+  page: PageHooks;
+  has_view: (kind: ViewKind) => boolean;
+}
+
+export type FolderAction = "mount" | "migrate";
+
+export class RootModel {
+  state: RootState;
+  version = 0;
+  /** Slots that later views fill: the middle column's list host, the outline page's guard before leaving, the search field's focus. */
+  contextHost: HTMLElement | null = null;
+  leaveGuard: ((step: () => void) => void) | null = null;
+  queryFocus: (() => void) | null = null;
+
+  private navigation = 0;
+  private modeCounter = 0;
+  private exportRunning = false;
+  private appearanceTail: Promise<void> = Promise.resolve();
+  private appearanceKey = "";
+  private previewed: { session: EditorSession | null; mode: Mode } = { session: null, mode: "edit" };
+  private folderSeen: Item = LIBRARY_ROOT;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(private readonly deps: RootDeps) {
+    this.state = initial_state(load_prefs(deps.store));
+    deps.controller.setLanguage(this.state.prefs.en);
+  }
+
+  get controller(): LibraryController {
+    return this.deps.controller;
+  }
+
+  get derived(): Derived {
+    return derive(this.state, this.controller.tree, this.controller.dir);
+  }
+
+  /** Whether the view that a page, tab or button opens exists yet. */
+  can_open = (kind: ViewKind): boolean => this.deps.has_view(kind);
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  /** Follows the controller from now on and sends the first appearance; returns the way to stop. */
+  start(): () => void {
+    this.settle();
+    return this.controller.subscribe(() => this.settle());
+  }
+
+  private update(fields: Partial<RootState>): void {
+    this.state = { ...this.state, ...fields };
+    this.settle();
+    this.version++;
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  /** Keeps in step what follows the state: the editor's preview, the list filter, the native menu and theme. */
+  private settle(): void {
+    const session = this.controller.session;
+    const { mode } = this.state;
+    if (session !== this.previewed.session || mode !== this.previewed.mode) {
+      this.previewed = { session, mode };
+      session?.preview(mode !== "edit");
+    }
+    if (!same_item(this.folderSeen, this.controller.dir)) {
+      this.folderSeen = this.controller.dir;
+      if (this.state.filter !== "") this.update({ filter: "" });
+    }
+    this.follow_appearance();
+  }
+
+  private follow_appearance(): void {
+    const { en, dark, focus, uiSize } = this.state.prefs;
+    const flags = { en, dark, focus, doc: this.controller.doc !== null, folder: this.derived.currentRoot?.online ?? false };
+    const key = JSON.stringify([flags, uiSize]);
+    if (key === this.appearanceKey) return;
+    this.appearanceKey = key;
+    this.deps.page.apply_switches(this.state.prefs);
+    // Its own chain, so the native menu always ends in the latest state.
+    this.appearanceTail = this.appearanceTail
+      .then(() => this.deps.call("appearance", flags))
+      .then(
+        () => undefined,
+        (failure) => this.controller.setError(failure_text(failure)),
+      );
+  }
+
+  set_prefs = (fields: Partial<Prefs>): void => {
+    const prefs = { ...this.state.prefs, ...fields };
+    write_pref("prefs", prefs, this.deps.store);
+    this.controller.setLanguage(prefs.en);
+    this.update({ prefs });
+  };
+
+  set_filter = (filter: string): void => this.update({ filter });
+
+  /** Runs a navigation step now, or when the registered leave guard lets it. */
+  navigate = (step: () => void): void => {
+    this.navigation++;
+    const guard = this.leaveGuard;
+    if (guard) guard(step);
+    else step();
+  };
+
+  open_page = (kind: PageKind | MaterialsKind): void => {
+    if (!this.can_open(kind)) return;
+    this.navigate(() => {
+      this.modeCounter++;
+      const overlays = { inspector: false, nameDialog: null, contextMenu: null };
+      if (is_material_page(kind)) return this.update({ ...overlays, page: null, materials: kind });
+      const searching = kind === "find" || kind === "search";
+      const again = searching && this.state.page === kind;
+      this.update({
+        ...overlays,
+        materials: null,
+        page: kind,
+        ...(searching ? { searchFolder: this.controller.dir } : {}),
+        ...(kind === "atlas" ? { atlasStart: "outline" as const } : {}),
+      });
+      if (again) this.deps.page.next_frame(() => this.queryFocus?.());
+    });
+  };
+
+  /** Back to the writing view; does not pass through the leave guard. */
+  close_page = (): void => {
+    const ticket = ++this.navigation;
+    this.update({ page: null, materials: null });
+    this.deps.page.next_frame(() => {
+      if (ticket !== this.navigation) return;
+      const session = this.controller.session;
+      session?.measure();
+      if (this.state.mode === "edit") session?.focus();
+    });
+  };
+
+  toggle_inspector = (): void => {
+    if (this.state.inspector) this.close_inspector();
+    else if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
+  };
+
+  close_inspector = (): void => {
+    this.update({ inspector: false });
+    this.deps.page.focus_inspector_toggle();
+  };
+
+  /** The user chose an item in the tree, the list or a materials view. */
+  choose = (item: Item, isFolder: boolean): void =>
+    this.navigate(() => {
+      this.modeCounter++;
+      this.update({ materials: null, page: null, listForced: isFolder });
+      this.controller.select(item, isFolder);
+      if (!isFolder) this.deps.page.next_frame(() => this.controller.session?.measure());
+    });
+
+  set_mode = async (mode: Mode): Promise<void> => {
+    if (mode === "word" && !this.can_open("word")) return;
+    const ticket = ++this.modeCounter;
+    const session = this.controller.session;
+    if (!session) return;
+    try {
+      if (mode !== "edit") await session.flush();
+    } catch (failure) {
+      this.controller.setError(failure_text(failure));
+      return;
+    }
+    if (ticket !== this.modeCounter || this.controller.session !== session) return;
+    this.update({ materials: null, wordTarget: null, mode });
+    if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
+  };
+
+  new_document = (folder: Item = this.controller.dir): void =>
+    this.navigate(() => {
+      this.close_page();
+      this.modeCounter++;
+      this.update({ nameDialog: null, materials: null, mode: "edit", listForced: false });
+      void this.controller.mutate({ kind: "newDocument", dir: folder, en: this.state.prefs.en });
+    });
+
+  run_pick_folder = (action: FolderAction): Promise<void> =>
+    this.controller.queue(async () => {
+      const outcome = await this.around_flushes(() => this.deps.call("pick_folder", { action, en: this.state.prefs.en }));
+      await this.controller.apply(outcome);
+      if (outcome && action === "migrate") {
+        this.close_page();
+        this.update({ nameDialog: null });
+      }
+    }) as Promise<void>;
+
+  run_import = (format: string): Promise<void> =>
+    this.controller.queue(async () => {
+      const dir = this.controller.dir;
+      const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
+      await this.controller.apply(outcome);
+      if (outcome) this.update({ page: null, materials: null });
+    }) as Promise<void>;
+
+  /** A native dialog may run for minutes: what was typed meanwhile is saved too. */
+  private async around_flushes(step: () => Promise<unknown>): Promise<Outcome | null> {
+    await this.controller.session?.flush();
+    const outcome = (await step()) as Outcome | null;
+    await this.controller.session?.flush();
+    return outcome;
+  }
+
+  /** Outside the queue, one at a time; a failure shows in the export sheet while it is open. */
+  run_export = async (at: Item | null, format: string): Promise<void> => {
+    if (!at || this.exportRunning) return;
+    this.exportRunning = true;
+    this.update({ exportBusy: true, exportMessage: "" });
+    const { prefs } = this.state;
+    const layout = { size: prefs.size, leading: prefs.leading, gap: prefs.gap, width: prefs.width, indent: prefs.indent, align: prefs.align };
+    try {
+      await this.controller.session?.flush();
+      const written = await this.deps.call("export_text", { at, format, en: prefs.en, layout });
+      if (written === true) this.update({ exportDialog: null });
+    } catch (failure) {
+      if (this.state.exportDialog) this.update({ exportMessage: failure_text(failure) });
+      else this.controller.setError(failure_text(failure));
+    } finally {
+      this.exportRunning = false;
+      this.update({ exportBusy: false });
+    }
+  };
+
+  open_export_dialog = (): void =>
+    this.update({ exportMessage: "", exportDialog: { document: this.controller.doc, folder: this.controller.dir } });
+
+  close_export_dialog = (): void => {
+    if (!this.exportRunning) this.update({ exportDialog: null });
+  };
+
+  open_name_dialog = (dialog: NameDialog): void => this.update({ nameDialog: dialog, contextMenu: null });
+
+  edit_name_dialog = (fields: Partial<Pick<NameDialog, "text" | "placement">>): void => {
+    if (this.state.nameDialog) this.update({ nameDialog: { ...this.state.nameDialog, ...fields } });
+  };
+
+  close_name_dialog = (): void => this.update({ nameDialog: null });
+
+  /** Closes the dialog, then makes its one change, or re-reads the open document from disk. */
+  submit_name_dialog = (): void => {
+    const dialog = this.state.nameDialog;
+    if (!dialog || !can_confirm(dialog)) return;
+    this.update({ nameDialog: null });
+    const change = change_of(dialog);
+    if (change) {
+      void this.controller.mutate(change);
+      return;
+    }
+    void this.controller.queue(async () => {
+      await this.controller.open(dialog.at, { flush: false, reuse: false, discard: true });
+      this.controller.setError("");
+    });
+  };
+
+  /** The folder proposed by the menu's New Folder: beside the library when the library root is current. */
+  new_folder_here = (): void => {
+    const at = this.controller.dir;
+    this.open_name_dialog({ kind: "folder", at, text: "", placement: same_item(at, LIBRARY_ROOT) ? "peer" : "inside" });
+  };
+
+  open_context_menu = (request: ContextMenuRequest): void => this.update({ contextMenu: request });
+
+  close_context_menu = (): void => {
+    if (this.state.contextMenu) this.update({ contextMenu: null });
+  };
+
+  run_context_action = (action: ContextAction): void => {
+    this.close_context_menu();
+    if (action.kind === "new") this.new_document(action.dir);
+    else this.open_name_dialog(action.dialog);
+  };
+
+  /** Undo and redo reach the page as menu ids: the editor's own history, or the focused field's. */
+  history = (step: HistoryStep): void => {
+    const session = this.controller.session;
+    if (session?.hasFocus()) {
+      if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
+    } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
+  };
+
+  window_action = (action: string): void => {
+    this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
+  };
+
+  /** Ctrl or Cmd with S saves now; Escape closes the context menu. Whether the key was taken. */
+  on_key = (event: { key: string; ctrlKey: boolean; metaKey: boolean }): boolean => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
+      void this.controller.queue(async () => this.controller.session?.flush());
+      return true;
+    }
+    if (event.key === "Escape") this.close_context_menu();
+    return false;
+  };
+}
