@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace penwick::platform {
@@ -10,6 +11,7 @@ namespace {
 struct Armed {
   int calls_left = 0;  // 0: not armed
   int error_number = 0;
+  bool crash = false;
 };
 
 constexpr std::size_t operation_count = static_cast<std::size_t>(Operation::copy) + 1;
@@ -27,6 +29,12 @@ void inject_failure(Operation operation, int nth_call, int error_number) {
   anything_armed = true;
 }
 
+void inject_crash(Operation operation, int nth_call) {
+  std::lock_guard lock(armed_mutex);
+  armed[static_cast<std::size_t>(operation)] = Armed{nth_call, 0, true};
+  anything_armed = true;
+}
+
 void clear_injected_failures() {
   std::lock_guard lock(armed_mutex);
   armed.fill(Armed{});
@@ -39,6 +47,7 @@ std::optional<int> take_injected_failure(Operation operation) {
   Armed& slot = armed[static_cast<std::size_t>(operation)];
   if (slot.calls_left == 0) return std::nullopt;
   if (--slot.calls_left > 0) return std::nullopt;
+  if (slot.crash) std::raise(SIGKILL);
   return slot.error_number;
 }
 

@@ -22,6 +22,11 @@ enum class Operation {
 // The `nth_call`-th call (1 = the next one) of `operation` from now on fails
 // with `error_number`; later calls succeed again.
 void inject_failure(Operation operation, int nth_call, int error_number);
+
+// The process is killed (SIGKILL) instead of making the `nth_call`-th call of
+// `operation`: a crash at exactly that step, for tests that run the work in
+// a child process and look at what the crash left.
+void inject_crash(Operation operation, int nth_call);
 void clear_injected_failures();
 
 // Called by the platform layer before each real operation: the errno to fail

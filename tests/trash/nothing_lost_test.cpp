@@ -138,8 +138,8 @@ TEST_F(FailingSave, RestoringMovesTheEntryBackAndKeepsTheNewParents) {
 TEST_F(FailingSave, AnInjectedFailureOfTheManifestsRenameIsTheAnswer) {
   write_book(*this);
   const std::string before = testing::read_bytes(manifest_file());
-  // The entry's own move is the first rename; the manifest's is the second.
-  testing::ScopedFailure failure(Operation::rename, 2, EIO);
+  // The manifest's rename comes first; the entry moves only after it.
+  testing::ScopedFailure failure(Operation::rename, 1, EIO);
   EXPECT_THAT(move_to_trash(workspace, item("Book")),
               FailsWith("failed to persist temporary file: " + errors::io_error_text(EIO)));
   expect_book_at(at("Book"));
