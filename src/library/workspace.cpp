@@ -6,11 +6,11 @@
 
 #include "errors/codes.hpp"
 #include "files/files.hpp"
-#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/folders.hpp"
 #include "platform/leftovers.hpp"
 #include "text/revision.hpp"
@@ -51,7 +51,9 @@ std::expected<void, std::string> prepare_library_metadata(const Workspace& works
   if (!platform::is_folder(workspace.settings.managed)) return {};
   auto context = root_context(workspace, managed_root);
   if (!context) return std::unexpected(context.error());
-  auto lock = lock_root(*context);
+  // Whoever holds the library's lock now saves its manifest anyway: a start
+  // does not wait for it.
+  auto lock = platform::FolderLock::take(context->root, platform::LockRank::root, platform::LockWaiting::at_once);
   if (!lock) return {};
   auto materials = outline_store::load_manifest(*context);
   if (!materials) return {};

@@ -11,7 +11,7 @@ namespace {
 struct Armed {
   int calls_left = 0;  // 0: not armed
   int error_number = 0;
-  bool crash = false;
+  int signal_number = 0;  // raised instead of failing the call
 };
 
 constexpr std::size_t operation_count = static_cast<std::size_t>(Operation::copy) + 1;
@@ -29,9 +29,9 @@ void inject_failure(Operation operation, int nth_call, int error_number) {
   anything_armed = true;
 }
 
-void inject_crash(Operation operation, int nth_call) {
+void inject_signal(Operation operation, int nth_call, int signal_number) {
   std::lock_guard lock(armed_mutex);
-  armed[static_cast<std::size_t>(operation)] = Armed{nth_call, 0, true};
+  armed[static_cast<std::size_t>(operation)] = Armed{nth_call, 0, signal_number};
   anything_armed = true;
 }
 
@@ -47,7 +47,10 @@ std::optional<int> take_injected_failure(Operation operation) {
   Armed& slot = armed[static_cast<std::size_t>(operation)];
   if (slot.calls_left == 0) return std::nullopt;
   if (--slot.calls_left > 0) return std::nullopt;
-  if (slot.crash) std::raise(SIGKILL);
+  if (slot.signal_number != 0) {
+    std::raise(slot.signal_number);
+    return std::nullopt;
+  }
   return slot.error_number;
 }
 

@@ -23,10 +23,11 @@ enum class Operation {
 // with `error_number`; later calls succeed again.
 void inject_failure(Operation operation, int nth_call, int error_number);
 
-// The process is killed (SIGKILL) instead of making the `nth_call`-th call of
-// `operation`: a crash at exactly that step, for tests that run the work in
-// a child process and look at what the crash left.
-void inject_crash(Operation operation, int nth_call);
+// The process raises `signal_number` before it makes the `nth_call`-th call
+// of `operation`, for tests that run the work in a child process: SIGKILL is
+// a crash at exactly that step, SIGSTOP holds the child there until it is
+// continued (the call is then made).
+void inject_signal(Operation operation, int nth_call, int signal_number);
 void clear_injected_failures();
 
 // Called by the platform layer before each real operation: the errno to fail

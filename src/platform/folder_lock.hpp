@@ -28,6 +28,8 @@ namespace penwick::platform {
 namespace fs = std::filesystem;
 
 enum class LockRank { workspace_file, root, write };
+// `at_once`: a lock that another holder keeps is "LIBRARY_BUSY" without waiting.
+enum class LockWaiting { bounded, at_once };
 
 // How long a lock is waited for before the answer is "LIBRARY_BUSY".
 inline constexpr std::chrono::milliseconds default_lock_wait{10'000};
@@ -43,11 +45,12 @@ class FolderLock {
   ~FolderLock();
 
   // The exclusive lock on the folder `folder` leads to (links followed),
-  // waited for up to the lock wait; "LIBRARY_BUSY" when another holder keeps
-  // it longer. Holds nothing, without an error, when no folder is there (the
+  // waited for up to the lock wait (or not at all); "LIBRARY_BUSY" when
+  // another holder keeps it longer. Holds nothing, without an error, when no folder is there (the
   // work that follows meets the missing folder itself) or when its file
   // system cannot lock. Other failures give the I/O error text.
-  [[nodiscard]] static std::expected<FolderLock, std::string> take(const fs::path& folder, LockRank rank);
+  [[nodiscard]] static std::expected<FolderLock, std::string> take(const fs::path& folder, LockRank rank,
+                                                                   LockWaiting waiting = LockWaiting::bounded);
 
   [[nodiscard]] bool holds() const { return inode_ != 0; }
 

@@ -54,8 +54,10 @@ bool cannot_lock_here(int error_number) {
 enum class Outcome { locked, busy, unsupported };
 
 // Tries until the lock is taken or the wait is over.
-std::expected<Outcome, int> lock_within_wait(int descriptor) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms.load());
+std::expected<Outcome, int> lock_within_wait(int descriptor, LockWaiting waiting) {
+  const auto wait = waiting == LockWaiting::bounded ? std::chrono::milliseconds(lock_wait_ms.load())
+                                                    : std::chrono::milliseconds(0);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::microseconds(500);
   for (;;) {
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return Outcome::locked;
@@ -98,7 +100,8 @@ void FolderLock::release() {
   inode_ = 0;
 }
 
-std::expected<FolderLock, std::string> FolderLock::take(const fs::path& folder, LockRank rank) {
+std::expected<FolderLock, std::string> FolderLock::take(const fs::path& folder, LockRank rank,
+                                                        LockWaiting waiting) {
   if (!locks_enabled.load()) return FolderLock();
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) {
@@ -119,7 +122,7 @@ std::expected<FolderLock, std::string> FolderLock::take(const fs::path& folder, 
   assert(std::ranges::none_of(held_by_thread, [&](const Held& held) { return held.rank > rank; }) &&
          "locks are taken in rank order");
 
-  auto outcome = lock_within_wait(descriptor);
+  auto outcome = lock_within_wait(descriptor, waiting);
   if (!outcome || *outcome != Outcome::locked) ::close(descriptor);
   if (!outcome) return io_failure(outcome.error());
   if (*outcome == Outcome::busy) return std::unexpected(std::string(errors::library_busy));

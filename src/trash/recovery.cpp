@@ -13,6 +13,7 @@
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "trash/steps.hpp"
 #include "trash/trash.hpp"
 
@@ -64,6 +65,8 @@ std::expected<void, std::string> recover_trash(const outline_store::RootContext&
   if (auto finished = finish_pending_purge(root); !finished) return finished;
   auto trash_folder = trash_folder_path(root.root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
+  // A manifest save killed before its rename leaves its temporary file.
+  platform::remove_leftovers(trash_folder->parent_path());
   auto names = names_in_trash(*trash_folder);
   if (!names) return std::unexpected(names.error());
   auto loaded = outline_store::load_manifest(root);

@@ -87,8 +87,9 @@ using TrashMap = std::map<std::string, std::string>;
 // listing, reading or locking the record, `load_manifest` and `settle_purge`.
 [[nodiscard]] std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root);
 
-// Finishes an unfinished purge (`finish_pending_purge`), then makes the
-// manifest's trash map agree with the trash folder: a key whose entry is
+// Finishes an unfinished purge (`finish_pending_purge`), removes what killed
+// runs left in ".novel" (platform/leftovers.hpp), then makes the manifest's
+// trash map agree with the trash folder: a key whose entry is
 // neither in the trash folder nor held by a purge's staging folder is dropped
 // and its metadata attached again at its rel when something stands there (a
 // trash or restore killed between its two steps left the entry in the tree);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,6 +109,67 @@ void sweep_injected_failures(Run&& run) {
     }
   }
 }
+
+// One run of a crash sweep: the attempt runs in a child process that is
+// killed (SIGKILL) right before its `nth_call`-th call of `operation`, the
+// crash of a process at exactly that step. The child ends with _exit, so none
+// of the test's own state is torn down in it.
+class InjectedCrash {
+ public:
+  InjectedCrash(platform::Operation operation, int nth_call) : operation_(operation), nth_call_(nth_call) {}
+
+  [[nodiscard]] platform::Operation operation() const { return operation_; }
+  // Whether the child died at the call; otherwise it ran to its end without
+  // reaching it.
+  [[nodiscard]] bool killed() const { return killed_; }
+
+  // Runs `attempt` in the child and waits for it to end.
+  void operator()(const std::function<void()>& attempt);
+
+ private:
+  platform::Operation operation_;
+  int nth_call_;
+  bool killed_ = false;
+};
+
+// Calls `run(crash)` for every kind of operation with its 1st, 2nd, 3rd...
+// call killing the child, until the attempt no longer reaches that call.
+// `run` makes a fresh fixture, runs the attempt through `crash` and checks
+// what the crash left.
+template <typename Run>
+void sweep_crashes(Run&& run) {
+  constexpr int most_calls = 500;
+  for (const platform::Operation operation : every_operation) {
+    for (int nth_call = 1;; ++nth_call) {
+      SCOPED_TRACE(::testing::Message() << "crash before operation " << static_cast<int>(operation) << ", call "
+                                        << nth_call);
+      ASSERT_LT(nth_call, most_calls) << "the attempt never stops reaching the crash";
+      InjectedCrash crash(operation, nth_call);
+      run(crash);
+      if (!crash.killed()) break;
+    }
+  }
+}
+
+// A child process running `attempt`, stopped (SIGSTOP) right before its
+// `nth_call`-th call of `operation` until `finish`. Killed if still running
+// when the object goes away.
+class StoppedChild {
+ public:
+  StoppedChild(platform::Operation operation, int nth_call, const std::function<bool()>& attempt);
+  StoppedChild(const StoppedChild&) = delete;
+  StoppedChild& operator=(const StoppedChild&) = delete;
+  ~StoppedChild();
+
+  // Whether the child stopped at the call (rather than ending before it).
+  [[nodiscard]] bool stopped() const { return stopped_; }
+  // Continues the child and waits for its end: whether `attempt` answered true.
+  [[nodiscard]] bool finish();
+
+ private:
+  int pid_ = -1;
+  bool stopped_ = false;
+};
 
 // EXPECT_THAT(result, FailsWith("CONFLICT")) for any std::expected<T, std::string>.
 MATCHER_P(FailsWith, text, "fails with \"" + std::string(text) + "\"") {
