@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,20 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+TemporaryFoldersInMemory::TemporaryFoldersInMemory() {
+  if (const char* tmpdir = std::getenv("TMPDIR")) previous_ = tmpdir;
+  std::error_code ignored;
+  if (fs::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+}
+
+TemporaryFoldersInMemory::~TemporaryFoldersInMemory() {
+  if (previous_) {
+    ::setenv("TMPDIR", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 void write_bytes(const fs::path& path, std::string_view bytes) {
