@@ -2,10 +2,12 @@
 // window uses: a save of one edit to a 1,000,000-character manuscript against
 // write + fsync of the same bytes; a read against reading the file; moving a
 // folder of 200 documents within a root against rename(2), and between roots
-// against `cp -r` + `rm -r`.
+// against `cp -r` + `rm -r`; a tag mutate with the library's cross-process
+// locks against the same mutate with them switched off.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -16,6 +18,7 @@
 #include "files/files.hpp"
 #include "ipc/dispatch.hpp"
 #include "platform/file_system.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace fs = std::filesystem;
 using penwick::bench::best_seconds;
@@ -106,6 +109,29 @@ void bench_moves(Library& library, const fs::path& managed) {
               across * 1e3, floor_across * 1e3, across / floor_across);
 }
 
+// A tag added and taken off again: two manifest loads and saves.
+void bench_locks(Library& library, const fs::path& managed) {
+  penwick::bench::write_and_sync(managed / "tagged.md", "text");
+  const std::string at = item_json("managed", "tagged.md");
+  const auto tag_twice = [&] {
+    for (const std::string_view remove : {"false", "true"}) {
+      library.call("mutate", R"({"op":{"kind":"tag","at":)" + at + R"(,"tag":"t","remove":)" + std::string(remove) +
+                                 "}}");
+    }
+  };
+  // Alternated, so that the disk's slower and faster spells fall on both.
+  double locked = 1e9;
+  double unlocked = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    locked = std::min(locked, best_seconds(3, tag_twice) / 2);
+    penwick::platform::set_folder_locks_enabled(false);
+    unlocked = std::min(unlocked, best_seconds(3, tag_twice) / 2);
+    penwick::platform::set_folder_locks_enabled(true);
+  }
+  std::printf("mutate tag with locks: %.3f ms vs without %.3f ms (ratio %.2f)\n", locked * 1e3, unlocked * 1e3,
+              locked / unlocked);
+}
+
 }  // namespace
 
 int main() {
@@ -116,5 +142,6 @@ int main() {
   const fs::path managed = base / "docs" / "Penwick" / "文稿箱";
   bench_documents(library, managed);
   bench_moves(library, managed);
+  bench_locks(library, managed);
   fs::remove_all(base);
 }

@@ -24,6 +24,9 @@ namespace penwick::database {
 // mends that.
 [[nodiscard]] bool is_damaged_database(std::string_view error);
 
+// What SQLite keeps beside a database file: its name and each of these.
+inline constexpr std::string_view journal_suffixes[] = {"-wal", "-shm", "-journal"};
+
 enum class Step { row, done };
 
 // One prepared statement; finalised when it goes away, which must happen
@@ -79,6 +82,16 @@ class Connection {
 
   sqlite3* handle_;
 };
+
+// Opens (creating) the database file `name` in `folder`, a file that only
+// keeps what can be derived again. `folder` is made with its parents; a link
+// standing at `folder` itself gives "INVALID_PATH", since the files would
+// land wherever it leads. Anything but a regular file at the file's name or a
+// journal name (a folder, a FIFO, a link) is removed first: SQLite would fail
+// on it, or wait on it, at every use. Errors: the I/O error text of the
+// folder and of the removal, else the SQLite text.
+[[nodiscard]] std::expected<Connection, std::string> open_cache(const std::filesystem::path& folder,
+                                                                std::string_view name);
 
 // A transaction begun with `begin_sql` ("BEGIN DEFERRED", "BEGIN IMMEDIATE");
 // rolled back when it goes away while still open, so a failed step leaves

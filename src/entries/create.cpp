@@ -2,11 +2,13 @@
 #include "entries/entries.hpp"
 #include "entries/folder_check.hpp"
 #include "files/files.hpp"
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "text/revision.hpp"
 
 namespace penwick::entries {
@@ -26,6 +28,7 @@ std::expected<NewEntryPlace, std::string> new_entry_place(const library::Workspa
   if (!is_folder(*folder)) return std::unexpected(std::string(library::not_folder));
   auto valid = library::validate_name(name);
   if (!valid) return std::unexpected(valid.error());
+  platform::remove_leftovers(*folder);
   std::string free_name = library::unique_name(*folder, *valid, type);
   return NewEntryPlace{std::move(*folder), std::move(free_name)};
 }
@@ -38,6 +41,8 @@ model::Stored new_document_typesetting() {
 
 std::expected<model::Item, std::string> create_document(const library::Workspace& workspace, const model::Item& dir,
                                                         std::string_view name) {
+  auto lock = library::lock_roots(workspace, {dir.root});
+  if (!lock) return std::unexpected(lock.error());
   auto place = new_entry_place(workspace, dir, name, library::EntryType::file);
   if (!place) return std::unexpected(place.error());
   const std::string new_rel = library::join_rel(dir.rel, place->name);
@@ -73,6 +78,8 @@ std::expected<model::Item, std::string> create_document(const library::Workspace
 std::expected<model::Item, std::string> create_entry(const library::Workspace& workspace, const model::Item& dir,
                                                      std::string_view name, std::optional<std::string_view> text) {
   const library::EntryType type = text ? library::EntryType::file : library::EntryType::folder;
+  auto lock = library::lock_roots(workspace, {dir.root});
+  if (!lock) return std::unexpected(lock.error());
   auto place = new_entry_place(workspace, dir, name, type);
   if (!place) return std::unexpected(place.error());
   const fs::path path = place->folder / place->name;

@@ -7,10 +7,13 @@
 //
 // Nothing on disk is ever replaced: a new entry takes a free name, and every
 // rename refuses a taken one ("NAME_EXISTS"). Everything here runs while the
-// caller holds the workspace lock; nothing takes a lock of its own. What each
-// operation leaves behind after a failure is said beside it. The leftovers of
-// an interrupted run (".tmp" files, ".penwick-move-" folders) are hidden
-// names that the library tree never shows.
+// caller holds the workspace lock, and each operation holds the locks of the
+// roots it works in for its whole run (library/locks.hpp: "LIBRARY_BUSY" when
+// they cannot be had). What each operation leaves behind after a failure is
+// said beside it. The leftovers of a killed run (".tmp" files,
+// ".penwick-move-" folders) are hidden names that the library tree never
+// shows; an operation that creates an entry in a folder first removes those
+// that nobody holds there.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include <string_view>
 
 #include "library/workspace.hpp"
+#include "platform/leftovers.hpp"
 #include "model/records.hpp"
 
 namespace penwick::entries {
@@ -34,8 +38,8 @@ inline constexpr std::string_view move_copy_retained = "MOVE_COPY_RETAINED";
 
 // The staging folder of a move between roots, in the destination folder: this
 // prefix and random characters, holding the copy under `move_copy_name`.
-inline constexpr std::string_view move_staging_prefix = ".penwick-move-";
-inline constexpr std::size_t move_staging_random_characters = 6;
+inline constexpr std::string_view move_staging_prefix = platform::move_staging_form.prefix;
+inline constexpr std::size_t move_staging_random_characters = platform::move_staging_form.random_characters;
 inline constexpr std::string_view move_copy_name = "copy";
 
 // The name a new document starts with.

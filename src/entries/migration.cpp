@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "library/locks.hpp"
 #include "library/mounts.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
@@ -49,6 +50,12 @@ std::expected<void, std::string> adopt_library(library::Workspace& workspace, co
 }  // namespace
 
 std::expected<void, std::string> migrate_library(library::Workspace& workspace, const fs::path& chosen_folder) {
+  // The library must not change while it is copied, nor the workspace file
+  // between the check and the save.
+  auto workspace_lock = library::lock_workspace_file(workspace);
+  if (!workspace_lock) return std::unexpected(workspace_lock.error());
+  auto library_lock = library::lock_roots(workspace, {library::managed_root});
+  if (!library_lock) return std::unexpected(library_lock.error());
   auto chosen = platform::canonical_path(chosen_folder);
   if (!chosen) return std::unexpected(chosen.error());
   auto stored_library = library::root_path(workspace, library::managed_root);
@@ -60,6 +67,7 @@ std::expected<void, std::string> migrate_library(library::Workspace& workspace, 
   const fs::path library_folder = library::comparable_root_path(*stored_library);
   if (auto checked = check_target(workspace, library_folder, *chosen, target); !checked) return checked;
 
+  platform::remove_leftovers(*chosen);
   auto staging = platform::StagingFolder::create(*chosen, migration_staging_prefix,
                                                  migration_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());

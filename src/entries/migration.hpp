@@ -4,7 +4,8 @@
 // folder-order database are not carried over but written anew beside the new
 // library as later operations need them.
 //
-// Runs while the caller holds the workspace lock, for the whole copy.
+// Runs while the caller holds the workspace lock, and holds the workspace
+// file's lock and the library's root lock for the whole copy.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "library/workspace.hpp"
+#include "platform/leftovers.hpp"
 
 namespace penwick::entries {
 
@@ -21,15 +23,16 @@ namespace penwick::entries {
 inline constexpr std::string_view library_folder_name = "文稿箱";
 // The staging folder of a migration, in the chosen folder: this prefix and
 // random characters, holding the copy under `library_folder_name`.
-inline constexpr std::string_view migration_staging_prefix = ".penwick-migration-";
-inline constexpr std::size_t migration_staging_random_characters = 6;
+inline constexpr std::string_view migration_staging_prefix = platform::migration_staging_form.prefix;
+inline constexpr std::size_t migration_staging_random_characters = platform::migration_staging_form.random_characters;
 
 // Copies the library into `library_folder_name` in the canonical form of
 // `chosen_folder`, makes that the library folder, saves the workspace, sets
 // the library's index folder beside it and empties the title cache. When the
 // library already is there (as stored), nothing happens.
 //
-// Errors, nothing changed: the I/O error text when the chosen folder cannot
+// Errors, nothing changed: those of `lock_workspace_file`, or
+// "LIBRARY_BUSY"; the I/O error text when the chosen folder cannot
 // be resolved; those of `root_path` for the library; "OVERLAP" when the
 // target exists, the chosen folder is the library or lies inside it, or the
 // target lies inside a mounted folder or holds one (links resolved on both

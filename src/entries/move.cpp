@@ -2,6 +2,7 @@
 // another root is handed to `move_across_roots` after the shared checks.
 #include "entries/entries.hpp"
 #include "entries/folder_check.hpp"
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "platform/file_system.hpp"
@@ -38,6 +39,8 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
                                                    const model::Item& to, std::optional<std::string_view> name,
                                                    std::optional<std::string_view> before) {
   if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
+  auto locks = library::lock_roots(workspace, {at.root, to.root});
+  if (!locks) return std::unexpected(locks.error());
   auto source = library::resolve_item(workspace, at);
   if (!source) return std::unexpected(source.error());
   auto destination = library::resolve_item(workspace, to);

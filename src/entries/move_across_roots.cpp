@@ -2,10 +2,12 @@
 // and only then does the source leave, into its own root's trash, so that at
 // every moment at least one whole copy sits where the writer can find it.
 #include "entries/entries.hpp"
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/staging_folder.hpp"
 #include "trash/trash.hpp"
 
@@ -31,6 +33,11 @@ std::string copy_retained(const fs::path& copy, std::string_view error) {
 std::expected<model::Item, std::string> move_across_roots(const library::Workspace& workspace, const model::Item& at,
                                                           const model::Item& to, std::string_view new_rel,
                                                           std::optional<std::string_view> before) {
+  // Both roots for the whole move: a save in the source root must not land
+  // between the copy and the source's trashing, where only the trash would
+  // keep it.
+  auto locks = library::lock_roots(workspace, {at.root, to.root});
+  if (!locks) return std::unexpected(locks.error());
   auto source = library::resolve_item(workspace, at);
   if (!source) return std::unexpected(source.error());
   auto destination = library::resolve_item(workspace, to);
@@ -51,6 +58,7 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   }
 
   // Staged beside the target, so that the copy appears whole with one rename.
+  platform::remove_leftovers(*destination);
   auto staging = platform::StagingFolder::create(*destination, move_staging_prefix, move_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());
   if (auto copied = library::copy_tree(*source, copy_path(*staging)); !copied) {

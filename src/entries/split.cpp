@@ -4,6 +4,7 @@
 #include "entries/split.hpp"
 
 #include "files/files.hpp"
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "offsets/offsets.hpp"
 #include "platform/file_system.hpp"
@@ -131,6 +132,7 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
   offsets->push_back(bytes->size());
 
   const std::string base = base_name(manuscript);
+  platform::remove_leftovers(destination);
   // Removed with everything in it on every return below but the last.
   auto staging = platform::StagingFolder::create(destination, split_staging_prefix, split_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());
@@ -149,6 +151,8 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
 std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace, const model::Item& at,
                                                     std::string_view expected, std::span<const model::Part> plan,
                                                     const model::Item& dir) {
+  auto locks = library::lock_roots(workspace, {at.root, dir.root});
+  if (!locks) return std::unexpected(locks.error());
   auto manuscript = library::resolve_item(workspace, at);
   if (!manuscript) return std::unexpected(manuscript.error());
   auto destination = library::resolve_item(workspace, dir);

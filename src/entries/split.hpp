@@ -6,7 +6,8 @@
 // so the library never shows a half-written split. The manuscript itself is
 // only read.
 //
-// Runs while the caller holds the workspace lock; takes no lock itself.
+// Runs while the caller holds the workspace lock; `split_entry` holds the
+// locks of both roots it works in (library/locks.hpp).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "library/workspace.hpp"
+#include "platform/leftovers.hpp"
 #include "model/records.hpp"
 
 namespace penwick::entries {
@@ -30,8 +32,8 @@ inline constexpr std::string_view position_past_end = "编辑位置超过文稿�
 // Between the two units of one character, or before an earlier position.
 inline constexpr std::string_view position_inside_character = "编辑位置位于无效的字符边界";
 
-inline constexpr std::string_view split_staging_prefix = ".penwick-split-";
-inline constexpr std::size_t split_staging_random_characters = 4;
+inline constexpr std::string_view split_staging_prefix = platform::split_staging_form.prefix;
+inline constexpr std::size_t split_staging_random_characters = platform::split_staging_form.random_characters;
 
 // The result folder: the base name and this suffix, then "-分章 2", "-分章 3"...
 inline constexpr std::string_view split_folder_suffix = "-分章";

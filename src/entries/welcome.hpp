@@ -5,7 +5,8 @@
 // A letter the writer has changed belongs to the writer: it is never
 // replaced, and the program never deletes a letter.
 //
-// Runs while the caller holds the workspace lock.
+// Runs while the caller holds the workspace lock, and holds the workspace
+// file's lock and the library's root lock (library/locks.hpp).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,7 @@ struct StockLetter {
 // `language` plays no part then.
 //
 // None, with nothing changed, when the library folder is no folder. Errors:
+// those of `lock_workspace_file`, or "LIBRARY_BUSY";
 // the I/O error text of listing the library; those of `create_entry` (and of
 // reading or replacing the letter on a later start); the save's error (the
 // record is taken back; a letter just written stays and is found as a copy on

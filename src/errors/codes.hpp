@@ -10,4 +10,8 @@ namespace penwick::errors {
 // root, or not a valid rel.
 inline constexpr std::string_view invalid_path = "INVALID_PATH";
 
+// Another command, in this process or another, kept a lock of the library
+// longer than the bounded wait: nothing was done.
+inline constexpr std::string_view library_busy = "LIBRARY_BUSY";
+
 }  // namespace penwick::errors

@@ -1,8 +1,10 @@
 // Reading and writing documents. The write is: temporary file beside the
-// target -> bytes -> permissions -> sync -> re-read and compare the revision ->
-// rename. The re-read is the last moment a change by another program is seen.
+// target -> bytes -> permissions -> sync -> lock the folder -> re-read and
+// compare the revision -> rename. The re-read is the last moment a change by
+// another program is seen.
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
+#include "platform/folder_lock.hpp"
 #include "text/revision.hpp"
 #include "text/utf8.hpp"
 
@@ -73,6 +75,10 @@ std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& 
 
   auto temporary = staged_copy(path.parent_path(), bytes, &path);
   if (!temporary) return std::unexpected(temporary.error());
+  // The re-check and the rename are one step for every process of the
+  // program: two writers that read one revision cannot both replace it.
+  auto lock = platform::FolderLock::take(path.parent_path(), platform::LockRank::write);
+  if (!lock) return std::unexpected(lock.error());
   if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
   if (auto persisted = persist_temporary(*temporary, path); !persisted) return std::unexpected(persisted.error());
   return revision;

@@ -3,8 +3,11 @@
 // UTF-8, the atomic write under a revision re-check, and creating a file that
 // never replaces another.
 //
-// Nothing here takes a lock; the revision is the protection on one file.
-// After any failure the target is unchanged and no temporary file is left.
+// The revision is the protection on one file. Its re-check and the rename
+// that replaces the file run under the write lock of the file's folder
+// (platform/folder_lock.hpp), which every process of the program respects;
+// other programs are only caught by the re-check. After any failure the
+// target is unchanged and no temporary file is left.
 #pragma once
 
 #include <expected>
@@ -43,7 +46,7 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 // program's own files (manifest, workspace, diagrams...) alike. The
 // plain-file check comes first (`ensure_plain_file`'s errors). Bytes equal to
 // the expected content write nothing and only compare ("CONFLICT" when the
-// file changed).
+// file changed). "LIBRARY_BUSY" when the folder's write lock stays taken.
 [[nodiscard]] std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path,
                                                                               std::string_view expected,
                                                                               std::string_view bytes);

@@ -63,7 +63,8 @@ struct TidyFile {
 // root). The plan must name exactly the folder's documents in tree order,
 // each with the revision it holds on disk; "CONFLICT" otherwise, also when a
 // document or the manifest changes while the batch is made or before its
-// write. Other answers: "NOT_FOLDER", "UNKNOWN_ROOT", "READ_ONLY",
+// write. Holds the root's lock throughout (library/locks.hpp). Other answers:
+// "LIBRARY_BUSY", "NOT_FOLDER", "UNKNOWN_ROOT", "READ_ONLY",
 // `invalid_edits`, "INVALID_PATH" (the history folder is a link),
 // `recovery_required`, and the errors of resolving, listing, reading, editing
 // ("BAD_OFFSET"), compressing and writing unchanged. A plan without edits

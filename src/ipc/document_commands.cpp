@@ -1,12 +1,15 @@
 // read_document: resolve -> read and hash outside every lock -> push into the
 // ring. save_document: resolve -> under the ring's lock, find the entry ->
-// apply the edits -> write if unchanged -> move the entry forward.
+// apply the edits -> under the root's lock, write if unchanged -> move the
+// entry forward.
 #include "ipc/document_commands.hpp"
 
 #include <algorithm>
 
 #include "files/files.hpp"
 #include "ipc/arguments.hpp"
+#include "library/locks.hpp"
+#include "platform/leftovers.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
 #include "text/revision.hpp"
@@ -50,8 +53,18 @@ std::expected<std::string, std::string> read_document(Writer& writer, const mode
 std::expected<std::string, std::string> save_document(Writer& writer, const model::Item& at,
                                                       std::string_view revision,
                                                       const std::vector<model::Edit>& edits) {
-  auto path = resolve_command_item(writer, at);
-  if (!path) return std::unexpected(path.error());
+  struct Target {
+    fs::path path;
+    outline_store::RootContext root;
+  };
+  auto target = with_workspace(writer, [&](const library::Workspace& workspace) -> std::expected<Target, std::string> {
+    auto path = library::resolve_item(workspace, at);
+    if (!path) return std::unexpected(path.error());
+    auto root = library::root_context(workspace, at.root);
+    if (!root) return std::unexpected(root.error());
+    return Target{std::move(*path), std::move(*root)};
+  });
+  if (!target) return std::unexpected(target.error());
 
   // Held through the write, so two saves never interleave.
   auto ring = writer.recent.lock();
@@ -60,7 +73,13 @@ std::expected<std::string, std::string> save_document(Writer& writer, const mode
   if (entry == nullptr) return std::unexpected(std::string(files::conflict));
   auto edited = offsets::apply_edits(entry->offsets, entry->bytes, edits);
   if (!edited) return std::unexpected(edited.error());
-  auto written = files::write_file_if_unchanged(*path, revision, edited->bytes);
+  // The root's lock keeps a move or a trashing of the document (or of a
+  // folder above it), in this process or another, from running across the
+  // write: the edit lands either before the document leaves or not at all.
+  auto root_lock = library::lock_root(target->root);
+  if (!root_lock) return std::unexpected(root_lock.error());
+  platform::remove_leftovers(target->path.parent_path());
+  auto written = files::write_file_if_unchanged(target->path, revision, edited->bytes);
   if (!written) return std::unexpected(written.error());
 
   entry->bytes = std::move(edited->bytes);

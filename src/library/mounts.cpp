@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors/codes.hpp"
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
@@ -67,6 +68,8 @@ fs::path comparable_root_path(const fs::path& stored) {
 }
 
 std::expected<std::string, std::string> mount_folder(Workspace& workspace, const fs::path& folder, MountKind kind) {
+  auto lock = lock_workspace_file(workspace);
+  if (!lock) return std::unexpected(lock.error());
   auto canonical = platform::canonical_path(folder);
   if (!canonical) return std::unexpected(canonical.error());
   if (!platform::is_folder(*canonical)) return std::unexpected(std::string(not_folder));
@@ -90,6 +93,9 @@ std::expected<std::string, std::string> mount_folder(Workspace& workspace, const
 }
 
 std::expected<model::Item, std::string> create_peer(Workspace& workspace, std::string_view name) {
+  // Held from choosing the free name until the folder is mounted.
+  auto lock = lock_workspace_file(workspace);
+  if (!lock) return std::unexpected(lock.error());
   auto library = root_path(workspace, managed_root);
   if (!library) return std::unexpected(library.error());
   const auto parent = parent_folder(*library);
@@ -111,6 +117,11 @@ std::expected<model::Item, std::string> create_peer(Workspace& workspace, std::s
 
 std::expected<model::Item, std::string> rename_peer(Workspace& workspace, std::string_view root,
                                                     std::string_view name) {
+  auto lock = lock_workspace_file(workspace);
+  if (!lock) return std::unexpected(lock.error());
+  // Work in the root waits for its rename, and the rename for that work.
+  auto root_lock = lock_roots(workspace, {root});
+  if (!root_lock) return std::unexpected(root_lock.error());
   model::Mount* mount = peer_mount(workspace, root);
   if (mount == nullptr) return std::unexpected(std::string(root_operation));
   if (auto path = root_path(workspace, root); !path) return std::unexpected(path.error());
@@ -138,6 +149,8 @@ std::expected<model::Item, std::string> rename_peer(Workspace& workspace, std::s
 
 std::expected<void, std::string> unmount_root(Workspace& workspace, std::string_view root) {
   if (root == managed_root) return std::unexpected(std::string(managed_root_refused));
+  auto lock = lock_workspace_file(workspace);
+  if (!lock) return std::unexpected(lock.error());
   auto& mounts = workspace.settings.external;
   const auto is_root = [&](const model::Mount& mount) { return mount.id == root; };
   if (std::ranges::none_of(mounts, is_root)) return std::unexpected(std::string(unknown_root));

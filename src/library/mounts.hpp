@@ -4,6 +4,9 @@
 // root out of the workspace and never touches its folder.
 //
 // These are the only operations that change `settings.external`. Each one
+// takes the workspace file's lock first (locks.hpp), which also brings the
+// settings up to what other processes saved, so every error below may also be
+// one of `lock_workspace_file` ("LIBRARY_BUSY", `config_invalid`). Each one
 // that changes the settings saves the workspace file, and when that save
 // fails it puts the settings in memory back as they were (and undoes what it
 // did on disk) before answering the save's error. Everything here runs while

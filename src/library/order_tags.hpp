@@ -12,7 +12,8 @@
 // Every operation that loads a manifest saves it against the revision it
 // loaded and answers the errors of `load_manifest` and `save_manifest`
 // unchanged ("CONFLICT" when the file changed meanwhile, which is then left as
-// it is). All run while the caller holds the workspace lock.
+// it is), and each takes the root's lock for its load and save. All run while
+// the caller holds the workspace lock.
 #pragma once
 
 #include <concepts>
@@ -26,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/workspace.hpp"
 #include "model/manifest.hpp"
@@ -52,11 +54,14 @@ enum class Moved { in_place, elsewhere };
 
 // Loads the root's manifest, lets `change` work on it in memory and saves it
 // against the revision it was loaded with (none when there was no file),
-// whether or not anything changed. A `change` that answers an error ends the
+// whether or not anything changed, all under the root's lock (locks.hpp:
+// "LIBRARY_BUSY" when it cannot be had). A `change` that answers an error ends the
 // operation with it before anything is written.
 template <typename Change>
   requires std::invocable<Change&, model::Manifest&>
 [[nodiscard]] std::expected<void, std::string> update_manifest(const RootContext& root, Change&& change) {
+  auto lock = lock_root(root);
+  if (!lock) return std::unexpected(lock.error());
   auto materials = outline_store::load_manifest(root);
   if (!materials) return std::unexpected(materials.error());
   using Result = std::invoke_result_t<Change&, model::Manifest&>;

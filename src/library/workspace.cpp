@@ -10,7 +10,9 @@
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "text/revision.hpp"
 #include "text/utf8.hpp"
 
@@ -24,14 +26,11 @@ constexpr std::size_t root_id_length = 20;
 
 bool has_metadata(const fs::path& path) { return platform::entry_kind(path, Links::follow).has_value(); }
 
-// The file's settings; the defaults when there is no file.
-std::expected<model::Settings, std::string> read_settings_file(const fs::path& file, const fs::path& default_library) {
-  auto bytes = platform::read_file_if_present(file);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return model::Settings{.managed = default_library};
-  auto settings = model::read_settings(**bytes);
-  if (!settings) return std::unexpected(std::string(config_invalid));
-  return std::move(*settings);
+// The program makes every mounted root's id as hex digits; an id of another
+// form would name a folder of its own below "indexes" ("../x" leads out).
+bool is_root_id(std::string_view id) {
+  return id.size() == root_id_length &&
+         std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // Mounts by whether their folder is there now; the library root only when its
@@ -52,6 +51,10 @@ std::expected<void, std::string> prepare_library_metadata(const Workspace& works
   if (!platform::is_folder(workspace.settings.managed)) return {};
   auto context = root_context(workspace, managed_root);
   if (!context) return std::unexpected(context.error());
+  // Whoever holds the library's lock now saves its manifest anyway: a start
+  // does not wait for it.
+  auto lock = platform::FolderLock::take(context->root, platform::LockRank::root, platform::LockWaiting::at_once);
+  if (!lock) return {};
   auto materials = outline_store::load_manifest(*context);
   if (!materials) return {};
   if (materials->revision) {
@@ -64,10 +67,24 @@ std::expected<void, std::string> prepare_library_metadata(const Workspace& works
 
 }  // namespace
 
+std::expected<model::Settings, std::string> settings_from_bytes(std::string_view bytes) {
+  auto settings = model::read_settings(bytes);
+  if (!settings ||
+      !std::ranges::all_of(settings->external, [](const model::Mount& mount) { return is_root_id(mount.id); })) {
+    return std::unexpected(std::string(config_invalid));
+  }
+  return std::move(*settings);
+}
+
 std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder, const fs::path& default_library) {
   if (auto made = platform::create_folders(app_folder); !made) return std::unexpected(made.error());
+  // Two first starts at once must not both write the file.
+  auto lock = platform::FolderLock::take(app_folder, platform::LockRank::workspace_file);
+  if (!lock) return std::unexpected(lock.error());
   const fs::path file = app_folder / workspace_file_name;
-  auto settings = read_settings_file(file, default_library);
+  auto bytes = platform::read_file_if_present(file);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto settings = *bytes ? settings_from_bytes(**bytes) : model::Settings{.managed = default_library};
   if (!settings) return std::unexpected(settings.error());
 
   const bool first_start = !has_metadata(file);
@@ -82,6 +99,7 @@ std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder,
       .app_folder = app_folder,
       .index_folder = *library_parent / library_index_folder_name,
   };
+  if (*bytes) workspace.file_revision = text::content_revision(**bytes);
   record_reachability(workspace);
   if (first_start) {
     if (auto saved = save_workspace(workspace); !saved) return std::unexpected(saved.error());
@@ -90,17 +108,22 @@ std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder,
   return workspace;
 }
 
-std::expected<void, std::string> save_workspace(const Workspace& workspace) {
+std::expected<void, std::string> save_workspace(Workspace& workspace) {
   auto bytes = model::write_settings(workspace.settings);
   if (!bytes) return std::unexpected(bytes.error());
   const fs::path target = workspace.app_folder / workspace_file_name;
-  if (!has_metadata(target)) return files::write_new_file(target, *bytes);
-  // The revision is taken right before the write: only a change made during
-  // this save counts as a conflict.
-  auto current = platform::read_file(target);
-  if (!current) return std::unexpected(current.error());
-  auto written = files::write_file_if_unchanged(target, text::content_revision(*current), *bytes);
-  if (!written) return std::unexpected(written.error());
+  platform::remove_leftovers(workspace.app_folder);
+  if (!has_metadata(target)) {
+    if (auto written = files::write_new_file(target, *bytes); !written) return written;
+  } else {
+    // The revision is taken right before the write: only a change made during
+    // this save counts as a conflict.
+    auto current = platform::read_file(target);
+    if (!current) return std::unexpected(current.error());
+    auto written = files::write_file_if_unchanged(target, text::content_revision(*current), *bytes);
+    if (!written) return std::unexpected(written.error());
+  }
+  workspace.file_revision = text::content_revision(*bytes);
   return {};
 }
 

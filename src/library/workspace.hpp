@@ -65,24 +65,39 @@ struct Workspace {
   // Root id -> whether its folder was reachable when recorded; false makes
   // the root answer `access_denied` until it is mounted again.
   std::map<std::string, bool, std::less<>> reachable;
+  // The revision of the workspace file as this process last read or wrote
+  // it (none while there is no file): a file with another one was changed by
+  // another process since (locks.hpp).
+  std::optional<std::string> file_revision;
 };
 
 // Loads the workspace file of `app_folder`, or on a first start (no file)
 // creates `default_library` with its parents and writes the file. The library
 // root's manifest file is created when missing and its folder-order database
-// rewritten; failures of those two are dropped. Errors: the I/O error text for
-// the application folder, the file's read or the library folder's creation;
-// `config_invalid` for a file that is not valid settings (the file is never
-// overwritten); "INVALID_PATH" for a library folder without a parent; the
-// first save's error. A failed load leaves nothing behind.
+// rewritten; failures of those two are dropped. The file is read and a first
+// start's file written under the workspace file's lock (locks.hpp). Errors:
+// the I/O error text for the application folder, the file's read (a FIFO or
+// device there is refused unread) or the library folder's creation; those of
+// `settings_from_bytes` (the file is never overwritten); "INVALID_PATH" for a
+// library folder without a parent; "LIBRARY_BUSY"; the first save's error. A
+// failed load leaves nothing behind.
 [[nodiscard]] std::expected<Workspace, std::string> load_workspace(const fs::path& app_folder,
                                                                    const fs::path& default_library);
+
+// The settings that the bytes of a workspace file hold: `config_invalid`
+// unless they are valid settings whose mounts all have ids of the program's
+// own form (20 lower-case hexadecimal digits).
+[[nodiscard]] std::expected<model::Settings, std::string> settings_from_bytes(std::string_view bytes);
 
 // Writes `settings` (pretty) as the workspace file: a new file when there is
 // none, else an atomic replacement of the bytes read just before ("CONFLICT"
 // when they change during the save, "READ_ONLY", I/O error texts, or the JSON
-// writer's text for a path that is not UTF-8).
-[[nodiscard]] std::expected<void, std::string> save_workspace(const Workspace& workspace);
+// writer's text for a path that is not UTF-8), and records the revision of
+// the written bytes as `file_revision`. What killed runs left in the
+// application folder goes first (platform/leftovers.hpp). A caller that
+// changed the settings holds the workspace file's lock (locks.hpp) from
+// before it read them.
+[[nodiscard]] std::expected<void, std::string> save_workspace(Workspace& workspace);
 
 // The root's folder as stored; `access_denied` for a root recorded
 // unreachable, `unknown_root` for an id that names no root.

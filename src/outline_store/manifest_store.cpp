@@ -9,6 +9,7 @@
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "text/revision.hpp"
 
 namespace penwick::outline_store {
@@ -77,6 +78,7 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
 
   const fs::path path = manifest_path(root.root);
   if (auto made = platform::create_folders(path.parent_path()); !made) return made;
+  platform::remove_leftovers(path.parent_path());
   if (expected_revision) {
     auto written = files::write_file_if_unchanged(path, *expected_revision, *text);
     if (!written) return std::unexpected(written.error());
@@ -96,8 +98,7 @@ std::expected<void, std::string> touch_manifest(const RootContext& root) {
 }
 
 std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {
-  if (auto made = platform::create_folders(index_folder); !made) return made;
-  auto connection = database::Connection::open(index_folder / "project.sqlite");
+  auto connection = database::open_cache(index_folder, "project.sqlite");
   if (!connection) return std::unexpected(connection.error());
   // Any failure below rolls the transaction back, so the table keeps the
   // rows of the last synchronisation that went through.

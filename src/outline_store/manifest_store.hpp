@@ -26,7 +26,8 @@ inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
 // the I/O error text of the read.
 [[nodiscard]] std::expected<model::Materials, std::string> load_manifest(const RootContext& root);
 
-// Writes the manifest (pretty JSON and "\n"), creating ".novel" as needed:
+// Writes the manifest (pretty JSON and "\n"), creating ".novel" as needed and
+// removing what killed runs left there (platform/leftovers.hpp):
 // with an expected revision in place of the file provided it still has that
 // revision ("CONFLICT" otherwise), without one as a new file that must not
 // exist yet. On success the folder-order database is rewritten; its failure is
@@ -40,8 +41,8 @@ inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
 [[nodiscard]] std::expected<void, std::string> touch_manifest(const RootContext& root);
 
 // Rewrites the folder-order table from the manifest's order lists in one
-// transaction; after a failure (the SQLite or I/O error text) the table keeps
-// its rows.
+// transaction; after a failure (the SQLite or I/O error text, or those of
+// `database::open_cache`) the table keeps its rows.
 [[nodiscard]] std::expected<void, std::string> sync_directory_order(const std::filesystem::path& index_folder,
                                                                     const model::Manifest& manifest);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace penwick::platform {
@@ -10,6 +11,7 @@ namespace {
 struct Armed {
   int calls_left = 0;  // 0: not armed
   int error_number = 0;
+  int signal_number = 0;  // raised instead of failing the call
 };
 
 constexpr std::size_t operation_count = static_cast<std::size_t>(Operation::copy) + 1;
@@ -27,6 +29,12 @@ void inject_failure(Operation operation, int nth_call, int error_number) {
   anything_armed = true;
 }
 
+void inject_signal(Operation operation, int nth_call, int signal_number) {
+  std::lock_guard lock(armed_mutex);
+  armed[static_cast<std::size_t>(operation)] = Armed{nth_call, 0, signal_number};
+  anything_armed = true;
+}
+
 void clear_injected_failures() {
   std::lock_guard lock(armed_mutex);
   armed.fill(Armed{});
@@ -39,6 +47,10 @@ std::optional<int> take_injected_failure(Operation operation) {
   Armed& slot = armed[static_cast<std::size_t>(operation)];
   if (slot.calls_left == 0) return std::nullopt;
   if (--slot.calls_left > 0) return std::nullopt;
+  if (slot.signal_number != 0) {
+    std::raise(slot.signal_number);
+    return std::nullopt;
+  }
   return slot.error_number;
 }
 

@@ -22,6 +22,12 @@ enum class Operation {
 // The `nth_call`-th call (1 = the next one) of `operation` from now on fails
 // with `error_number`; later calls succeed again.
 void inject_failure(Operation operation, int nth_call, int error_number);
+
+// The process raises `signal_number` before it makes the `nth_call`-th call
+// of `operation`, for tests that run the work in a child process: SIGKILL is
+// a crash at exactly that step, SIGSTOP holds the child there until it is
+// continued (the call is then made).
+void inject_signal(Operation operation, int nth_call, int signal_number);
 void clear_injected_failures();
 
 // Called by the platform layer before each real operation: the errno to fail

@@ -32,7 +32,9 @@ enum class Links { follow, no_follow };
 // check cannot rely on EACCES since root may write anything.
 [[nodiscard]] std::expected<bool, std::string> is_read_only(const fs::path& path);
 
-// The whole file, following links.
+// The whole file, following links. A folder gives "Is a directory", anything
+// else that is not a regular file (a FIFO would block the reader forever)
+// "Invalid argument", without being read.
 [[nodiscard]] std::expected<std::string, std::string> read_file(const fs::path& path);
 
 // The whole regular file, following links. Anything but a regular file is
@@ -53,7 +55,8 @@ enum class Links { follow, no_follow };
                                                                   const std::function<bool(std::string_view)>& consume);
 
 // A new file ".tmp" + 6 random characters in a folder, removed when this
-// object goes away unless it was moved into place.
+// object goes away unless it was moved into place. It is held (leftovers.hpp)
+// as long as the object lives, so no cleaner takes it for a leftover.
 class TemporaryFile {
  public:
   // Errors of `create` and `write` name the path: the I/O error text,
@@ -76,7 +79,6 @@ class TemporaryFile {
 
  private:
   TemporaryFile(fs::path path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
-  void close_descriptor();
 
   fs::path path_;
   int descriptor_ = -1;

@@ -9,6 +9,7 @@
 #include "errors/errors.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/file_system.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/random_name.hpp"
 #include "platform/system_call.hpp"
 
@@ -121,11 +122,31 @@ std::expected<std::string, std::string> read_open_file(int descriptor) {
 
 }  // namespace
 
+namespace {
+
+// A descriptor of the regular file `path` leads to, or the errno. A folder
+// gives EISDIR as reading it would; a FIFO, device or socket EINVAL without
+// ever being waited on (O_NONBLOCK), so that nothing can hang a reader.
+std::expected<int, int> open_for_reading(const fs::path& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return std::unexpected(errno);
+  struct stat status {};
+  const int error_number = ::fstat(descriptor, &status) != 0 ? errno
+                           : S_ISDIR(status.st_mode)         ? EISDIR
+                           : S_ISREG(status.st_mode)         ? 0
+                                                             : EINVAL;
+  if (error_number == 0) return descriptor;
+  ::close(descriptor);
+  return std::unexpected(error_number);
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> read_file(const fs::path& path) {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return io_failure(errno);
-  return read_open_file(descriptor);
+  auto descriptor = open_for_reading(path);
+  if (!descriptor) return io_failure(descriptor.error());
+  return read_open_file(*descriptor);
 }
 
 std::expected<std::string, std::string> read_regular_file(const fs::path& path) {
@@ -136,10 +157,10 @@ std::expected<std::string, std::string> read_regular_file(const fs::path& path) 
 
 std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path) {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0 && errno == ENOENT) return std::optional<std::string>();
-  if (descriptor < 0) return io_failure(errno);
-  auto bytes = read_open_file(descriptor);
+  auto descriptor = open_for_reading(path);
+  if (!descriptor && descriptor.error() == ENOENT) return std::optional<std::string>();
+  if (!descriptor) return io_failure(descriptor.error());
+  auto bytes = read_open_file(*descriptor);
   if (!bytes) return std::unexpected(bytes.error());
   return std::optional<std::string>(std::move(*bytes));
 }
@@ -163,7 +184,8 @@ std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::
 
 std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder) {
   for (;;) {
-    fs::path candidate = folder / random_name(".tmp", 6);
+    fs::path candidate =
+        folder / random_name(temporary_file_form.prefix, temporary_file_form.random_characters);
     int descriptor = -1;
     const int error_number = checked_call(Operation::create_file, [&] {
       descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -171,6 +193,10 @@ std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& 
     });
     if (error_number == EEXIST) continue;
     if (error_number != 0) return std::unexpected(io_failure_at(error_number, candidate).error());
+    if (!hold_new_entry(descriptor)) {
+      ::close(descriptor);
+      continue;
+    }
     return TemporaryFile(std::move(candidate), descriptor);
   }
 }
@@ -182,13 +208,8 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
 }
 
 TemporaryFile::~TemporaryFile() {
-  close_descriptor();
   if (!placed_) ::unlink(path_.c_str());
-}
-
-void TemporaryFile::close_descriptor() {
   if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
 }
 
 std::expected<void, std::string> TemporaryFile::write(std::string_view bytes) {
@@ -219,8 +240,9 @@ std::expected<void, std::string> TemporaryFile::sync() {
   return {};
 }
 
+// The descriptor, and with it the hold, stays open until the temporary name
+// is gone: a cleaner elsewhere must never take the file for a leftover.
 std::expected<void, std::string> TemporaryFile::replace(const fs::path& target) {
-  close_descriptor();
   const int error_number = checked_call(Operation::rename, [&] { return ::rename(path_.c_str(), target.c_str()); });
   if (error_number != 0) return io_failure(error_number);
   placed_ = true;
@@ -229,7 +251,6 @@ std::expected<void, std::string> TemporaryFile::replace(const fs::path& target) 
 }
 
 std::expected<void, std::string> TemporaryFile::move_to_new(const fs::path& target) {
-  close_descriptor();
   int error_number = checked_call(Operation::rename, [&] {
     return ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   });

@@ -70,7 +70,8 @@ std::expected<std::optional<EntryKind>, int> kind_of_entry(int folder, const dir
   return std::unexpected(errno);
 }
 
-// The entries of the open folder; the descriptor stays open for the caller.
+}  // namespace
+
 std::expected<std::vector<FolderEntry>, int> entries_of(int folder) {
   const int own_copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   if (own_copy < 0) return std::unexpected(errno);
@@ -94,8 +95,6 @@ std::expected<std::vector<FolderEntry>, int> entries_of(int folder) {
   if (errno != 0) return std::unexpected(errno);
   return entries;
 }
-
-}  // namespace
 
 // ---- Listing and creating ----
 

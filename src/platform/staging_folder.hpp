@@ -1,7 +1,8 @@
 // A new folder with a random hidden name, where an operation builds what it
 // then puts in place with one rename. Removed with its contents when the
 // object goes away unless kept; a failed removal leaves a hidden folder that
-// no listing shows, so it is ignored.
+// no listing shows, so it is ignored. Until then it is held (leftovers.hpp),
+// so no cleaner takes it for a leftover.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace penwick::platform {
 
@@ -20,17 +22,21 @@ class StagingFolder {
   [[nodiscard]] static std::expected<StagingFolder, std::string> create(const std::filesystem::path& folder,
                                                                         std::string_view prefix, std::size_t count);
 
-  StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  StagingFolder(StagingFolder&& other) noexcept
+      : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {
+    other.path_.clear();
+  }
   StagingFolder& operator=(StagingFolder&&) = delete;
   ~StagingFolder();
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  // The folder stays when this object goes away.
-  void keep() { path_.clear(); }
+  // The folder stays, and is no longer held, when this object goes away.
+  void keep();
 
  private:
-  explicit StagingFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  StagingFolder(std::filesystem::path path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
   std::filesystem::path path_;
+  int descriptor_ = -1;  // open while held
 };
 
 }  // namespace penwick::platform

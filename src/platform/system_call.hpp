@@ -7,9 +7,11 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "errors/errors.hpp"
 #include "platform/fault_injection.hpp"
+#include "platform/folders.hpp"
 
 namespace penwick::platform {
 
@@ -46,5 +48,16 @@ enum class FinalLink { follow, refuse };
 // a power cut. The name change has already taken effect, so a failure is not
 // reported: the caller would believe the old state is still in place.
 void sync_folder_of(const std::filesystem::path& path);
+
+// The entries of the open folder `folder` (but "." and ".."), kinds as seen
+// without following links, or the errno; no failure injection. The
+// descriptor stays open for the caller.
+[[nodiscard]] std::expected<std::vector<FolderEntry>, int> entries_of(int folder);
+
+// Makes a temporary file or staging folder just created through `descriptor`
+// held (see leftovers.hpp) for as long as the descriptor stays open. False
+// when a cleaner removed it before the hold was taken: the maker draws a new
+// name.
+[[nodiscard]] bool hold_new_entry(int descriptor);
 
 }  // namespace penwick::platform

@@ -100,8 +100,7 @@ Done write_rows(database::Connection& connection, std::string_view rel, std::str
 // ---- Opening ----
 
 std::expected<database::Connection, std::string> open_index(const fs::path& index_folder) {
-  if (auto created = platform::create_folders(index_folder); !created) return std::unexpected(created.error());
-  auto connection = database::Connection::open(index_folder / index_file_name);
+  auto connection = database::open_cache(index_folder, index_file_name);
   if (!connection) return std::unexpected(connection.error());
   // The time-out first, so that switching to WAL waits for another
   // connection's lock like every later statement. The file is a cache: no
@@ -187,8 +186,10 @@ std::expected<void, std::string> store_analysis(const fs::path& index_folder, st
 // ---- Damage ----
 
 std::expected<void, std::string> remove_index(const fs::path& index_folder) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path file = index_folder / (std::string(index_file_name) + suffix);
+  std::vector<std::string> names{std::string(index_file_name)};
+  for (const std::string_view suffix : database::journal_suffixes) names.push_back(names.front() + std::string(suffix));
+  for (const std::string& name : names) {
+    const fs::path file = index_folder / name;
     auto present = platform::entry_kind_if_present(file, platform::Links::no_follow);
     if (!present) return std::unexpected(present.error());
     if (!*present) continue;

@@ -51,10 +51,10 @@ struct ScopeDocument {
   bool operator==(const ScopeDocument&) const = default;
 };
 
-// Creates the index folder with its parents and opens (creating) its
-// "index.sqlite" with a busy time-out of `busy_timeout_ms`. The caller
-// creates the tables it needs. Errors: the folder's I/O error text, else the
-// SQLite text.
+// Opens (creating) "index.sqlite" in the index folder as `database::open_cache`
+// does (a link at the folder refused, anything but a regular file at the
+// file's names removed), with a busy time-out of `busy_timeout_ms`. The
+// caller creates the tables it needs. Errors: those of `open_cache`.
 [[nodiscard]] std::expected<database::Connection, std::string> open_index(const fs::path& index_folder);
 
 // "<size>-<nanoseconds since 1970>" of the file `path` leads to: the I/O

@@ -1,7 +1,8 @@
 // The root's materials as the trash, tags and ideas views see them: the
-// manifest, after any unfinished purge was finished, with the revision that a
-// purge must name. Typesetting records are read per document elsewhere, so
+// manifest, after the trash was recovered from an interrupted run, with the
+// revision that a purge must name. Typesetting records are read per document elsewhere, so
 // they stay out of the answer, and so do tags of entries that are gone.
+#include "library/locks.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "trash/trash.hpp"
@@ -10,9 +11,11 @@ namespace penwick::trash {
 
 std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
                                                             std::string_view root_id) {
+  auto lock = library::lock_roots(workspace, {root_id});
+  if (!lock) return std::unexpected(lock.error());
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  if (auto finished = finish_pending_purge(*root); !finished) return std::unexpected(finished.error());
+  if (auto recovered = recover_trash(*root); !recovered) return std::unexpected(recovered.error());
   auto materials = outline_store::load_manifest(*root);
   if (!materials) return std::unexpected(materials.error());
 

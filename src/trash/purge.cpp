@@ -6,6 +6,7 @@
 // A crash anywhere leaves the staging folder with its record, and the next
 // trash operation settles it against the manifest (purge_recovery.cpp): back
 // into the trash while still listed, deleted once unlisted.
+#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_lock.hpp"
@@ -92,7 +93,9 @@ std::unexpected<std::string> undo_staging(const fs::path& staging, const fs::pat
 
 std::expected<void, std::string> purge_trash(const outline_store::RootContext& root, std::span<const std::string> keys,
                                              std::string_view revision) {
-  if (auto finished = finish_pending_purge(root); !finished) return finished;
+  auto lock = library::lock_root(root);
+  if (!lock) return std::unexpected(lock.error());
+  if (auto recovered = recover_trash(root); !recovered) return recovered;
   auto loaded = outline_store::load_manifest(root);
   if (!loaded) return std::unexpected(loaded.error());
   if (!loaded->revision || *loaded->revision != revision) return std::unexpected(std::string(trash_changed));

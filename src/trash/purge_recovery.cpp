@@ -13,6 +13,7 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "trash/steps.hpp"
 #include "trash/trash.hpp"
 
@@ -76,14 +77,17 @@ std::optional<TrashMap> settleable_purge_set(std::string_view record_text) {
 }
 
 // Settles one staging folder, unless its record is missing, unreadable as a
-// purge set, or locked by a purge that is still running.
+// purge set, or locked by a purge that is still running. A purge killed
+// before it staged anything leaves its folder with no record, or with a
+// record not yet written: nothing in it is the writer's, so it goes.
 std::expected<void, std::string> finish_staging_folder(const outline_store::RootContext& root,
                                                        const fs::path& staging, const fs::path& trash_folder) {
   const fs::path record_path = staging / purge_record_name;
   // Only a regular file can be a record: a FIFO would hang the read under
   // the workspace lock.
-  auto record_kind = platform::entry_kind(record_path, platform::Links::no_follow);
-  if (!record_kind || *record_kind != platform::EntryKind::regular) return {};
+  auto record_kind = platform::entry_kind_if_present(record_path, platform::Links::no_follow);
+  if (record_kind && !*record_kind) platform::remove_if_abandoned(staging, purge_record_name);
+  if (!record_kind || !*record_kind || **record_kind != platform::EntryKind::regular) return {};
 
   auto opened = platform::LockFile::open_existing(record_path);
   if (!opened) return std::unexpected(opened.error());
@@ -96,7 +100,10 @@ std::expected<void, std::string> finish_staging_folder(const outline_store::Root
   auto text = record.read_all();
   if (!text) return std::unexpected(text.error());
   const std::optional<TrashMap> purge_set = settleable_purge_set(*text);
-  if (!purge_set) return {};
+  if (!purge_set) {
+    platform::remove_if_abandoned(staging, purge_record_name);
+    return {};
+  }
 
   auto loaded = outline_store::load_manifest(root);
   if (!loaded) return std::unexpected(loaded.error());

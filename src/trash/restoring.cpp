@@ -1,11 +1,12 @@
 // Moving a trashed entry back to the rel it had. Its parent folders are made
 // again where they are gone; a name taken meanwhile gives a free one nearby.
-// As with trashing, the entry moves first and a failed manifest save moves it
-// back into the trash.
+// The entry moves first and the manifest is saved after; a failed save moves
+// it back into the trash. A kill between the two leaves the entry in the tree
+// and its key without an entry, which `recover_trash` takes back.
 #include <algorithm>
 
 #include "errors/codes.hpp"
-#include "library/order_tags.hpp"
+#include "library/locks.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "trash/steps.hpp"
@@ -49,34 +50,25 @@ std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_
   return trash_folder;
 }
 
-// Gives the restored entry back its typesetting records, tags, order lists
-// and place in its parent's order list, and drops `key` from the trash.
-void record_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
-                           const std::string& name) {
-  const std::string new_rel = library::join_rel(parent_rel, name);
-  if (auto node = manifest.trash_metadata.extract(key)) {
-    const model::TrashedMetadata& metadata = node.mapped();
-    library::attach_subtree(metadata.typography, new_rel, manifest.typography);
-    library::attach_subtree(metadata.tags, new_rel, manifest.tags);
-    library::attach_subtree(metadata.order, new_rel, manifest.order);
-    if (metadata.position) {
-      std::vector<std::string>& siblings = manifest.order[parent_rel];
-      std::erase(siblings, name);
-      const auto index = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*metadata.position, siblings.size()));
-      siblings.insert(siblings.begin() + index, name);
-    }
+// After the manifest save that should have recorded the restore failed:
+// moves the entry back into the trash and answers `save_error`, or the error
+// of moving back when that fails too.
+std::unexpected<std::string> undo_move(const fs::path& restored, const fs::path& trashed, std::string save_error) {
+  if (auto moved_back = library::rename_no_clobber(restored, trashed); !moved_back) {
+    return std::unexpected(moved_back.error());
   }
-  manifest.trash.erase(key);
-  ++manifest.trash_generation;
+  return std::unexpected(std::move(save_error));
 }
 
 }  // namespace
 
 std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace, std::string_view root_id,
                                                            std::string_view key) {
+  auto lock = library::lock_roots(workspace, {root_id});
+  if (!lock) return std::unexpected(lock.error());
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  if (auto finished = finish_pending_purge(*root); !finished) return std::unexpected(finished.error());
+  if (auto recovered = recover_trash(*root); !recovered) return std::unexpected(recovered.error());
   auto loaded = outline_store::load_manifest(*root);
   if (!loaded) return std::unexpected(loaded.error());
   model::Manifest& manifest = loaded->manifest;
@@ -102,7 +94,8 @@ std::expected<model::Item, std::string> restore_from_trash(const library::Worksp
   const fs::path restored = *parent / name;
   if (auto moved = library::rename_no_clobber(trashed, restored); !moved) return std::unexpected(moved.error());
 
-  record_restored_entry(manifest, std::string(key), *parent_rel, name);
+  attach_restored_entry(manifest, std::string(key), *parent_rel, name);
+  ++manifest.trash_generation;
   if (auto saved = outline_store::save_manifest(*root, manifest, loaded->revision); !saved) {
     return undo_move(restored, trashed, saved.error());
   }

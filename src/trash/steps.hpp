@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/names.hpp"
+#include "model/manifest.hpp"
 #include "platform/file_system.hpp"
 
 namespace penwick::trash {
@@ -16,10 +17,10 @@ namespace penwick::trash {
 // moving it will report why.
 [[nodiscard]] library::EntryType entry_type_of(const std::filesystem::path& path);
 
-// After the manifest save that should have recorded a move failed: moves the
-// entry back from `moved_to` to `moved_from` and answers `save_error`, or the
-// error of moving back when that fails too.
-[[nodiscard]] std::unexpected<std::string> undo_move(const std::filesystem::path& moved_to,
-                                                     const std::filesystem::path& moved_from, std::string save_error);
+// Gives an entry leaving the trash under `key` back its typesetting records,
+// tags, order lists and place in its parent's order list, now that it stands
+// at `parent_rel` under `name`, and drops `key` from the trash map.
+void attach_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
+                           const std::string& name);
 
 }  // namespace penwick::trash

@@ -4,10 +4,12 @@
 // purge that an earlier run left unfinished, and what the writer is shown of
 // the trash (the root's materials and a paged preview of one entry).
 //
-// Everything here runs while the caller holds the workspace lock; nothing
-// takes a lock of its own but the purge record's file lock. Every operation
-// that answers an error after changing the disk has put the entry back where
-// it was (see each function).
+// Everything here runs while the caller holds the workspace lock. Each
+// operation that changes the trash holds its root's lock for its whole run
+// (library/locks.hpp: "LIBRARY_BUSY" when it cannot be had), and a purge also
+// its record's file lock. Every operation that answers an error after
+// changing the disk has put the entry back where it was (see each function),
+// and a run killed at any step is recovered by the next (`recover_trash`).
 #pragma once
 
 #include <cstddef>
@@ -78,17 +80,33 @@ using TrashMap = std::map<std::string, std::string>;
 
 // Settles, against the manifest's `trash` map, every staging folder of the
 // root's trash that holds a readable, non-empty record of valid keys which no
-// one else holds locked (a purge still running). Other staging folders stay
-// untouched. Never writes the manifest. Errors: those of `trash_folder_path`,
+// one else holds locked (a purge still running). A staging folder that nobody
+// holds and that holds nothing but, at most, a record that is missing or not
+// such a record is removed (a purge killed before it staged anything). Other
+// staging folders stay untouched. Never writes the manifest. Errors: those of `trash_folder_path`,
 // listing, reading or locking the record, `load_manifest` and `settle_purge`.
 [[nodiscard]] std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root);
 
+// Finishes an unfinished purge (`finish_pending_purge`), removes what killed
+// runs left in ".novel" (platform/leftovers.hpp), then makes the manifest's
+// trash map agree with the trash folder: a key whose entry is
+// neither in the trash folder nor held by a purge's staging folder is dropped
+// and its metadata attached again at its rel when something stands there (a
+// trash or restore killed between its two steps left the entry in the tree);
+// an entry in the trash folder under a valid key that the map does not list
+// is listed under its own name as its rel. The manifest is saved only when
+// something changed, `trashGeneration` one higher. Errors: those of
+// `finish_pending_purge`, `trash_folder_path`, listing the trash folder,
+// `load_manifest` and `save_manifest`.
+[[nodiscard]] std::expected<void, std::string> recover_trash(const outline_store::RootContext& root);
+
 // Moves the entry `at` into its root's trash under a free key, taking its
 // typesetting records, tags, order lists and place in its parent's order list
-// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION". When the
-// manifest cannot be saved the entry is moved back and the answer is the
-// save's error (or the error of moving it back, the entry then staying in the
-// trash folder).
+// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION". The
+// manifest is saved with the key before the entry moves; when the entry
+// cannot be moved, the manifest is saved back as it was and the answer is the
+// move's error (or the error of that save: the key then stays until
+// `recover_trash` takes it back). Recovers the trash first.
 [[nodiscard]] std::expected<void, std::string> move_to_trash(const library::Workspace& workspace,
                                                              const model::Item& at);
 
@@ -98,7 +116,8 @@ using TrashMap = std::map<std::string, std::string>;
 // "INVALID_TRASH_ENTRY" for a malformed key, "MISSING" for a key the manifest
 // does not list. When the manifest cannot be saved the entry goes back into
 // the trash under its key (parent folders made on the way stay) and the
-// answer is the save's error (or the error of moving it back).
+// answer is the save's error (or the error of moving it back). Recovers the
+// trash first.
 [[nodiscard]] std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace,
                                                                          std::string_view root, std::string_view key);
 
@@ -106,7 +125,7 @@ using TrashMap = std::map<std::string, std::string>;
 // move into a new staging folder in the trash folder beside a locked purge
 // record, the manifest is saved without them (`trashGeneration` one higher),
 // and only then are they deleted. Errors, nothing changed: those of
-// `finish_pending_purge` and `load_manifest`; `trash_changed` when the
+// `recover_trash` and `load_manifest`; `trash_changed` when the
 // manifest file is missing or its revision is not `revision` (the one the
 // caller last read); `invalid_trash_entry` for a malformed, unlisted or
 // repeated key or no key at all; "INVALID_PATH" or I/O error texts for the
@@ -128,11 +147,11 @@ using TrashMap = std::map<std::string, std::string>;
                                                            std::string_view revision);
 
 // What the `materials` command answers for the root `root_id`: its manifest,
-// after an unfinished purge was finished, with the revision a purge must
+// after the trash was recovered (`recover_trash`), with the revision a purge must
 // name, without any typesetting records (also none inside `trashMetadata`)
 // and without the tags of entries that no longer resolve. Writes nothing but
-// what finishing the purge writes. Errors: those of `root_context`,
-// `finish_pending_purge` and `load_manifest`.
+// what recovering the trash writes. Errors: those of `root_context`,
+// `recover_trash` and `load_manifest`.
 [[nodiscard]] std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
                                                                          std::string_view root_id);
 

@@ -1,7 +1,11 @@
-// Moving an entry into its root's trash. The entry is moved first and the
-// manifest saved after; a failed save moves the entry back, so the trash
-// folder and the manifest's `trash` map never disagree for long.
+// Moving an entry into its root's trash. The manifest is saved with the new
+// key first and the entry moved after: a kill in between leaves the entry in
+// the tree and a key without its entry, which `recover_trash` takes back. The
+// other order would leave an entry in the trash folder that no key names,
+// and with it the rel it came from lost. A failed move saves the manifest
+// back as it was.
 #include "errors/codes.hpp"
+#include "library/locks.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -37,27 +41,41 @@ void record_trashed_entry(model::Manifest& manifest, const std::string& rel, con
   ++manifest.trash_generation;
 }
 
+// After the entry could not be moved: saves the manifest as it was before
+// the key was listed, and answers `move_error`, or the error of that save
+// (the key then stays, and `recover_trash` takes it back later).
+std::unexpected<std::string> take_back(const outline_store::RootContext& root, const model::Manifest& before,
+                                       std::string move_error) {
+  auto listed = outline_store::load_manifest(root);
+  if (!listed) return std::unexpected(listed.error());
+  if (auto saved = outline_store::save_manifest(root, before, listed->revision); !saved) {
+    return std::unexpected(saved.error());
+  }
+  return std::unexpected(std::move(move_error));
+}
+
 }  // namespace
 
 std::expected<void, std::string> move_to_trash(const library::Workspace& workspace, const model::Item& at) {
   if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
+  auto lock = library::lock_roots(workspace, {at.root});
+  if (!lock) return std::unexpected(lock.error());
   auto path = library::resolve_item(workspace, at);
   if (!path) return std::unexpected(path.error());
   auto root = library::root_context(workspace, at.root);
   if (!root) return std::unexpected(root.error());
-  if (auto finished = finish_pending_purge(*root); !finished) return finished;
+  if (auto recovered = recover_trash(*root); !recovered) return recovered;
   auto loaded = outline_store::load_manifest(*root);
   if (!loaded) return std::unexpected(loaded.error());
 
   auto trash_folder = prepare_trash_folder(root->root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
   const std::string key = library::unique_name(*trash_folder, library::rel_name(at.rel), entry_type_of(*path));
-  const fs::path trashed = *trash_folder / key;
-  if (auto moved = library::rename_no_clobber(*path, trashed); !moved) return moved;
-
+  const model::Manifest before = loaded->manifest;
   record_trashed_entry(loaded->manifest, at.rel, key);
-  if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) {
-    return undo_move(trashed, *path, saved.error());
+  if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) return saved;
+  if (auto moved = library::rename_no_clobber(*path, *trash_folder / key); !moved) {
+    return take_back(*root, before, moved.error());
   }
   return {};
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
@@ -103,6 +105,46 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
   }
   EXPECT_FALSE(connection.in_transaction());
   EXPECT_EQ(rows_of(connection), (std::vector<Row>{{"kept", 1}}));
+}
+
+// A cache file or journal name taken by anything but a regular file would
+// fail every use, or wait forever on a FIFO: it is cleared away.
+TEST(CacheDatabase, WhatIsNoRegularFileAtItsNamesMakesWayForANewFile) {
+  TempFolder folder;
+  const auto folder_of = [&](std::string_view name) { return folder / name; };
+  const struct {
+    std::string_view name;
+    std::string_view suffix;
+    char kind;  // 'd' folder with a file, 'p' FIFO, 'l' link
+  } cases[] = {
+      {"folder", "", 'd'}, {"fifo", "", 'p'}, {"link", "", 'l'}, {"fifo-wal", "-wal", 'p'}, {"folder-shm", "-shm", 'd'},
+  };
+  testing::write_bytes(folder / "target", "kept");
+  for (const auto& [name, suffix, kind] : cases) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path cache = folder_of(name);
+    std::filesystem::create_directories(cache);
+    const std::filesystem::path taken = cache / ("cache.sqlite" + std::string(suffix));
+    if (kind == 'd') {
+      std::filesystem::create_directories(taken);
+      testing::write_bytes(taken / "inside", "x");
+    }
+    if (kind == 'p') {
+      ASSERT_EQ(::mkfifo(taken.c_str(), 0644), 0);
+    }
+    if (kind == 'l') std::filesystem::create_symlink(folder / "target", taken);
+    auto connection = open_cache(cache, "cache.sqlite");
+    ASSERT_THAT(connection, Succeeds());
+    EXPECT_THAT(connection->execute("CREATE TABLE t(name TEXT, n INTEGER)"), Succeeds());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache / "cache.sqlite")));
+  }
+  EXPECT_EQ(testing::read_bytes(folder / "target"), "kept");
+
+  // A link standing for the folder is refused; its target receives nothing.
+  std::filesystem::create_directory(folder / "real");
+  std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+  EXPECT_THAT(open_cache(folder / "linked", "cache.sqlite"), FailsWith("INVALID_PATH"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "real"));
 }
 
 }  // namespace

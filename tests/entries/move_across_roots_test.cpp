@@ -117,9 +117,9 @@ TEST_F(MoveAcrossRoots, AFailedMetadataOrTrashStepRetainsTheCopy) {
 
   fs::remove_all(roots.peer / "Dest/Book");
   {
-    // The target manifest is saved (rename 2), then the source's trash
-    // manifest cannot be: the source is moved back out of the trash.
-    ScopedFailure failure(Operation::rename, 4, EIO);
+    // The target manifest is saved (rename 2), then the source's manifest
+    // with its trash key cannot be (rename 3): the source stays in place.
+    ScopedFailure failure(Operation::rename, 3, EIO);
     EXPECT_THAT(move_book(), FailsWith(retained + "failed to persist temporary file: " + errors::io_error_text(EIO)));
   }
   EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Part/Ch.md"), "chapter");

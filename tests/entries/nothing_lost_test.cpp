@@ -1,10 +1,12 @@
 // A move fails at each file-system step in turn (the nth call of one kind of
-// operation, n = 1, 2, ... until the move no longer reaches the nth call).
-// After every run the writer's documents must be whole where the writer can
-// reach them, and the manifests must describe what is on disk.
+// operation, n = 1, 2, ... until the move no longer reaches the nth call), or
+// its process is killed there. After every run the writer's documents must be
+// whole where the writer can reach them, and the manifests must describe what
+// is on disk.
 #include <cerrno>
 
 #include "entries/entries.hpp"
+#include "trash/trash.hpp"
 #include "support/test_support.hpp"
 #include "two_roots.hpp"
 
@@ -120,6 +122,46 @@ TEST(NothingLost, MoveBetweenRoots) {
       EXPECT_EQ(snapshot_without(roots.peer, "Dest/" + std::string(move_staging_prefix)), peer_before)
           << moved.error();
     }
+  });
+}
+
+// The regular files below `folder` whose name has a staging form.
+std::vector<std::string> leftovers_below(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& [rel, bytes] : snapshot(folder)) {
+    const std::string name = fs::path(rel).filename().string();
+    if (name.starts_with(".tmp") || name.starts_with(move_staging_prefix)) found.push_back(rel);
+  }
+  return found;
+}
+
+// A process killed at any step of a move between roots: once the program
+// works on those folders again, both chapters are where the writer finds them
+// (in either root, or in the source's trash and restorable), every manifest
+// key names something on disk, and the killed move left nothing behind.
+TEST(KilledAtAnyStep, MoveBetweenRoots) {
+  testing::sweep_crashes([](testing::InjectedCrash& crash) {
+    testing::TempFolder folder;
+    TwoRoots roots(folder.path());
+    build_book_library(roots);
+    roots.make_folder(peer_root, "Dest");
+    crash([&] {
+      (void)move_entry(roots.workspace, {"managed", "Book"}, {"peer", "Dest"}, std::nullopt, std::nullopt);
+    });
+
+    ASSERT_THAT(trash::load_materials(roots.workspace, "managed"), testing::Succeeds());
+    for (const auto& [key, rel] : roots.manifest("managed").trash) {
+      ASSERT_THAT(trash::restore_from_trash(roots.workspace, "managed", key), testing::Succeeds()) << key;
+    }
+    ASSERT_THAT(create_document(roots.workspace, {"peer", "Dest"}, "Next.md"), testing::Succeeds());
+    expect_keys_on_disk(roots.manifest("managed"), roots.library);
+    expect_keys_on_disk(roots.manifest(peer_root), roots.peer);
+    EXPECT_THAT(leftovers_below(roots.library), ::testing::IsEmpty());
+    EXPECT_THAT(leftovers_below(roots.peer), ::testing::IsEmpty());
+
+    const Snapshot source = snapshot(roots.library / "Book");
+    const Snapshot target = snapshot(roots.peer / "Dest/Book");
+    EXPECT_TRUE(source == book || target == book) << "the book is whole in neither root";
   });
 }
 

@@ -45,6 +45,36 @@ class Mounts : public ::testing::Test {
 
 const std::string save_failure = errors::io_error_text(EIO);
 
+// Two processes with the workspace loaded, as the window and the command-line
+// caller have it: what one mounts, the other's change keeps.
+TEST_F(Mounts, AChangeKeepsWhatAnotherProcessSavedMeanwhile) {
+  auto other = load_workspace(app, library);
+  ASSERT_THAT(other, Succeeds());
+  auto novels_id = mount_folder(*other, novels, MountKind::chosen);
+  ASSERT_THAT(novels_id, Succeeds());
+
+  // This process still knows nothing of Novels; its new peer is saved beside it.
+  auto peer = create_peer(workspace, "Drafts");
+  ASSERT_THAT(peer, Succeeds());
+  const model::Settings stored = stored_settings();
+  ASSERT_EQ(stored.external.size(), 2u);
+  EXPECT_EQ(stored.external[0].id, *novels_id);
+  EXPECT_EQ(stored.external[1].id, peer->root);
+  EXPECT_EQ(workspace.settings, stored);
+  EXPECT_TRUE(workspace.reachable.at(*novels_id));
+
+  // Unmounted elsewhere: gone here too once this process changes something.
+  ASSERT_THAT(unmount_root(*other, *novels_id), Succeeds());
+  ASSERT_THAT(unmount_root(workspace, peer->root), Succeeds());
+  EXPECT_TRUE(stored_settings().external.empty());
+  EXPECT_FALSE(workspace.reachable.contains(*novels_id));
+
+  // A file broken meanwhile is left as it is.
+  testing::write_bytes(app / workspace_file_name, "{");
+  EXPECT_THAT(mount_folder(workspace, novels, MountKind::chosen), FailsWith("CONFIG_INVALID"));
+  EXPECT_EQ(workspace_bytes(), "{");
+}
+
 TEST_F(Mounts, MountsAFolderOnceAndFindsItAgainThroughALinkWithoutWriting) {
   auto id = mount_folder(workspace, novels, MountKind::chosen);
   ASSERT_THAT(id, Succeeds());

@@ -71,6 +71,11 @@ TEST_F(WorkspaceFile, RefusesAnInvalidFileAndLeavesEverythingUntouched) {
                             "\n\n"
                             R"({"managed": "/l", "external": []})"),
            std::string_view("\xEF\xBB\xBF{\"managed\": \"/l\", \"external\": []}"),
+           // Root ids name folders below "indexes": only the program's own form.
+           std::string_view(R"({"managed": "/l", "external": [{"peer": false, "id": "../../escaped", "path": "/m"}]})"),
+           std::string_view(R"({"managed": "/l", "external": [{"peer": false, "id": "managed", "path": "/m"}]})"),
+           std::string_view(R"({"managed": "/l", "external": [{"peer": false, "id": "0123456789ABCDEF0123", "path": "/m"}]})"),
+           std::string_view(R"({"managed": "/l", "external": [{"peer": false, "id": "0123456789abcdef012", "path": "/m"}]})"),
        }) {
     SCOPED_TRACE(json);
     write_settings_file(json);
@@ -125,9 +130,13 @@ TEST_F(WorkspaceFile, LoadFailsOnWhatItCannotCreateOrPlace) {
   testing::write_bytes(folder / "data", "");
   EXPECT_THAT(load_workspace(app, library), FailsWith("Not a directory (os error 20)"));
   fs::remove(folder / "data");
-  // A workspace file that cannot be read is not a first start.
+  // A workspace file that cannot be read is not a first start; a FIFO is
+  // refused without waiting for a writer.
   fs::create_directories(file);
   EXPECT_THAT(load_workspace(app, library), FailsWith("Is a directory (os error 21)"));
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  EXPECT_THAT(load_workspace(app, library), FailsWith("Invalid argument (os error 22)"));
   fs::remove(file);
   EXPECT_FALSE(fs::exists(library));
   // A library folder without a parent has no place for its index folder.

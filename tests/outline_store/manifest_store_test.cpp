@@ -277,10 +277,12 @@ TEST(ManifestStore, FailedSavesLeaveTheFileAlone) {
 
 TEST(ManifestStore, AnUnusableDatabaseLeavesTheSaveSuccessful) {
   Root root;
-  fs::create_directories(root.database());
+  // A link at the index folder could lead the database anywhere.
+  fs::create_directories(root.folder / "elsewhere");
+  fs::create_directory_symlink(root.folder / "elsewhere", root.context.index);
   model::Manifest manifest;
   manifest.order[""] = {"a"};
-  EXPECT_FALSE(sync_directory_order(root.context.index, manifest).has_value());
+  EXPECT_THAT(sync_directory_order(root.context.index, manifest), FailsWith("INVALID_PATH"));
   ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt), Succeeds());
   EXPECT_EQ(loaded(root.context).order, manifest.order);
 

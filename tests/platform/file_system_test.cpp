@@ -90,6 +90,10 @@ TEST(FileSystem, ReadIfPresentTellsAMissingFileFromAFailure) {
   EXPECT_EQ(read_file_if_present(folder / "a.md").value(), std::optional<std::string>("bytes"));
   EXPECT_EQ(read_file_if_present(folder / "missing.md").value(), std::nullopt);
   EXPECT_THAT(read_file_if_present(folder / "sub"), testing::FailsStartingWith("Is a directory (os error 21)"));
+  // A FIFO is refused without waiting for a writer.
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+  EXPECT_THAT(read_file_if_present(folder / "pipe"), testing::FailsWith("Invalid argument (os error 22)"));
+  EXPECT_THAT(read_file(folder / "pipe"), testing::FailsWith("Invalid argument (os error 22)"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "search/index.hpp"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "search/blocks.hpp"
@@ -79,8 +81,9 @@ TEST_F(IndexDatabase, OnlyChangedDocumentsAreIndexedAgain) {
 
 TEST_F(IndexDatabase, DeletedOrDamagedDatabaseIsRebuilt) {
   add("a.md", "第一章\n李明\n");
-  enum class Damage { deleted, not_a_database, pages_overwritten };
-  for (const Damage damage : {Damage::deleted, Damage::not_a_database, Damage::pages_overwritten}) {
+  enum class Damage { deleted, not_a_database, pages_overwritten, fifo, folder };
+  for (const Damage damage :
+       {Damage::deleted, Damage::not_a_database, Damage::pages_overwritten, Damage::fifo, Damage::folder}) {
     SCOPED_TRACE(static_cast<int>(damage));
     ASSERT_TRUE(search("李明"));
     const fs::path file = index_folder / index_file_name;
@@ -89,6 +92,12 @@ TEST_F(IndexDatabase, DeletedOrDamagedDatabaseIsRebuilt) {
       fs::remove(file);
     } else if (damage == Damage::not_a_database) {
       testing::write_bytes(file, "this is not a database at all" + std::string(4096, '!'));
+    } else if (damage == Damage::fifo) {
+      fs::remove(file);
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else if (damage == Damage::folder) {
+      fs::remove(file);
+      fs::create_directories(file / "inside");
     } else {
       // The first page (header and schema) stays; the tables' pages do not.
       const std::string bytes = testing::read_bytes(file);
@@ -99,6 +108,14 @@ TEST_F(IndexDatabase, DeletedOrDamagedDatabaseIsRebuilt) {
     EXPECT_EQ(found->total, 1u);
     EXPECT_THAT(column("SELECT path FROM indexed"), ElementsAre("a.md"));
   }
+}
+
+TEST_F(IndexDatabase, AnIndexFolderThatIsALinkIsRefused) {
+  add("a.md", "李明\n");
+  fs::create_directory(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", index_folder);
+  EXPECT_THAT(search("李明"), testing::FailsWith("INVALID_PATH"));
+  EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
 }
 
 TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {

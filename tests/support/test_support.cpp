@@ -1,7 +1,12 @@
 #include "support/test_support.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +22,20 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+TemporaryFoldersInMemory::TemporaryFoldersInMemory() {
+  if (const char* tmpdir = std::getenv("TMPDIR")) previous_ = tmpdir;
+  std::error_code ignored;
+  if (fs::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+}
+
+TemporaryFoldersInMemory::~TemporaryFoldersInMemory() {
+  if (previous_) {
+    ::setenv("TMPDIR", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 void write_bytes(const fs::path& path, std::string_view bytes) {
@@ -55,6 +74,49 @@ bool injected_failure_fired(platform::Operation operation, int nth_call) {
   for (int call = 0; call < nth_call && !pending; ++call) pending = platform::take_injected_failure(operation).has_value();
   platform::clear_injected_failures();
   return !pending;
+}
+
+void InjectedCrash::operator()(const std::function<void()>& attempt) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::inject_signal(operation_, nth_call_, SIGKILL);
+    attempt();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  killed_ = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  ASSERT_TRUE(killed_ || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+}
+
+StoppedChild::StoppedChild(platform::Operation operation, int nth_call, const std::function<bool()>& attempt) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    platform::inject_signal(operation, nth_call, SIGSTOP);
+    ::_exit(attempt() ? 0 : 1);
+  }
+  int status = 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_) {
+    stopped_ = WIFSTOPPED(status);
+    if (!stopped_) pid_ = -1;
+  }
+}
+
+StoppedChild::~StoppedChild() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
+bool StoppedChild::finish() {
+  if (pid_ <= 0) return false;
+  ::kill(pid_, SIGCONT);
+  int status = 0;
+  const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+  pid_ = -1;
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace penwick::testing

@@ -1,6 +1,7 @@
 // Trashing and restoring move the writer's manuscripts: whatever single
 // file-system step fails, every document must still be where the writer can
 // reach it, and the manifest must agree with the disk.
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -108,6 +109,62 @@ TEST(NothingLost, RestoringAFolder) {
       });
 }
 
+// ---- Kills ----
+
+// What every document of the library holds, wherever it lies outside
+// ".novel", sorted.
+std::vector<std::string> documents_in_tree(const SmallLibrary& shelf) {
+  std::vector<std::string> documents;
+  for (auto entry = fs::recursive_directory_iterator(shelf.library_folder()); entry != fs::end(entry); ++entry) {
+    if (entry->path().filename() == ".novel") entry.disable_recursion_pending();
+    if (entry->is_regular_file() && entry->path().extension() == ".md") {
+      documents.push_back(testing::read_bytes(entry->path()));
+    }
+  }
+  std::ranges::sort(documents);
+  return documents;
+}
+
+// After a process was killed anywhere in a trash operation, the next one
+// recovers: every key names an entry in the trash folder, no temporary file
+// is left beside the manifest, and restoring every key brings the whole book
+// back into the tree with its tags, the chapter in its own place.
+void expect_recovered(SmallLibrary& shelf) {
+  ASSERT_THAT(load_materials(shelf.workspace, "managed"), Succeeds());
+  const model::Manifest manifest = shelf.manifest();
+  for (const auto& [key, rel] : manifest.trash) EXPECT_TRUE(fs::exists(shelf.trash_folder() / key)) << key;
+  for (const auto& [key, rel] : manifest.trash) {
+    ASSERT_THAT(restore_from_trash(shelf.workspace, "managed", key), Succeeds()) << key;
+  }
+  EXPECT_EQ(documents_in_tree(shelf), (std::vector<std::string>{"chapter", "notes"}));
+  EXPECT_EQ(testing::read_bytes(shelf.at("Book/Part 1/Chapter.md")), "chapter");
+  for (const std::string& name : testing::folder_names(shelf.library_folder() / ".novel")) {
+    EXPECT_FALSE(name.starts_with(".tmp")) << name;
+  }
+  const model::TagLists tags = shelf.manifest().tags;
+  EXPECT_TRUE(std::ranges::any_of(tags, [](const auto& entry) {
+    return entry.first.ends_with("Notes.md") && entry.second == std::vector<std::string>{"idea"};
+  }));
+}
+
+TEST(KilledAtAnyStep, TrashingAFolder) {
+  testing::sweep_crashes([](testing::InjectedCrash& crash) {
+    SmallLibrary shelf;
+    write_book(shelf);
+    crash([&] { (void)move_to_trash(shelf.workspace, shelf.item("Book/Part 1")); });
+    expect_recovered(shelf);
+  });
+}
+
+TEST(KilledAtAnyStep, RestoringIntoMissingFolders) {
+  testing::sweep_crashes([](testing::InjectedCrash& crash) {
+    SmallLibrary shelf;
+    trash_chapter(shelf);
+    crash([&] { (void)restore_from_trash(shelf.workspace, "managed", "Chapter.md"); });
+    expect_recovered(shelf);
+  });
+}
+
 // A manifest that cannot be saved (read-only by its mode bits) after the
 // entry has moved: the entry goes back and the answer is the save's error.
 class FailingSave : public TrashTest {
@@ -138,8 +195,8 @@ TEST_F(FailingSave, RestoringMovesTheEntryBackAndKeepsTheNewParents) {
 TEST_F(FailingSave, AnInjectedFailureOfTheManifestsRenameIsTheAnswer) {
   write_book(*this);
   const std::string before = testing::read_bytes(manifest_file());
-  // The entry's own move is the first rename; the manifest's is the second.
-  testing::ScopedFailure failure(Operation::rename, 2, EIO);
+  // The manifest's rename comes first; the entry moves only after it.
+  testing::ScopedFailure failure(Operation::rename, 1, EIO);
   EXPECT_THAT(move_to_trash(workspace, item("Book")),
               FailsWith("failed to persist temporary file: " + errors::io_error_text(EIO)));
   expect_book_at(at("Book"));

@@ -128,6 +128,56 @@ TEST_F(PurgeRecovery, LeavesAloneWhatIsNoSettleableStagingFolder) {
   EXPECT_EQ(all_entries(trash_folder()).size(), before.size() - 3);
 }
 
+TEST_F(PurgeRecovery, AStagingFolderLeftBeforeAnythingWasStagedIsRemoved) {
+  fs::create_directories(trash_folder() / ".purge-Norec1");
+  make_staging(".purge-Empty1", "");
+  make_staging(".purge-Broken", "{");
+  ASSERT_THAT(finish_pending_purge(root()), Succeeds());
+  EXPECT_TRUE(fs::is_empty(trash_folder()));
+}
+
+// A trash or restore killed between its two steps leaves a key without its
+// entry; an older run could leave an entry without its key.
+TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
+  write_document("Book/Back.md", "back");
+  write_document("Book/Gone.md", "gone");
+  write_document("Book/Held.md", "held");
+  model::Manifest listed = manifest();
+  listed.order = {{"Book", {"Back.md", "Held.md"}}};
+  listed.tags = {{"Book/Back.md", {"red"}}};
+  replace_manifest(listed);
+  for (std::string_view rel : {"Book/Back.md", "Book/Gone.md", "Book/Held.md"}) {
+    ASSERT_THAT(move_to_trash(workspace, item(rel)), Succeeds());
+  }
+  // Back.md stands in the tree again, Gone.md is nowhere, Held.md lies in a
+  // staging folder whose purge still runs, Orphan.md is listed nowhere.
+  fs::rename(trash_folder() / "Back.md", at("Book/Back.md"));
+  fs::remove(trash_folder() / "Gone.md");
+  const fs::path staging = make_staging(".purge-Runnin", R"({"Held.md":"Book/Held.md"})");
+  fs::rename(trash_folder() / "Held.md", staging / "Held.md");
+  auto holder = platform::LockFile::open_existing(staging / ".penwick-purge.json");
+  ASSERT_THAT(holder, Succeeds());
+  ASSERT_EQ((*holder)->lock_exclusive(platform::LockWait::no_wait), platform::LockAttempt::locked);
+  testing::write_bytes(trash_folder() / "Orphan.md", "orphan");
+  const std::uint64_t generation = manifest().trash_generation;
+
+  ASSERT_THAT(recover_trash(root()), Succeeds());
+  const model::Manifest recovered = manifest();
+  EXPECT_EQ(recovered.trash, (TrashMap{{"Held.md", "Book/Held.md"}, {"Orphan.md", "Orphan.md"}}));
+  EXPECT_EQ(recovered.trash_metadata.size(), 1u);
+  EXPECT_EQ(recovered.tags, (model::TagLists{{"Book/Back.md", {"red"}}}));
+  EXPECT_EQ(recovered.order.at("Book"), std::vector<std::string>{"Back.md"});
+  EXPECT_EQ(recovered.trash_generation, generation + 1);
+
+  // Nothing is left to mend: the manifest stays as it is.
+  const std::string bytes = testing::read_bytes(manifest_file());
+  ASSERT_THAT(recover_trash(root()), Succeeds());
+  EXPECT_EQ(testing::read_bytes(manifest_file()), bytes);
+  auto restored = restore_from_trash(workspace, "managed", "Orphan.md");
+  ASSERT_THAT(restored, Succeeds());
+  EXPECT_EQ(testing::read_bytes(at(restored->rel)), "orphan");
+}
+
 TEST_F(PurgeRecovery, AFailedSettlingAnswersItsErrorAndTheNextRunFinishes) {
   trash_document("A.md", "a", "A.md");
   const fs::path staging = make_staging(".purge-Fail01", R"({"A.md":"A.md","C.md":"C.md"})");

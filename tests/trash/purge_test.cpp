@@ -145,13 +145,14 @@ TEST_F(PurgeTest, WithoutAManifestFileTheTrashHasChanged) {
   fs::remove(manifest_file());
   const std::set<std::string> trash_before = all_entries(trash_folder());
   EXPECT_THAT(purge_trash(root(), Keys{"A.md"}, revision), FailsWith("TRASH_CHANGED"));
-  EXPECT_FALSE(fs::exists(manifest_file()));
   EXPECT_EQ(all_entries(trash_folder()), trash_before);
+  // What lies in the trash folder is listed again, each under its own name.
+  EXPECT_EQ(manifest().trash, (TrashMap{{"A.md", "A.md"}, {"Book", "Book"}, {"C.md", "C.md"}}));
 }
 
-TEST_F(PurgeTest, AnEntryAlreadyGoneIsOnlyUnlisted) {
+TEST_F(PurgeTest, AKeyWhoseEntryIsGoneIsDroppedBeforeThePurgeLooks) {
   fs::remove(trash_folder() / "A.md");
-  ASSERT_THAT(purge_trash(root(), Keys{"A.md"}, current_revision(*this)), Succeeds());
+  EXPECT_THAT(purge_trash(root(), Keys{"A.md"}, current_revision(*this)), FailsWith("TRASH_CHANGED"));
   const model::Manifest after = manifest();
   EXPECT_FALSE(after.trash.contains("A.md"));
   EXPECT_FALSE(after.trash_metadata.contains("A.md"));

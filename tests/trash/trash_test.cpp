@@ -314,16 +314,12 @@ TEST_F(Restoring, StoredRelsThatNameNoEntryAreRefused) {
   EXPECT_FALSE(fs::exists(folder / "outside.md"));
 }
 
-TEST_F(Restoring, AnEntryMissingFromTheTrashFolderFailsAndStaysListed) {
+TEST_F(Restoring, AKeyWhoseEntryIsGoneFromTheTrashFolderIsDropped) {
   ASSERT_THAT(move_to_trash(workspace, item("Intro.md")), Succeeds());
   fs::remove(trash_folder() / "Intro.md");
-  const std::string before = testing::read_bytes(manifest_file());
-  EXPECT_THAT(restore_from_trash(workspace, "managed", "Intro.md"), FailsWith(errors::io_error_text(ENOENT)));
-  EXPECT_EQ(testing::read_bytes(manifest_file()), before);
-  EXPECT_EQ(manifest().trash, (TrashMap{{"Intro.md", "Intro.md"}}));
-
-  fs::remove(trash_folder());
-  EXPECT_THAT(restore_from_trash(workspace, "managed", "Intro.md"), FailsWith(errors::io_error_text(ENOENT)));
+  EXPECT_THAT(restore_from_trash(workspace, "managed", "Intro.md"), FailsWith("MISSING"));
+  EXPECT_TRUE(manifest().trash.empty());
+  EXPECT_TRUE(manifest().trash_metadata.empty());
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// What a killed process of the program can leave in a folder it was working
+// on: temporary files of atomic writes, and the staging folders of moves
+// between roots, splits and library migrations. While its maker runs, each of
+// them is held by a lock on itself, from its creation until it is put in
+// place or removed, so a leftover is one that nobody holds.
+//
+// None of them ever holds the only copy of anything: a temporary file becomes
+// a document only by its rename, a staging folder holds a copy of something
+// that stays where it was until the copy has left the staging folder. So
+// leftovers are removed, never recovered. (A purge's staging folder is
+// another matter: the trash settles it against the manifest.)
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+namespace penwick::platform {
+
+// A prefix followed by exactly this many characters from A-Z, a-z and 0-9.
+struct StagingForm {
+  std::string_view prefix;
+  std::size_t random_characters;
+};
+
+inline constexpr StagingForm temporary_file_form{".tmp", 6};
+inline constexpr StagingForm move_staging_form{".penwick-move-", 6};
+inline constexpr StagingForm split_staging_form{".penwick-split-", 4};
+inline constexpr StagingForm migration_staging_form{".penwick-migration-", 6};
+
+[[nodiscard]] bool has_form(std::string_view name, const StagingForm& form);
+
+// Removes from `folder` (not below it) every regular file of the temporary
+// file's form and every folder of a staging form above that nobody holds.
+// Links are never followed or removed. Nothing is reported: what cannot be
+// removed now stays for the next time.
+void remove_leftovers(const std::filesystem::path& folder);
+
+// Removes the staging folder `folder` (a link is never followed) when nobody
+// holds it and it holds nothing but, at most, a regular file named
+// `file_name`: a staging folder that its maker left before anything was put
+// into it. Nothing is reported; a folder that is not removed stays as it is.
+void remove_if_abandoned(const std::filesystem::path& folder, std::string_view file_name);
+
+}  // namespace penwick::platform

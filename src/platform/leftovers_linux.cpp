@@ -1,0 +1,94 @@
+// Linux implementation of removing leftovers, and of the hold that every
+// temporary file and staging folder keeps on itself: an exclusive flock on its
+// own descriptor, which the kernel drops when its maker dies.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
+#include "platform/system_call.hpp"
+
+namespace penwick::platform {
+namespace {
+
+bool is_random_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+constexpr StagingForm staging_forms[] = {move_staging_form, split_staging_form, migration_staging_form};
+
+bool is_leftover(const FolderEntry& entry) {
+  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form);
+  if (entry.kind != EntryKind::folder) return false;
+  return std::ranges::any_of(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
+}
+
+// Removes the entry unless someone holds it. The lock is taken on what was
+// opened, and the name must still lead there when it is removed.
+void remove_unless_held(const fs::path& path, EntryKind kind) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (kind == EntryKind::folder ? O_DIRECTORY : 0);
+  const int descriptor = ::open(path.c_str(), flags);
+  if (descriptor < 0) return;
+  struct stat opened {};
+  struct stat named {};
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    // Removed while locked: a maker that opened it in the meantime finds it
+    // gone once it gets the lock (hold_new_entry) and starts afresh.
+    (void)(kind == EntryKind::folder ? remove_tree(path) : remove_file(path));
+  }
+  ::close(descriptor);
+}
+
+}  // namespace
+
+bool has_form(std::string_view name, const StagingForm& form) {
+  if (!name.starts_with(form.prefix) || name.size() != form.prefix.size() + form.random_characters) return false;
+  return std::ranges::all_of(name.substr(form.prefix.size()), is_random_character);
+}
+
+void remove_leftovers(const fs::path& folder) {
+  // Listed past the failure-injection seam: nothing here may fail an
+  // operation, so a failure injected here would test nothing.
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  auto entries = entries_of(descriptor);
+  ::close(descriptor);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    if (is_leftover(entry)) remove_unless_held(folder / entry.name, entry.kind);
+  }
+}
+
+void remove_if_abandoned(const fs::path& folder, std::string_view file_name) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+    auto entries = list_folder(folder);
+    const bool abandoned = entries && std::ranges::all_of(*entries, [&](const FolderEntry& entry) {
+      return entry.name == file_name && entry.kind == EntryKind::regular;
+    });
+    if (abandoned && (entries->empty() || remove_file(folder / std::string(file_name)))) {
+      (void)remove_empty_folder(folder);
+    }
+  }
+  ::close(descriptor);
+}
+
+bool hold_new_entry(int descriptor) {
+  int result;
+  do {
+    result = ::flock(descriptor, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  // Where the file system keeps no locks, the entry simply goes unheld.
+  if (result != 0) return true;
+  struct stat status {};
+  return ::fstat(descriptor, &status) != 0 || status.st_nlink > 0;
+}
+
+}  // namespace penwick::platform
