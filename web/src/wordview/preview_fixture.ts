@@ -60,7 +60,8 @@ export function pages_of(count: number) {
   };
 }
 
-export function open_preview(count = 40, caret = 0) {
+/** A preview of `count` pages over a fake editor; `opened` false leaves opening to the view. */
+export function open_preview(count = 40, caret = 0, opened = true) {
   const commands = new FakeCommands()
     .on("prepare_word", () => layout_of(count))
     .on("word_pages", pages_of(count))
@@ -80,6 +81,6 @@ export function open_preview(count = 40, caret = 0) {
     mapped = range;
     model.take_selection();
   };
-  model.open({ mapped: () => mapped });
+  if (opened) model.open({ mapped: () => mapped });
   return { model, commands, editor, store, edits, select_in_sheets };
 }
