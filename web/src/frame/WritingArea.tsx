@@ -1,5 +1,6 @@
 import type { RefObject } from "react";
 import type { RootModel } from "../workbench/root_model";
+import { WordPreviewHost } from "../wordview/WordPreviewHost";
 import { EditorBar } from "./EditorBar";
 import { EmptyEditor } from "./EmptyEditor";
 import { Notices } from "./Notices";
@@ -18,6 +19,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
       <div className="writing-body" data-inspector={String(derived.writingView && state.inspector)}>
         <div className="page-content">
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
+          {derived.writingView && state.mode === "word" && doc !== null && <WordPreviewHost root={root} />}
           {derived.writingView && !doc && <EmptyEditor root={root} />}
         </div>
       </div>

@@ -27,6 +27,8 @@ export interface EditorSession {
   persistPosition(): void;
   destroy(): void;
   caret(): number;
+  /** Puts the caret at a position and shows it. */
+  jump(position: number): void;
   text(): string;
   focus(): void;
   hasFocus(): boolean;

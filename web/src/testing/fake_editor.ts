@@ -36,6 +36,9 @@ export class FakeEditor implements EditorSession {
   caret() {
     return 7;
   }
+  jump(position: number) {
+    this.log.push(["jump", position]);
+  }
   text() {
     return "未保存的正文";
   }

@@ -162,6 +162,20 @@ describe("modes", () => {
     expect(h.root.state.mode).toBe("edit");
   });
 
+  it("leaves the Word view for the editor at a position, and sends heading jumps to the view it shows", async () => {
+    const h = await started();
+    h.views.add("word");
+    await h.root.set_mode("word");
+    h.root.jump_to_heading(42);
+    expect(h.root.state.wordTarget).toEqual({ at: h.controller.doc, from: 42 });
+    h.root.edit_at(17);
+    h.run_frames();
+    expect([h.root.state.mode, h.root.state.wordTarget, editor(h).log.slice(-2)]).toEqual(["edit", null, [["preview", false], ["jump", 17]]]);
+    h.root.jump_to_heading(5);
+    h.run_frames();
+    expect([h.root.state.wordTarget, editor(h).log.at(-1)]).toEqual([null, ["jump", 5]]);
+  });
+
   it("starts a new document in edit mode after closing the page and the name dialog", async () => {
     const h = await started();
     h.views.add("guide");

@@ -43,6 +43,8 @@ export class RootModel {
   contextHost: HTMLElement | null = null;
   leaveGuard: ((step: () => void) => void) | null = null;
   queryFocus: (() => void) | null = null;
+  /** Filled by the Word preview: the manuscript range its selection stands for, or null. */
+  rangeReader: (() => { anchor: number; head: number } | null) | null = null;
 
   private navigation = 0;
   private modeCounter = 0;
@@ -199,6 +201,24 @@ export class RootModel {
     if (ticket !== this.modeCounter || this.controller.session !== session) return;
     this.update({ materials: null, wordTarget: null, mode });
     if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
+  };
+
+  /** Leaves the Word preview for the editor with the caret at `position`. */
+  edit_at = (position: number): void => {
+    this.modeCounter++;
+    const session = this.controller.session;
+    this.update({ wordTarget: null, mode: "edit" });
+    this.deps.page.next_frame(() => {
+      if (this.controller.session === session) session?.jump(position);
+    });
+  };
+
+  /** A heading chosen in the details panel: shown in the Word preview there, else in the editor. */
+  jump_to_heading = (from: number): void => {
+    const doc = this.controller.doc;
+    const in_word = this.state.mode === "word" && doc !== null;
+    this.update({ page: null, materials: null, ...(in_word ? { wordTarget: { at: doc, from } } : {}) });
+    if (!in_word) this.deps.page.next_frame(() => this.controller.session?.jump(from));
   };
 
   new_document = (folder: Item = this.controller.dir): void =>

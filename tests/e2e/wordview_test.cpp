@@ -1,0 +1,161 @@
+// The Word preview in the real window: a 40-page manuscript on disk is shown
+// as sheets, paged with the arrow keys, and left again by a double click on a
+// word, which puts the caret right before it in the file; a selection dragged
+// in a sheet from plain into bold text stands for its manuscript source,
+// emphasis markers included.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+#include "support/test_support.hpp"
+
+// A namespace of its own: the window tests are compiled together, and their helpers' names would meet.
+namespace penwick::e2e::word_window {
+namespace {
+
+using penwick::testing::TempFolder;
+
+const std::string marker_line = "第66行 **粗体字** Zqxmarker 之后的文字。";
+
+// One short paragraph per line, so each page holds the same lines; line 66 lies on the third page.
+std::string forty_pages() {
+  std::string text;
+  for (int line = 1; line <= 1200; ++line) {
+    text += line == 66 ? marker_line : "第" + std::to_string(line) + "行，春风又绿江南岸，明月何时照我还。";
+    text += '\n';
+  }
+  return text;
+}
+
+// The file's line that holds the marker, to show what a failed step wrote.
+std::string marked_line(const fs::path& file) {
+  const std::string text = penwick::testing::read_bytes(file);
+  const auto at = text.find("Zqxmarker");
+  if (at == std::string::npos) return text.substr(0, 400);
+  const auto begin = text.rfind('\n', at) + 1;
+  return text.substr(begin, text.find('\n', at) - begin);
+}
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+Point point_of(AppRun& app, const std::string& expression) {
+  const auto box = app.eval_value("const box = " + expression +
+                                  "; return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];");
+  return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
+}
+
+// The rectangle of `count` characters of the drawn marker line from visible index `at`.
+std::string characters_box(int at, int count) {
+  return "(() => { const line = [...document.querySelectorAll('.paper-line')].find(l => l.textContent.includes('Zqxmarker'));"
+         " const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT); const range = document.createRange();"
+         " let seen = 0; for (let node = walker.nextNode(); node; node = walker.nextNode()) {"
+         " const length = node.data.length;"
+         " if (seen <= " + std::to_string(at) + " && " + std::to_string(at) + " < seen + length) range.setStart(node, " +
+         std::to_string(at) + " - seen);"
+         " if (seen < " + std::to_string(at + count) + " && " + std::to_string(at + count) + " <= seen + length) range.setEnd(node, " +
+         std::to_string(at + count) + " - seen); seen += length; } return range.getBoundingClientRect(); })()";
+}
+
+void pointer(AppRun& app, const std::string& actions) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + actions));
+}
+
+void move_to(AppRun& app, Point at, const std::string& then) {
+  pointer(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
+}
+
+void click(AppRun& app, const std::string& selector) {
+  move_to(app, point_of(app, "document.querySelector('" + selector + "').getBoundingClientRect()"), "click 1");
+}
+
+// Chooses a view mode by its tab. A click that lands while the document is
+// still being opened may be taken by the opening; it is given once more.
+void choose_mode(AppRun& app, const std::string& mode) {
+  const std::string chosen = "document.querySelector('[data-format=" + mode + "]').getAttribute('aria-pressed') === 'true'";
+  click(app, "[data-format=" + mode + "]");
+  if (!app.page_eventually(chosen, 5s)) click(app, "[data-format=" + mode + "]");
+  ASSERT_TRUE(app.page_eventually(chosen));
+}
+
+void wait_ready(AppRun& app) {
+  const bool ready = app.page_eventually(
+      "document.querySelector('.word-preview')?.dataset.ready === 'true' && "
+      "document.querySelector('.paper-line') !== null");
+  ASSERT_TRUE(ready) << app.eval(
+      "const preview = document.querySelector('.word-preview'); "
+      "return preview ? JSON.stringify(preview.dataset) + preview.querySelector('.word-stage').textContent.slice(0, 200) : 'no preview';");
+  if (!ready) screenshot("wordview-not-ready");
+}
+
+TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path book = profile.library() / "长篇.md";
+  fs::create_directories(profile.library());
+  penwick::testing::write_bytes(book, forty_pages());
+  AppRun app(profile);
+  ASSERT_TRUE(app.page_eventually(
+      "[...document.querySelectorAll('.tree-row')].some(row => row.textContent.startsWith('第1行')) && "
+      "document.querySelector('.cm-content')?.textContent.length > 0"));
+  move_to(app, point_of(app, "[...document.querySelectorAll('.tree-row')].find(row => row.textContent.startsWith('第1行')).getBoundingClientRect()"),
+          "click 1");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content').textContent.startsWith('第1行')"));
+
+  // DOCX, then two pages on with the arrow keys: the marker's page.
+  ASSERT_NO_FATAL_FAILURE(choose_mode(app, "word"));
+  ASSERT_NO_FATAL_FAILURE(wait_ready(app));
+  EXPECT_EQ(app.eval("return Number(document.querySelector('.page-total').textContent.slice(2)) >= 40;"), "true");
+  app.eval("document.querySelector('.word-stage').focus(); return null;");
+  pointer(app, "key --clearmodifiers Right Right");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"跳转到页\"]').value === '3'"));
+  EXPECT_TRUE(app.page_eventually(
+      "document.querySelector('.paper-frame[data-page=\"3\"]')?.textContent.includes('Zqxmarker') && "
+      "document.querySelector('.word-preview').dataset.ready === 'true'"));
+  screenshot("wordview-paged");
+
+  // A double click on the marker word leaves for the editor with the caret right before it.
+  move_to(app, point_of(app, characters_box(9, 9)), "click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.word-preview') === null && !document.querySelector('.editor-host').hidden"));
+  static_cast<void>(run_command("xdotool type --delay 20 'X'"));
+  EXPECT_TRUE(eventually([&] { return file_contains(book, "**粗体字** XZqxmarker"); }, 30s)) << marked_line(book);
+
+  // Back in the preview, continuous: a drag from the plain "行" into the bold "体" selects their source.
+  ASSERT_NO_FATAL_FAILURE(choose_mode(app, "word"));
+  ASSERT_NO_FATAL_FAILURE(wait_ready(app));
+  click(app, "[data-display=continuous]");
+  EXPECT_TRUE(app.page_eventually(
+      "document.querySelector('.word-preview').dataset.display === 'continuous' && "
+      "localStorage.getItem('penwick11.wordDisplay') === '\"continuous\"'"));
+  ASSERT_NO_FATAL_FAILURE(wait_ready(app));
+  // The sheets scroll back to the reading page and fetch its batch: drag once the marker line stands still.
+  std::string last_box;
+  EXPECT_TRUE(eventually([&] {
+    const std::string box = app.eval("const box = " + characters_box(3, 4) + "; return [box.left, box.top, box.right];");
+    const bool still = box == last_box && box != "[0,0,0]";
+    last_box = box;
+    return still;
+  }));
+  screenshot("wordview-continuous");
+  const auto from = app.eval_value("const box = " + characters_box(3, 1) + "; return [Math.round(box.left + 2), Math.round(box.y + box.height / 2)];");
+  const auto to = app.eval_value("const box = " + characters_box(6, 1) + "; return [Math.round(box.right - 2), Math.round(box.y + box.height / 2)];");
+  const int y = static_cast<int>(from.items()[1].number());
+  const int x_from = static_cast<int>(from.items()[0].number());
+  const int x_to = static_cast<int>(to.items()[0].number());
+  move_to(app, {x_from, y},
+          "mousedown 1 mousemove_relative --sync 10 0 sleep 0.2 mousemove --sync --window " + app.window_id() + " " +
+              std::to_string(x_to) + " " + std::to_string(y) + " sleep 0.2 mouseup 1");
+  EXPECT_EQ(app.eval("return getSelection().toString();"), "\"行 粗体\"");
+
+  // The editor took that range: typing over it replaces the source from "行" to "体", markers included.
+  ASSERT_NO_FATAL_FAILURE(choose_mode(app, "edit"));
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
+  static_cast<void>(run_command("xdotool type --delay 20 'Y'"));
+  EXPECT_TRUE(eventually([&] { return file_contains(book, "第66Y字** XZqxmarker"); }, 30s)) << marked_line(book);
+}
+
+}  // namespace
+}  // namespace penwick::e2e::word_window
