@@ -8,6 +8,7 @@ import "./look/caption.css";
 import "./look/sidebar.css";
 import "./look/overlays.css";
 import "./look/editor.css";
+import "./look/materials.css";
 // The mind-map view starts this export; until it lands the import keeps the worker in the build.
 import "./mindmap/export/export_map";
 import { install_bridge } from "./shell/bridge";
