@@ -1,4 +1,5 @@
 import type { RefObject } from "react";
+import { ChaptersView } from "../chapters/ChaptersView";
 import { MaterialsView } from "../materials/MaterialsView";
 import type { RootModel } from "../workbench/root_model";
 import { EditorBar } from "./EditorBar";
@@ -21,6 +22,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
           {derived.writingView && !doc && <EmptyEditor root={root} />}
           <MaterialsView root={root} />
+          <ChaptersView root={root} />
         </div>
       </div>
     </section>
