@@ -1,44 +1,24 @@
 // @vitest-environment jsdom
-import { act, createRef, useSyncExternalStore } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { act } from "react";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Heading } from "../client/records";
-import { Frame } from "../frame/Frame";
 import { library_tree, outcome_of, settled } from "../testing/controller_fixture";
-import { type Rendered, flush_effects, render } from "../testing/render";
-import { type RootFixture, started } from "../testing/root_fixture";
+import { type FrameView, frame_view } from "../testing/frame_view";
+import { flush_effects } from "../testing/render";
+import { started } from "../testing/root_fixture";
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
-
-let view: Rendered | null = null;
+let shown: FrameView | null = null;
 afterEach(async () => {
-  await view?.unmount();
-  view = null;
+  await shown?.view.unmount();
+  shown = null;
 });
-
-function Subscribed({ h }: { h: RootFixture }) {
-  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
-  useSyncExternalStore(h.root.subscribe, () => h.root.version);
-  return <Frame root={h.root} host={createRef<HTMLDivElement>()} />;
-}
 
 async function page(kind: "split" | "manage") {
   const h = await started();
   h.views.add(kind);
-  view = await render(<Subscribed h={h} />);
+  shown = await frame_view(h);
   await act(async () => h.root.open_page(kind));
-  const $ = (selector: string) => view!.container.querySelector<HTMLElement>(selector);
-  const $$ = (selector: string) => [...view!.container.querySelectorAll<HTMLElement>(selector)];
-  const click = async (element: HTMLElement | null | undefined) => {
-    await act(async () => element?.click());
-    await flush_effects();
-  };
-  return { h, $, $$, click };
+  return { h, ...shown };
 }
 
 const heading = (from: number, level: number, title: string): Heading => ({ from, line: 1, level, title });

@@ -1,36 +1,22 @@
 // @vitest-environment jsdom
-import { act, createRef, useSyncExternalStore } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { act } from "react";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Change } from "../client/records";
-import { Frame } from "../frame/Frame";
+import { type FrameView, frame_view } from "../testing/frame_view";
 import { MemoryStore } from "../testing/memory_store";
-import { type Rendered, flush_effects, render } from "../testing/render";
-import { type RootFixture, started } from "../testing/root_fixture";
+import { flush_effects } from "../testing/render";
+import { started } from "../testing/root_fixture";
 import { draft_key } from "./idea_draft";
 import type { Materials } from "./records";
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
-
-let view: Rendered | null = null;
+let shown: FrameView | null = null;
 afterEach(async () => {
-  await view?.unmount();
-  view = null;
+  await shown?.view.unmount();
+  shown = null;
 });
 
 const MARKUP = "<img src=x onerror=alert(1)>&amp;";
 const PAGE = 16384;
-
-function Subscribed({ h }: { h: RootFixture }) {
-  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
-  useSyncExternalStore(h.root.subscribe, () => h.root.version);
-  return <Frame root={h.root} host={createRef<HTMLDivElement>()} />;
-}
 
 /** The frame with a materials page open over a library whose materials are given. */
 async function opened(kind: "notes" | "tags" | "trash", fields: Partial<Materials>, store = new MemoryStore()) {
@@ -38,15 +24,10 @@ async function opened(kind: "notes" | "tags" | "trash", fields: Partial<Material
   for (const name of ["notes", "tags", "trash"] as const) h.views.add(name);
   const materials: Materials = { notes: [], tags: {}, trash: {}, revision: "r".repeat(64), ...fields };
   h.commands.on("materials", () => structuredClone(materials));
-  view = await render(<Subscribed h={h} />);
+  shown = await frame_view(h);
   await act(async () => h.root.open_page(kind));
   await flush_effects();
-  const $ = (selector: string) => view!.container.querySelector<HTMLElement>(selector);
-  const $$ = (selector: string) => [...view!.container.querySelectorAll<HTMLElement>(selector)];
-  const click = async (element: HTMLElement | null | undefined) => {
-    await act(async () => element?.click());
-    await flush_effects();
-  };
+  const { $, $$, click } = shown;
   const button = (text: string) => $$("button").find((candidate) => candidate.textContent === text);
   return { h, $, $$, click, button };
 }
@@ -141,13 +122,28 @@ describe("ideas page", () => {
     expect(button("取消编辑")).toBeUndefined();
   });
 
+  it("builds a fresh page with that root's draft when the middle column's picker chooses another root", async () => {
+    const store = new MemoryStore({ [draft_key("managed")]: JSON.stringify({ text: "文稿箱的念头" }), [draft_key("m2")]: JSON.stringify({ text: "别处的念头" }) });
+    const { $, h } = await opened("notes", {}, store);
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("文稿箱的念头");
+    await act(async () => {
+      const picker = $(".context-middle .scope-picker select") as HTMLSelectElement;
+      picker.value = JSON.stringify(["m2", ""]);
+      picker.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await flush_effects();
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("别处的念头");
+    expect($(".materials-root")?.textContent).toBe("b");
+    expect(h.commands.named("materials").at(-1)).toEqual({ root: "m2" });
+  });
+
   it("shows the command's text when the root cannot be read", async () => {
     const h = await started();
     h.views.add("notes");
     h.commands.fail("materials", "ACCESS: 文件夹不可用");
-    view = await render(<Subscribed h={h} />);
+    shown = await frame_view(h);
     await act(async () => h.root.open_page("notes"));
     await flush_effects();
-    expect(view.container.querySelector("[role=alert]")?.textContent).toBe("ACCESS: 文件夹不可用");
+    expect(shown.$("[role=alert]")?.textContent).toBe("ACCESS: 文件夹不可用");
   });
 });
