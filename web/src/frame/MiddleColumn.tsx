@@ -1,5 +1,5 @@
 import type { RootModel } from "../workbench/root_model";
-import { ScopePicker } from "./ScopePicker";
+import { ScopePicker } from "../manuscripts/ScopePicker";
 import { PLACES } from "./Sidebar";
 
 /**
