@@ -9,6 +9,8 @@ import "./look/sidebar.css";
 import "./look/overlays.css";
 import "./look/editor.css";
 import "./look/wordview.css";
+import "./look/materials.css";
+import "./look/chapters.css";
 // The mind-map view starts this export; until it lands the import keeps the worker in the build.
 import "./mindmap/export/export_map";
 import { install_bridge } from "./shell/bridge";

@@ -38,6 +38,14 @@ export function write_key(key: string, value: string, store: KeyStore | null = p
   }
 }
 
+export function remove_key(key: string, store: KeyStore | null = page_storage()): void {
+  try {
+    store?.removeItem(key);
+  } catch {
+    // An unavailable store keeps nothing to remove.
+  }
+}
+
 export function read_pref(name: string, fallback: unknown, store: KeyStore | null = page_storage()): unknown {
   const text = read_key(PREF_PREFIX + name, store);
   if (text === null) return fallback;

@@ -1,4 +1,5 @@
 import type { RootModel } from "../workbench/root_model";
+import { ScopePicker } from "../manuscripts/ScopePicker";
 import { PLACES } from "./Sidebar";
 
 /**
@@ -7,7 +8,7 @@ import { PLACES } from "./Sidebar";
  * pane, the list and the details fill it as they land.
  */
 export function MiddleColumn({ root }: { root: RootModel }) {
-  const { state, derived } = root;
+  const { state, derived, controller } = root;
   const context = state.materials ?? (state.page === "atlas" ? "atlas" : null);
   const heading = PLACES.find((place) => place.kind === context)?.label[state.prefs.en ? 1 : 0];
   return (
@@ -16,6 +17,15 @@ export function MiddleColumn({ root }: { root: RootModel }) {
         <div className="context-middle" data-context={context}>
           <div className="middle-head">
             <h2>{heading}</h2>
+            {state.materials && (
+              <ScopePicker
+                dir={{ root: controller.dir.root, rel: "" }}
+                tree={controller.tree}
+                select={(item) => controller.setDirectory(item)}
+                rootsOnly
+                en={state.prefs.en}
+              />
+            )}
           </div>
           <div
             className="context-host"

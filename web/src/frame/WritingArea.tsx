@@ -1,4 +1,6 @@
 import type { RefObject } from "react";
+import { ChaptersView } from "../chapters/ChaptersView";
+import { MaterialsView } from "../materials/MaterialsView";
 import type { RootModel } from "../workbench/root_model";
 import { WordPreviewHost } from "../wordview/WordPreviewHost";
 import { EditorBar } from "./EditorBar";
@@ -21,6 +23,8 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
           {derived.writingView && state.mode === "word" && doc !== null && <WordPreviewHost root={root} />}
           {derived.writingView && !doc && <EmptyEditor root={root} />}
+          <MaterialsView root={root} />
+          <ChaptersView root={root} />
         </div>
       </div>
     </section>

@@ -21,7 +21,11 @@ export interface EditorSession {
   readonly at: Item;
   readonly isDirty: boolean;
   readonly frozen: boolean;
+  /** The revision of the text last saved. */
+  readonly revision: string;
   flush(): Promise<void>;
+  /** The statistics and headings of the current text, once the worker has counted it. */
+  analysis(): Promise<Metrics>;
   freeze(on: boolean): void;
   preview(on: boolean): void;
   persistPosition(): void;

@@ -1,3 +1,4 @@
+import type { Heading, Metrics } from "../client/records";
 import type { EditorOptions } from "../editor/manuscript_editor";
 import type { EditorSession, HistoryStep } from "../library/library_controller";
 
@@ -8,7 +9,11 @@ export class FakeEditor implements EditorSession {
   frozen = false;
   focused = false;
   flush_failure: string | null = null;
-  constructor(readonly options: EditorOptions) {}
+  revision: string;
+  headings: Heading[] = [];
+  constructor(readonly options: EditorOptions) {
+    this.revision = options.revision;
+  }
   get at() {
     return this.options.at;
   }
@@ -19,6 +24,10 @@ export class FakeEditor implements EditorSession {
     this.log.push(["flush"]);
     if (this.flush_failure) throw new Error(this.flush_failure);
     this.dirty = false;
+  }
+  async analysis(): Promise<Metrics> {
+    this.log.push(["analysis"]);
+    return { words: 0, characters: 0, lines: 1, headings: this.headings };
   }
   freeze(on: boolean) {
     this.frozen = on;

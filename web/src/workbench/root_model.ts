@@ -64,6 +64,15 @@ export class RootModel {
     return this.deps.controller;
   }
 
+  /** The command client and the store, for the views the root hands them to. */
+  get call(): CallCommand {
+    return this.deps.call;
+  }
+
+  get store(): KeyStore | null {
+    return this.deps.store;
+  }
+
   get derived(): Derived {
     return derive(this.state, this.controller.tree, this.controller.dir);
   }

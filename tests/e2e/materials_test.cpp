@@ -1,0 +1,228 @@
+// Ideas, trash, chapter split and chapter management in the real window,
+// checked on disk: an idea saved and a draft kept over a restart, a trashed
+// manuscript paged, restored byte for byte and purged, a manuscript split into
+// chapter files that join back into it, and a folder reordered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
+#include "harness.hpp"
+#include "json/reader.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::TempFolder;
+using penwick::testing::read_bytes;
+using penwick::testing::write_bytes;
+
+// A JavaScript string literal of `text` (the texts here hold no quote or backslash).
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+void click_button(AppRun& app, const std::string& text) {
+  app.eval("[...document.querySelectorAll('button')].find((b) => b.textContent === " + quoted(text) + ").click(); return null;");
+}
+
+// A real click of the pointer on the centre of the first element matching `selector`.
+void pointer_click(AppRun& app, const std::string& selector) {
+  const auto box = app.eval_value("const box = document.querySelector(" + quoted(selector) +
+                                  ").getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
+                                  "Math.round(box.y + box.height / 2)];");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " mousemove --window " + app.window_id() + " " +
+                                std::to_string(static_cast<int>(box.items()[0].number())) + " " +
+                                std::to_string(static_cast<int>(box.items()[1].number())) + " click 1"));
+}
+
+void type_keys(AppRun& app, const std::string& text) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 20 '" + text + "'"));
+}
+
+void menu(AppRun& app, const std::string& id) { app.eval("window.__penwickEmit('writer-menu', " + quoted(id) + "); return null;"); }
+
+void open_place(AppRun& app, const std::string& label) {
+  app.eval("document.querySelector('.place[aria-label=\"" + label + "\"]').click(); return null;");
+}
+
+json::Value manifest(const Profile& profile) {
+  auto parsed = json::parse_json(read_bytes(profile.library() / ".novel" / "manifest.json"));
+  return parsed ? *parsed : json::Value{};
+}
+
+std::vector<std::string> strings_of(const json::Value* list) {
+  std::vector<std::string> strings;
+  if (list && list->is(json::Kind::array))
+    for (const auto& item : list->items()) strings.push_back(item.string());
+  return strings;
+}
+
+std::vector<std::string> notes(const Profile& profile) {
+  const auto stored = manifest(profile);
+  return strings_of(stored.is(json::Kind::object) ? json::find_member(stored, "notes") : nullptr);
+}
+
+// Every file below `folder`, in the order of their numbered names (the plan's order).
+std::vector<fs::path> split_files(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::ranges::sort(files, {}, [](const fs::path& file) { return file.filename().string(); });
+  return files;
+}
+
+std::string joined(const std::vector<fs::path>& files) {
+  std::string bytes;
+  for (const auto& file : files) bytes += read_bytes(file);
+  return bytes;
+}
+
+const std::string two_volumes =
+    "\xEF\xBB\xBF"
+    "长河 前言\r\n\r\n# 第一卷 风起\r\n\r\n## 第一章 雨\r\n正文一。\r\n\r\n## 第二章 风\r\n正文二。\r\n\r\n"
+    "# 第二卷 云涌\r\n\r\n## 第三章 云\r\n正文三。\r\n\r\n## 第四章 雷\r\n正文四。\r\n\r\n## 第五章 电\r\n正文五。\r\n";
+
+void wait_for_welcome(AppRun& app) {
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信')"));
+}
+
+void check_trash(AppRun& app, const Profile& profile, const std::string& long_text) {
+  const fs::path long_file = profile.library() / "长稿.md";
+  app.eval(R"(await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
+               body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel: '长稿.md'}}})}); return null;)");
+  ASSERT_FALSE(fs::exists(long_file));
+  open_place(app, "废纸篓");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.trash-entry') !== null"));
+  app.eval("document.querySelector('.trash-entry').click(); return null;");
+  const auto page_is = [&](int number, int bytes) {
+    return app.page_eventually("document.querySelector('.trash-page-number')?.textContent === '" + std::to_string(number) +
+                               "' && document.querySelector('.trash-text').textContent.length === " + std::to_string(bytes));
+  };
+  EXPECT_TRUE(page_is(1, 16384));
+  click_button(app, "下一页");
+  EXPECT_TRUE(page_is(2, 16384));
+  click_button(app, "下一页");
+  EXPECT_TRUE(page_is(3, 7232));
+  click_button(app, "上一页");
+  EXPECT_TRUE(page_is(2, 16384));
+  click_button(app, "上一页");
+  EXPECT_TRUE(page_is(1, 16384));
+  screenshot("materials-trash-preview");
+
+  click_button(app, "还原");
+  EXPECT_TRUE(eventually([&] { return fs::exists(long_file); }));
+  EXPECT_EQ(read_bytes(long_file), long_text);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
+
+  app.eval(R"(for (const rel of ['长稿.md', '草稿.md'])
+                await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
+                  body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel}}})});
+              return null;)");
+  open_place(app, "灵感箱");
+  open_place(app, "废纸篓");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 2"));
+  click_button(app, "清空废纸篓");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.purge-confirm') !== null"));
+  click_button(app, "确认清空");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
+  const fs::path trash = profile.library() / ".novel" / "trash";
+  EXPECT_TRUE(!fs::exists(trash) || fs::is_empty(trash));
+}
+
+void check_split(AppRun& app, const Profile& profile) {
+  app.eval("document.querySelector('[data-tree-rel=\"两卷.md\"]').click(); return null;");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.includes('第五章 电')"));
+  menu(app, "split");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.split-parts li').length === 8"));
+  screenshot("materials-split-preview");
+  pointer_click(app, ".split-page .primary");
+  const fs::path first = profile.library() / "两卷-分章";
+  ASSERT_TRUE(eventually([&] { return fs::exists(first); }));
+  const auto files = split_files(first);
+  ASSERT_EQ(files.size(), 8u);
+  EXPECT_EQ(files[0].parent_path().filename(), "000 卷前");
+  EXPECT_EQ(files[1].parent_path().filename(), "001 第一卷 风起");
+  EXPECT_EQ(files[4].filename(), "0005 第二卷 云涌.md");
+  EXPECT_EQ(files[4].parent_path().filename(), "002 第二卷 云涌");
+  EXPECT_EQ(joined(files), two_volumes);
+
+  // Keys pressed right after the click either reach the text before the cuts are taken or wait for the answer.
+  // The first split's folder is the current one now, so the second goes inside it.
+  menu(app, "split");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.split-parts li').length === 8"));
+  pointer_click(app, ".split-page .primary");
+  type_keys(app, "typed while splitting ");
+  const fs::path second = first / "两卷-分章";
+  ASSERT_TRUE(eventually([&] { return fs::exists(second); }))
+      << app.eval("return document.querySelector('.error-banner')?.textContent ?? null;");
+  const auto cut = split_files(second);
+  ASSERT_EQ(cut.size(), 8u);
+  for (std::size_t i = 1; i < cut.size(); ++i) EXPECT_TRUE(read_bytes(cut[i]).starts_with("#")) << cut[i];
+}
+
+// The details panel's action opens chapter management; a build without it skips this.
+TEST(Materials, ChapterManagementReordersAFolder) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library() / "排序");
+  for (const char* chapter : {"第一章", "第二章", "第三章"})
+    write_bytes(profile.library() / "排序" / (std::string(chapter) + ".md"), std::string("# ") + chapter + "\n");
+  AppRun app(profile);
+  wait_for_welcome(app);
+  app.eval("document.querySelector('[data-tree-rel=\"排序\"]').click(); return null;");
+  app.eval("document.querySelector('[data-tree-rel=\"排序/第一章.md\"]')?.click(); return null;");
+  if (app.eval("return [...document.querySelectorAll('button')].some((b) => b.textContent.includes('卷章管理'));") != "true")
+    GTEST_SKIP() << "no action opens chapter management in this build";
+  app.eval("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('卷章管理')).click(); return null;");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.chapter-row').length === 3"));
+  // The first entry goes below the second: the folder's order is the tree's first three names in that order.
+  const auto shown = app.eval_value("return [...document.querySelectorAll('.chapter-name')].map((b) => b.title.slice(3));");
+  ASSERT_EQ(shown.items().size(), 3u);
+  const std::vector<std::string> moved{shown.items()[1].string(), shown.items()[0].string(), shown.items()[2].string()};
+  app.eval("document.querySelector('.chapter-move').parentElement.querySelectorAll('.chapter-move')[1].click(); return null;");
+  const std::string expected_rels = "'排序/" + moved[0] + ",排序/" + moved[1] + ",排序/" + moved[2] + "'";
+  EXPECT_TRUE(app.page_eventually("[...document.querySelectorAll('.chapter-name')].map((b) => b.title).join() === " + expected_rels));
+  EXPECT_TRUE(app.page_eventually(
+      "[...document.querySelectorAll('[data-tree-rel^=\"排序/\"]')].map((b) => b.dataset.treeRel).join() === " + expected_rels));
+  const auto stored = manifest(profile);
+  const auto* order = json::find_member(stored, "order");
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(strings_of(json::find_member(*order, "排序")), moved);
+}
+
+TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const std::string long_text(40000, 'a');
+  fs::create_directories(profile.library());
+  write_bytes(profile.library() / "长稿.md", long_text);
+  write_bytes(profile.library() / "两卷.md", two_volumes);
+  write_bytes(profile.library() / "草稿.md", "一页草稿\n");
+  {
+    AppRun app(profile);
+    wait_for_welcome(app);
+    open_place(app, "灵感箱");
+    ASSERT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea') !== null"));
+    app.eval("document.querySelector('.idea-composer textarea').focus(); return null;");
+    type_keys(app, "rain at night");
+    ASSERT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea').value === 'rain at night'"));
+    click_button(app, "保存灵感");
+    EXPECT_TRUE(eventually([&] { return notes(profile) == std::vector<std::string>{"rain at night"}; }));
+    EXPECT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea').value === ''"));
+    type_keys(app, "a second thought");
+    ASSERT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea').value === 'a second thought'"));
+    screenshot("materials-ideas");
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(), 0);
+  }
+  AppRun app(profile);
+  wait_for_welcome(app);
+  open_place(app, "灵感箱");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea')?.value === 'a second thought'"));
+  check_trash(app, profile, long_text);
+  check_split(app, profile);
+}
+
+}  // namespace
+}  // namespace penwick::e2e

@@ -1,0 +1,149 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { Change } from "../client/records";
+import { type FrameView, frame_view } from "../testing/frame_view";
+import { MemoryStore } from "../testing/memory_store";
+import { flush_effects } from "../testing/render";
+import { started } from "../testing/root_fixture";
+import { draft_key } from "./idea_draft";
+import type { Materials } from "./records";
+
+let shown: FrameView | null = null;
+afterEach(async () => {
+  await shown?.view.unmount();
+  shown = null;
+});
+
+const MARKUP = "<img src=x onerror=alert(1)>&amp;";
+const PAGE = 16384;
+
+/** The frame with a materials page open over a library whose materials are given. */
+async function opened(kind: "notes" | "tags" | "trash", fields: Partial<Materials>, store = new MemoryStore()) {
+  const h = await started({ store });
+  for (const name of ["notes", "tags", "trash"] as const) h.views.add(name);
+  const materials: Materials = { notes: [], tags: {}, trash: {}, revision: "r".repeat(64), ...fields };
+  h.commands.on("materials", () => structuredClone(materials));
+  shown = await frame_view(h);
+  await act(async () => h.root.open_page(kind));
+  await flush_effects();
+  const { $, $$, click } = shown;
+  const button = (text: string) => $$("button").find((candidate) => candidate.textContent === text);
+  return { h, $, $$, click, button };
+}
+
+describe("trash page", () => {
+  const trash = { k1: "卷一/长稿.md", k2: "旧稿", k3: `卷二/${MARKUP}.md`, k4: "空白.md" };
+  const answers: Record<string, Record<number, unknown>> = {
+    k1: { 0: { text: "一页", next: PAGE, folder: false }, [PAGE]: { text: "二页", next: 2 * PAGE, folder: false }, [2 * PAGE]: { text: "三页", next: null, folder: false } },
+    k2: { 0: { text: "第一章.md\n第二章.md", next: null, folder: true } },
+    k4: { 0: { text: "", next: null, folder: false } },
+  };
+
+  async function trash_page() {
+    const page = await opened("trash", { trash });
+    page.h.commands.on("trash_preview", (args) => {
+      const answer = answers[args.key as string]?.[args.offset as number];
+      if (!answer) throw new Error("not UTF-8");
+      return answer;
+    });
+    return page;
+  }
+
+  it("pages a file on a stack of offsets, and shows a folder, an empty file and an unreadable one", async () => {
+    const { $, $$, click, button, h } = await trash_page();
+    const entries = $$(".trash-entry");
+    expect(entries.map((entry) => entry.querySelector(".trash-rel")?.textContent)).toEqual(Object.values(trash));
+    expect($("img")).toBeNull();
+    await click(entries[0]);
+    expect(entries[0].getAttribute("aria-expanded")).toBe("true");
+    expect([$(".trash-text")?.textContent, $(".trash-page-number")?.textContent]).toEqual(["一页", "1"]);
+    expect(button("上一页")?.hasAttribute("disabled")).toBe(true);
+    await click(button("下一页"));
+    await click(button("下一页"));
+    expect([$(".trash-text")?.textContent, $(".trash-page-number")?.textContent]).toEqual(["三页", "3"]);
+    expect(button("下一页")?.hasAttribute("disabled")).toBe(true);
+    await click(button("上一页"));
+    expect([$(".trash-text")?.textContent, $(".trash-page-number")?.textContent]).toEqual(["二页", "2"]);
+    expect(h.commands.named("trash_preview").map((args) => args.offset)).toEqual([0, PAGE, 2 * PAGE, PAGE]);
+
+    await click(entries[1]);
+    expect([$(".trash-caption")?.textContent, $(".trash-text")?.textContent, $(".trash-paging")]).toEqual(["文件夹内容", "第一章.md\n第二章.md", null]);
+    await click(entries[3]);
+    expect($(".trash-empty")?.textContent).toBe("空白文稿");
+    await click(entries[2]);
+    expect($(".trash-failed")?.textContent).toBe("无法读取此项目。");
+    expect(button("清空废纸篓")?.hasAttribute("disabled")).toBe(false);
+  });
+
+  it("drops a preview answer that arrives after another entry was chosen", async () => {
+    const { $, $$, click, h } = await trash_page();
+    h.commands.hold("trash_preview");
+    await click($$(".trash-entry")[0]);
+    await click($$(".trash-entry")[1]);
+    h.commands.release("trash_preview", () => answers.k1[0]);
+    await flush_effects();
+    expect($(".trash-text")?.textContent).toBe("第一章.md\n第二章.md");
+  });
+
+  it("restores without leaving the page or opening what came back", async () => {
+    const { $$, click, button, h } = await trash_page();
+    const reads = h.commands.named("read_document").length;
+    await click($$(".trash-line")[1].querySelector("button:nth-of-type(2)") as HTMLElement);
+    expect(h.commands.named("mutate").map((args) => args.op as Change).at(-1)).toEqual({ kind: "restore", root: "managed", key: "k2" });
+    expect(h.root.state.materials).toBe("trash");
+    expect(h.commands.named("read_document").length).toBe(reads);
+    expect(button("清空废纸篓")).toBeDefined();
+  });
+
+  it("asks before a permanent deletion from the middle column's list", async () => {
+    const { $, $$, click, h } = await trash_page();
+    const removes = $$(".context-remove");
+    expect(removes.map((remove) => remove.getAttribute("aria-label"))[0]).toBe("彻底删除 · 长稿.md");
+    await click(removes[0]);
+    expect($(".purge-confirm p")?.textContent).toBe("彻底删除「卷一/长稿.md」？");
+    expect(removes.every((remove) => remove.hasAttribute("disabled"))).toBe(true);
+    await click($$(".purge-confirm button")[1]);
+    expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "purgeTrash", root: "managed", keys: ["k1"], revision: "r".repeat(64) });
+  });
+});
+
+describe("ideas page", () => {
+  it("shows a stored edit with its cancel, and ideas holding markup as text", async () => {
+    const store = new MemoryStore({ [draft_key("managed")]: JSON.stringify({ text: "改写中", index: 0, original: MARKUP }) });
+    const { $, $$, button, click } = await opened("notes", { notes: [MARKUP, "第二个"] }, store);
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("改写中");
+    expect($$(".idea-text").map((idea) => idea.textContent)).toEqual([MARKUP, "第二个"]);
+    expect($$(".context-choice").map((choice) => choice.getAttribute("aria-pressed"))).toEqual(["true", "false"]);
+    expect($("img")).toBeNull();
+    await click(button("取消编辑"));
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("");
+    expect(store.getItem(draft_key("managed"))).toBeNull();
+    expect(button("取消编辑")).toBeUndefined();
+  });
+
+  it("builds a fresh page with that root's draft when the middle column's picker chooses another root", async () => {
+    const store = new MemoryStore({ [draft_key("managed")]: JSON.stringify({ text: "文稿箱的念头" }), [draft_key("m2")]: JSON.stringify({ text: "别处的念头" }) });
+    const { $, h } = await opened("notes", {}, store);
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("文稿箱的念头");
+    await act(async () => {
+      const picker = $(".context-middle .scope-picker select") as HTMLSelectElement;
+      picker.value = JSON.stringify(["m2", ""]);
+      picker.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await flush_effects();
+    expect(($("textarea") as HTMLTextAreaElement).value).toBe("别处的念头");
+    expect($(".materials-root")?.textContent).toBe("b");
+    expect(h.commands.named("materials").at(-1)).toEqual({ root: "m2" });
+  });
+
+  it("shows the command's text when the root cannot be read", async () => {
+    const h = await started();
+    h.views.add("notes");
+    h.commands.fail("materials", "ACCESS: 文件夹不可用");
+    shown = await frame_view(h);
+    await act(async () => h.root.open_page("notes"));
+    await flush_effects();
+    expect(shown.$("[role=alert]")?.textContent).toBe("ACCESS: 文件夹不可用");
+  });
+});

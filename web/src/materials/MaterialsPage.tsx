@@ -1,0 +1,84 @@
+// One root's ideas, tags or trash in the writing area, with its entry list in
+// the middle column. The host builds a fresh page for every root and kind.
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import type { CallCommand } from "../client/commands";
+import type { Change, Item } from "../client/records";
+import type { KeyStore } from "../client/storage";
+import { Icon } from "../ui/Icon";
+import { ContextList, type ContextEntry } from "./ContextList";
+import { IdeasSection, NO_IDEAS, idea_entries } from "./IdeasSection";
+import { MaterialsModel } from "./materials_model";
+import type { MaterialsKind } from "./records";
+import { NO_TAGS, TagsSection, tag_entries } from "./TagsSection";
+import { LOADING, PAGE_TITLES, error_message, pick } from "./texts";
+import { TRASH_EMPTY, TrashSection, trash_entries } from "./TrashSection";
+
+export interface MaterialsPageProps {
+  kind: MaterialsKind;
+  contextHost: HTMLElement | null;
+  root: string;
+  title: string;
+  at: Item | null;
+  en: boolean;
+  change: (change: Change) => Promise<void>;
+  open: (item: Item) => void;
+  close: () => void;
+  call: CallCommand;
+  store: KeyStore | null;
+}
+
+export function MaterialsPage(props: MaterialsPageProps) {
+  const { kind, root, title, en, call } = props;
+  const [model] = useState(
+    () => new MaterialsModel({ kind, root, title, call, change: props.change, store: props.store, events: window }),
+  );
+  useSyncExternalStore(model.subscribe, () => model.version);
+  const page = useRef<HTMLElement>(null);
+  const heading = useRef<HTMLHeadingElement>(null);
+  const composer = useRef<HTMLTextAreaElement>(null);
+
+  useEffect(() => {
+    heading.current?.focus({ preventScroll: true });
+    return model.start();
+  }, [model]);
+
+  const { materials, error, busy, purge } = model.state;
+  const waiting = materials === null && error === "";
+  const sections = {
+    notes: { entries: () => idea_entries(model, () => composer.current), empty: NO_IDEAS },
+    tags: { entries: () => tag_entries(model), empty: NO_TAGS },
+    trash: { entries: () => trash_entries(model, page), empty: TRASH_EMPTY },
+  };
+  const entries: ContextEntry[] = sections[kind].entries();
+  const page_title = pick(PAGE_TITLES[kind], en);
+  return (
+    <section ref={page} className="materials-page" data-kind={kind}>
+      <header className="materials-head">
+        <p className="materials-root">
+          <Icon name="folder" size={14} />
+          <span>{title}</span>
+        </p>
+        <h1 ref={heading} tabIndex={-1}>
+          {page_title}
+        </h1>
+      </header>
+      {error !== "" && <p role="alert">{error_message(error, en)}</p>}
+      {waiting && <p>{pick(LOADING, en)}</p>}
+      {materials && kind === "notes" && <IdeasSection model={model} en={en} composer={composer} />}
+      {materials && kind === "tags" && <TagsSection model={model} en={en} at={props.at} open={props.open} />}
+      {materials && kind === "trash" && <TrashSection model={model} en={en} call={call} />}
+      <button type="button" className="page-back materials-back" onClick={props.close}>
+        {`‹ ${pick(["返回文稿", "Back to manuscript"], en)}`}
+      </button>
+      <ContextList
+        host={props.contextHost}
+        label={page_title}
+        entries={entries}
+        busy={waiting}
+        disabled={busy || purge !== null}
+        empty={pick(sections[kind].empty, en)}
+        en={en}
+      />
+    </section>
+  );
+}

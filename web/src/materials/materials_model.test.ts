@@ -1,0 +1,233 @@
+import { describe, expect, it } from "vitest";
+import type { Change } from "../client/records";
+import { FakeCommands } from "../testing/fake_commands";
+import { MemoryStore } from "../testing/memory_store";
+import { draft_key } from "./idea_draft";
+import { MaterialsModel, STALE_IDEA } from "./materials_model";
+import type { Materials, MaterialsKind } from "./records";
+
+const REVISION = "r".repeat(64);
+
+function materials(fields: Partial<Materials> = {}): Materials {
+  return { notes: [], tags: {}, trash: {}, revision: REVISION, ...fields };
+}
+
+/** A library whose `materials` answer follows what the test sets; `mutate` answers at once unless held. */
+function library(initial: Partial<Materials> = {}) {
+  const state = { current: materials(initial) };
+  const commands = new FakeCommands().on("materials", () => structuredClone(state.current)).on("mutate", () => null);
+  return { state, commands, store: new MemoryStore(), events: new EventTarget() };
+}
+
+type Library = ReturnType<typeof library>;
+
+function page(lib: Library, kind: MaterialsKind = "notes", root = "managed") {
+  const model = new MaterialsModel({
+    kind,
+    root,
+    title: "文稿箱",
+    call: lib.commands.call,
+    change: async (change) => void (await lib.commands.call("mutate", { op: change })),
+    store: lib.store,
+    events: lib.events,
+  });
+  const stop = model.start();
+  return { model, stop };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const sent = (lib: Library) => lib.commands.named("mutate").map((args) => args.op as Change);
+
+describe("ideas", () => {
+  it("sends one note for two quick saves, trimmed, and then forgets the draft", async () => {
+    const lib = library();
+    const { model } = page(lib);
+    await settle();
+    model.type_idea("  雨夜的来信 ");
+    expect(lib.store.getItem(draft_key("managed"))).toBe(JSON.stringify({ text: "  雨夜的来信 " }));
+    const first = model.save_idea();
+    const second = model.save_idea();
+    await Promise.all([first, second]);
+    expect(sent(lib)).toEqual([{ kind: "note", root: "managed", text: "雨夜的来信" }]);
+    expect(model.state.draft).toEqual({ text: "" });
+    expect(lib.store.getItem(draft_key("managed"))).toBeNull();
+  });
+
+  it("sends nothing for an edit of an idea that changed, offers a new idea, and appends on the next save", async () => {
+    const lib = library({ notes: ["别处改过"] });
+    lib.store.setItem(draft_key("managed"), JSON.stringify({ text: "改过的念头", index: 0, original: "旧的念头" }));
+    const { model } = page(lib);
+    await settle();
+    await model.save_idea();
+    expect(sent(lib)).toEqual([]);
+    expect(model.state.error).toBe(STALE_IDEA);
+    expect(model.state.draft).toEqual({ text: "改过的念头" });
+    await model.save_idea();
+    expect(sent(lib)).toEqual([{ kind: "note", root: "managed", text: "改过的念头" }]);
+  });
+
+  it("keeps the draft and reloads when the store says the idea changed", async () => {
+    const lib = library({ notes: ["甲"] });
+    const { model } = page(lib);
+    await settle();
+    model.choose_idea(0);
+    model.type_idea("甲乙");
+    lib.commands.fail("mutate", "IDEA_CHANGED");
+    lib.state.current = materials({ notes: ["丙"] });
+    await model.save_idea();
+    expect(sent(lib)).toEqual([{ kind: "note", root: "managed", index: 0, text: "甲乙", expected: "甲" }]);
+    expect(model.state.error).toBe("IDEA_CHANGED");
+    expect(model.state.materials?.notes).toEqual(["丙"]);
+    expect(model.state.draft).toEqual({ text: "甲乙", index: 0, original: "甲" });
+    expect(model.state.busy).toBe(false);
+  });
+
+  it("moves the draft with its idea when an idea above it is deleted, and drops it when its own idea is", async () => {
+    const lib = library({ notes: ["一", "二", "三"] });
+    const { model } = page(lib);
+    await settle();
+    model.choose_idea(2);
+    model.type_idea("三，改");
+    model.ask_delete(0);
+    lib.state.current = materials({ notes: ["二", "三"] });
+    await model.confirm_delete();
+    expect(sent(lib)).toEqual([{ kind: "note", root: "managed", index: 0, expected: "一" }]);
+    expect(model.state.draft).toEqual({ text: "三，改", index: 1, original: "三" });
+    expect(model.state.deleting).toBeNull();
+    model.ask_delete(1);
+    lib.state.current = materials({ notes: ["二"] });
+    await model.confirm_delete();
+    expect(model.state.draft).toEqual({ text: "" });
+  });
+
+  it("finds the draft again in a page built anew, edit included", async () => {
+    const lib = library({ notes: ["旧"] });
+    const first = page(lib);
+    await settle();
+    first.model.choose_idea(0);
+    first.model.type_idea("旧，续写");
+    first.stop();
+    const again = page(lib);
+    expect(again.model.state.draft).toEqual({ text: "旧，续写", index: 0, original: "旧" });
+    expect(page(lib, "notes", "m2").model.state.draft).toEqual({ text: "" });
+  });
+
+  it("finishes a save whose page went away: the unchanged stored draft goes, and the root's other page clears its copy and reloads", async () => {
+    const lib = library();
+    const leaving = page(lib);
+    await settle();
+    leaving.model.type_idea("半路的念头");
+    lib.commands.hold("mutate");
+    const saving = leaving.model.save_idea();
+    leaving.stop();
+    const other = page(lib);
+    const trash = page(lib, "trash");
+    await settle();
+    expect(other.model.state.draft).toEqual({ text: "半路的念头" });
+    const loads = lib.commands.named("materials").length;
+    lib.state.current = materials({ notes: ["半路的念头"] });
+    lib.commands.release("mutate", () => null);
+    await saving;
+    await settle();
+    expect(lib.store.getItem(draft_key("managed"))).toBeNull();
+    expect(other.model.state.draft).toEqual({ text: "" });
+    expect(other.model.state.materials?.notes).toEqual(["半路的念头"]);
+    expect(lib.commands.named("materials").length).toBe(loads + 1);
+    expect(trash.model.state.draft).toEqual({ text: "" });
+  });
+
+  it("keeps what was typed while the save was in flight, and saves it later as a new idea", async () => {
+    const lib = library({ notes: ["原"] });
+    const { model } = page(lib);
+    await settle();
+    model.choose_idea(0);
+    model.type_idea("原一");
+    lib.commands.hold("mutate");
+    const saving = model.save_idea();
+    model.type_idea("原一二");
+    lib.state.current = materials({ notes: ["原一"] });
+    lib.commands.release("mutate", () => null);
+    await saving;
+    expect(model.state.draft).toEqual({ text: "原一二", index: 0, original: "原" });
+    expect(JSON.parse(lib.store.getItem(draft_key("managed")) ?? "null")).toEqual(model.state.draft);
+    await model.save_idea();
+    expect(model.state.error).toBe(STALE_IDEA);
+    await model.save_idea();
+    expect(sent(lib).at(-1)).toEqual({ kind: "note", root: "managed", text: "原一二" });
+  });
+});
+
+describe("loading", () => {
+  it("shows a failed first load unchanged and drops answers that come after the page went away", async () => {
+    const lib = library();
+    lib.commands.fail("materials", "UNKNOWN_ROOT");
+    const failed = page(lib);
+    await settle();
+    expect(failed.model.state).toMatchObject({ error: "UNKNOWN_ROOT", materials: null });
+
+    const late = library();
+    late.commands.hold("materials");
+    const gone = page(late);
+    gone.stop();
+    late.commands.release("materials", () => materials({ notes: ["迟到"] }));
+    await settle();
+    expect(gone.model.state.materials).toBeNull();
+  });
+});
+
+describe("tags", () => {
+  it("adds the trimmed tag to the open document and clears the input after the reload", async () => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("  伏笔 ");
+    lib.state.current = materials({ tags: { "a.md": ["伏笔"] } });
+    await model.add_tag({ root: "managed", rel: "a.md" });
+    expect(sent(lib)).toEqual([{ kind: "tag", at: { root: "managed", rel: "a.md" }, tag: "伏笔", remove: false }]);
+    expect(model.state.newTag).toBe("");
+    await model.remove_tag("a.md", "伏笔");
+    expect(sent(lib)[1]).toEqual({ kind: "tag", at: { root: "managed", rel: "a.md" }, tag: "伏笔", remove: true });
+  });
+});
+
+describe("trash", () => {
+  const trash = { k1: "卷一/第一章.md", k2: "旧稿" };
+
+  it("shows TRASH_CHANGED, closes the confirmation and reloads when emptying meets a changed trash", async () => {
+    const lib = library({ trash });
+    const { model } = page(lib, "trash");
+    await settle();
+    expect(model.ask_purge(["k1", "k2"], true)).toBe(true);
+    expect(model.state.purge).toEqual({ keys: ["k1", "k2"], revision: REVISION, label: "文稿箱", all: true });
+    lib.commands.fail("mutate", "TRASH_CHANGED");
+    lib.state.current = materials({ trash: { k2: "旧稿" }, revision: "s".repeat(64) });
+    await model.confirm_purge();
+    expect(sent(lib)).toEqual([{ kind: "purgeTrash", root: "managed", keys: ["k1", "k2"], revision: REVISION }]);
+    expect(model.state).toMatchObject({ error: "TRASH_CHANGED", purge: null, busy: false });
+    expect(model.state.materials?.trash).toEqual({ k2: "旧稿" });
+  });
+
+  it("opens no confirmation without a revision", async () => {
+    const lib = library({ trash, revision: null });
+    const { model } = page(lib, "trash");
+    await settle();
+    expect(model.ask_purge(["k1"], false)).toBe(false);
+    expect(model.state.purge).toBeNull();
+  });
+
+  it("keeps the selected entry only while the reloaded trash still has it", async () => {
+    const lib = library({ trash });
+    const { model } = page(lib, "trash");
+    await settle();
+    model.toggle("k2");
+    await model.restore("k1");
+    expect(model.state.selected).toBe("k2");
+    lib.state.current = materials({ trash: { k1: trash.k1 } });
+    await model.restore("k2");
+    expect(sent(lib)).toEqual([
+      { kind: "restore", root: "managed", key: "k1" },
+      { kind: "restore", root: "managed", key: "k2" },
+    ]);
+    expect(model.state.selected).toBeNull();
+  });
+});
