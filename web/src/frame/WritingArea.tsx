@@ -1,4 +1,5 @@
 import type { RefObject } from "react";
+import { SettingsPages } from "../settings/SettingsPages";
 import { Inspector } from "../typesetting/Inspector";
 import type { RootModel } from "../workbench/root_model";
 import { EditorBar } from "./EditorBar";
@@ -20,6 +21,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
         <div className="page-content">
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
           {derived.writingView && !doc && <EmptyEditor root={root} />}
+          <SettingsPages root={root} />
         </div>
         {derived.writingView && state.inspector && <Inspector root={root} />}
       </div>

@@ -173,7 +173,11 @@ export class RootModel {
 
   toggle_inspector = (): void => {
     if (this.state.inspector) this.close_inspector();
-    else if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
+    else this.open_inspector();
+  };
+
+  open_inspector = (): void => {
+    if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
   };
 
   close_inspector = (): void => {
