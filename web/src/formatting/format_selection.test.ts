@@ -1,6 +1,7 @@
 import { history, undo, undoDepth } from "@codemirror/commands";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
+import { band_extensions, styles_field } from "../editor/band_field";
 import { type TextStyle, format_selection } from "./format_selection";
 
 // Texts mark the selection with "{" at the anchor and "}" at the head.
@@ -75,6 +76,16 @@ describe("format_selection", () => {
       steps.push(state.doc.toString());
     }
     expect(steps).toEqual(["# 标题", "标题", ""]);
+  });
+
+  it("moves the bands through each small change, not over the whole replaced region", () => {
+    const styles = { size: [{ from: 1, to: 2, value: 24 }], leading: [{ from: 4, to: 8, value: 2 }] };
+    let state = EditorState.create({ doc: "我写字\n第二行\n三", selection: EditorSelection.single(0, 9), extensions: [history(), band_extensions(styles)] });
+    state = apply(state, "bold");
+    expect(state.doc.toString()).toBe("**我写字**\n**第二行**\n**三**");
+    expect(state.field(styles_field)).toEqual({ size: [{ from: 3, to: 4, value: 24 }], leading: [{ from: 8, to: 16, value: 2 }] });
+    undo({ state, dispatch: (tr) => (state = tr.state) });
+    expect(state.field(styles_field)).toEqual(styles);
   });
 
   it("marks its transaction as formatting and scrolls it into view", () => {

@@ -2,6 +2,8 @@
 // body prefixes, a divider, bold and italic marks. Each style becomes one
 // transaction that is an undo step of its own.
 import { isolateHistory } from "@codemirror/commands";
+import { set_styles, styles_field } from "../editor/band_field";
+import { map_styles } from "../editor/bands";
 import { ChangeSet, type ChangeSpec, EditorSelection, type EditorState, type Line, type SelectionRange, type TransactionSpec } from "@codemirror/state";
 
 export const TEXT_STYLES = ["body", "h1", "h2", "h3", "h4", "h5", "h6", "rule", "bold", "italic"] as const;
@@ -30,9 +32,31 @@ function span_of(state: EditorState, range: SelectionRange): Span {
   return { s, e, first, last };
 }
 
-function transaction(changes: ChangeSpec, selection: EditorSelection): TransactionSpec {
+/**
+ * One replacement over the changed region instead of the many small changes:
+ * a document applies one change far faster than thousands. The bands still
+ * move through the small changes, carried by their own effect.
+ */
+function as_one_replacement(state: EditorState, changes: ChangeSet): Pick<TransactionSpec, "changes" | "effects"> {
+  const ranges: { from: number; to: number; insert: string }[] = [];
+  changes.iterChanges((from, to, _fromB, _toB, inserted) => void ranges.push({ from, to, insert: inserted.toString() }));
+  if (ranges.length < 2) return { changes };
+  const from = ranges[0].from;
+  const to = ranges[ranges.length - 1].to;
+  const pieces: string[] = [];
+  let at = from;
+  for (const range of ranges) {
+    pieces.push(state.doc.sliceString(at, range.from), range.insert);
+    at = range.to;
+  }
+  const styles = state.field(styles_field, false);
+  const has_bands = styles !== undefined && Object.keys(styles).length > 0;
+  return { changes: { from, to, insert: pieces.join("") }, effects: has_bands ? set_styles.of(map_styles(styles, changes)) : [] };
+}
+
+function transaction(state: EditorState, changes: ChangeSpec, selection: EditorSelection): TransactionSpec {
   return {
-    changes,
+    ...as_one_replacement(state, state.changes(changes)),
     selection,
     scrollIntoView: true,
     userEvent: "input.format",
@@ -45,23 +69,22 @@ function heading_change(state: EditorState, range: SelectionRange, level: number
   const { first, last } = span_of(state, range);
   const several_lines = last.number > first.number;
   const removed: ChangeSpec[] = [];
-  const starts: number[] = [];
+  const inserted: ChangeSpec[] = [];
+  let removed_before = 0;
   for (let number = first.number; number <= last.number; number++) {
     const line = state.doc.line(number);
     if (line.length === 0 && several_lines) continue;
     const existing = HEADING_PREFIX.exec(line.text)?.[0] ?? "";
     if (existing === prefix) continue;
     removed.push({ from: line.from, to: line.from + existing.length });
-    starts.push(line.from);
+    inserted.push({ from: line.from - removed_before, insert: prefix });
+    removed_before += existing.length;
   }
   // Removals first, then insertions, so that a caret at a line start moves past the new prefix.
   const removals = state.changes(removed);
-  const insertions = ChangeSet.of(
-    starts.map((from) => ({ from: removals.mapPos(from), insert: prefix })),
-    removals.newLength,
-  );
+  const insertions = ChangeSet.of(inserted, removals.newLength);
   const place = (position: number) => insertions.mapPos(removals.mapPos(position, 1), 1);
-  return transaction(removals.compose(insertions), EditorSelection.single(place(range.anchor), place(range.head)));
+  return transaction(state, removals.compose(insertions), EditorSelection.single(place(range.anchor), place(range.head)));
 }
 
 function divider_change(state: EditorState, range: SelectionRange): TransactionSpec {
@@ -75,7 +98,7 @@ function divider_change(state: EditorState, range: SelectionRange): TransactionS
   if (at === doc.length) after = "\n\n";
   else if (doc.line(last.number + 1).length > 0) after = "\n";
   const insert = before + DIVIDER + after;
-  return transaction({ from: at, insert }, EditorSelection.single(at + insert.length));
+  return transaction(state, { from: at, insert }, EditorSelection.single(at + insert.length));
 }
 
 /** Counts "*" in `text` from `index` going by `direction` (+1 forward, -1 backward from index - 1). */
@@ -95,7 +118,7 @@ function already_marked(mark: string, around: number): boolean {
 
 function emphasis_change(state: EditorState, range: SelectionRange, mark: string): TransactionSpec {
   const g = mark.length;
-  if (range.empty) return transaction({ from: range.head, insert: mark + mark }, EditorSelection.single(range.head + g));
+  if (range.empty) return transaction(state, { from: range.head, insert: mark + mark }, EditorSelection.single(range.head + g));
   const { s, e, first, last } = span_of(state, range);
   let y = s;
   let x = e;
@@ -126,7 +149,7 @@ function emphasis_change(state: EditorState, range: SelectionRange, mark: string
     if (line.from + k === e) x -= d;
   }
   const selection = range.anchor <= range.head ? EditorSelection.single(y, x) : EditorSelection.single(x, y);
-  return transaction(changes, selection);
+  return transaction(state, changes, selection);
 }
 
 /** The transaction that applies `style` to `range` (the main selection unless given). */
