@@ -1,7 +1,7 @@
 import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
 import { ALIGNS, type Prefs } from "../client/prefs";
 import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
-import { page_takes_escape } from "../frame/WorkspacePage";
+import { useEscapeToClose } from "../frame/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { TypeSettingRow } from "./TypeSettingRow";
@@ -79,16 +79,8 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
   useTypeListener(editor);
   const { en } = prefs;
   const panel = useRef<HTMLElement>(null);
-  const latest_close = useRef(close);
-  latest_close.current = close;
-  useEffect(() => {
-    panel.current?.focus({ preventScroll: true });
-    const on_key = (event: KeyboardEvent) => {
-      if (page_takes_escape(event, document)) latest_close.current();
-    };
-    window.addEventListener("keydown", on_key);
-    return () => window.removeEventListener("keydown", on_key);
-  }, []);
+  useEscapeToClose(close);
+  useEffect(() => panel.current?.focus({ preventScroll: true }), []);
 
   const state = editor?.view.state ?? null;
   const main = state?.selection.main;
