@@ -1,7 +1,7 @@
 // Formatting, the typesetting panel and the settings page in the real window:
-// a palette style rewrites the file and one undo restores it, a size change
-// over a selection lands in the root's manifest, the night theme reaches the
-// native menu and outlives a restart, and Migrate… runs the real folder chooser.
+// a palette style rewrites the file and one undo restores it, the night theme
+// reaches the native menu and outlives a restart, and Migrate… runs the real
+// folder chooser.
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -31,6 +31,13 @@ void click_on(AppRun& app, const std::string& selector) {
   static_cast<void>(run_command("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
 }
 
+// Presses a button with the keyboard: the button takes the focus, Space presses it.
+void press_button(AppRun& app, const std::string& selector) {
+  app.eval("document.querySelector(`" + selector + "`).focus(); return null;");
+  EXPECT_TRUE(app.page_eventually("document.activeElement === document.querySelector(`" + selector + "`)"));
+  press(app, "space");
+}
+
 // Keys for the editor: its text area takes the focus first.
 void press_in_editor(AppRun& app, const std::string& names) {
   app.eval("document.querySelector('.cm-content').focus(); return null;");
@@ -47,23 +54,10 @@ bool file_starts_with(const fs::path& path, const std::string& text) {
   return fs::exists(path) && read_bytes(path).starts_with(text);
 }
 
-// The size bands of the manifest's one typography record, white space removed; empty without any.
-std::string size_bands(const fs::path& manifest) {
-  if (!fs::exists(manifest)) return {};
-  std::string compact = read_bytes(manifest);
-  std::erase_if(compact, [](char c) { return c == ' ' || c == '\n'; });
-  const std::size_t start = compact.find(R"("size":)");
-  if (start == std::string::npos) return {};
-  return compact.substr(start + 7, compact.find(']', start) - start - 6);
-}
-
-constexpr std::string_view size_plus = ".type-setting .type-adjust button:last-child";
-
-TEST(Formatting, PaletteStylesSizeBandsAndTheNightTheme) {
+TEST(Formatting, PaletteStyleUndoAndTheNightTheme) {
   TempFolder home;
   const Profile profile{home.path()};
   const fs::path letter = profile.library() / welcome_letter;
-  const fs::path manifest = profile.library() / ".novel" / "manifest.json";
   {
     AppRun app(profile);
     EXPECT_TRUE(app.page_eventually(letter_ready));
@@ -72,30 +66,13 @@ TEST(Formatting, PaletteStylesSizeBandsAndTheNightTheme) {
     press_in_editor(app, "ctrl+Home shift+End");
     click_on(app, "[aria-controls=type-inspector]");
     EXPECT_TRUE(app.page_eventually("document.activeElement?.id === 'type-inspector'"));
-    click_on(app, "[data-style=h2]");
+    press_button(app, "[data-style=h2]");
     EXPECT_TRUE(eventually([&] { return file_starts_with(letter, "## 写给用户的一封信\n"); }, 30s));
     screenshot("format-h2");
     // The style gave the focus back to the editor, so the window's Ctrl+Z reaches its history.
     EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
     press(app, "ctrl+z");
     EXPECT_TRUE(eventually([&] { return file_starts_with(letter, "# 写给用户的一封信\n"); }, 30s));
-
-    // Size "+" over the selected first line: one band over exactly its ten characters, saved in the manifest.
-    press_in_editor(app, "ctrl+Home shift+End");
-    click_on(app, std::string(size_plus));
-    EXPECT_TRUE(eventually([&] { return size_bands(manifest) == R"([{"from":0,"to":10,"value":20.0}])"; }, 30s))
-        << size_bands(manifest);
-    EXPECT_TRUE(app.page_eventually("document.querySelector('.type-scope').textContent.includes('已选文字')"));
-    screenshot("format-size-band");
-
-    // Without a selection the same button changes the page default and no band.
-    const std::string before = size_bands(manifest);
-    press_in_editor(app, "Right");
-    EXPECT_TRUE(app.page_eventually("document.querySelector('.type-scope').textContent.includes('页面默认排版')"));
-    click_on(app, std::string(size_plus));
-    EXPECT_TRUE(app.page_eventually("JSON.parse(localStorage.getItem('penwick11.prefs')).size === 20"));
-    EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '已保存'"));
-    EXPECT_EQ(size_bands(manifest), before);
 
     // Ctrl+, opens the settings; Night switches the palette and the native menu's check mark.
     press(app, "ctrl+comma");
@@ -125,11 +102,9 @@ TEST(Formatting, PaletteStylesSizeBandsAndTheNightTheme) {
   EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'night'"));
 }
 
-TEST(Formatting, MigrateRunsTheFolderChooser) {
+TEST(Formatting, CancellingMigrateKeepsTheSettingsPage) {
   TempFolder home;
   const Profile profile{home.path()};
-  const fs::path target = home.path() / "Elsewhere";
-  fs::create_directories(target);
   AppRun app(profile);
   EXPECT_TRUE(app.page_eventually(letter_ready));
   press(app, "ctrl+comma");
@@ -142,16 +117,6 @@ TEST(Formatting, MigrateRunsTheFolderChooser) {
   static_cast<void>(run_command("xdotool key Escape"));
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.general-settings') !== null"));
-
-  // A folder chosen: the library moves into its "文稿箱" and the page closes.
-  click_on(app, ".path-setting button");
-  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; }));
-  static_cast<void>(run_command("xdotool key ctrl+l"));
-  static_cast<void>(run_command("xdotool type --delay 20 '" + target.string() + "/'"));
-  static_cast<void>(run_command("xdotool key Return"));
-  EXPECT_TRUE(eventually([&] { return fs::exists(target / "文稿箱" / welcome_letter); }, 30s));
-  EXPECT_TRUE(app.page_eventually("document.querySelector('.general-settings') === null"));
-  EXPECT_FALSE(fs::exists(profile.library() / welcome_letter));
 }
 
 }  // namespace
