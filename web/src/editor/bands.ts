@@ -1,6 +1,7 @@
 // Style bands: ranges of the text whose typesetting differs from the page
 // defaults. Pure arithmetic on `Styles`; the editor state field lives in band_field.ts.
 import { type ChangeDesc, type Text } from "@codemirror/state";
+import { position_sweep } from "./position_sweep";
 import { type Band, STYLE_KINDS, type StyleKind, type Styles } from "../client/records";
 
 export const LINE_KINDS = STYLE_KINDS.filter((kind) => kind !== "size");
@@ -80,9 +81,10 @@ export function map_styles(styles: Styles, change: ChangeDesc): Styles {
     if (!bands) continue;
     const start_side = kind === "size" ? 1 : -1;
     const moved: Band[] = [];
+    const map = position_sweep(change);
     for (const band of bands) {
-      const from = change.mapPos(band.from, start_side);
-      const to = change.mapPos(band.to, -1);
+      const from = map(band.from, start_side);
+      const to = map(band.to, -1);
       if (to > from) moved.push({ from, to, value: band.value });
     }
     if (moved.length > 0) mapped[kind] = moved;

@@ -15,19 +15,24 @@ export interface WorkspacePageProps {
   children: ReactNode;
 }
 
-/** The frame of every full-size page in the writing area: its heading, a way back, its content. */
-export function WorkspacePage({ title, en, close, wide = false, children }: WorkspacePageProps) {
-  const heading = useRef<HTMLHeadingElement>(null);
+/** While the caller is shown, Escape anywhere in the window runs `close` (see `page_takes_escape`). */
+export function useEscapeToClose(close: () => void): void {
   const latest_close = useRef(close);
   latest_close.current = close;
   useEffect(() => {
-    heading.current?.focus({ preventScroll: true });
     const on_key = (event: KeyboardEvent) => {
       if (page_takes_escape(event, document)) latest_close.current();
     };
     window.addEventListener("keydown", on_key);
     return () => window.removeEventListener("keydown", on_key);
   }, []);
+}
+
+/** The frame of every full-size page in the writing area: its heading, a way back, its content. */
+export function WorkspacePage({ title, en, close, wide = false, children }: WorkspacePageProps) {
+  const heading = useRef<HTMLHeadingElement>(null);
+  useEscapeToClose(close);
+  useEffect(() => heading.current?.focus({ preventScroll: true }), []);
   return (
     <section className={wide ? "workspace-page sheet atlas-sheet" : "workspace-page sheet"} aria-label={title}>
       <header>

@@ -1,6 +1,8 @@
 import type { RefObject } from "react";
 import { ChaptersView } from "../chapters/ChaptersView";
 import { MaterialsView } from "../materials/MaterialsView";
+import { SettingsPages } from "../settings/SettingsPages";
+import { Inspector } from "../typesetting/Inspector";
 import type { RootModel } from "../workbench/root_model";
 import { WordPreviewHost } from "../wordview/WordPreviewHost";
 import { EditorBar } from "./EditorBar";
@@ -25,7 +27,9 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
           {derived.writingView && !doc && <EmptyEditor root={root} />}
           <MaterialsView root={root} />
           <ChaptersView root={root} />
+          <SettingsPages root={root} />
         </div>
+        {derived.writingView && state.inspector && <Inspector root={root} />}
       </div>
     </section>
   );

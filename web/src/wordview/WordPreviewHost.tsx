@@ -7,23 +7,13 @@ import { same_item } from "../client/items";
 import type { Prefs } from "../client/prefs";
 import { page_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
+import { editor_key } from "../typesetting/typeset_editor";
 import type { RootModel } from "../workbench/root_model";
 import { WordPreview } from "./WordPreview";
 import { preview_editor } from "./preview_editor";
 import { type PageStyle, WordPreviewModel } from "./preview_model";
 
 const style_of = ({ size, leading, gap, width, indent, align }: Prefs): PageStyle => ({ size, leading, gap, width, indent, align });
-
-const editor_keys = new WeakMap<ManuscriptEditor, number>();
-let last_key = 0;
-function key_of(editor: ManuscriptEditor): number {
-  let key = editor_keys.get(editor);
-  if (key === undefined) {
-    key = ++last_key;
-    editor_keys.set(editor, key);
-  }
-  return key;
-}
 
 function PreviewOf({ root, editor }: { root: RootModel; editor: ManuscriptEditor }) {
   const { prefs, wordTarget } = root.state;
@@ -50,5 +40,5 @@ function PreviewOf({ root, editor }: { root: RootModel; editor: ManuscriptEditor
 export function WordPreviewHost({ root }: { root: RootModel }) {
   const editor = root.controller.session;
   if (!(editor instanceof ManuscriptEditor)) return null;
-  return <PreviewOf key={key_of(editor)} root={root} editor={editor} />;
+  return <PreviewOf key={editor_key(editor)} root={root} editor={editor} />;
 }

@@ -52,7 +52,4 @@ export type Display = "paged" | "continuous";
 export type ZoomSetting = "width" | "page" | number;
 
 /** A manuscript range: where a selection starts and where it ends. */
-export interface TextRange {
-  anchor: number;
-  head: number;
-}
+export type { TextRange } from "../formatting/format_apply";

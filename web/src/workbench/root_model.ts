@@ -11,6 +11,9 @@ import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu"
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
+import { type TextRange, apply_format } from "../formatting/format_apply";
+import type { TextStyle } from "../formatting/format_selection";
+import { typeset_editor } from "../typesetting/typeset_editor";
 import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 
@@ -43,8 +46,8 @@ export class RootModel {
   contextHost: HTMLElement | null = null;
   leaveGuard: ((step: () => void) => void) | null = null;
   queryFocus: (() => void) | null = null;
-  /** Filled by the Word preview: the manuscript range its selection stands for, or null. */
-  rangeReader: (() => { anchor: number; head: number } | null) | null = null;
+  /** Filled by the Word preview: the text range its selection stands for. */
+  rangeReader: (() => TextRange | null) | null = null;
 
   private navigation = 0;
   private modeCounter = 0;
@@ -179,7 +182,11 @@ export class RootModel {
 
   toggle_inspector = (): void => {
     if (this.state.inspector) this.close_inspector();
-    else if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
+    else this.open_inspector();
+  };
+
+  open_inspector = (): void => {
+    if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
   };
 
   close_inspector = (): void => {
@@ -228,6 +235,23 @@ export class RootModel {
     const in_word = this.state.mode === "word" && doc !== null;
     this.update({ page: null, materials: null, ...(in_word ? { wordTarget: { at: doc, from } } : {}) });
     if (!in_word) this.deps.page.next_frame(() => this.controller.session?.jump(from));
+  };
+
+  /** A palette style from the typesetting panel, applied to the open document. */
+  apply_format = (style: TextStyle): void => {
+    const session = this.controller.session;
+    apply_format(typeset_editor(session), style, {
+      mode: this.state.mode,
+      word_range: () => this.rangeReader?.() ?? null,
+      enter_edit: () => {
+        this.modeCounter++;
+        this.update({ mode: "edit" });
+      },
+      after_frame: (step) =>
+        this.deps.page.next_frame(() => {
+          if (this.controller.session === session) step();
+        }),
+    });
   };
 
   new_document = (folder: Item = this.controller.dir): void =>

@@ -1,0 +1,19 @@
+import type { RootModel } from "../workbench/root_model";
+import { TypesettingPanel } from "./TypesettingPanel";
+import { typeset_editor } from "./typeset_editor";
+
+/** The typesetting panel as the root shows it beside the text: its preferences, editor and flows. */
+export function Inspector({ root }: { root: RootModel }) {
+  const { state, controller } = root;
+  return (
+    <TypesettingPanel
+      prefs={state.prefs}
+      change={root.set_prefs}
+      close={root.close_inspector}
+      editMode={state.mode === "edit"}
+      hasDocument={controller.doc !== null}
+      editor={typeset_editor(controller.session)}
+      format={root.apply_format}
+    />
+  );
+}

@@ -1,0 +1,151 @@
+import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
+import { ALIGNS, type Prefs } from "../client/prefs";
+import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
+import { useEscapeToClose } from "../frame/WorkspacePage";
+import { Icon } from "../ui/Icon";
+import type { IconName } from "../ui/icons";
+import { TypeSettingRow } from "./TypeSettingRow";
+import { type ChangePrefs, set_type_value, use_defaults } from "./type_actions";
+import { TYPE_SETTINGS, default_value, has_selection_bands, shown_value } from "./type_settings";
+import { type TypesetEditor, editor_key } from "./typeset_editor";
+import "./typesetting.css";
+
+const STYLE_LABELS: Record<TextStyle, [string, string]> = {
+  body: ["正文", "Body text"],
+  h1: ["H1 标题一", "H1 Heading 1"],
+  h2: ["H2 标题二", "H2 Heading 2"],
+  h3: ["H3 标题三", "H3 Heading 3"],
+  h4: ["H4 标题四", "H4 Heading 4"],
+  h5: ["H5 标题五", "H5 Heading 5"],
+  h6: ["H6 标题六", "H6 Heading 6"],
+  rule: ["分隔线", "Divider"],
+  bold: ["粗体", "Bold"],
+  italic: ["斜体", "Italic"],
+};
+
+const ALIGN_LABELS: [string, string, IconName][] = [
+  ["左对齐", "Align left", "alignLeft"],
+  ["居中对齐", "Center", "alignCenter"],
+  ["右对齐", "Align right", "alignRight"],
+  ["两端对齐", "Justify", "alignJustify"],
+];
+
+export interface TypesettingPanelProps {
+  prefs: Prefs;
+  change: ChangePrefs;
+  close: () => void;
+  editMode: boolean;
+  hasDocument: boolean;
+  editor: TypesetEditor | null;
+  /** Applies a palette style to the open document. */
+  format: (style: TextStyle) => void;
+  /** A section hosted between the palette and the values, made anew for every editor (the cleanup controls). */
+  section?: (editor: TypesetEditor | null) => ReactNode;
+}
+
+/** Redraws whenever the editor reports that its bands or its selection may have changed. */
+function useTypeListener(editor: TypesetEditor | null): void {
+  const [, redraw] = useReducer((count: number) => count + 1, 0);
+  useEffect(() => {
+    if (!editor) return;
+    editor.typeListeners.add(redraw);
+    redraw();
+    return () => void editor.typeListeners.delete(redraw);
+  }, [editor]);
+}
+
+function StylePalette({ en, disabled, format }: { en: boolean; disabled: boolean; format: (style: TextStyle) => void }) {
+  return (
+    <fieldset className="style-palette" disabled={disabled}>
+      <legend>{en ? "Text styles" : "文字样式"}</legend>
+      {TEXT_STYLES.map((style) => (
+        <button
+          key={style}
+          type="button"
+          data-style={style}
+          // Keep the focus, and so the selection, in the editor.
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => format(style)}
+        >
+          {STYLE_LABELS[style][en ? 1 : 0]}
+        </button>
+      ))}
+    </fieldset>
+  );
+}
+
+/** The side panel of the writing area: text styles, hosted sections, the typesetting values and alignment. */
+export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, editor, format, section }: TypesettingPanelProps) {
+  useTypeListener(editor);
+  const { en } = prefs;
+  const panel = useRef<HTMLElement>(null);
+  useEscapeToClose(close);
+  useEffect(() => panel.current?.focus({ preventScroll: true }), []);
+
+  const state = editor?.view.state ?? null;
+  const main = state?.selection.main;
+  const selected = main !== undefined && !main.empty;
+  const set = (kind: Parameters<typeof set_type_value>[2], value: number) => set_type_value(editor, change, kind, value);
+  const align = shown_value(state, "align", default_value(prefs, "align"));
+  const title = en ? "Typesetting" : "排版";
+  return (
+    <aside className="type-panel" id="type-inspector" aria-label={title} tabIndex={-1} ref={panel}>
+      <header>
+        <h2>{title}</h2>
+        <button type="button" className="subtle-close" aria-label={en ? "Close typesetting" : "收起排版"} title={en ? "Close typesetting" : "收起排版"} onClick={close}>
+          <Icon name="close" size={14} />
+        </button>
+      </header>
+      <StylePalette en={en} disabled={!hasDocument} format={format} />
+      {section && <Fragment key={editor_key(editor)}>{section(editor)}</Fragment>}
+      <div className="type-scope" aria-live="polite">
+        <span>{selected ? (en ? "Selected text · paragraph layout" : "已选文字 · 段落排版") : en ? "Page defaults" : "页面默认排版"}</span>
+        {selected && state && has_selection_bands(state) && (
+          <button type="button" onClick={() => use_defaults(editor)}>
+            {en ? "Use defaults" : "恢复默认"}
+          </button>
+        )}
+      </div>
+      {TYPE_SETTINGS.map((setting) => {
+        const shown = shown_value(state, setting.kind, default_value(prefs, setting.kind));
+        return (
+          <TypeSettingRow
+            key={`${setting.kind}:${main?.from ?? 0}:${main?.to ?? 0}`}
+            setting={setting}
+            value={shown.value}
+            mixed={shown.mixed}
+            en={en}
+            set={(value) => set(setting.kind, value)}
+          />
+        );
+      })}
+      <div className="type-align">
+        <span>{en ? "Alignment" : "对齐"}</span>
+        <div className="align-options" role="group" aria-label={en ? "Alignment" : "对齐"}>
+          {ALIGNS.map((name, index) => {
+            const [chinese, english, icon] = ALIGN_LABELS[index];
+            return (
+              <button
+                key={name}
+                type="button"
+                data-align={name}
+                title={en ? english : chinese}
+                aria-label={en ? english : chinese}
+                aria-pressed={!align.mixed && align.value === index}
+                onClick={() => set("align", index)}
+              >
+                <Icon name={icon} size={16} />
+              </button>
+            );
+          })}
+        </div>
+      </div>
+      {editMode && (
+        <label className="type-switch">
+          <span>{en ? "Typewriter mode" : "打字机模式"}</span>
+          <input type="checkbox" role="switch" checked={prefs.typewriter} onChange={(event) => change({ typewriter: event.currentTarget.checked })} />
+        </label>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,27 @@
+// What the typesetting panel and the formatting buttons use of the open
+// document's editor object.
+import { ManuscriptEditor } from "../editor/manuscript_editor";
+import { composing } from "../editor/view_modes";
+import type { EditorSession } from "../library/library_controller";
+
+export type TypesetEditor = Pick<ManuscriptEditor, "view" | "typeListeners" | "inComposition" | "frozen" | "preview" | "measure" | "focus">;
+
+/** The open editor object when it is a real editor (sessions stand in for it in some tests). */
+export function typeset_editor(session: EditorSession | null): TypesetEditor | null {
+  return session instanceof ManuscriptEditor ? session : null;
+}
+
+/** An input method composes: the editor object's own flag or the view's. */
+export function is_composing(editor: TypesetEditor): boolean {
+  return editor.inComposition || composing(editor.view);
+}
+
+const keys = new WeakMap<object, number>();
+let last_key = 0;
+
+/** A key that differs for every editor object, so what is made per document is made anew. */
+export function editor_key(editor: object | null): number {
+  if (!editor) return 0;
+  if (!keys.has(editor)) keys.set(editor, ++last_key);
+  return keys.get(editor) ?? 0;
+}
