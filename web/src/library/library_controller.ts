@@ -31,6 +31,10 @@ export interface EditorSession {
   focus(): void;
   hasFocus(): boolean;
   measure(): void;
+  /** Puts the caret at a position, shows it and focuses the editor. */
+  jump(position: number): void;
+  /** Highlights every occurrence of a text; the empty text clears it. */
+  mark(text: string): void;
   history(step: HistoryStep): void;
   label(text: string): void;
 }

@@ -48,6 +48,12 @@ export class FakeEditor implements EditorSession {
   measure() {
     this.log.push(["measure"]);
   }
+  jump(position: number) {
+    this.log.push(["jump", position]);
+  }
+  mark(text: string) {
+    this.log.push(["mark", text]);
+  }
   history(step: HistoryStep) {
     this.log.push([step]);
   }

@@ -13,6 +13,7 @@ import type { EditorSession, HistoryStep, LibraryController } from "../library/l
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
+import type { DetailAction } from "../manuscripts/DetailsPanel";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -127,6 +128,37 @@ export class RootModel {
 
   set_filter = (filter: string): void => this.update({ filter });
 
+  /** The middle head's segments: the list or the details, from now on. */
+  show_segment = (details: boolean): void => {
+    this.update({ listForced: false });
+    this.set_prefs({ details });
+  };
+
+  /** A place chosen in the middle head becomes the current folder and brings up its list. */
+  choose_scope = (item: Item): void => {
+    this.controller.setDirectory(item);
+    this.update({ listForced: true });
+  };
+
+  /** The details panel's actions; one whose view has not landed does nothing. */
+  open_detail_action = (action: DetailAction): void => {
+    if (action === "history") return;
+    if (action === "export") return this.navigate(this.open_export_dialog);
+    if (action === "atlas" || action === "chapter") return this.open_page("atlas", action === "chapter" ? "chapter" : "outline");
+    if (action !== "format") return this.open_page(action);
+    this.navigate(() => {
+      if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
+    });
+  };
+
+  /** A heading chosen in the details panel: shown in the Word preview in its mode, else the caret goes there. */
+  jump_to_heading = (from: number): void => {
+    this.update({ page: null, materials: null });
+    const doc = this.controller.doc;
+    if (this.state.mode === "word" && doc) return this.update({ wordTarget: { at: doc, from } });
+    this.deps.page.next_frame(() => this.controller.session?.jump(from));
+  };
+
   /** Runs a navigation step now, or when the registered leave guard lets it. */
   navigate = (step: () => void): void => {
     this.navigation++;
@@ -135,7 +167,7 @@ export class RootModel {
     else step();
   };
 
-  open_page = (kind: PageKind | MaterialsKind): void => {
+  open_page = (kind: PageKind | MaterialsKind, atlasStart: RootState["atlasStart"] = "outline"): void => {
     if (!this.can_open(kind)) return;
     this.navigate(() => {
       this.modeCounter++;
@@ -148,7 +180,7 @@ export class RootModel {
         materials: null,
         page: kind,
         ...(searching ? { searchFolder: this.controller.dir } : {}),
-        ...(kind === "atlas" ? { atlasStart: "outline" as const } : {}),
+        ...(kind === "atlas" ? { atlasStart } : {}),
       });
       if (again) this.deps.page.next_frame(() => this.queryFocus?.());
     });
