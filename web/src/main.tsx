@@ -8,6 +8,7 @@ import "./look/caption.css";
 import "./look/sidebar.css";
 import "./look/tree.css";
 import "./look/manuscripts.css";
+import "./look/search.css";
 import "./look/overlays.css";
 import "./look/editor.css";
 // The mind-map view starts this export; until it lands the import keeps the worker in the build.

@@ -1,4 +1,5 @@
 import { MiddleViews } from "../manuscripts/MiddleViews";
+import { SearchColumn } from "../search/SearchColumn";
 import type { RootModel } from "../workbench/root_model";
 import { PLACES } from "./Sidebar";
 
@@ -26,6 +27,7 @@ export function MiddleColumn({ root }: { root: RootModel }) {
           />
         </div>
       )}
+      {derived.searching && <SearchColumn root={root} />}
       {!derived.searching && !context && <MiddleViews root={root} />}
     </section>
   );

@@ -14,6 +14,7 @@ import { LIBRARY_ROOT } from "../library/tree_lookup";
 import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
+import type { Hit, SearchResult } from "../search/search_model";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -150,6 +151,28 @@ export class RootModel {
       if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
     });
   };
+
+  find_in_library = (args: { at: Item; query: string; offset: number }): Promise<SearchResult> =>
+    this.deps.call("find_in_library", { ...args }) as Promise<SearchResult>;
+
+  /**
+   * Opens a search hit without focus; it lands only where the query still
+   * stands at its position, and then the caret goes there on the next frame.
+   */
+  search_jump = (hit: Hit, query: string): Promise<boolean> =>
+    this.controller.queue(async () => {
+      await this.controller.open(hit.item, { focus: false });
+      const session = this.controller.session;
+      if (!session || !same_item(session.at, hit.item) || session.text().slice(hit.at, hit.at + query.length) !== query) return false;
+      this.modeCounter++;
+      this.update({ mode: "edit", materials: null });
+      session.mark(query);
+      this.deps.page.next_frame(() => {
+        session.measure();
+        session.jump(hit.at);
+      });
+      return true;
+    }, true) as Promise<boolean>;
 
   /** A heading chosen in the details panel: shown in the Word preview in its mode, else the caret goes there. */
   jump_to_heading = (from: number): void => {
