@@ -1,17 +1,9 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { EMPTY_ANALYSIS } from "../library/library_controller";
 import { type Rendered, render } from "../testing/render";
 import { DetailsPanel } from "./DetailsPanel";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
 
 let view: Rendered | null = null;
 afterEach(async () => {
