@@ -49,6 +49,8 @@ constexpr std::string_view scroll_frames = R"(
 
 constexpr std::string_view key_latency = R"(
   window.latencies = [];
+  if (window.keysWatched) return null;
+  window.keysWatched = true;
   document.addEventListener('keydown', () => {
     const start = performance.now();
     requestAnimationFrame(() => window.latencies.push(performance.now() - start));
@@ -74,6 +76,17 @@ constexpr std::string_view hits_drawn = R"(
   };
   return null;
 )";
+
+void print_typing(AppRun& app, const char* label) {
+  app.eval(key_latency);
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
+  static_cast<void>(run_command("xdotool type --delay 60 '" + std::string(100, 'a') + "'"));
+  app.page_eventually("window.latencies.length >= 100", 60s);
+  const auto keys = app.eval_value(
+      "const l = window.latencies.slice().sort((a, b) => a - b); return [l[Math.floor(l.length / 2)], "
+      "l[Math.floor(l.length * 0.95)]];");
+  std::printf("%-30s median %5.1f ms, p95 %5.1f ms\n", label, keys.items()[0].number(), keys.items()[1].number());
+}
 
 std::string with_selector(std::string_view body, const std::string& selector) {
   std::string text(body);
@@ -101,22 +114,21 @@ int main() {
   AppRun app(profile);
   app.page_eventually("document.querySelector('[data-tree-rel=\"大文件夹\"]') !== null", 120s);
 
+  app.eval("document.querySelector('[data-tree-rel=\"大文件夹\"]').click(); return null;");
+  app.page_eventually("document.querySelectorAll('.doc-card').length > 0", 60s);
+  app.eval("document.querySelector('.doc-card').click(); return null;");
+  app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('第')", 60s);
+  app.eval("document.querySelector('[data-tree-rel=\"大文件夹\"] .disclosure').click(); return null;");
+  app.page_eventually("document.querySelectorAll('.tree-row').length < 10", 60s);
+  print_typing(app, "typing, folder collapsed");
+
   const auto expanded = app.eval_value(expand_folder);
   std::printf("%-30s %7.1f ms to the next frame (%0.f rows)\n", "expand 10,000 documents", expanded.items()[0].number(),
               expanded.items()[1].number());
+  print_typing(app, "typing, folder expanded");
 
-  app.eval("document.querySelector('[data-tree-rel=\"大文件夹/长篇.md\"]').click(); return null;");
-  app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('## 第1节')", 60s);
-  app.eval(key_latency);
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
-  static_cast<void>(run_command("xdotool type --delay 60 '" + std::string(200, 'a') + "'"));
-  app.page_eventually("window.latencies.length >= 200", 60s);
-  const auto keys = app.eval_value(
-      "const l = window.latencies.slice().sort((a, b) => a - b); return [l[Math.floor(l.length / 2)], "
-      "l[Math.floor(l.length * 0.95)], document.querySelectorAll('.doc-card').length > 0];");
-  std::printf("%-30s median %5.1f ms, p95 %5.1f ms (list shown: %s)\n", "typing, folder expanded", keys.items()[0].number(),
-              keys.items()[1].number(), keys.items()[2].boolean() ? "yes" : "no");
-
+  app.eval("document.querySelector('.segments button').click(); return null;");
+  app.page_eventually("!!document.querySelector('.cards')", 60s);
   print_scroll(app, ".cards", "scrolling 10,000 cards");
   app.eval("[...document.querySelectorAll('.segments button')][1].click(); return null;");
   app.page_eventually("document.querySelectorAll('.outline button').length > 0", 60s);
