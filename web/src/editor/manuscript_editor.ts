@@ -13,7 +13,7 @@ import { styles_field } from "./band_field";
 import { restore_caret } from "./caret";
 import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
 import { edits_of } from "./edits";
-import { composing } from "./view_modes";
+import { composing, set_search_mark } from "./view_modes";
 
 export const SAVED = "已保存";
 export const UNSAVED = "待保存";
@@ -312,6 +312,10 @@ export class ManuscriptEditor {
       effects: EditorView.scrollIntoView(at, { y: "center" }),
     });
     this.view.focus();
+  }
+
+  mark(text: string): void {
+    this.view.dispatch({ effects: set_search_mark.of(text) });
   }
 
   /** The caret offset, the whole text, focus and the text area's label, as the controller uses them. */

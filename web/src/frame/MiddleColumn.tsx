@@ -1,11 +1,13 @@
+import { MiddleViews } from "../manuscripts/MiddleViews";
+import { SearchColumn } from "../search/SearchColumn";
 import type { RootModel } from "../workbench/root_model";
 import { ScopePicker } from "../manuscripts/ScopePicker";
 import { PLACES } from "./Sidebar";
 
 /**
  * The middle column. While a materials view or the outline page is open it
- * holds their heading and the element they put their lists into; the search
- * pane, the list and the details fill it as they land.
+ * holds their heading and the element they put their lists into; otherwise
+ * the search pane, or the list and the details.
  */
 export function MiddleColumn({ root }: { root: RootModel }) {
   const { state, derived, controller } = root;
@@ -35,6 +37,8 @@ export function MiddleColumn({ root }: { root: RootModel }) {
           />
         </div>
       )}
+      {derived.searching && <SearchColumn root={root} />}
+      {!derived.searching && !context && <MiddleViews root={root} />}
     </section>
   );
 }

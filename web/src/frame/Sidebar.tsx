@@ -1,10 +1,10 @@
 import { InlineName } from "../dialogs/NameForm";
 import { Icon } from "../ui/Icon";
+import { SidebarTree } from "../tree/SidebarTree";
 import type { IconName } from "../ui/icons";
 import { handle_menu } from "../workbench/menu_ids";
 import type { RootModel } from "../workbench/root_model";
 import type { MaterialsKind, PageKind } from "../workbench/root_state";
-import { TreeList } from "./TreeList";
 
 export const PLACES: readonly { icon: IconName; label: readonly [string, string]; kind: PageKind | MaterialsKind }[] = [
   { icon: "search", label: ["全书查找", "Library Search"], kind: "search" },
@@ -64,7 +64,7 @@ export function Sidebar({ root, rail }: { root: RootModel; rail: boolean }) {
           submit={root.submit_name_dialog}
         />
       )}
-      {derived.leftShown && <TreeList root={root} marked={derived.writingView && !derived.searching} />}
+      {derived.leftShown && <SidebarTree root={root} />}
     </aside>
   );
 }

@@ -60,6 +60,9 @@ export class FakeEditor implements EditorSession {
   measure() {
     this.log.push(["measure"]);
   }
+  mark(text: string) {
+    this.log.push(["mark", text]);
+  }
   history(step: HistoryStep) {
     this.log.push([step]);
   }

@@ -16,6 +16,8 @@ import type { TextStyle } from "../formatting/format_selection";
 import { typeset_editor } from "../typesetting/typeset_editor";
 import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
+import type { DetailAction } from "../manuscripts/DetailsPanel";
+import type { Hit, SearchResult } from "../search/search_model";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -141,6 +143,59 @@ export class RootModel {
 
   set_filter = (filter: string): void => this.update({ filter });
 
+  /** The middle head's segments: the list or the details, from now on. */
+  show_segment = (details: boolean): void => {
+    this.update({ listForced: false });
+    this.set_prefs({ details });
+  };
+
+  /** A place chosen in the middle head becomes the current folder and brings up its list. */
+  choose_scope = (item: Item): void => {
+    this.controller.setDirectory(item);
+    this.update({ listForced: true });
+  };
+
+  /** The details panel's actions; one whose view has not landed does nothing. */
+  open_detail_action = (action: DetailAction): void => {
+    if (action === "history") return;
+    if (action === "export") return this.navigate(this.open_export_dialog);
+    if (action === "atlas" || action === "chapter") return this.open_page("atlas", action === "chapter" ? "chapter" : "outline");
+    if (action !== "format") return this.open_page(action);
+    this.navigate(() => {
+      if (this.can_open("inspector")) this.update({ page: null, materials: null, inspector: true });
+    });
+  };
+
+  find_in_library = (args: { at: Item; query: string; offset: number }): Promise<SearchResult> =>
+    this.deps.call("find_in_library", { ...args }) as Promise<SearchResult>;
+
+  /**
+   * Opens a search hit without focus; it lands only where the query still
+   * stands at its position, and then the caret goes there on the next frame.
+   */
+  search_jump = (hit: Hit, query: string): Promise<boolean> =>
+    this.controller.queue(async () => {
+      await this.controller.open(hit.item, { focus: false });
+      const session = this.controller.session;
+      if (!session || !same_item(session.at, hit.item) || session.text().slice(hit.at, hit.at + query.length) !== query) return false;
+      this.modeCounter++;
+      this.update({ mode: "edit", materials: null });
+      session.mark(query);
+      this.deps.page.next_frame(() => {
+        session.measure();
+        session.jump(hit.at);
+      });
+      return true;
+    }, true) as Promise<boolean>;
+
+  /** A heading chosen in the details panel: shown in the Word preview in its mode, else the caret goes there. */
+  jump_to_heading = (from: number): void => {
+    this.update({ page: null, materials: null });
+    const doc = this.controller.doc;
+    if (this.state.mode === "word" && doc) return this.update({ wordTarget: { at: doc, from } });
+    this.deps.page.next_frame(() => this.controller.session?.jump(from));
+  };
+
   /** Runs a navigation step now, or when the registered leave guard lets it. */
   navigate = (step: () => void): void => {
     this.navigation++;
@@ -149,7 +204,7 @@ export class RootModel {
     else step();
   };
 
-  open_page = (kind: PageKind | MaterialsKind): void => {
+  open_page = (kind: PageKind | MaterialsKind, atlasStart: RootState["atlasStart"] = "outline"): void => {
     if (!this.can_open(kind)) return;
     this.navigate(() => {
       this.modeCounter++;
@@ -162,7 +217,7 @@ export class RootModel {
         materials: null,
         page: kind,
         ...(searching ? { searchFolder: this.controller.dir } : {}),
-        ...(kind === "atlas" ? { atlasStart: "outline" as const } : {}),
+        ...(kind === "atlas" ? { atlasStart } : {}),
       });
       if (again) this.deps.page.next_frame(() => this.queryFocus?.());
     });
@@ -203,6 +258,10 @@ export class RootModel {
       if (!isFolder) this.deps.page.next_frame(() => this.controller.session?.measure());
     });
 
+  /** A tree entry dragged to another place; the store refuses what cannot be done. */
+  move_entry = ({ at, to, before }: { at: Item; to: Item; before?: string }): void =>
+    void this.controller.mutate(before === undefined ? { kind: "move", at, to } : { kind: "move", at, to, before });
+
   set_mode = async (mode: Mode): Promise<void> => {
     if (mode === "word" && !this.can_open("word")) return;
     const ticket = ++this.modeCounter;
@@ -227,14 +286,6 @@ export class RootModel {
     this.deps.page.next_frame(() => {
       if (this.controller.session === session) session?.jump(position);
     });
-  };
-
-  /** A heading chosen in the details panel: shown in the Word preview there, else in the editor. */
-  jump_to_heading = (from: number): void => {
-    const doc = this.controller.doc;
-    const in_word = this.state.mode === "word" && doc !== null;
-    this.update({ page: null, materials: null, ...(in_word ? { wordTarget: { at: doc, from } } : {}) });
-    if (!in_word) this.deps.page.next_frame(() => this.controller.session?.jump(from));
   };
 
   /** A palette style from the typesetting panel, applied to the open document. */

@@ -81,7 +81,8 @@ export function derive(state: RootState, tree: Tree, dir: Item): Derived {
   const nameInline = state.nameDialog !== null && is_inline(state.nameDialog.kind);
   return {
     searching,
-    writingView: state.materials === null && state.page === null,
+    // The search pane stands beside the editor: searching keeps the writing view.
+    writingView: state.materials === null && (state.page === null || searching),
     detailsShown: prefs.details && !state.listForced,
     nameInline,
     leftShown: (prefs.left && !prefs.focus) || nameInline,

@@ -14,6 +14,7 @@ export function tree_hit_test(x: number, y: number, document: Document = globalT
   return {
     item: { root: row.dataset.root ?? "", rel: row.dataset.treeRel ?? "" },
     folder: row.dataset.folder === "true",
-    before: y - box.top < 0.28 * box.height,
+    // The top 28 % of the row, as 7/25 so that exactly 28 % falls on the inside (0.28 × 100 is above 28 in binary).
+    before: (y - box.top) * 25 < 7 * box.height,
   };
 }

@@ -1,0 +1,67 @@
+// The middle column in the writing view: the head with its segments and
+// place picker, then the list of the current folder or the open document's details.
+import { useCallback } from "react";
+import type { Item } from "../client/records";
+import { find_node } from "../library/tree_lookup";
+import { document_title } from "../tree/tree_rows";
+import type { RootModel } from "../workbench/root_model";
+import { DetailsPanel } from "./DetailsPanel";
+import { ManuscriptList } from "./ManuscriptList";
+import { ScopePicker } from "./ScopePicker";
+
+function Segments({ root, details }: { root: RootModel; details: boolean }) {
+  const { en } = root.state.prefs;
+  const segment = (shows_details: boolean, label: string) => {
+    const active = details === shows_details;
+    return (
+      <button type="button" className={active ? "active" : undefined} aria-pressed={active} onClick={() => root.show_segment(shows_details)}>
+        {label}
+      </button>
+    );
+  };
+  return (
+    <div className="segments">
+      {segment(false, en ? "Manuscripts" : "文稿")}
+      {segment(true, en ? "Details" : "详情")}
+    </div>
+  );
+}
+
+function detail_title(root: RootModel): string {
+  const { controller } = root;
+  const { en } = root.state.prefs;
+  if (!controller.doc) return en ? "Manuscript details" : "作品详情";
+  const node = find_node(controller.tree, controller.doc);
+  return document_title(node ?? { rel: controller.doc.rel, title: "", folder: false }, en);
+}
+
+export function MiddleViews({ root }: { root: RootModel }) {
+  const { controller, state, derived } = root;
+  const { en } = state.prefs;
+  const context = useCallback((item: Item, x: number, y: number) => root.open_context_menu({ item, folder: false, x, y }), [root]);
+  const open = useCallback((item: Item) => root.choose(item, false), [root]);
+  const trash = useCallback((item: Item, name: string) => root.open_name_dialog({ kind: "remove", at: item, text: name }), [root]);
+  return (
+    <>
+      <div className="middle-head">
+        <Segments root={root} details={derived.detailsShown} />
+        <ScopePicker dir={controller.dir} tree={controller.tree} select={root.choose_scope} en={en} />
+      </div>
+      {derived.detailsShown ? (
+        <DetailsPanel title={detail_title(root)} analysis={controller.analysis} en={en} doc={controller.doc} jump={root.jump_to_heading} open={root.open_detail_action} />
+      ) : (
+        <ManuscriptList
+          tree={controller.tree}
+          dir={controller.dir}
+          current={controller.doc}
+          en={en}
+          filter={state.filter}
+          setFilter={root.set_filter}
+          open={open}
+          context={context}
+          trash={trash}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,19 @@
+// The numbers of the details panel as the writer reads them.
+
+const WORDS_PER_MINUTE = 400;
+
+/** Minutes at 400 words a minute, rounded up, as hours and minutes from one hour on. */
+export function reading_time(words: number, en: boolean): string {
+  const minutes = Math.ceil(Math.max(0, words) / WORDS_PER_MINUTE);
+  const hours = Math.floor(minutes / 60);
+  const rest = minutes % 60;
+  const min = en ? " min" : " 分钟";
+  if (hours === 0) return `${minutes}${min}`;
+  const head = `${hours}${en ? " h" : " 小时"}`;
+  return rest === 0 ? head : `${head} ${rest}${min}`;
+}
+
+/** A count with the digit grouping of the page's language. */
+export function grouped(count: number, en: boolean): string {
+  return count.toLocaleString(en ? "en" : "zh-CN");
+}

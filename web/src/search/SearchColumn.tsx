@@ -1,0 +1,42 @@
+import { useCallback, useMemo } from "react";
+import type { Item } from "../client/records";
+import { place_root_label } from "../manuscripts/places";
+import type { RootModel } from "../workbench/root_model";
+import { SearchPane } from "./SearchPane";
+import type { Hit } from "./search_model";
+
+/** The search pane as the middle column holds it; a new pane for each kind. */
+export function SearchColumn({ root }: { root: RootModel }) {
+  const { controller, state } = root;
+  const { en, uiSize } = state.prefs;
+  const kind = state.page === "find" ? "find" : "search";
+  const folder = state.searchFolder;
+  const folder_root = controller.tree.roots.find((candidate) => candidate.id === folder.root);
+  const root_title = folder_root ? place_root_label(folder_root, en) : en ? "Library" : "文稿箱";
+  const focus_slot = useCallback((focus: (() => void) | null) => {
+    root.queryFocus = focus;
+  }, [root]);
+  const deps = useMemo(
+    () => ({
+      find: (args: { at: Item; query: string; offset: number }) => root.find_in_library(args),
+      flush: async () => controller.session?.flush(),
+      mark: (query: string) => controller.session?.mark(query),
+      jump: (hit: Hit, query: string) => root.search_jump(hit, query),
+    }),
+    [root, controller],
+  );
+  return (
+    <SearchPane
+      key={kind}
+      kind={kind}
+      en={en}
+      large={uiSize === "large"}
+      folder={folder}
+      rootTitle={root_title}
+      doc={controller.doc}
+      close={root.close_page}
+      focusSlot={focus_slot}
+      deps={deps}
+    />
+  );
+}
