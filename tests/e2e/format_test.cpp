@@ -13,36 +13,18 @@ namespace {
 using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
 
-void press(AppRun& app, const std::string& names) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers " + names));
-}
-
-// A real pointer click on the centre of the first element that `selector` matches (the page fills the window).
-void click_on(AppRun& app, const std::string& selector) {
-  const auto box = app.eval_value("const box = document.querySelector(`" + selector +
-                                  "`).getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
-                                  "Math.round(box.y + box.height / 2)];");
-  const std::string window = app.window_id();
-  static_cast<void>(run_command("xdotool windowactivate --sync " + window));
-  const std::string origin = run_command("xdotool getwindowgeometry --shell " + window + " | grep -E '^(X|Y)=' | cut -d= -f2");
-  const std::size_t line_end = origin.find('\n');
-  const int x = std::stoi(origin.substr(0, line_end)) + static_cast<int>(box.items()[0].number());
-  const int y = std::stoi(origin.substr(line_end + 1)) + static_cast<int>(box.items()[1].number());
-  static_cast<void>(run_command("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-}
-
 // Presses a button with the keyboard: the button takes the focus, Space presses it.
 void press_button(AppRun& app, const std::string& selector) {
   app.eval("document.querySelector(`" + selector + "`).focus(); return null;");
   EXPECT_TRUE(app.page_eventually("document.activeElement === document.querySelector(`" + selector + "`)"));
-  press(app, "space");
+  press_keys(app, "space");
 }
 
 // Keys for the editor: its text area takes the focus first.
 void press_in_editor(AppRun& app, const std::string& names) {
   app.eval("document.querySelector('.cm-content').focus(); return null;");
   EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
-  press(app, names);
+  press_keys(app, names);
 }
 
 // The welcome letter is open and saved.
@@ -71,11 +53,11 @@ TEST(Formatting, PaletteStyleUndoAndTheNightTheme) {
     screenshot("format-h2");
     // The style gave the focus back to the editor, so the window's Ctrl+Z reaches its history.
     EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
-    press(app, "ctrl+z");
+    press_keys(app, "ctrl+z");
     EXPECT_TRUE(eventually([&] { return file_starts_with(letter, "# 写给用户的一封信\n"); }, 30s));
 
     // Ctrl+, opens the settings; Night switches the palette and the native menu's check mark.
-    press(app, "ctrl+comma");
+    press_keys(app, "ctrl+comma");
     EXPECT_TRUE(app.page_eventually("document.querySelector('.general-settings') !== null"));
     EXPECT_TRUE(app.page_eventually("document.querySelector('#type-inspector') === null"));
     click_on(app, ".setting-segments button:nth-child(2)");
@@ -92,10 +74,10 @@ TEST(Formatting, PaletteStyleUndoAndTheNightTheme) {
     EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
 
     // Escape returns to the manuscript.
-    press(app, "Escape");
+    press_keys(app, "Escape");
     EXPECT_TRUE(app.page_eventually(
         "document.querySelector('.general-settings') === null && !document.querySelector('.editor-host').hidden"));
-    press(app, "ctrl+q");
+    press_keys(app, "ctrl+q");
     EXPECT_EQ(app.wait_exit(), 0);
   }
   AppRun app(profile);
@@ -107,7 +89,7 @@ TEST(Formatting, CancellingMigrateKeepsTheSettingsPage) {
   const Profile profile{home.path()};
   AppRun app(profile);
   EXPECT_TRUE(app.page_eventually(letter_ready));
-  press(app, "ctrl+comma");
+  press_keys(app, "ctrl+comma");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.path-setting code')?.textContent.endsWith('/文稿箱')"));
 
   // Cancelled: the page stays.

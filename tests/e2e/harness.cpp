@@ -15,6 +15,7 @@
 #include <random>
 
 #include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::e2e {
@@ -44,6 +45,29 @@ void type_at_end(AppRun& app, const std::string& text) {
               return null;)");
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
   static_cast<void>(run_command("xdotool type --delay 20 '" + text + "'"));
+}
+
+void in_window(AppRun& app, const std::string& actions) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + actions));
+}
+
+void press_keys(AppRun& app, const std::string& names) { in_window(app, "key --clearmodifiers " + names); }
+
+Point point_in(AppRun& app, const std::string& selector, double share) {
+  std::string quoted;
+  json::append_quoted(quoted, selector);
+  const auto box = app.eval_value("const box = document.querySelector(" + quoted +
+                                  ").getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
+                                  "Math.round(box.y + box.height * " + std::to_string(share) + ")];");
+  return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
+}
+
+void pointer_at(AppRun& app, Point at, const std::string& then) {
+  in_window(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
+}
+
+void click_on(AppRun& app, const std::string& selector, const std::string& clicks) {
+  pointer_at(app, point_in(app, selector), clicks);
 }
 
 fs::path built_page_folder() { return PENWICK_WEB_DIST; }

@@ -94,6 +94,22 @@ inline const fs::path welcome_letter = "写给用户的一封信.md";
 // Puts the caret at the end of the open text, gives the window the keyboard and types `text` there.
 void type_at_end(AppRun& app, const std::string& text);
 
+// Runs xdotool `actions` after giving the test window the keyboard.
+void in_window(AppRun& app, const std::string& actions);
+// Presses keys, given by xdotool's names ("ctrl+z Return").
+void press_keys(AppRun& app, const std::string& names);
+// A point of the first element matching `selector`, in window coordinates
+// (the page fills the window): the middle across, `share` of its height down.
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+[[nodiscard]] Point point_in(AppRun& app, const std::string& selector, double share = 0.5);
+// Moves the real pointer to `at` and runs `then` there ("click 1", "mousedown 1").
+void pointer_at(AppRun& app, Point at, const std::string& then);
+// A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches.
+void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
+
 // The folder of the page's build that the program carries.
 [[nodiscard]] fs::path built_page_folder();
 // The test program.

@@ -26,16 +26,6 @@ void click_button(AppRun& app, const std::string& text) {
   app.eval("[...document.querySelectorAll('button')].find((b) => b.textContent === " + quoted(text) + ").click(); return null;");
 }
 
-// A real click of the pointer on the centre of the first element matching `selector`.
-void pointer_click(AppRun& app, const std::string& selector) {
-  const auto box = app.eval_value("const box = document.querySelector(" + quoted(selector) +
-                                  ").getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
-                                  "Math.round(box.y + box.height / 2)];");
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " mousemove --window " + app.window_id() + " " +
-                                std::to_string(static_cast<int>(box.items()[0].number())) + " " +
-                                std::to_string(static_cast<int>(box.items()[1].number())) + " click 1"));
-}
-
 void type_keys(AppRun& app, const std::string& text) {
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 20 '" + text + "'"));
 }
@@ -136,7 +126,7 @@ void check_split(AppRun& app, const Profile& profile) {
   menu(app, "split");
   ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.split-parts li').length === 8"));
   screenshot("materials-split-preview");
-  pointer_click(app, ".split-page .primary");
+  click_on(app, ".split-page .primary");
   const fs::path first = profile.library() / "两卷-分章";
   ASSERT_TRUE(eventually([&] { return fs::exists(first); }));
   const auto files = split_files(first);
@@ -151,7 +141,7 @@ void check_split(AppRun& app, const Profile& profile) {
   // The first split's folder is the current one now, so the second goes inside it.
   menu(app, "split");
   ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.split-parts li').length === 8"));
-  pointer_click(app, ".split-page .primary");
+  click_on(app, ".split-page .primary");
   type_keys(app, "typed while splitting ");
   const fs::path second = first / "两卷-分章";
   ASSERT_TRUE(eventually([&] { return fs::exists(second); }))

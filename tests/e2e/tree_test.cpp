@@ -20,31 +20,13 @@ void write_text(const fs::path& path, const std::string& text) {
 
 std::string row(const std::string& rel) { return "[data-root=\"managed\"][data-tree-rel=\"" + rel + "\"]"; }
 
-// A point inside the first element matching `selector`: `share` of its height below its top, in the middle across.
-std::string point_in(AppRun& app, const std::string& selector, double share = 0.5) {
-  const auto box = app.eval_value("const box = document.querySelector('" + selector +
-                                  "').getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
-                                  "Math.round(box.y + box.height * " +
-                                  std::to_string(share) + ")];");
-  return std::to_string(static_cast<int>(box.items()[0].number())) + " " +
-         std::to_string(static_cast<int>(box.items()[1].number()));
-}
-
-void pointer(AppRun& app, const std::string& steps) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + steps));
-}
-
-void press_keys(AppRun& app, const std::string& names) { pointer(app, "key --clearmodifiers " + names); }
-
-void click_on(AppRun& app, const std::string& selector, const std::string& button = "1") {
-  pointer(app, "mousemove --window " + app.window_id() + " " + point_in(app, selector) + " click " + button);
-}
+std::string at(Point point) { return std::to_string(point.x) + " " + std::to_string(point.y); }
 
 // Presses on one row, travels in small steps and releases at `share` of the target row's height.
 void drag_row(AppRun& app, const std::string& from, const std::string& onto, double share) {
   const std::string window = "--window " + app.window_id() + " ";
-  pointer(app, "mousemove " + window + point_in(app, from) + " mousedown 1 mousemove_relative --sync 0 6 sleep 0.1 mousemove " +
-                   window + point_in(app, onto, share) + " sleep 0.2 mousemove_relative --sync 1 0 sleep 0.2 mouseup 1");
+  in_window(app, "mousemove " + window + at(point_in(app, from)) + " mousedown 1 mousemove_relative --sync 0 6 sleep 0.1 mousemove " +
+                     window + at(point_in(app, onto, share)) + " sleep 0.2 mousemove_relative --sync 1 0 sleep 0.2 mouseup 1");
 }
 
 std::string open_rel(AppRun& app) {
@@ -89,7 +71,7 @@ TEST(LibraryTree, DragsRenamesAndJumpsFromTheOutline) {
   ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent === '甲的正文'"));
   type_at_end(app, "X");
   ASSERT_TRUE(saved(app));
-  click_on(app, row("卷一/甲.md"), "3");
+  click_on(app, row("卷一/甲.md"), "click 3");
   ASSERT_TRUE(app.page_eventually("!!document.querySelector('.context-menu')"));
   app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === '重命名').click(); return null;");
   ASSERT_TRUE(app.page_eventually("document.activeElement?.classList.contains('name-field')"));

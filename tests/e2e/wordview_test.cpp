@@ -37,11 +37,6 @@ std::string marked_line(const fs::path& file) {
   return text.substr(begin, text.find('\n', at) - begin);
 }
 
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
 Point point_of(AppRun& app, const std::string& expression) {
   const auto box = app.eval_value("const box = " + expression +
                                   "; return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];");
@@ -60,24 +55,12 @@ std::string characters_box(int at, int count) {
          std::to_string(at + count) + " - seen); seen += length; } return range.getBoundingClientRect(); })()";
 }
 
-void pointer(AppRun& app, const std::string& actions) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + actions));
-}
-
-void move_to(AppRun& app, Point at, const std::string& then) {
-  pointer(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
-}
-
-void click(AppRun& app, const std::string& selector) {
-  move_to(app, point_of(app, "document.querySelector('" + selector + "').getBoundingClientRect()"), "click 1");
-}
-
 // Chooses a view mode by its tab. A click that lands while the document is
 // still being opened may be taken by the opening; it is given once more.
 void choose_mode(AppRun& app, const std::string& mode) {
   const std::string chosen = "document.querySelector('[data-format=" + mode + "]').getAttribute('aria-pressed') === 'true'";
-  click(app, "[data-format=" + mode + "]");
-  if (!app.page_eventually(chosen, 5s)) click(app, "[data-format=" + mode + "]");
+  click_on(app, "[data-format=" + mode + "]");
+  if (!app.page_eventually(chosen, 5s)) click_on(app, "[data-format=" + mode + "]");
   ASSERT_TRUE(app.page_eventually(chosen));
 }
 
@@ -101,7 +84,7 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   ASSERT_TRUE(app.page_eventually(
       "[...document.querySelectorAll('.tree-row')].some(row => row.textContent.startsWith('第1行')) && "
       "document.querySelector('.cm-content')?.textContent.length > 0"));
-  move_to(app, point_of(app, "[...document.querySelectorAll('.tree-row')].find(row => row.textContent.startsWith('第1行')).getBoundingClientRect()"),
+  pointer_at(app, point_of(app, "[...document.querySelectorAll('.tree-row')].find(row => row.textContent.startsWith('第1行')).getBoundingClientRect()"),
           "click 1");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content').textContent.startsWith('第1行')"));
 
@@ -110,7 +93,7 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   ASSERT_NO_FATAL_FAILURE(wait_ready(app));
   EXPECT_EQ(app.eval("return Number(document.querySelector('.page-total').textContent.slice(2)) >= 40;"), "true");
   app.eval("document.querySelector('.word-stage').focus(); return null;");
-  pointer(app, "key --clearmodifiers Right Right");
+  in_window(app, "key --clearmodifiers Right Right");
   EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"跳转到页\"]').value === '3'"));
   EXPECT_TRUE(app.page_eventually(
       "document.querySelector('.paper-frame[data-page=\"3\"]')?.textContent.includes('Zqxmarker') && "
@@ -118,7 +101,7 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   screenshot("wordview-paged");
 
   // A double click on the marker word leaves for the editor with the caret right before it.
-  move_to(app, point_of(app, characters_box(9, 9)), "click --repeat 2 --delay 80 1");
+  pointer_at(app, point_of(app, characters_box(9, 9)), "click --repeat 2 --delay 80 1");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.word-preview') === null && !document.querySelector('.editor-host').hidden"));
   static_cast<void>(run_command("xdotool type --delay 20 'X'"));
   EXPECT_TRUE(eventually([&] { return file_contains(book, "**粗体字** XZqxmarker"); }, 30s)) << marked_line(book);
@@ -126,7 +109,7 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   // Back in the preview, continuous: a drag from the plain "行" into the bold "体" selects their source.
   ASSERT_NO_FATAL_FAILURE(choose_mode(app, "word"));
   ASSERT_NO_FATAL_FAILURE(wait_ready(app));
-  click(app, "[data-display=continuous]");
+  click_on(app, "[data-display=continuous]");
   EXPECT_TRUE(app.page_eventually(
       "document.querySelector('.word-preview').dataset.display === 'continuous' && "
       "localStorage.getItem('penwick11.wordDisplay') === '\"continuous\"'"));
@@ -145,7 +128,7 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   const int y = static_cast<int>(from.items()[1].number());
   const int x_from = static_cast<int>(from.items()[0].number());
   const int x_to = static_cast<int>(to.items()[0].number());
-  move_to(app, {x_from, y},
+  pointer_at(app, {x_from, y},
           "mousedown 1 mousemove_relative --sync 10 0 sleep 0.2 mousemove --sync --window " + app.window_id() + " " +
               std::to_string(x_to) + " " + std::to_string(y) + " sleep 0.2 mouseup 1");
   EXPECT_EQ(app.eval("return getSelection().toString();"), "\"行 粗体\"");

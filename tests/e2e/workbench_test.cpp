@@ -15,31 +15,6 @@ namespace {
 using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
 
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-// The centre of the first element matching `selector`, in window coordinates (the page fills the window).
-Point centre_of(AppRun& app, const std::string& selector) {
-  const auto box = app.eval_value("const box = document.querySelector(" + std::string("'") + selector +
-                                  "').getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
-                                  "Math.round(box.y + box.height / 2)];");
-  return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
-}
-
-void xdotool(AppRun& app, const std::string& arguments) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + arguments));
-}
-
-void keys(AppRun& app, const std::string& names) { xdotool(app, "key --clearmodifiers " + names); }
-
-void click(AppRun& app, const std::string& selector, const std::string& clicks = "click 1") {
-  const Point at = centre_of(app, selector);
-  xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-                   clicks);
-}
-
 std::string window_state(AppRun& app) { return run_command("xprop -id " + app.window_id() + " _NET_WM_STATE"); }
 
 Point window_position(AppRun& app) {
@@ -69,8 +44,8 @@ TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
 
   // A primary press on the drag region hands the move to the window manager.
   const Point before = window_position(app);
-  const Point grip = centre_of(app, ".win-caption-drag");
-  xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(grip.x) + " " + std::to_string(grip.y) +
+  const Point grip = point_in(app, ".win-caption-drag");
+  in_window(app, "mousemove --window " + app.window_id() + " " + std::to_string(grip.x) + " " + std::to_string(grip.y) +
                    " mousedown 1 mousemove_relative --sync 10 0");
   // The move starts once the window manager has taken the pointer: keep moving until the window follows.
   EXPECT_TRUE(eventually([&] {
@@ -81,25 +56,25 @@ TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
   static_cast<void>(run_command("xdotool mouseup 1"));
 
   // A double-click there and the Maximize button both toggle the maximized state.
-  click(app, ".win-caption-drag", "click --repeat 2 --delay 80 1");
+  click_on(app, ".win-caption-drag", "click --repeat 2 --delay 80 1");
   EXPECT_TRUE(eventually([&] { return window_state(app).find("MAXIMIZED_VERT") != std::string::npos; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"还原\"]') !== null"));
-  click(app, ".win-caption-controls button:nth-child(2)");
+  click_on(app, ".win-caption-controls button:nth-child(2)");
   EXPECT_TRUE(eventually([&] { return window_state(app).find("MAXIMIZED") == std::string::npos; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"最大化\"]') !== null"));
 
   // Full screen takes the bar away, and gives it back.
-  keys(app, "F11");
+  press_keys(app, "F11");
   EXPECT_TRUE(eventually([&] { return window_state(app).find("FULLSCREEN") != std::string::npos; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.win-caption') === null"));
-  keys(app, "F11");
+  press_keys(app, "F11");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.win-caption') !== null"));
 
   // F10 enters the bar, ArrowRight reaches File, ArrowDown drops its menu under the button.
   const int documents = markdown_files(profile.library());
-  keys(app, "F10");
+  press_keys(app, "F10");
   EXPECT_TRUE(app.page_eventually("document.activeElement?.dataset.menu === 'brand'"));
-  keys(app, "Right Down");
+  press_keys(app, "Right Down");
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; })) << "the File menu never showed";
   EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').getAttribute('aria-expanded') === 'true'"));
   screenshot("workbench-file-menu");
@@ -108,13 +83,13 @@ TEST(Workbench, TheCaptionBarDrivesTheWindowAndItsMenus) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').getAttribute('aria-expanded') === 'false'"));
 
   // View → Language → English relabels the bar, and the native menu with it.
-  click(app, "[data-menu=view]");
+  click_on(app, "[data-menu=view]");
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; }));
   static_cast<void>(run_command("xdotool key Down Down Down Right"));
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 3; }));
   static_cast<void>(run_command("xdotool key Down Return"));
   EXPECT_TRUE(app.page_eventually("document.querySelector('[data-menu=file]').textContent === 'File'"));
-  click(app, "[data-menu=file]");
+  click_on(app, "[data-menu=file]");
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; }));
   screenshot("workbench-english-file-menu");
   static_cast<void>(run_command("xdotool key Escape"));
@@ -129,18 +104,18 @@ TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
   wait_for_letter(app);
 
   // At the library root, New Folder proposes a folder beside the library.
-  keys(app, "ctrl+shift+n");
+  press_keys(app, "ctrl+shift+n");
   EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('name-field')"));
   EXPECT_EQ(app.eval("return document.querySelector('.inline-name select').value;"), "\"peer\"");
   static_cast<void>(run_command("xdotool type --delay 20 'Side'"));
   // Moving the caret ends the typing step, so Ctrl+Z undoes only what follows.
-  keys(app, "Left End");
+  press_keys(app, "Left End");
   static_cast<void>(run_command("xdotool type --delay 20 'Wrong'"));
   EXPECT_TRUE(app.page_eventually("document.activeElement.value === 'SideWrong'"));
-  keys(app, "ctrl+z");
+  press_keys(app, "ctrl+z");
   EXPECT_TRUE(app.page_eventually("document.activeElement.value === 'Side'"));
   screenshot("workbench-new-folder");
-  keys(app, "Return");
+  press_keys(app, "Return");
   EXPECT_TRUE(eventually([&] { return fs::is_directory(profile.library().parent_path() / "Side"); }));
   EXPECT_TRUE(app.page_eventually(
       "[...document.querySelectorAll('.tree-row[aria-level=\"1\"]')].some(row => row.textContent === 'Side')"));
@@ -148,7 +123,7 @@ TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
 
   // Text typed and Ctrl+Q at once: the quit saves it before the window goes.
   type_at_end(app, "Quit now.");
-  keys(app, "ctrl+q");
+  press_keys(app, "ctrl+q");
   EXPECT_EQ(app.wait_exit(), 0);
   EXPECT_TRUE(file_contains(letter, "Quit now.")) << read_bytes(letter);
 }
@@ -167,24 +142,24 @@ TEST(Workbench, ReloadFromDiskColumnWidthsAndTheCloseButton) {
     penwick::testing::write_bytes(letter, "Written elsewhere.\n");
     type_at_end(app, "Mine.");
     EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner')?.textContent.includes('磁盘上的原稿已发生变化')", 30s));
-    click(app, ".error-banner button:nth-of-type(2)");
+    click_on(app, ".error-banner button:nth-of-type(2)");
     EXPECT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open]') !== null"));
     screenshot("workbench-reload-sheet");
-    click(app, "dialog.sheet .primary");
+    click_on(app, "dialog.sheet .primary");
     EXPECT_TRUE(app.page_eventually(
         "document.querySelector('.cm-content').textContent === 'Written elsewhere.' && "
         "document.querySelector('.error-banner') === null"));
 
     // Dragging the middle divider stores the width on release.
     const int width = std::stoi(app.eval(middle_width));
-    const Point divider = centre_of(app, ".column-divider[aria-controls=middle]");
-    xdotool(app, "mousemove --window " + app.window_id() + " " + std::to_string(divider.x) + " " +
+    const Point divider = point_in(app, ".column-divider[aria-controls=middle]");
+    in_window(app, "mousemove --window " + app.window_id() + " " + std::to_string(divider.x) + " " +
                      std::to_string(divider.y) + " mousedown 1 mousemove_relative --sync 30 0 mousemove_relative --sync 30 0 mouseup 1");
     EXPECT_TRUE(app.page_eventually("localStorage.getItem('penwick11.middleWidth') === '" + std::to_string(width + 60) + "'"));
 
     // The caption bar's close button quits like any close: the typed text is saved first.
     type_at_end(app, " Closing.");
-    click(app, ".win-caption-close");
+    click_on(app, ".win-caption-close");
     EXPECT_EQ(app.wait_exit(), 0);
     EXPECT_EQ(read_bytes(letter), "Written elsewhere.\n Closing.");
   }
@@ -194,7 +169,7 @@ TEST(Workbench, ReloadFromDiskColumnWidthsAndTheCloseButton) {
   EXPECT_TRUE(app.page_eventually("String(Math.round(document.getElementById('middle').getBoundingClientRect().width)) === " +
                                   dragged));
   screenshot("workbench-restarted");
-  click(app, ".column-divider[aria-controls=middle]", "click --repeat 2 --delay 80 1");
+  click_on(app, ".column-divider[aria-controls=middle]", "click --repeat 2 --delay 80 1");
   EXPECT_TRUE(app.page_eventually("localStorage.getItem('penwick11.middleWidth') === 'null'"));
   // The look's default: 19 % of the 1,280-pixel window.
   EXPECT_EQ(app.eval(middle_width), "243");
