@@ -1,5 +1,7 @@
 #include "search/blocks.hpp"
 
+#include <algorithm>
+
 #include "text/utf8.hpp"
 
 namespace penwick::search {
@@ -45,21 +47,21 @@ CutText cut_blocks(std::string_view text) {
   return cut;
 }
 
-std::set<std::string> block_terms(std::string_view block) {
-  std::set<std::string> terms;
-  std::string_view previous;  // the Han character just before, else empty
+std::vector<std::string_view> block_terms(std::string_view block) {
+  std::vector<std::string_view> terms;
+  std::size_t previous = std::string_view::npos;  // start of the Han character just before
   for (std::size_t offset = 0; offset < block.size();) {
     const std::size_t start = offset;
-    const char32_t c = text::next_code_point(block, offset);
-    if (!is_han(c)) {
-      previous = {};
+    if (!is_han(text::next_code_point(block, offset))) {
+      previous = std::string_view::npos;
       continue;
     }
-    const std::string_view current = block.substr(start, offset - start);
-    terms.emplace(current);
-    if (!previous.empty()) terms.emplace(std::string(previous) + std::string(current));
-    previous = current;
+    terms.push_back(block.substr(start, offset - start));
+    if (previous != std::string_view::npos) terms.push_back(block.substr(previous, offset - previous));
+    previous = start;
   }
+  std::ranges::sort(terms);
+  terms.erase(std::ranges::unique(terms).begin(), terms.end());
   return terms;
 }
 
