@@ -3,8 +3,9 @@
 // three-character name, a two-character word and a single character, each
 // beside `rg -F -c` over the same folder in the same run; the index's size
 // beside the text's; then one 6 MB manuscript searched again after each of
-// three edits (a line appended, a line inserted in the middle, a character
-// replaced near the start), beside rg over the file.
+// four edits (a line appended, a line inserted in the middle, a character
+// replaced near the start, a paragraph of 2,000 characters inserted),
+// beside rg over the file.
 //
 // search_bench [files [threads]]   (default 2,000 files of about 3,000
 //     characters, 10000 for the 30-million-character library; threads as
@@ -68,6 +69,12 @@ void edited_manuscript(const fs::path& base, bool compare) {
       {"a line appended", [&] { text += line; }},
       {"a line inserted in the middle", [&] { text.insert(text.find('\n', text.size() / 2) + 1, line); }},
       {"a character replaced near the start", [&] { text.replace(text.find("山"), 3, "水"); }},
+      {"a paragraph inserted in the middle",
+       [&] {
+         const std::size_t from = text.find('\n', text.size() / 5) + 1;
+         const std::string paragraph = text.substr(from, text.find('\n', from + 6000) - from) + "\n";
+         text.insert(text.find('\n', text.size() / 3) + 1, paragraph);
+       }},
   };
   for (const auto& [name, edit] : edits) {
     edit();

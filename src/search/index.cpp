@@ -2,7 +2,9 @@
 // statistics; mending a damaged file.
 #include "search/index.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -139,6 +141,27 @@ Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index) {
   return {};
 }
 
+Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, const StoredBlock& old) {
+  const Block& block = rows.cut.blocks[index];
+  if (auto updated = update_block_.run(connection_, block.at, block.text, old.id); !updated) return updated;
+  if (auto deleted = delete_gram_.run(connection_, old.id); !deleted) return deleted;
+  if (auto inserted = insert_gram_.run(connection_, old.id, block.text); !inserted) return inserted;
+  const std::vector<std::string_view> computed = rows.terms.empty() ? block_terms(block.text) : std::vector<std::string_view>{};
+  const std::vector<std::string_view>& keys = rows.terms.empty() ? computed : rows.terms[index];
+  const std::vector<std::string_view> old_keys = block_terms(old.body);
+  std::vector<std::string_view> gone;
+  std::vector<std::string_view> added;
+  std::ranges::set_difference(old_keys, keys, std::back_inserter(gone));
+  std::ranges::set_difference(keys, old_keys, std::back_inserter(added));
+  for (const std::string_view key : gone) {
+    if (auto deleted = delete_term_.run(connection_, key, old.id); !deleted) return deleted;
+  }
+  for (const std::string_view key : added) {
+    if (auto inserted = insert_term_.run(connection_, key, old.id); !inserted) return inserted;
+  }
+  return {};
+}
+
 Done DocumentIndex::write(const DocumentRows& rows) {
   auto transaction = database::Transaction::begin(connection_, "BEGIN DEFERRED");
   if (!transaction) return std::unexpected(transaction.error());
@@ -160,11 +183,21 @@ Done DocumentIndex::write(const DocumentRows& rows) {
     if (old.at == static_cast<std::int64_t>(block.at)) continue;
     if (auto moved = move_block_.run(connection_, block.at, old.id); !moved) return moved;
   }
-  for (const auto& [body, i] : unused) {
-    if (auto removed = remove_block((*stored)[i].id); !removed) return removed;
+  // A new block takes the row of an old one in reading order: an edit that
+  // moves the cuts after it leaves each block much like the one it replaces,
+  // so only the terms at its edges change.
+  std::vector<std::size_t> old_blocks;
+  for (const auto& entry : unused) old_blocks.push_back(entry.second);
+  std::ranges::sort(old_blocks, {}, [&](std::size_t i) { return (*stored)[i].at; });
+  const std::size_t rewritten = std::min(old_blocks.size(), new_blocks.size());
+  for (std::size_t i = 0; i < rewritten; ++i) {
+    if (auto written = rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]]); !written) return written;
   }
-  for (const std::size_t index : new_blocks) {
-    if (auto inserted = insert_block(rows, index); !inserted) return inserted;
+  for (std::size_t i = rewritten; i < old_blocks.size(); ++i) {
+    if (auto removed = remove_block((*stored)[old_blocks[i]].id); !removed) return removed;
+  }
+  for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
+    if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
   }
   if (auto stored_stamp = store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0); !stored_stamp) {
     return stored_stamp;

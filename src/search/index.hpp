@@ -103,8 +103,10 @@ class DocumentIndex {
 
   // Makes the document's rows those of `rows`, in one transaction, so a
   // failure leaves exactly the old rows. Blocks whose text is unchanged keep
-  // their rows and only move to their new position: an edit rewrites the
-  // blocks it touched, not the whole document. Errors: the SQLite text.
+  // their rows and only move to their new position, and a changed block
+  // takes over the row of a replaced one, changing only the terms that
+  // differ: an edit costs about the blocks it touched, not the whole
+  // document. Errors: the SQLite text.
   [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
 
  private:
@@ -116,6 +118,8 @@ class DocumentIndex {
   [[nodiscard]] std::expected<std::vector<StoredBlock>, std::string> stored_blocks(std::string_view rel);
   [[nodiscard]] std::expected<void, std::string> remove_block(std::int64_t id);
   [[nodiscard]] std::expected<void, std::string> insert_block(const DocumentRows& rows, std::size_t index);
+  [[nodiscard]] std::expected<void, std::string> rewrite_block(const DocumentRows& rows, std::size_t index,
+                                                               const StoredBlock& old);
 
   database::Connection& connection_;
   CachedStatement select_stamp_{"SELECT stamp,longline FROM indexed WHERE path=?"};
@@ -124,6 +128,8 @@ class DocumentIndex {
   CachedStatement delete_gram_{"DELETE FROM gram WHERE rowid=?"};
   CachedStatement delete_terms_{"DELETE FROM term WHERE id=?"};
   CachedStatement delete_block_{"DELETE FROM blocks WHERE id=?"};
+  CachedStatement update_block_{"UPDATE blocks SET at=?,body=? WHERE id=?"};
+  CachedStatement delete_term_{"DELETE FROM term WHERE key=? AND id=?"};
   CachedStatement insert_block_{"INSERT INTO blocks(path,at,body) VALUES(?,?,?)"};
   CachedStatement last_insert_id_{"SELECT last_insert_rowid()"};
   CachedStatement insert_gram_{"INSERT INTO gram(rowid,body) VALUES(?,?)"};
