@@ -80,6 +80,10 @@ void DocumentRows::compute_terms() {
   for (const Block& block : cut.blocks) terms.push_back(block_terms(block.text));
 }
 
+std::vector<std::string_view> DocumentRows::block_terms_of(std::size_t index) const {
+  return terms.empty() ? block_terms(cut.blocks[index].text) : terms[index];
+}
+
 std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(const ScopeDocument& document,
                                                                             std::string stamp) {
   auto bytes = files::read_text_file(document.path);
@@ -134,8 +138,7 @@ Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index) {
   if (auto stepped = (*last_id)->step(); !stepped) return std::unexpected(stepped.error());
   const std::int64_t id = (*last_id)->column_int64(0);
   if (auto inserted = insert_gram_.run(connection_, id, block.text); !inserted) return inserted;
-  const std::vector<std::string_view> computed = rows.terms.empty() ? block_terms(block.text) : std::vector<std::string_view>{};
-  for (const std::string_view key : rows.terms.empty() ? computed : rows.terms[index]) {
+  for (const std::string_view key : rows.block_terms_of(index)) {
     if (auto inserted = insert_term_.run(connection_, key, id); !inserted) return inserted;
   }
   return {};
@@ -146,8 +149,7 @@ Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, c
   if (auto updated = update_block_.run(connection_, block.at, block.text, old.id); !updated) return updated;
   if (auto deleted = delete_gram_.run(connection_, old.id); !deleted) return deleted;
   if (auto inserted = insert_gram_.run(connection_, old.id, block.text); !inserted) return inserted;
-  const std::vector<std::string_view> computed = rows.terms.empty() ? block_terms(block.text) : std::vector<std::string_view>{};
-  const std::vector<std::string_view>& keys = rows.terms.empty() ? computed : rows.terms[index];
+  const std::vector<std::string_view> keys = rows.block_terms_of(index);
   const std::vector<std::string_view> old_keys = block_terms(old.body);
   std::vector<std::string_view> gone;
   std::vector<std::string_view> added;

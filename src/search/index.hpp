@@ -76,6 +76,8 @@ struct DocumentRows {
 
   // Computes every block's terms now, on the calling thread.
   void compute_terms();
+  // The terms of block `index`, computed ahead or now.
+  [[nodiscard]] std::vector<std::string_view> block_terms_of(std::size_t index) const;
 
   std::string rel;
   std::string stamp;

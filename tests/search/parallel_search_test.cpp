@@ -130,9 +130,13 @@ TEST_F(ParallelSearch, TheEarliestFailureInTreeOrderIsAnswered) {
   EXPECT_THAT(search_with(index_folder, documents, "中", 0, parallel_threads), FailsWith(serial.error()));
 }
 
+// The refresh of a changed document, apart from the threads (and from the
+// thread-sanitized run).
+class EditedDocument : public ParallelSearch {};
+
 // After random edits of a document of several blocks, its rows are those a
 // refresh from nothing writes, and no row of a replaced block is left.
-TEST_F(ParallelSearch, EditedDocumentsIndexAsIfIndexedAfresh) {
+TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
   const ScopeDocument edited = add("edited.md", varied_text(1, 900));
   const fs::path fresh_index = folder / "fresh-index";
   std::mt19937 random(20240613);
