@@ -1,6 +1,6 @@
 #include "search/candidates.hpp"
 
-#include <cassert>
+#include <algorithm>
 
 #include "files/files.hpp"
 #include "search/blocks.hpp"
@@ -59,9 +59,10 @@ Query describe(std::string_view text) {
   return query;
 }
 
-CandidateTexts::CandidateTexts(database::Connection& connection, const Query& query)
+CandidateTexts::CandidateTexts(database::Connection& connection, const Query& query, Reading reading)
     : connection_(connection),
       query_(query),
+      reading_(reading),
       key_(choose_way(query, false) == Way::trigram ? phrase(query.text) : std::string(query.text)),
       select_(blocks_select(query)) {}
 
@@ -72,6 +73,9 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
     take(text::normalize_newlines(*bytes), 0);
     return {};
   }
+  if (reading_ == Reading::one_snapshot && choose_way(query_, longline) == Way::trigram) {
+    return of_library_matches(document, take);
+  }
   auto select = select_.get(connection_);
   if (!select) return std::unexpected(select.error());
   if (auto bound = bind_all(**select, key_, document.item.rel); !bound) return bound;
@@ -81,6 +85,45 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
     if (*stepped == database::Step::done) return (*select)->reset();
     take((*select)->column_text(1), static_cast<std::size_t>((*select)->column_int64(0)));
   }
+}
+
+Done CandidateTexts::of_library_matches(const ScopeDocument& document, const TakeText& take) {
+  if (!matching_ids_) {
+    auto match = match_library_.get(connection_);
+    if (!match) return std::unexpected(match.error());
+    if (auto bound = bind_all(**match, key_); !bound) return bound;
+    std::vector<std::int64_t> ids;
+    for (;;) {
+      auto stepped = (*match)->step();
+      if (!stepped) return std::unexpected(stepped.error());
+      if (*stepped == database::Step::done) break;
+      ids.push_back((*match)->column_int64(0));
+    }
+    std::ranges::sort(ids);
+    matching_ids_ = std::move(ids);
+  }
+  auto blocks = document_blocks_.get(connection_);
+  if (!blocks) return std::unexpected(blocks.error());
+  if (auto bound = bind_all(**blocks, document.item.rel); !bound) return bound;
+  std::vector<std::pair<std::int64_t, std::size_t>> matched;  // id, at
+  for (;;) {
+    auto stepped = (*blocks)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::done) break;
+    const std::int64_t id = (*blocks)->column_int64(0);
+    if (std::ranges::binary_search(*matching_ids_, id)) {
+      matched.emplace_back(id, static_cast<std::size_t>((*blocks)->column_int64(1)));
+    }
+  }
+  for (const auto& [id, at] : matched) {
+    auto body = block_body_.get(connection_);
+    if (!body) return std::unexpected(body.error());
+    if (auto bound = bind_all(**body, id); !bound) return bound;
+    auto stepped = (*body)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::row) take((*body)->column_text(0), at);
+  }
+  return {};
 }
 
 void candidate_texts(const DocumentRows& rows, const Query& query, const TakeText& take) {

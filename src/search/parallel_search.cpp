@@ -138,7 +138,7 @@ class ParallelSearch {
     std::optional<CandidateTexts> candidates;
     if (!opened_error) {
       index.emplace(*connection);
-      candidates.emplace(*connection, query_);
+      candidates.emplace(*connection, query_, Reading::one_snapshot);
     }
     for (std::optional<std::size_t> position = claim(); position; position = claim()) {
       Found found;
