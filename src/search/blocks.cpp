@@ -1,6 +1,8 @@
 #include "search/blocks.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "text/utf8.hpp"
 
@@ -48,20 +50,32 @@ CutText cut_blocks(std::string_view text) {
 }
 
 std::vector<std::string_view> block_terms(std::string_view block) {
-  std::vector<std::string_view> terms;
+  // Each key with its code points packed into one number, the first one
+  // above the second (0 for a single character): UTF-8 keeps the order of
+  // code points, so the numbers sort as the keys' bytes do, and sorting
+  // thousands of keys compares numbers rather than texts.
+  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+  char32_t previous_character = 0;
   std::size_t previous = std::string_view::npos;  // start of the Han character just before
   for (std::size_t offset = 0; offset < block.size();) {
     const std::size_t start = offset;
-    if (!is_han(text::next_code_point(block, offset))) {
+    const char32_t c = text::next_code_point(block, offset);
+    if (!is_han(c)) {
       previous = std::string_view::npos;
       continue;
     }
-    terms.push_back(block.substr(start, offset - start));
-    if (previous != std::string_view::npos) terms.push_back(block.substr(previous, offset - previous));
+    keyed.emplace_back(std::uint64_t{c} << 21, block.substr(start, offset - start));
+    if (previous != std::string_view::npos) {
+      keyed.emplace_back(std::uint64_t{previous_character} << 21 | c, block.substr(previous, offset - previous));
+    }
     previous = start;
+    previous_character = c;
   }
-  std::ranges::sort(terms);
-  terms.erase(std::ranges::unique(terms).begin(), terms.end());
+  std::ranges::sort(keyed, {}, &std::pair<std::uint64_t, std::string_view>::first);
+  std::vector<std::string_view> terms;
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i == 0 || keyed[i].first != keyed[i - 1].first) terms.push_back(keyed[i].second);
+  }
   return terms;
 }
 
