@@ -1,14 +1,19 @@
 // The library search over a generated library of Chinese chapter files: the
 // first search (which builds the index), then warm searches for a
 // three-character name, a two-character word and a single character, each
-// beside `rg -F -c` over the same folder in the same run; and the index's
-// size beside the text's.
+// beside `rg -F -c` over the same folder in the same run; the index's size
+// beside the text's; then one 6 MB manuscript searched again after each of
+// four edits (a line appended, a line inserted in the middle, a character
+// replaced near the start, a paragraph of 2,000 characters inserted),
+// beside rg over the file.
 //
-// search_bench [files]   (default 2,000 files of about 3,000 characters;
-//                         10000 for the 30-million-character library)
+// search_bench [files [threads]]   (default 2,000 files of about 3,000
+//     characters, 10000 for the 30-million-character library; threads as
+//     the search chooses for the scope, 1 for the search on one thread)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +26,11 @@ using penwick::search::ScopeDocument;
 
 namespace {
 
+std::size_t threads = 0;  // 0: as the search chooses
+
 std::size_t search_total(const fs::path& index, const std::vector<ScopeDocument>& documents, const std::string& query) {
-  auto result = penwick::search::search_library(index, documents, query, 0);
+  auto result = penwick::search::search_library(
+      index, documents, query, 0, threads > 0 ? threads : penwick::search::default_search_threads(documents.size()));
   if (!result) {
     std::fprintf(stderr, "search failed: %s\n", result.error().c_str());
     std::exit(1);
@@ -37,12 +45,59 @@ void ripgrep(const fs::path& library, const std::string& query) {
   if (std::system(command.c_str()) < 0) std::exit(1);
 }
 
+// A manuscript of `chapters` generated chapters in one file.
+std::string manuscript(int chapters) {
+  unsigned seed = 11;
+  std::string text;
+  for (int i = 1; i <= chapters; ++i) text += penwick::bench::chapter_text(i, seed);
+  return text;
+}
+
+void edited_manuscript(const fs::path& base, bool compare) {
+  const fs::path folder = base / "manuscript";
+  const fs::path index = base / "manuscript-index";
+  fs::create_directories(folder);
+  const fs::path path = folder / "长篇.md";
+  std::string text = manuscript(700);
+  penwick::bench::write_and_sync(path, text);
+  const std::vector<ScopeDocument> documents{{{"managed", "长篇.md"}, path}};
+  std::printf("manuscript: %.1f MB\n", static_cast<double>(text.size()) / 1e6);
+  const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "山路"); });
+  std::printf("first search of the manuscript: %.2f s\n", first);
+  const std::string line = "雪夜里，李明远独自走上山路。\n";
+  const std::pair<const char*, std::function<void()>> edits[] = {
+      {"a line appended", [&] { text += line; }},
+      {"a line inserted in the middle", [&] { text.insert(text.find('\n', text.size() / 2) + 1, line); }},
+      {"a character replaced near the start", [&] { text.replace(text.find("山"), 3, "水"); }},
+      {"a paragraph inserted in the middle",
+       [&] {
+         const std::size_t from = text.find('\n', text.size() / 5) + 1;
+         const std::string paragraph = text.substr(from, text.find('\n', from + 6000) - from) + "\n";
+         text.insert(text.find('\n', text.size() / 3) + 1, paragraph);
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    edit();
+    penwick::bench::write_and_sync(path, text);
+    std::size_t total = 0;
+    const double next = penwick::bench::best_seconds(1, [&] { total = search_total(index, documents, "山路"); });
+    std::printf("next search after %-35s %8zu hits  %7.1f ms", name, total, next * 1e3);
+    if (compare) {
+      const double rg = penwick::bench::best_seconds(5, [&] { ripgrep(path, "山路"); });
+      std::printf("   rg -F -c %7.1f ms", rg * 1e3);
+    }
+    std::printf("\n");
+  }
+}
+
 std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
+  threads = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
   const fs::path base = fs::temp_directory_path() / "penwick_search_bench";
   fs::remove_all(base);
   const fs::path library = base / "library";
@@ -53,7 +108,8 @@ int main(int argc, char** argv) {
               static_cast<double>(text_bytes) / 3 / 1e6, static_cast<double>(text_bytes) / 1e6);
 
   const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "李明远"); });
-  std::printf("first search (builds the index): %.2f s\n", first);
+  std::printf("first search (builds the index): %.2f s, %.2f million characters a second\n", first,
+              static_cast<double>(text_bytes) / 3 / 1e6 / first);
 
   const bool compare = have_ripgrep();
   if (!compare) std::printf("rg is missing: no comparison\n");
@@ -71,6 +127,7 @@ int main(int argc, char** argv) {
   const std::uintmax_t index_bytes = size_if_present(index / "index.sqlite") + size_if_present(index / "index.sqlite-wal");
   std::printf("index: %.1f MB, %.2f times the text\n", static_cast<double>(index_bytes) / 1e6,
               static_cast<double>(index_bytes) / static_cast<double>(text_bytes));
+  edited_manuscript(base, compare);
   fs::remove_all(base);
   return 0;
 }

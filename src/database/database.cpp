@@ -75,6 +75,10 @@ bool Statement::column_is_null(int column) const { return sqlite3_column_type(ha
 // ---- Connection ----
 
 std::expected<Connection, std::string> Connection::open(const std::filesystem::path& file) {
+  // SQLite counts its memory under one process-wide mutex unless told not
+  // to before its first use: connections on several threads queue on it.
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)configured;
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // SQLite hands out a handle even when opening fails; it carries the message.

@@ -1,5 +1,9 @@
 #include "search/blocks.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "text/utf8.hpp"
 
 namespace penwick::search {
@@ -45,20 +49,32 @@ CutText cut_blocks(std::string_view text) {
   return cut;
 }
 
-std::set<std::string> block_terms(std::string_view block) {
-  std::set<std::string> terms;
-  std::string_view previous;  // the Han character just before, else empty
+std::vector<std::string_view> block_terms(std::string_view block) {
+  // Each key with its code points packed into one number, the first one
+  // above the second (0 for a single character): UTF-8 keeps the order of
+  // code points, so the numbers sort as the keys' bytes do, and sorting
+  // thousands of keys compares numbers rather than texts.
+  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+  char32_t previous_character = 0;
+  std::size_t previous = std::string_view::npos;  // start of the Han character just before
   for (std::size_t offset = 0; offset < block.size();) {
     const std::size_t start = offset;
     const char32_t c = text::next_code_point(block, offset);
     if (!is_han(c)) {
-      previous = {};
+      previous = std::string_view::npos;
       continue;
     }
-    const std::string_view current = block.substr(start, offset - start);
-    terms.emplace(current);
-    if (!previous.empty()) terms.emplace(std::string(previous) + std::string(current));
-    previous = current;
+    keyed.emplace_back(std::uint64_t{c} << 21, block.substr(start, offset - start));
+    if (previous != std::string_view::npos) {
+      keyed.emplace_back(std::uint64_t{previous_character} << 21 | c, block.substr(previous, offset - previous));
+    }
+    previous = start;
+    previous_character = c;
+  }
+  std::ranges::sort(keyed, {}, &std::pair<std::uint64_t, std::string_view>::first);
+  std::vector<std::string_view> terms;
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i == 0 || keyed[i].first != keyed[i - 1].first) terms.push_back(keyed[i].second);
   }
   return terms;
 }

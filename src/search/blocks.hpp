@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +36,9 @@ struct CutText {
 }
 
 // Every Han character of the block and every pair of Han characters that
-// stand next to each other, each once.
-[[nodiscard]] std::set<std::string> block_terms(std::string_view block);
+// stand next to each other, each once, in byte order: views into `block`
+// (a pair is two neighbouring characters, so it is a piece of the block too).
+[[nodiscard]] std::vector<std::string_view> block_terms(std::string_view block);
 
 // The length of valid UTF-8 `text` in UTF-16 code units.
 [[nodiscard]] std::size_t utf16_units(std::string_view text);

@@ -2,8 +2,11 @@
 // statistics; mending a damaged file.
 #include "search/index.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <unordered_map>
 
 #include "errors/errors.hpp"
 #include "files/files.hpp"
@@ -14,88 +17,6 @@
 #include "text/lines.hpp"
 
 namespace penwick::search {
-namespace {
-
-using Done = std::expected<void, std::string>;
-
-// Binds each argument in turn (text or integer) to parameters 1, 2, ...,
-// runs the statement to its end and makes it ready for the next run.
-template <typename... Values>
-Done run(database::Statement& statement, const Values&... values) {
-  int index = 0;
-  Done bound;
-  auto bind = [&](const auto& value) {
-    ++index;
-    if (!bound) return;
-    if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>) {
-      bound = statement.bind_int64(index, static_cast<std::int64_t>(value));
-    } else {
-      bound = statement.bind_text(index, value);
-    }
-  };
-  (bind(values), ...);
-  if (!bound) return bound;
-  for (;;) {
-    auto stepped = statement.step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::done) break;
-  }
-  return statement.reset();
-}
-
-template <typename... Values>
-Done run(database::Connection& connection, std::string_view sql, const Values&... values) {
-  auto statement = connection.prepare(sql);
-  if (!statement) return std::unexpected(statement.error());
-  return run(*statement, values...);
-}
-
-// The stored stamp of `rel`, none when the document has no row.
-std::expected<std::optional<std::string>, std::string> stored_stamp(database::Connection& connection,
-                                                                   std::string_view rel) {
-  auto select = connection.prepare("SELECT stamp FROM indexed WHERE path=?");
-  if (!select) return std::unexpected(select.error());
-  if (auto bound = select->bind_text(1, rel); !bound) return std::unexpected(bound.error());
-  auto stepped = select->step();
-  if (!stepped) return std::unexpected(stepped.error());
-  if (*stepped == database::Step::done) return std::nullopt;
-  return std::string(select->column_text(0));
-}
-
-// Replaces the document's rows by the blocks of `text`, inside the caller's
-// transaction.
-Done write_rows(database::Connection& connection, std::string_view rel, std::string_view stamp,
-                std::string_view text) {
-  for (const std::string_view sql : {"DELETE FROM gram WHERE rowid IN(SELECT id FROM blocks WHERE path=?)",
-                                     "DELETE FROM term WHERE id IN(SELECT id FROM blocks WHERE path=?)",
-                                     "DELETE FROM blocks WHERE path=?"}) {
-    if (auto deleted = run(connection, sql, rel); !deleted) return deleted;
-  }
-  auto insert_block = connection.prepare("INSERT INTO blocks(path,at,body) VALUES(?,?,?)");
-  if (!insert_block) return std::unexpected(insert_block.error());
-  auto last_id = connection.prepare("SELECT last_insert_rowid()");
-  if (!last_id) return std::unexpected(last_id.error());
-  auto insert_gram = connection.prepare("INSERT INTO gram(rowid,body) VALUES(?,?)");
-  if (!insert_gram) return std::unexpected(insert_gram.error());
-  auto insert_term = connection.prepare("INSERT INTO term VALUES(?,?)");
-  if (!insert_term) return std::unexpected(insert_term.error());
-
-  const CutText cut = cut_blocks(text);
-  for (const Block& block : cut.blocks) {
-    if (auto inserted = run(*insert_block, rel, block.at, block.text); !inserted) return inserted;
-    auto stepped = last_id->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    const std::int64_t id = last_id->column_int64(0);
-    if (auto reset = last_id->reset(); !reset) return reset;
-    if (auto inserted = run(*insert_gram, id, block.text); !inserted) return inserted;
-    for (const std::string& key : block_terms(block.text)) {
-      if (auto inserted = run(*insert_term, key, id); !inserted) return inserted;
-    }
-  }
-  return run(connection, "INSERT OR REPLACE INTO indexed VALUES(?,?,?)", rel, stamp, cut.longline ? 1 : 0);
-}
-
-}  // namespace
 
 // ---- Opening ----
 
@@ -150,22 +71,154 @@ std::expected<std::string, std::string> document_stamp(const fs::path& path) {
 
 // ---- Refresh ----
 
-std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
-  const std::string& rel = document.item.rel;
-  auto stamp = document_stamp(document.path);
-  if (!stamp) return std::unexpected(stamp.error());
-  auto stored = stored_stamp(connection, rel);
-  if (!stored) return std::unexpected(stored.error());
-  if (*stored == *stamp) return {};
+DocumentRows::DocumentRows(std::string rel, std::string stamp, std::string text)
+    : rel(std::move(rel)), stamp(std::move(stamp)), text(std::move(text)), cut(cut_blocks(this->text)) {}
 
+void DocumentRows::compute_terms() {
+  terms.clear();
+  terms.reserve(cut.blocks.size());
+  for (const Block& block : cut.blocks) terms.push_back(block_terms(block.text));
+}
+
+std::vector<std::string_view> DocumentRows::block_terms_of(std::size_t index) const {
+  return terms.empty() ? block_terms(cut.blocks[index].text) : terms[index];
+}
+
+std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(const ScopeDocument& document,
+                                                                            std::string stamp) {
   auto bytes = files::read_text_file(document.path);
   if (!bytes) return std::unexpected(bytes.error());
-  const std::string text = text::normalize_newlines(*bytes);
+  return std::make_unique<DocumentRows>(document.item.rel, std::move(stamp), text::normalize_newlines(*bytes));
+}
 
-  auto transaction = database::Transaction::begin(connection, "BEGIN DEFERRED");
+std::expected<StampCheck, std::string> DocumentIndex::check(const ScopeDocument& document) {
+  auto stamp = document_stamp(document.path);
+  if (!stamp) return std::unexpected(stamp.error());
+  StampCheck checked{std::move(*stamp)};
+  auto select = select_stamp_.get(connection_);
+  if (!select) return std::unexpected(select.error());
+  if (auto bound = bind_all(**select, document.item.rel); !bound) return std::unexpected(bound.error());
+  auto stepped = (*select)->step();
+  if (!stepped) return std::unexpected(stepped.error());
+  if (*stepped == database::Step::row) {
+    checked.indexed = true;
+    if ((*select)->column_text(0) == checked.stamp) checked.current_longline = (*select)->column_int64(1) != 0;
+  }
+  // A statement left in the middle of its rows would keep its read open.
+  if (auto reset = (*select)->reset(); !reset) return std::unexpected(reset.error());
+  return checked;
+}
+
+auto DocumentIndex::stored_blocks(std::string_view rel) -> std::expected<std::vector<StoredBlock>, std::string> {
+  auto select = select_blocks_.get(connection_);
+  if (!select) return std::unexpected(select.error());
+  if (auto bound = bind_all(**select, rel); !bound) return std::unexpected(bound.error());
+  std::vector<StoredBlock> blocks;
+  for (;;) {
+    auto stepped = (*select)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::done) break;
+    blocks.push_back({(*select)->column_int64(0), (*select)->column_int64(1), std::string((*select)->column_text(2))});
+  }
+  if (auto reset = (*select)->reset(); !reset) return std::unexpected(reset.error());
+  return blocks;
+}
+
+Done DocumentIndex::remove_block(std::int64_t id) {
+  if (auto deleted = delete_gram_.run(connection_, id); !deleted) return deleted;
+  if (auto deleted = delete_terms_.run(connection_, id); !deleted) return deleted;
+  return delete_block_.run(connection_, id);
+}
+
+Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index) {
+  const Block& block = rows.cut.blocks[index];
+  if (auto inserted = insert_block_.run(connection_, rows.rel, block.at, block.text); !inserted) return inserted;
+  auto last_id = last_insert_id_.get(connection_);
+  if (!last_id) return std::unexpected(last_id.error());
+  if (auto stepped = (*last_id)->step(); !stepped) return std::unexpected(stepped.error());
+  const std::int64_t id = (*last_id)->column_int64(0);
+  if (auto inserted = insert_gram_.run(connection_, id, block.text); !inserted) return inserted;
+  for (const std::string_view key : rows.block_terms_of(index)) {
+    if (auto inserted = insert_term_.run(connection_, key, id); !inserted) return inserted;
+  }
+  return {};
+}
+
+Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, const StoredBlock& old) {
+  const Block& block = rows.cut.blocks[index];
+  if (auto updated = update_block_.run(connection_, block.at, block.text, old.id); !updated) return updated;
+  if (auto deleted = delete_gram_.run(connection_, old.id); !deleted) return deleted;
+  if (auto inserted = insert_gram_.run(connection_, old.id, block.text); !inserted) return inserted;
+  const std::vector<std::string_view> keys = rows.block_terms_of(index);
+  const std::vector<std::string_view> old_keys = block_terms(old.body);
+  std::vector<std::string_view> gone;
+  std::vector<std::string_view> added;
+  std::ranges::set_difference(old_keys, keys, std::back_inserter(gone));
+  std::ranges::set_difference(keys, old_keys, std::back_inserter(added));
+  for (const std::string_view key : gone) {
+    if (auto deleted = delete_term_.run(connection_, key, old.id); !deleted) return deleted;
+  }
+  for (const std::string_view key : added) {
+    if (auto inserted = insert_term_.run(connection_, key, old.id); !inserted) return inserted;
+  }
+  return {};
+}
+
+Done DocumentIndex::write(const DocumentRows& rows) {
+  auto transaction = database::Transaction::begin(connection_, "BEGIN DEFERRED");
   if (!transaction) return std::unexpected(transaction.error());
-  if (auto written = write_rows(connection, rel, *stamp, text); !written) return written;
+  auto stored = stored_blocks(rows.rel);
+  if (!stored) return std::unexpected(stored.error());
+  // Stored blocks by text; each serves at most one new block.
+  std::unordered_multimap<std::string_view, std::size_t> unused;
+  for (std::size_t i = 0; i < stored->size(); ++i) unused.emplace((*stored)[i].body, i);
+  std::vector<std::size_t> new_blocks;
+  for (std::size_t index = 0; index < rows.cut.blocks.size(); ++index) {
+    const Block& block = rows.cut.blocks[index];
+    const auto kept = unused.find(block.text);
+    if (kept == unused.end()) {
+      new_blocks.push_back(index);
+      continue;
+    }
+    const StoredBlock& old = (*stored)[kept->second];
+    unused.erase(kept);
+    if (old.at == static_cast<std::int64_t>(block.at)) continue;
+    if (auto moved = move_block_.run(connection_, block.at, old.id); !moved) return moved;
+  }
+  // A new block takes the row of an old one in reading order: an edit that
+  // moves the cuts after it leaves each block much like the one it replaces,
+  // so only the terms at its edges change.
+  std::vector<std::size_t> old_blocks;
+  for (const auto& entry : unused) old_blocks.push_back(entry.second);
+  std::ranges::sort(old_blocks, {}, [&](std::size_t i) { return (*stored)[i].at; });
+  const std::size_t rewritten = std::min(old_blocks.size(), new_blocks.size());
+  for (std::size_t i = 0; i < rewritten; ++i) {
+    if (auto written = rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]]); !written) return written;
+  }
+  for (std::size_t i = rewritten; i < old_blocks.size(); ++i) {
+    if (auto removed = remove_block((*stored)[old_blocks[i]].id); !removed) return removed;
+  }
+  for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
+    if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
+  }
+  if (auto stored_stamp = store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0); !stored_stamp) {
+    return stored_stamp;
+  }
   return transaction->commit();
+}
+
+std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document) {
+  auto checked = index.check(document);
+  if (!checked) return std::unexpected(checked.error());
+  if (checked->current_longline) return {};
+  auto rows = read_document_rows(document, std::move(checked->stamp));
+  if (!rows) return std::unexpected(rows.error());
+  return index.write(**rows);
+}
+
+std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
+  DocumentIndex index(connection);
+  return refresh_document(index, document);
 }
 
 // ---- Statistics ----
@@ -178,8 +231,8 @@ std::expected<void, std::string> store_analysis(const fs::path& index_folder, st
     if (auto created = connection->execute(analysis_schema); !created) return created;
     auto headings = model::write_headings(metrics.headings);
     if (!headings) return std::unexpected(headings.error());
-    return run(*connection, "INSERT OR REPLACE INTO analysis VALUES(?,?,?,?,?,?)", rel, revision, metrics.words,
-               metrics.characters, metrics.lines, *headings);
+    return CachedStatement("INSERT OR REPLACE INTO analysis VALUES(?,?,?,?,?,?)")
+        .run(*connection, rel, revision, metrics.words, metrics.characters, metrics.lines, *headings);
   });
 }
 

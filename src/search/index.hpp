@@ -10,12 +10,17 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/database.hpp"
 #include "model/outline.hpp"
 #include "model/records.hpp"
+#include "search/blocks.hpp"
+#include "search/statements.hpp"
 
 namespace penwick::search {
 
@@ -61,10 +66,88 @@ struct ScopeDocument {
 // error text, or the clock error for a time before 1970.
 [[nodiscard]] std::expected<std::string, std::string> document_stamp(const fs::path& path);
 
-// Re-indexes the document when its stamp differs from the stored one: its
-// old rows and its new rows are swapped in one transaction, so a failure
-// leaves exactly the old rows. Errors: those of `document_stamp`, of
-// reading the file (a file that is not UTF-8 too), and the SQLite text.
+// A document's normalised text with its blocks and, when they were
+// computed ahead, each block's terms: the rows a refresh writes. Not
+// movable, since the blocks are views into the text.
+struct DocumentRows {
+  DocumentRows(std::string rel, std::string stamp, std::string text);
+  DocumentRows(const DocumentRows&) = delete;
+  DocumentRows& operator=(const DocumentRows&) = delete;
+
+  // Computes every block's terms now, on the calling thread.
+  void compute_terms();
+  // The terms of block `index`, computed ahead or now.
+  [[nodiscard]] std::vector<std::string_view> block_terms_of(std::size_t index) const;
+
+  std::string rel;
+  std::string stamp;
+  std::string text;
+  CutText cut;
+  std::vector<std::vector<std::string_view>> terms;  // per block, or empty
+};
+
+// The document's stamp on disk and, when the index holds exactly that
+// stamp, the stored longline flag.
+struct StampCheck {
+  std::string stamp;
+  std::optional<bool> current_longline;  // none: stale or never indexed
+  bool indexed = false;                  // the index holds rows of some version
+};
+
+// Reads and refreshes documents over one connection, preparing each
+// statement once for all the documents it is given.
+class DocumentIndex {
+ public:
+  explicit DocumentIndex(database::Connection& connection) : connection_(connection) {}
+
+  // Errors: those of `document_stamp`, and the SQLite text.
+  [[nodiscard]] std::expected<StampCheck, std::string> check(const ScopeDocument& document);
+
+  // Makes the document's rows those of `rows`, in one transaction, so a
+  // failure leaves exactly the old rows. Blocks whose text is unchanged keep
+  // their rows and only move to their new position, and a changed block
+  // takes over the row of a replaced one, changing only the terms that
+  // differ: an edit costs about the blocks it touched, not the whole
+  // document. Errors: the SQLite text.
+  [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
+
+ private:
+  struct StoredBlock {
+    std::int64_t id;
+    std::int64_t at;
+    std::string body;
+  };
+  [[nodiscard]] std::expected<std::vector<StoredBlock>, std::string> stored_blocks(std::string_view rel);
+  [[nodiscard]] std::expected<void, std::string> remove_block(std::int64_t id);
+  [[nodiscard]] std::expected<void, std::string> insert_block(const DocumentRows& rows, std::size_t index);
+  [[nodiscard]] std::expected<void, std::string> rewrite_block(const DocumentRows& rows, std::size_t index,
+                                                               const StoredBlock& old);
+
+  database::Connection& connection_;
+  CachedStatement select_stamp_{"SELECT stamp,longline FROM indexed WHERE path=?"};
+  CachedStatement select_blocks_{"SELECT id,at,body FROM blocks WHERE path=?"};
+  CachedStatement move_block_{"UPDATE blocks SET at=? WHERE id=?"};
+  CachedStatement delete_gram_{"DELETE FROM gram WHERE rowid=?"};
+  CachedStatement delete_terms_{"DELETE FROM term WHERE id=?"};
+  CachedStatement delete_block_{"DELETE FROM blocks WHERE id=?"};
+  CachedStatement update_block_{"UPDATE blocks SET at=?,body=? WHERE id=?"};
+  CachedStatement delete_term_{"DELETE FROM term WHERE key=? AND id=?"};
+  CachedStatement insert_block_{"INSERT INTO blocks(path,at,body) VALUES(?,?,?)"};
+  CachedStatement last_insert_id_{"SELECT last_insert_rowid()"};
+  CachedStatement insert_gram_{"INSERT INTO gram(rowid,body) VALUES(?,?)"};
+  CachedStatement insert_term_{"INSERT INTO term VALUES(?,?)"};
+  CachedStatement store_stamp_{"INSERT OR REPLACE INTO indexed VALUES(?,?,?)"};
+};
+
+// Reads and normalises the document: its rows, not yet cut. Errors: those
+// of reading the file (a file that is not UTF-8 too).
+[[nodiscard]] std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(
+    const ScopeDocument& document, std::string stamp);
+
+// Re-indexes the document when its stamp differs from the stored one, as
+// `DocumentIndex::write` does. Errors: those of `document_stamp`, of reading
+// the file, and the SQLite text.
+[[nodiscard]] std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document);
 [[nodiscard]] std::expected<void, std::string> refresh_document(database::Connection& connection,
                                                                 const ScopeDocument& document);
 

@@ -1,111 +1,45 @@
-// search_library: check the query -> open the index -> for each document,
-// refresh it and pick the way of finding its candidate texts -> count and
-// collect the occurrences in each.
+// search_library: check the query -> open the index -> on one thread, for
+// each document refresh it and collect the occurrences in its candidate
+// texts, or hand the scope to the search on several threads; excerpts.
 #include "search/search.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <optional>
 
-#include "files/files.hpp"
+#include <thread>
+
 #include "search/blocks.hpp"
-#include "text/lines.hpp"
+#include "search/candidates.hpp"
+#include "search/parallel_search.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search {
 namespace {
 
-using Done = std::expected<void, std::string>;
-
-enum class Way { whole_text, trigram, term, scan };
-
-struct Query {
-  std::string_view text;
-  std::size_t characters = 0;
-  bool all_han = true;
-};
-
-Query describe(std::string_view text) {
-  Query query{text};
-  for (std::size_t offset = 0; offset < text.size(); ++query.characters) {
-    if (!is_han(text::next_code_point(text, offset))) query.all_han = false;
-  }
-  return query;
-}
-
-Way choose_way(const Query& query, bool longline) {
-  // Blocks end after a "\n", so only a query holding one, or a longer query
-  // in a document cut inside a line, can straddle two blocks.
-  if (query.text.find('\n') != std::string_view::npos || (query.characters >= 2 && longline)) return Way::whole_text;
-  if (query.characters >= 3) return Way::trigram;
-  return query.all_han ? Way::term : Way::scan;
-}
-
-// The query as one FTS5 phrase: no character of it acts as an operator.
-std::string phrase(std::string_view query) {
-  std::string quoted = "\"";
-  for (const char c : query) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  quoted += '"';
-  return quoted;
-}
-
-// The select of an indexed way; its parameters are the key and the rel.
-std::string_view blocks_select(Way way) {
-  switch (way) {
-    case Way::trigram:
-      return "SELECT at,blocks.body FROM gram JOIN blocks ON blocks.id=gram.rowid "
-             "WHERE gram MATCH ? AND path=? ORDER BY at";
-    case Way::term:
-      return "SELECT at,body FROM term JOIN blocks USING(id) WHERE key=? AND path=? ORDER BY at";
-    case Way::scan:
-      return "SELECT at,body FROM blocks WHERE instr(body,?)>0 AND path=? ORDER BY at";
-    case Way::whole_text:
-      break;
-  }
-  assert(false);
-  return {};
-}
-
-// One search over one connection. The per-document selects are prepared
-// once per search, not once per document: with thousands of small documents
-// preparing would otherwise cost more than running them.
-class Search {
+// The search on one connection, document after document: refresh, read
+// the longline flag, collect from the candidate texts.
+class SerialSearch {
  public:
-  Search(database::Connection& connection, const Query& query, std::uint64_t offset)
-      : connection_(connection), query_(query), offset_(offset) {}
+  SerialSearch(database::Connection& connection, const Query& query, std::uint64_t offset)
+      : connection_(connection), index_(connection), candidates_(connection, query), query_(query), offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    if (auto refreshed = refresh_document(connection_, document); !refreshed) return refreshed;
+    if (auto refreshed = refresh_document(index_, document); !refreshed) return refreshed;
     auto longline = longline_of(document.item.rel);
     if (!longline) return std::unexpected(longline.error());
-    const Way way = choose_way(query_, *longline);
-    if (way == Way::whole_text) return whole_text(document);
-    return blocks(way, document);
+    return candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
+      collect_hits(text, query_.text, at, document.item, offset_, result_);
+    });
   }
 
   model::SearchResult& result() { return result_; }
 
  private:
-  // A statement prepared on first use, reset for every later run.
-  std::expected<database::Statement*, std::string> statement(std::optional<database::Statement>& slot,
-                                                             std::string_view sql) {
-    if (!slot) {
-      auto prepared = connection_.prepare(sql);
-      if (!prepared) return std::unexpected(prepared.error());
-      slot.emplace(std::move(*prepared));
-    } else if (auto reset = slot->reset(); !reset) {
-      return std::unexpected(reset.error());
-    }
-    return &*slot;
-  }
-
   std::expected<bool, std::string> longline_of(std::string_view rel) {
-    auto select = statement(longline_select_, "SELECT longline FROM indexed WHERE path=?");
+    auto select = longline_select_.get(connection_);
     if (!select) return std::unexpected(select.error());
-    if (auto bound = (*select)->bind_text(1, rel); !bound) return std::unexpected(bound.error());
+    if (auto bound = bind_all(**select, rel); !bound) return std::unexpected(bound.error());
     auto stepped = (*select)->step();
     if (!stepped) return std::unexpected(stepped.error());
     if (*stepped == database::Step::done) return std::unexpected(std::string("Query returned no rows"));
@@ -116,45 +50,31 @@ class Search {
     return longline;
   }
 
-  // Collects the hits of every block the way's select returns, in order.
-  Done blocks(Way way, const ScopeDocument& document) {
-    auto select = statement(blocks_select_, blocks_select(way));
-    if (!select) return std::unexpected(select.error());
-    const std::string key = way == Way::trigram ? phrase(query_.text) : std::string(query_.text);
-    if (auto bound = (*select)->bind_text(1, key); !bound) return bound;
-    if (auto bound = (*select)->bind_text(2, document.item.rel); !bound) return bound;
-    for (;;) {
-      auto stepped = (*select)->step();
-      if (!stepped) return std::unexpected(stepped.error());
-      if (*stepped == database::Step::done) return {};
-      const auto at = static_cast<std::size_t>((*select)->column_int64(0));
-      collect_hits((*select)->column_text(1), query_.text, at, document.item, offset_, result_);
-    }
-  }
-
-  Done whole_text(const ScopeDocument& document) {
-    auto bytes = files::read_text_file(document.path);
-    if (!bytes) return std::unexpected(bytes.error());
-    collect_hits(text::normalize_newlines(*bytes), query_.text, 0, document.item, offset_, result_);
-    return {};
-  }
-
   database::Connection& connection_;
+  DocumentIndex index_;
+  CandidateTexts candidates_;
   const Query& query_;
   const std::uint64_t offset_;
   model::SearchResult result_;
-  std::optional<database::Statement> longline_select_;
-  std::optional<database::Statement> blocks_select_;  // one indexed way per query
+  CachedStatement longline_select_{"SELECT longline FROM indexed WHERE path=?"};
 };
 
 std::expected<model::SearchResult, std::string> search_once(const fs::path& index_folder,
                                                             std::span<const ScopeDocument> documents,
-                                                            const Query& query, std::uint64_t offset) {
+                                                            const Query& query, std::uint64_t offset,
+                                                            std::size_t threads) {
   auto connection = open_index(index_folder);
   if (!connection) return std::unexpected(connection.error());
-  if (auto set = connection->execute("PRAGMA busy_timeout=3000"); !set) return std::unexpected(set.error());
+  // A large page cache while documents are written: the term table's pages
+  // are visited again and again. Rows are never kept secret, so deleted ones
+  // need not be overwritten.
+  if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF");
+      !set) {
+    return std::unexpected(set.error());
+  }
   if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
-  Search search(*connection, query, offset);
+  if (threads > 1) return parallel_search(*connection, index_folder, documents, query, offset, threads);
+  SerialSearch search(*connection, query, offset);
   for (const ScopeDocument& document : documents) {
     if (auto searched = search.document(document); !searched) return std::unexpected(searched.error());
   }
@@ -205,15 +125,29 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
   }
 }
 
+std::size_t default_search_threads(std::size_t documents) {
+  // Below a few dozen documents, opening the threads' connections costs more
+  // than it saves.
+  if (documents < 64) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
 std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
                                                               std::span<const ScopeDocument> documents,
-                                                              std::string_view query, std::uint64_t offset) {
+                                                              std::string_view query, std::uint64_t offset,
+                                                              std::size_t threads) {
   const Query described = describe(query);
   if (described.characters == 0 || described.characters > max_query_characters) {
     return std::unexpected(std::string(search::query_length));
   }
-  return rebuilding_damaged_index(index_folder,
-                                  [&] { return search_once(index_folder, documents, described, offset); });
+  return rebuilding_damaged_index(
+      index_folder, [&] { return search_once(index_folder, documents, described, offset, threads); });
+}
+
+std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
+                                                              std::span<const ScopeDocument> documents,
+                                                              std::string_view query, std::uint64_t offset) {
+  return search_library(index_folder, documents, query, offset, default_search_threads(documents.size()));
 }
 
 }  // namespace penwick::search

@@ -37,6 +37,16 @@ inline constexpr std::size_t excerpt_after = 22;
                                                                             std::string_view query,
                                                                             std::uint64_t offset);
 
+// The same on `threads` threads (1: on the calling thread alone), each
+// with its own connection; the answer does not depend on it.
+[[nodiscard]] std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
+                                                                            std::span<const ScopeDocument> documents,
+                                                                            std::string_view query,
+                                                                            std::uint64_t offset, std::size_t threads);
+
+// The threads `search_library` uses for a scope of `documents` documents.
+[[nodiscard]] std::size_t default_search_threads(std::size_t documents);
+
 // Counts the non-overlapping occurrences of `query` in `text` into `result`,
 // adding a hit for those from index `offset` on while the page has room.
 // `base` is the text's start in the document, in UTF-16 code units.

@@ -33,8 +33,11 @@ class SearchFixture : public ::testing::Test {
   }
 
   // The first column of every row `sql` yields, as text.
-  std::vector<std::string> column(std::string_view sql) {
-    auto connection = database::Connection::open(index_folder / index_file_name);
+  std::vector<std::string> column(std::string_view sql) { return rows_in(index_folder, sql); }
+
+  // The same in the index of another folder.
+  std::vector<std::string> rows_in(const fs::path& index, std::string_view sql) {
+    auto connection = database::Connection::open(index / index_file_name);
     EXPECT_TRUE(connection) << connection.error();
     auto statement = connection->prepare(sql);
     EXPECT_TRUE(statement) << statement.error();

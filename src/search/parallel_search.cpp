@@ -1,0 +1,295 @@
+// Sections: what one document gives; the search threads; the writing
+// thread; the merge in tree order.
+#include "search/parallel_search.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "search/search.hpp"
+
+namespace penwick::search {
+namespace {
+
+// Text of changed documents that may wait for the writing thread; past it
+// the search threads wait, so a first search keeps memory bounded.
+constexpr std::size_t pending_bytes_limit = 64 << 20;
+
+// What the search threads found in one document.
+struct Found {
+  bool ready = false;
+  std::optional<std::string> error;
+  std::uint64_t count = 0;
+  // The texts that hold occurrences, copied while the page may still need
+  // them; `kept` false once the page was full, when only `count` matters.
+  bool kept = false;
+  std::vector<std::pair<std::string, std::size_t>> texts;
+};
+
+struct Pending {
+  std::size_t index;  // in the scope
+  std::unique_ptr<DocumentRows> rows;
+};
+
+struct Failure {
+  std::size_t index;
+  std::string error;
+};
+
+class ParallelSearch {
+ public:
+  ParallelSearch(database::Connection& writer, const fs::path& index_folder, std::span<const ScopeDocument> documents,
+                 const Query& query, std::uint64_t offset)
+      : writer_(writer),
+        index_folder_(index_folder),
+        documents_(documents),
+        query_(query),
+        offset_(offset),
+        found_(documents.size()) {}
+
+  std::expected<model::SearchResult, std::string> run(std::size_t threads) {
+    std::thread writing([this] { guarded([this] { write_changed(); }); });
+    std::vector<std::thread> searching;
+    for (std::size_t i = 0; i < threads; ++i) searching.emplace_back([this] { guarded([this] { search_documents(); }); });
+    merge();
+    for (std::thread& thread : searching) thread.join();
+    {
+      std::lock_guard lock(mutex_);
+      pending_closed_ = true;
+    }
+    pending_changed_.notify_all();
+    writing.join();
+    if (crash_) std::rethrow_exception(crash_);
+    std::optional<Failure> failure = std::move(merge_failure_);
+    if (write_failure_ && (!failure || write_failure_->index < failure->index)) failure = std::move(write_failure_);
+    if (failure) return std::unexpected(std::move(failure->error));
+    return std::move(result_);
+  }
+
+ private:
+  // ---- One document ----
+
+  // Checks the stamp, finds the candidate texts in the index when it is
+  // current, else in the text just read, which then waits for the writer.
+  Found search_document(DocumentIndex& index, CandidateTexts& candidates, std::size_t position) {
+    const ScopeDocument& document = documents_[position];
+    Found found;
+    auto failed = [&](std::string error) {
+      found.error = std::move(error);
+      return std::move(found);
+    };
+    auto checked = index.check(document);
+    if (!checked) return failed(checked.error());
+    model::SearchResult counted;
+    found.kept = !page_full_;
+    const TakeText take = [&](std::string_view text, std::size_t at) {
+      const std::uint64_t before = counted.total;
+      collect_hits(text, query_.text, at, document.item, std::numeric_limits<std::uint64_t>::max(), counted);
+      if (found.kept && counted.total > before) found.texts.emplace_back(text, at);
+    };
+    if (checked->current_longline) {
+      if (auto taken = candidates.of_document(document, *checked->current_longline, take); !taken) {
+        return failed(taken.error());
+      }
+    } else {
+      auto rows = read_document_rows(document, std::move(checked->stamp));
+      if (!rows) return failed(rows.error());
+      // A new document's blocks are all written: their terms are worked out
+      // here rather than on the writing thread. A changed one keeps most of
+      // its blocks, so the writer finds the few it needs.
+      if (!checked->indexed) (*rows)->compute_terms();
+      candidate_texts(**rows, query_, take);
+      hand_to_writer({position, std::move(*rows)});
+    }
+    found.count = counted.total;
+    return found;
+  }
+
+  // ---- Search threads ----
+
+  void search_documents() {
+    auto connection = open_index(index_folder_);
+    std::optional<std::string> opened_error;
+    if (!connection) {
+      opened_error = connection.error();
+    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000"); !set) {
+      opened_error = set.error();
+    }
+    // One read transaction for all the thread's documents: beginning one
+    // per statement on eight connections at once makes them queue on the
+    // log's read locks. Its snapshot may miss a document another process
+    // refreshes meanwhile; that document then reads as changed and is
+    // taken from its file, which gives the same rows.
+    std::optional<database::Transaction> reading;
+    if (!opened_error) {
+      auto begun = database::Transaction::begin(*connection, "BEGIN DEFERRED");
+      if (!begun) opened_error = begun.error();
+      else reading.emplace(std::move(*begun));
+    }
+    std::optional<DocumentIndex> index;
+    std::optional<CandidateTexts> candidates;
+    if (!opened_error) {
+      index.emplace(*connection);
+      candidates.emplace(*connection, query_, Reading::one_snapshot);
+    }
+    for (std::optional<std::size_t> position = claim(); position; position = claim()) {
+      Found found;
+      if (opened_error) {
+        found.error = opened_error;
+      } else {
+        found = search_document(*index, *candidates, *position);
+      }
+      publish(*position, std::move(found));
+    }
+  }
+
+  // The next document in tree order, none once all are taken or the search
+  // has failed.
+  std::optional<std::size_t> claim() {
+    std::lock_guard lock(mutex_);
+    if (stopped_ || claimed_ == documents_.size()) return std::nullopt;
+    return claimed_++;
+  }
+
+  void publish(std::size_t position, Found found) {
+    {
+      std::lock_guard lock(mutex_);
+      found.ready = true;
+      if (found.error) stopped_ = true;
+      found_[position] = std::move(found);
+    }
+    found_changed_.notify_all();
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    found_changed_.notify_all();
+  }
+
+  // Runs a thread's work; an exception ends the search and is thrown again
+  // on the calling thread, where the task boundary reports it.
+  template <typename Work>
+  void guarded(Work work) {
+    try {
+      work();
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      if (!crash_) crash_ = std::current_exception();
+      stopped_ = true;
+      crashed_ = true;
+      found_changed_.notify_all();
+      pending_changed_.notify_all();
+    }
+  }
+
+  // ---- Writing thread ----
+
+  void hand_to_writer(Pending pending) {
+    const std::size_t bytes = pending.rows->text.size();
+    std::unique_lock lock(mutex_);
+    pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
+    pending_bytes_ += bytes;
+    pending_.push_back(std::move(pending));
+    lock.unlock();
+    pending_changed_.notify_all();
+  }
+
+  // Writes the changed documents in the order they were handed over, each in
+  // its own transaction; after a failure the rest are dropped.
+  void write_changed() {
+    DocumentIndex index(writer_);
+    for (;;) {
+      Pending pending;
+      {
+        std::unique_lock lock(mutex_);
+        pending_changed_.wait(lock, [&] { return !pending_.empty() || pending_closed_ || crashed_; });
+        if (pending_.empty() || crashed_) return;
+        pending = std::move(pending_.front());
+        pending_.pop_front();
+        pending_bytes_ -= pending.rows->text.size();
+      }
+      pending_changed_.notify_all();
+      if (write_failure_) continue;
+      if (auto written = index.write(*pending.rows); !written) {
+        write_failure_ = Failure{pending.index, written.error()};
+        stop();
+      }
+    }
+  }
+
+  // ---- Merge ----
+
+  // Takes what was found document by document in tree order and collects it
+  // into the result as the search on one thread would.
+  void merge() {
+    for (std::size_t position = 0; position < documents_.size(); ++position) {
+      Found found;
+      {
+        std::unique_lock lock(mutex_);
+        found_changed_.wait(lock, [&] { return found_[position].ready || (stopped_ && position >= claimed_) || crashed_; });
+        if (!found_[position].ready) return;
+        found = std::move(found_[position]);
+      }
+      if (found.error) {
+        merge_failure_ = Failure{position, std::move(*found.error)};
+        return;
+      }
+      if (found.kept) {
+        for (const auto& [text, at] : found.texts) {
+          collect_hits(text, query_.text, at, documents_[position].item, offset_, result_);
+        }
+      } else {
+        result_.total += found.count;  // the page was full before this document
+      }
+      if (result_.hits.size() >= page_hits) page_full_ = true;
+    }
+  }
+
+  database::Connection& writer_;
+  const fs::path& index_folder_;
+  const std::span<const ScopeDocument> documents_;
+  const Query& query_;
+  const std::uint64_t offset_;
+
+  std::mutex mutex_;
+  // Guarded by `mutex_`:
+  std::condition_variable found_changed_;
+  std::condition_variable pending_changed_;
+  std::vector<Found> found_;
+  std::size_t claimed_ = 0;
+  bool stopped_ = false;
+  bool crashed_ = false;
+  std::exception_ptr crash_;
+  std::deque<Pending> pending_;
+  std::size_t pending_bytes_ = 0;
+  bool pending_closed_ = false;
+
+  std::atomic<bool> page_full_{false};  // set by the merge, read by the search threads
+  std::optional<Failure> write_failure_;  // the writing thread's own until it is joined
+  std::optional<Failure> merge_failure_;  // the calling thread's
+  model::SearchResult result_;            // the calling thread's
+};
+
+}  // namespace
+
+std::expected<model::SearchResult, std::string> parallel_search(database::Connection& writer,
+                                                               const fs::path& index_folder,
+                                                               std::span<const ScopeDocument> documents,
+                                                               const Query& query, std::uint64_t offset,
+                                                               std::size_t threads) {
+  ParallelSearch search(writer, index_folder, documents, query, offset);
+  return search.run(threads);
+}
+
+}  // namespace penwick::search

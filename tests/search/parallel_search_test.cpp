@@ -1,0 +1,165 @@
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/blocks.hpp"
+#include "search/search.hpp"
+#include "search_fixture.hpp"
+
+namespace penwick::search {
+namespace {
+
+using testing::FailsWith;
+
+constexpr std::size_t parallel_threads = 4;
+
+// Lines of varied length, so that documents of a few blocks cut differently
+// after every edit.
+std::string varied_text(unsigned seed, std::size_t lines) {
+  static const std::string pieces[] = {"李明远推开门，", "山路难行。", "雪", "风从山谷里吹来，带着雪后的寒意。",
+                                       "abc ABC \"q\" ", "𠀀中", "\t", "众人沉默良久，没有人再说一句话"};
+  std::mt19937 random(seed);
+  std::string text;
+  for (std::size_t line = 0; line < lines; ++line) {
+    const std::size_t count = random() % 12;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    text += "\n";
+  }
+  return text;
+}
+
+class ParallelSearch : public SearchFixture {
+ protected:
+  fs::path serial_index = folder / "serial-index";
+
+  std::expected<model::SearchResult, std::string> search_with(const fs::path& index, std::span<const ScopeDocument> scope,
+                                                              std::string_view query, std::uint64_t offset,
+                                                              std::size_t threads) {
+    return search_library(index, scope, query, offset, threads);
+  }
+
+  // A new write time for every write, so that no refresh is missed however
+  // fast the writes follow one another.
+  void rewrite(const ScopeDocument& document, std::string_view bytes) {
+    testing::write_bytes(document.path, bytes);
+    last_time += std::chrono::seconds(1);
+    fs::last_write_time(document.path, last_time);
+  }
+
+  fs::file_time_type last_time = fs::file_time_type::clock::now();
+
+  // Every row of the search tables, ids left out, read over one connection;
+  // and the rows that would belong to no block.
+  static std::vector<std::string> index_rows(const fs::path& index) {
+    auto connection = database::Connection::open(index / index_file_name);
+    EXPECT_TRUE(connection) << connection.error();
+    std::vector<std::string> rows;
+    for (const std::string_view sql :
+         {"SELECT at||':'||body FROM blocks ORDER BY at", "SELECT key||'@'||at FROM term JOIN blocks USING(id) ORDER BY 1",
+          "SELECT at||':'||gram.body FROM gram JOIN blocks ON blocks.id=gram.rowid ORDER BY at",
+          "SELECT path||stamp||longline FROM indexed",
+          "SELECT 'stray gram row' FROM gram WHERE rowid NOT IN(SELECT id FROM blocks)",
+          "SELECT 'stray term row' FROM term WHERE id NOT IN(SELECT id FROM blocks)"}) {
+      auto statement = connection->prepare(sql);
+      EXPECT_TRUE(statement) << statement.error();
+      while (statement && statement->step().value_or(database::Step::done) == database::Step::row) {
+        rows.emplace_back(statement->column_text(0));
+      }
+    }
+    return rows;
+  }
+};
+
+TEST_F(ParallelSearch, AnswersAsTheSearchOnOneThread) {
+  for (unsigned i = 0; i < 40; ++i) add("卷" + std::to_string(i % 3) + "/" + std::to_string(i) + ".md", varied_text(i, 30 + i * 7));
+  add("长/long.md", "第二章\n" + std::string(block_bytes + 100, 'x') + "山路\nxx李明远\n");
+  add("长/empty.md", "");
+  const std::span<const ScopeDocument> all(documents);
+  struct Scope {
+    const char* name;
+    std::span<const ScopeDocument> documents;
+  };
+  const Scope scopes[] = {{"root", all}, {"one document", all.subspan(5, 1)}, {"a folder", all.subspan(40)},
+                          {"empty folder", all.subspan(0, 0)}};
+  const std::string queries[] = {"雪", "山路", "李明远", "a", "\"q\"", "ABC", "\n雪", "𠀀中", "寒意。\n风"};
+  const std::uint64_t offsets[] = {0, 150, 1000000};
+  // The first round builds both indexes, the second searches them warm.
+  for (const char* round : {"first", "warm"}) {
+    for (const Scope& scope : scopes) {
+      for (const std::string& query : queries) {
+        for (const std::uint64_t offset : offsets) {
+          SCOPED_TRACE(std::string(round) + " " + scope.name + " " + query + " " + std::to_string(offset));
+          auto serial = search_with(serial_index, scope.documents, query, offset, 1);
+          auto parallel = search_with(index_folder, scope.documents, query, offset, parallel_threads);
+          ASSERT_TRUE(serial) << serial.error();
+          ASSERT_TRUE(parallel) << parallel.error();
+          EXPECT_EQ(*parallel, *serial);
+        }
+      }
+    }
+  }
+  auto busy = search_with(index_folder, all, "雪", 0, parallel_threads);
+  ASSERT_TRUE(busy);
+  EXPECT_GT(busy->total, 150u);  // the pages above were not all the first
+}
+
+TEST_F(ParallelSearch, ADocumentChangedBetweenSearchesIsFoundWithItsNewText) {
+  for (unsigned i = 0; i < 20; ++i) add(std::to_string(i) + ".md", (i == 7 ? "旧文在此。\n" : "") + varied_text(i, 40));
+  auto before = search_with(index_folder, documents, "旧文", 0, parallel_threads);
+  ASSERT_TRUE(before) << before.error();
+  EXPECT_EQ(before->total, 1u);
+  rewrite(documents[7], "新的一行：旧话不提。\n" + varied_text(99, 40));
+  auto old_text = search_with(index_folder, documents, "旧文", 0, parallel_threads);
+  auto new_text = search_with(index_folder, documents, "旧话", 0, parallel_threads);
+  ASSERT_TRUE(old_text) << old_text.error();
+  ASSERT_TRUE(new_text) << new_text.error();
+  EXPECT_EQ(old_text->total, 0u);
+  ASSERT_EQ(new_text->total, 1u);
+  EXPECT_EQ(new_text->hits[0].item.rel, "7.md");
+  EXPECT_EQ(new_text->hits[0].at, 5u);
+  EXPECT_TRUE(new_text->hits[0].excerpt.starts_with("新的一行：旧话不提。 ")) << new_text->hits[0].excerpt;
+}
+
+TEST_F(ParallelSearch, TheEarliestFailureInTreeOrderIsAnswered) {
+  for (unsigned i = 0; i < 12; ++i) add(std::to_string(i) + ".md", varied_text(i, 20));
+  testing::write_bytes(documents[3].path, "中\xFF\n");
+  fs::remove(documents[9].path);
+  auto serial = search_with(serial_index, documents, "中", 0, 1);
+  ASSERT_FALSE(serial);
+  EXPECT_THAT(search_with(index_folder, documents, "中", 0, parallel_threads), FailsWith(serial.error()));
+}
+
+// The refresh of a changed document, apart from the threads (and from the
+// thread-sanitized run).
+class EditedDocument : public ParallelSearch {};
+
+// After random edits of a document of several blocks, its rows are those a
+// refresh from nothing writes, and no row of a replaced block is left.
+TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
+  const ScopeDocument edited = add("edited.md", varied_text(1, 900));
+  const fs::path fresh_index = folder / "fresh-index";
+  std::mt19937 random(20240613);
+  std::string text = testing::read_bytes(edited.path);
+  ASSERT_TRUE(search("雪"));
+  for (int edit = 0; edit < 30; ++edit) {
+    SCOPED_TRACE(edit);
+    // Cut at a line start, so that the text stays valid UTF-8.
+    const std::size_t from = text.rfind('\n', random() % text.size()) + 1;
+    const std::size_t to = std::min(text.size(), text.find('\n', from + random() % 2000) + 1);
+    const std::string inserted = random() % 3 == 0 ? "" : varied_text(random(), random() % 20);
+    text.replace(from, edit % 4 == 0 ? 0 : to - from, inserted);
+    rewrite(edited, text);
+    auto searched = search("雪");
+    ASSERT_TRUE(searched) << searched.error();
+
+    fs::remove_all(fresh_index);
+    auto fresh = search_library(fresh_index, documents, "雪", 0);
+    ASSERT_TRUE(fresh) << fresh.error();
+    EXPECT_EQ(*searched, *fresh);
+    EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+  }
+}
+
+}  // namespace
+}  // namespace penwick::search
