@@ -7,6 +7,8 @@ import { same_item } from "../client/items";
 import { type Prefs, load_prefs } from "../client/prefs";
 import type { Item, Outcome } from "../client/records";
 import { type KeyStore, write_pref } from "../client/storage";
+import { apply_tidy, folder_tidy } from "../cleanup/tidy_apply";
+import type { ApplyTidy, FolderTidy } from "../cleanup/tidy_editor";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
@@ -56,6 +58,7 @@ export class RootModel {
   constructor(private readonly deps: RootDeps) {
     this.state = initial_state(load_prefs(deps.store));
     deps.controller.setLanguage(this.state.prefs.en);
+    this.folderTidy = folder_tidy(deps.controller, deps.call);
   }
 
   get controller(): LibraryController {
@@ -200,6 +203,21 @@ export class RootModel {
     this.update({ materials: null, wordTarget: null, mode });
     if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
   };
+
+  /** The cleanup section's apply to the open text: one undo step, in mode "edit". */
+  applyTidy: ApplyTidy = (editor, previewed, result) =>
+    apply_tidy(editor, previewed, result, {
+      session: () => this.controller.session,
+      mode: () => this.state.mode,
+      enter_edit: () => {
+        this.modeCounter++;
+        this.update({ mode: "edit" });
+      },
+      next_frame: this.deps.page.next_frame,
+    });
+
+  /** The cleanup section's renumbering of the open document's folder. */
+  readonly folderTidy: FolderTidy;
 
   new_document = (folder: Item = this.controller.dir): void =>
     this.navigate(() => {
