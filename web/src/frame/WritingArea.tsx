@@ -1,4 +1,5 @@
 import type { RefObject } from "react";
+import { CleanupDock } from "../cleanup/CleanupDock";
 import type { RootModel } from "../workbench/root_model";
 import { EditorBar } from "./EditorBar";
 import { EmptyEditor } from "./EmptyEditor";
@@ -20,6 +21,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
           {derived.writingView && !doc && <EmptyEditor root={root} />}
         </div>
+        {derived.writingView && state.inspector && <CleanupDock root={root} />}
       </div>
     </section>
   );
