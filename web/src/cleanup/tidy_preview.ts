@@ -51,13 +51,15 @@ export async function run_preview(request: PreviewRequest, deps: PreviewDeps): P
   }
   // Members are read from disk: what was typed must be there first.
   await deps.editor.flush();
+  const members = deps.members();
+  const reads = read_ahead(members, deps.read);
   const plan: Chapter[] = [];
   let sample: TidyResult["sample"] = null;
   let sampleRel = "";
   let number = start;
-  for (const at of deps.members()) {
+  for (const [index, at] of members.entries()) {
     if (!deps.current()) return null;
-    const { revision, text } = await deps.read(at);
+    const { revision, text } = await reads.take(index);
     if (!deps.current()) return null;
     const answer = await deps.run.tidy({ source: text, mode, start: number });
     number = answer.nextNumber;
@@ -68,4 +70,25 @@ export async function run_preview(request: PreviewRequest, deps: PreviewDeps): P
     plan.push({ at, revision, edits: answer.edits.map(({ from, to, insert }) => ({ from, to, text: insert })) });
   }
   return { result: { edits: [], sample, nextNumber: number }, plan, sampleRel };
+}
+
+/** How many members are read ahead of the one being tidied, so that reading and tidying overlap. */
+const READ_AHEAD = 8;
+
+/** Reads the members in order, a few ahead of the one taken; each text is let go once taken. */
+function read_ahead(members: Item[], read: (at: Item) => Promise<DocumentRead>) {
+  const reads: (Promise<DocumentRead> | undefined)[] = [];
+  return {
+    take(index: number): Promise<DocumentRead> {
+      while (reads.length < Math.min(members.length, index + READ_AHEAD)) {
+        const next = read(members[reads.length]);
+        // A run that stops early never takes the reads it started: their failures must not go unhandled.
+        next.catch(() => undefined);
+        reads.push(next);
+      }
+      const taken = reads[index] as Promise<DocumentRead>;
+      reads[index] = undefined;
+      return taken;
+    },
+  };
 }
