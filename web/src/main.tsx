@@ -1,5 +1,3 @@
-// The tidy worker is built from the page-side code that starts it; the cleanup panel will be its caller.
-import "./tidy/tidy_run";
 import { createRoot } from "react-dom/client";
 import { clean_old_keys } from "./client/storage";
 import "./look/palette.css";

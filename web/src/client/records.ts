@@ -36,6 +36,13 @@ export interface Edit {
   text: string;
 }
 
+/** One document's edits against the revision they were computed from. */
+export interface Chapter {
+  at: Item;
+  revision: string;
+  edits: Edit[];
+}
+
 export interface Heading {
   from: number;
   line: number;

@@ -1,3 +1,4 @@
+import { CleanupSection } from "../cleanup/CleanupSection";
 import type { RootModel } from "../workbench/root_model";
 import { TypesettingPanel } from "./TypesettingPanel";
 import { typeset_editor } from "./typeset_editor";
@@ -14,6 +15,7 @@ export function Inspector({ root }: { root: RootModel }) {
       hasDocument={controller.doc !== null}
       editor={typeset_editor(controller.session)}
       format={root.apply_format}
+      section={() => <CleanupSection root={root} />}
     />
   );
 }

@@ -7,12 +7,14 @@ import type { EditorSession } from "../library/library_controller";
 export type TypesetEditor = Pick<ManuscriptEditor, "view" | "typeListeners" | "inComposition" | "frozen" | "preview" | "measure" | "focus">;
 
 /** The open editor object when it is a real editor (sessions stand in for it in some tests). */
-export function typeset_editor(session: EditorSession | null): TypesetEditor | null {
+export function real_editor(session: EditorSession | null): ManuscriptEditor | null {
   return session instanceof ManuscriptEditor ? session : null;
 }
 
+export const typeset_editor: (session: EditorSession | null) => TypesetEditor | null = real_editor;
+
 /** An input method composes: the editor object's own flag or the view's. */
-export function is_composing(editor: TypesetEditor): boolean {
+export function is_composing(editor: Pick<ManuscriptEditor, "inComposition" | "view">): boolean {
   return editor.inComposition || composing(editor.view);
 }
 

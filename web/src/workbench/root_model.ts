@@ -7,6 +7,8 @@ import { same_item } from "../client/items";
 import { type Prefs, load_prefs } from "../client/prefs";
 import type { Item, Outcome } from "../client/records";
 import { type KeyStore, write_pref } from "../client/storage";
+import { apply_tidy, folder_tidy } from "../cleanup/tidy_apply";
+import type { ApplyTidy, FolderTidy } from "../cleanup/tidy_editor";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
@@ -63,6 +65,7 @@ export class RootModel {
   constructor(private readonly deps: RootDeps) {
     this.state = initial_state(load_prefs(deps.store));
     deps.controller.setLanguage(this.state.prefs.en);
+    this.folderTidy = folder_tidy(deps.controller, deps.call);
   }
 
   get controller(): LibraryController {
@@ -288,22 +291,37 @@ export class RootModel {
     });
   };
 
+  /** Switches to mode "edit" for a change made from a panel. */
+  private enter_edit = (): void => {
+    this.modeCounter++;
+    this.update({ mode: "edit" });
+  };
+
   /** A palette style from the typesetting panel, applied to the open document. */
   apply_format = (style: TextStyle): void => {
     const session = this.controller.session;
     apply_format(typeset_editor(session), style, {
       mode: this.state.mode,
       word_range: () => this.rangeReader?.() ?? null,
-      enter_edit: () => {
-        this.modeCounter++;
-        this.update({ mode: "edit" });
-      },
+      enter_edit: this.enter_edit,
       after_frame: (step) =>
         this.deps.page.next_frame(() => {
           if (this.controller.session === session) step();
         }),
     });
   };
+
+  /** The cleanup section's apply to the open text: one undo step, in mode "edit". */
+  applyTidy: ApplyTidy = (editor, previewed, result) =>
+    apply_tidy(editor, previewed, result, {
+      session: () => this.controller.session,
+      mode: () => this.state.mode,
+      enter_edit: this.enter_edit,
+      next_frame: this.deps.page.next_frame,
+    });
+
+  /** The cleanup section's renumbering of the open document's folder. */
+  readonly folderTidy: FolderTidy;
 
   new_document = (folder: Item = this.controller.dir): void =>
     this.navigate(() => {

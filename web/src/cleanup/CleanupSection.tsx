@@ -1,0 +1,18 @@
+import { item_key } from "../client/items";
+import type { RootModel } from "../workbench/root_model";
+import { CleanupPanel } from "./CleanupPanel";
+import { tidy_editor } from "./tidy_editor";
+
+/** The cleanup panel as the root hosts it: a fresh one for every open document. */
+export function CleanupSection({ root }: { root: RootModel }) {
+  const { controller } = root;
+  return (
+    <CleanupPanel
+      key={controller.doc ? item_key(controller.doc) : "empty"}
+      en={root.state.prefs.en}
+      session={tidy_editor(controller.session)}
+      apply={root.applyTidy}
+      folder={root.folderTidy}
+    />
+  );
+}
