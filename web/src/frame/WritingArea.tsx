@@ -1,4 +1,5 @@
 import type { RefObject } from "react";
+import { AtlasView } from "../outlinepage/AtlasView";
 import type { RootModel } from "../workbench/root_model";
 import { EditorBar } from "./EditorBar";
 import { EmptyEditor } from "./EmptyEditor";
@@ -19,6 +20,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
         <div className="page-content">
           <div className="editor-host" data-mode={state.mode} ref={host} hidden={!derived.writingView || (state.mode === "word" && doc !== null)} />
           {derived.writingView && !doc && <EmptyEditor root={root} />}
+          <AtlasView root={root} />
         </div>
       </div>
     </section>

@@ -19,6 +19,8 @@ export type HistoryStep = "undo" | "redo";
 /** What the controller and the application root use of the editor object of the open document. */
 export interface EditorSession {
   readonly at: Item;
+  /** The revision of the text last saved. */
+  readonly revision: string;
   readonly isDirty: boolean;
   readonly frozen: boolean;
   flush(): Promise<void>;
@@ -33,6 +35,8 @@ export interface EditorSession {
   measure(): void;
   history(step: HistoryStep): void;
   label(text: string): void;
+  /** Puts the caret at a position and shows it. */
+  jump(position: number): void;
 }
 
 export interface ControllerDeps {

@@ -8,7 +8,10 @@ export class FakeEditor implements EditorSession {
   frozen = false;
   focused = false;
   flush_failure: string | null = null;
-  constructor(readonly options: EditorOptions) {}
+  revision: string;
+  constructor(readonly options: EditorOptions) {
+    this.revision = options.revision;
+  }
   get at() {
     return this.options.at;
   }
@@ -53,5 +56,8 @@ export class FakeEditor implements EditorSession {
   }
   label(text: string) {
     this.log.push(["label", text]);
+  }
+  jump(position: number) {
+    this.log.push(["jump", position]);
   }
 }

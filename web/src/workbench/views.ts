@@ -5,6 +5,6 @@ import type { MaterialsKind, PageKind } from "./root_state";
 
 export type ViewKind = PageKind | MaterialsKind | "word" | "inspector";
 
-export const BUILT_VIEWS: ReadonlySet<ViewKind> = new Set<ViewKind>();
+export const BUILT_VIEWS: ReadonlySet<ViewKind> = new Set<ViewKind>(["atlas"]);
 
 export const has_built_view = (kind: ViewKind): boolean => BUILT_VIEWS.has(kind);
