@@ -1,19 +1,11 @@
 // @vitest-environment jsdom
 import { act, createRef, useSyncExternalStore } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { DEFAULT_PREFS } from "../client/prefs";
 import { MemoryStore } from "../testing/memory_store";
 import { type Rendered, render } from "../testing/render";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { Frame } from "./Frame";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
 
 let view: Rendered | null = null;
 afterEach(async () => {

@@ -1,19 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { FakeCommands } from "../testing/fake_commands";
 import { tree } from "../testing/outline_fixtures";
 import { type Rendered, flush_effects, render } from "../testing/render";
 import { changes_record, empty_changes } from "./changes";
 import { MindMap } from "./MindMap";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
 
 let view: Rendered | null = null;
 afterEach(async () => {

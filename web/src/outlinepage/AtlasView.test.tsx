@@ -1,20 +1,12 @@
 // @vitest-environment jsdom
 import { act, useSyncExternalStore } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { changes_record, empty_changes } from "../mindmap/changes";
 import type { OutlineNode } from "../outline/outline_node";
 import { document_bytes } from "../testing/controller_fixture";
 import { type Rendered, flush_effects, render } from "../testing/render";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { AtlasView } from "./AtlasView";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
 
 let view: Rendered | null = null;
 afterEach(async () => {

@@ -1,20 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Item } from "../client/records";
 import { changes_record, empty_changes } from "../mindmap/changes";
 import { FakeCommands } from "../testing/fake_commands";
 import { entry } from "../testing/outline_fixtures";
 import { type Rendered, flush_effects, render } from "../testing/render";
 import { type LeaveGuard, OutlinePage, type OutlinePageProps } from "./OutlinePage";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  };
-});
 
 let view: Rendered | null = null;
 let host: HTMLElement | null = null;

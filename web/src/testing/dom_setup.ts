@@ -4,3 +4,12 @@ if (typeof Range !== "undefined") {
   Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
   Range.prototype.getBoundingClientRect = empty_rect;
 }
+
+// jsdom has no ResizeObserver; the lists observe their size with one.
+if (typeof window !== "undefined") {
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    disconnect() {}
+    unobserve() {}
+  };
+}
