@@ -28,14 +28,14 @@ constexpr std::string_view draw_map = R"(
   const tab = [...document.querySelectorAll('[role=tab]')].find(t => t.textContent === '全书导图');
   const started = performance.now();
   tab.click();
+  const script = performance.now() - started;
   await new Promise(resolve => {
     const check = () => document.querySelector('.map-status')?.textContent === '调整已保存到作品文件夹' &&
       document.querySelectorAll('.branch').length > 1 ? resolve() : requestAnimationFrame(check);
     check();
   });
   await new Promise(requestAnimationFrame);
-  return [performance.now() - started, document.querySelectorAll('.branch').length,
-          document.querySelectorAll('[role=treeitem]').length];
+  return [performance.now() - started, document.querySelectorAll('.branch').length, script];
 )";
 
 // Scrolls the canvas a step per frame and records each frame's time.
@@ -97,8 +97,8 @@ int main() {
   std::printf("outline list of %s rows: filter keystroke to frame over %.0f keys: median %.1f ms, p95 %.1f ms, max %.1f ms\n",
               rows.c_str(), keys.items()[0].number(), keys.items()[1].number(), keys.items()[2].number(),
               keys.items()[3].number());
-  std::printf("book map: tab click to drawn %.1f ms (%.0f boxes drawn of the folded map)\n", drawn.items()[0].number(),
-              drawn.items()[1].number());
+  std::printf("book map: tab click to drawn %.1f ms, of which the click's own script %.1f ms (%.0f boxes drawn of the folded map)\n",
+              drawn.items()[0].number(), drawn.items()[2].number(), drawn.items()[1].number());
   std::printf("book map scrolling: frame median %.1f ms, p95 %.1f ms (canvas %.0f px high)\n", scrolled.items()[0].number(),
               scrolled.items()[1].number(), scrolled.items()[2].number());
   return 0;
