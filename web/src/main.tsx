@@ -12,8 +12,7 @@ import "./look/editor.css";
 import "./look/wordview.css";
 import "./look/materials.css";
 import "./look/chapters.css";
-// The mind-map view starts this export; until it lands the import keeps the worker in the build.
-import "./mindmap/export/export_map";
+import "./look/atlas.css";
 import { install_bridge } from "./shell/bridge";
 import { track_input } from "./shell/input_quiet";
 import { Workbench } from "./workbench/Workbench";

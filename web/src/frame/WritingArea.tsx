@@ -3,6 +3,7 @@ import { ChaptersView } from "../chapters/ChaptersView";
 import { MaterialsView } from "../materials/MaterialsView";
 import { SettingsPages } from "../settings/SettingsPages";
 import { Inspector } from "../typesetting/Inspector";
+import { AtlasView } from "../outlinepage/AtlasView";
 import type { RootModel } from "../workbench/root_model";
 import { WordPreviewHost } from "../wordview/WordPreviewHost";
 import { EditorBar } from "./EditorBar";
@@ -28,6 +29,7 @@ export function WritingArea({ root, host }: { root: RootModel; host: RefObject<H
           <MaterialsView root={root} />
           <ChaptersView root={root} />
           <SettingsPages root={root} />
+          <AtlasView root={root} />
         </div>
         {derived.writingView && state.inspector && <Inspector root={root} />}
       </div>

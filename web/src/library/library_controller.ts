@@ -19,10 +19,10 @@ export type HistoryStep = "undo" | "redo";
 /** What the controller and the application root use of the editor object of the open document. */
 export interface EditorSession {
   readonly at: Item;
-  readonly isDirty: boolean;
-  readonly frozen: boolean;
   /** The revision of the text last saved. */
   readonly revision: string;
+  readonly isDirty: boolean;
+  readonly frozen: boolean;
   flush(): Promise<void>;
   /** The statistics and headings of the current text, once the worker has counted it. */
   analysis(): Promise<Metrics>;
@@ -43,6 +43,8 @@ export interface EditorSession {
   mark(text: string): void;
   history(step: HistoryStep): void;
   label(text: string): void;
+  /** Puts the caret at a position and shows it. */
+  jump(position: number): void;
 }
 
 export interface ControllerDeps {

@@ -16,6 +16,7 @@ import { LIBRARY_ROOT } from "../library/tree_lookup";
 import { type TextRange, apply_format } from "../formatting/format_apply";
 import type { TextStyle } from "../formatting/format_selection";
 import { typeset_editor } from "../typesetting/typeset_editor";
+import type { OutlineNode } from "../outline/outline_node";
 import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
@@ -433,6 +434,28 @@ export class RootModel {
       if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
     } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
   };
+
+  set_leave_guard = (guard: ((step: () => void) => void) | null): void => {
+    this.leaveGuard = guard;
+  };
+
+  /**
+   * Opens an outline entry's manuscript without focus and puts the caret at
+   * the entry, unless the manuscript changed since the outline was built.
+   */
+  atlas_jump = (node: OutlineNode): Promise<void> =>
+    this.controller.queue(async () => {
+      const source = node.source;
+      if (!source) return;
+      await this.controller.open(source.at, { focus: false });
+      const session = this.controller.session;
+      if (!session || !same_item(session.at, source.at) || session.revision !== source.revision) {
+        throw new Error(this.state.prefs.en ? "The manuscript changed. Regenerate the outline." : "书稿已变化，请重新生成大纲。");
+      }
+      this.modeCounter++;
+      this.update({ materials: null, mode: "edit" });
+      this.deps.page.next_frame(() => session.jump(source.from));
+    }, true) as Promise<void>;
 
   window_action = (action: string): void => {
     this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));

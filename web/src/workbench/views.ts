@@ -6,7 +6,7 @@ import type { MaterialsKind, PageKind } from "./root_state";
 export type ViewKind = PageKind | MaterialsKind | "word" | "inspector";
 
 export const BUILT_VIEWS: ReadonlySet<ViewKind> = new Set<ViewKind>([
-  "word", "notes", "tags", "trash", "split", "manage", "inspector", "settings", "guide", "keys", "find", "search",
+  "word", "notes", "tags", "trash", "split", "manage", "inspector", "settings", "guide", "keys", "find", "search", "atlas",
 ]);
 
 export const has_built_view = (kind: ViewKind): boolean => BUILT_VIEWS.has(kind);

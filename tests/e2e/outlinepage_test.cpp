@@ -1,0 +1,99 @@
+// The outline page in the real window: a branch of the library's book map
+// renamed with real keys lands in the map file; an OPML export goes through
+// the real save dialog and other programs read it back; a map file changed
+// from outside is never overwritten, and Discard shows the file's adjustments.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "harness.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::TempFolder;
+using penwick::testing::b3sum_of;
+using penwick::testing::read_bytes;
+using penwick::testing::write_bytes;
+
+// Clicks the element the page expression `element` names, from inside the page.
+void click_element(AppRun& app, const std::string& element) { app.eval("(" + element + ").click(); return null;"); }
+
+const std::string file_branch = "document.querySelectorAll('.branch')[1]";
+const std::string status = "document.querySelector('.map-status')?.textContent";
+
+// Selects the letter's branch and types a new title into the node panel with real keys.
+void rename_file_branch(AppRun& app, const std::string& title) {
+  app.eval(file_branch + ".dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0})); return null;");
+  app.eval("document.querySelector('.node-panel input').focus(); return null;");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+a"));
+  static_cast<void>(run_command("xdotool type --delay 20 '" + title + "'"));
+}
+
+TEST(OutlinePage, BookMapRenameExportAndConflict) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  AppRun app(profile);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state')?.textContent === '已保存'"));
+
+  click_element(app, "document.querySelector(\".place[aria-label='全书大纲']\")");
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.book-outline-row').length > 0"));
+  screenshot("outline-list");
+  click_element(app, "[...document.querySelectorAll('[role=tab]')].find((tab) => tab.textContent === '全书导图')");
+  EXPECT_TRUE(app.page_eventually(status + " === '调整已保存到作品文件夹'"));
+
+  // Renamed with real keys: after the pause the map file holds the new title.
+  const std::string key_hash = run_command("printf '%s' '[\"book\",\"\"]' | b3sum --no-names");
+  const fs::path map_file = profile.library() / ".novel" / "maps" / (key_hash + ".json");
+  rename_file_branch(app, "Renamed branch");
+  EXPECT_TRUE(eventually([&] { return file_contains(map_file, "Renamed branch"); }, 30s)) << map_file;
+  EXPECT_TRUE(app.page_eventually(file_branch + ".getAttribute('aria-label') === 'Renamed branch'"));
+  screenshot("outline-book-map");
+
+  // Exported as OPML through the real save dialog, the path typed.
+  const fs::path exported = home.path() / "book.opml";
+  app.eval(R"(const select = document.querySelector('.map-export select');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'opml');
+    select.dispatchEvent(new Event('change', {bubbles: true})); return true;)");
+  click_element(app, "document.querySelector('.map-export button')");
+  const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^导出思维导图$' | head -n 1");
+  ASSERT_FALSE(dialog.empty()) << "the save dialog never opened";
+  static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+a"));
+  static_cast<void>(run_command("xdotool type --delay 20 '" + exported.string() + "'"));
+  static_cast<void>(run_command("xdotool key Return"));
+  EXPECT_TRUE(app.page_eventually(status + " === '导图已导出'", 30s));
+  ASSERT_TRUE(fs::exists(exported));
+  EXPECT_EQ(run_command("xmllint --noout '" + exported.string() + "' 2>&1; echo $?"), "0");
+  const std::string native = run_command("pandoc -f opml -t native '" + exported.string() + "'");
+  // Nested like the tree: library, the renamed letter, its title heading, the two sections below it.
+  std::string levels;
+  const std::regex header(R"(Header\s+(\d))");
+  for (auto it = std::sregex_iterator(native.begin(), native.end(), header); it != std::sregex_iterator(); ++it) {
+    levels += (*it)[1].str();
+  }
+  EXPECT_EQ(levels, "12344") << native;
+  EXPECT_NE(native.find(R"(Str "Renamed" , Space , Str "branch")"), std::string::npos) << native;
+
+  // Changed from outside: the next save is refused, the file stays as it is, Discard shows it.
+  std::string outside = read_bytes(map_file);
+  outside.replace(outside.find("Renamed branch"), 14, "Outside change");
+  write_bytes(map_file, outside);
+  const std::string outside_hash = b3sum_of(map_file);
+  rename_file_branch(app, "Mine again");
+  EXPECT_TRUE(app.page_eventually(status + "?.startsWith('导图文件已在别处修改。')", 30s));
+  EXPECT_EQ(b3sum_of(map_file), outside_hash);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[role=tab]').disabled"));
+  screenshot("outline-map-conflict");
+  click_element(app, "[...document.querySelectorAll('.map-status button')].find((b) => b.textContent === '放弃本地调整并重载')");
+  EXPECT_TRUE(app.page_eventually(file_branch + ".getAttribute('aria-label') === 'Outside change' && " + status +
+                                  " === '调整已保存到作品文件夹' && !document.querySelector('[role=tab]').disabled"));
+  EXPECT_EQ(b3sum_of(map_file), outside_hash);
+
+  // Free again: the back button leaves the page.
+  click_element(app, "document.querySelector('.page-back')");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.atlas-sheet') === null"));
+}
+
+}  // namespace
+}  // namespace penwick::e2e

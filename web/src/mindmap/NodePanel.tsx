@@ -1,0 +1,93 @@
+// The node panel: the selected branch's title, adding, moving, going to the
+// text and the two-click removal.
+import type { RefObject } from "react";
+import type { OutlineNode } from "../outline/outline_node";
+import type { ParentOption, SiblingMoves } from "./map_view";
+
+export interface NodePanelProps {
+  en: boolean;
+  loaded: boolean;
+  node: OutlineNode;
+  isRoot: boolean;
+  title: string;
+  titleField: RefObject<HTMLInputElement | null>;
+  moves: SiblingMoves;
+  parents: ParentOption[];
+  armed: boolean;
+  type_title: (text: string) => void;
+  composition_start: () => void;
+  composition_end: (text: string) => void;
+  commit_title: () => void;
+  composing: () => boolean;
+  add: () => void;
+  move_up: () => void;
+  move_down: () => void;
+  move_to: (parent: string) => void;
+  go_to_text: () => void;
+  remove: () => void;
+}
+
+export function NodePanel(props: NodePanelProps) {
+  const { en, loaded, node, isRoot, moves, armed } = props;
+  const title_label = en ? "Node title" : "节点名称";
+  return (
+    <div className="node-panel">
+      <label>
+        <span>{title_label}</span>
+        <input
+          ref={props.titleField}
+          aria-label={title_label}
+          maxLength={600}
+          disabled={!loaded}
+          value={props.title}
+          onChange={(event) => props.type_title(event.target.value)}
+          onCompositionStart={props.composition_start}
+          onCompositionEnd={(event) => props.composition_end(event.currentTarget.value)}
+          onBlur={props.commit_title}
+          onKeyDown={(event) => {
+            if (event.key !== "Enter" || event.nativeEvent.isComposing || props.composing()) return;
+            event.preventDefault();
+            event.currentTarget.blur();
+          }}
+        />
+      </label>
+      <button type="button" disabled={!loaded} onClick={props.add}>
+        {en ? "Add branch" : "添加分支"}
+      </button>
+      <button type="button" aria-label={en ? "Move node up" : "上移节点"} title={en ? "Move up" : "同级上移"} disabled={!loaded || !moves.up} onClick={props.move_up}>
+        ↑
+      </button>
+      <button
+        type="button"
+        aria-label={en ? "Move node down" : "下移节点"}
+        title={en ? "Move down" : "同级下移"}
+        disabled={!loaded || !moves.down}
+        onClick={props.move_down}
+      >
+        ↓
+      </button>
+      <select
+        aria-label={en ? "Move to parent" : "移动至父节点"}
+        disabled={!loaded || isRoot}
+        value={isRoot ? "" : (moves.parent ?? "")}
+        onChange={(event) => props.move_to(event.target.value)}
+      >
+        {isRoot ? (
+          <option value="">—</option>
+        ) : (
+          props.parents.map((option) => (
+            <option key={option.id} value={option.id}>
+              {option.label}
+            </option>
+          ))
+        )}
+      </select>
+      <button type="button" disabled={!node.source} onClick={props.go_to_text}>
+        {en ? "Go to text" : "定位原文"}
+      </button>
+      <button type="button" className={armed ? "danger" : undefined} disabled={!loaded || isRoot} onClick={props.remove}>
+        {armed ? (en ? "Confirm removal" : "确认移除") : en ? "Remove node" : "移除节点"}
+      </button>
+    </div>
+  );
+}

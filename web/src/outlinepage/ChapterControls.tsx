@@ -1,0 +1,43 @@
+// The chapter tab's two selects: which manuscript, and which of its chapters.
+import { item_key } from "../client/items";
+import { document_outline } from "../outline/book_tree";
+import type { OutlineEntry } from "../outline/outline_node";
+import { type ChapterChoice, type ChapterPick, chapter_options } from "./outline_page_model";
+
+export interface ChapterControlsProps {
+  en: boolean;
+  entries: OutlineEntry[];
+  pick: ChapterPick;
+  disabled: boolean;
+  choose: (choice: ChapterChoice) => void;
+}
+
+export function ChapterControls({ en, entries, pick, disabled, choose }: ChapterControlsProps) {
+  const { entry, chapter } = pick;
+  return (
+    <div className="chapter-controls">
+      <select
+        aria-label={en ? "Choose manuscript" : "选择文稿"}
+        disabled={disabled}
+        value={item_key(entry.at)}
+        onChange={(event) => {
+          const chosen = entries.find((candidate) => item_key(candidate.at) === event.target.value);
+          if (chosen) choose({ at: chosen.at, id: document_outline(chosen).id });
+        }}
+      >
+        {entries.map((candidate) => (
+          <option key={item_key(candidate.at)} value={item_key(candidate.at)}>
+            {candidate.at.rel}
+          </option>
+        ))}
+      </select>
+      <select aria-label={en ? "Choose chapter" : "选择章节"} disabled={disabled} value={chapter.node.id} onChange={(event) => choose({ at: entry.at, id: event.target.value })}>
+        {chapter_options(entry, en).map((option) => (
+          <option key={option.id} value={option.id}>
+            {option.label}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
