@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -68,6 +69,35 @@ void pointer_at(AppRun& app, Point at, const std::string& then) {
 
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks) {
   pointer_at(app, point_in(app, selector), clicks);
+}
+
+bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {
+  std::vector<std::string> arguments{PENWICK_FILE_DRAG_SOURCE};
+  for (const fs::path& file : files) arguments.push_back(file.string());
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t source = -1;
+  if (::posix_spawn(&source, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  std::string source_window;
+  eventually([&] {
+    source_window = run_command("xdotool search --onlyvisible --pid " + std::to_string(source) + " 2>/dev/null | head -n 1");
+    return !source_window.empty();
+  });
+  // The source starts a drag only on motion that follows the press a moment
+  // later, and drops only once the target has answered the last motion over
+  // it: a release before that answer cancels the drag.
+  static_cast<void>(run_command("xdotool mousemove --window " + source_window + " 80 80 mousedown 1 sleep 0.2 "
+                                "mousemove_relative --sync 8 8 sleep 0.1 mousemove_relative --sync 8 8 sleep 0.1 "
+                                "mousemove --window " + app.window_id() + " " + std::to_string(onto.x) + " " +
+                                std::to_string(onto.y) + " sleep 0.3 mousemove_relative --sync 1 0 sleep 0.3 mouseup 1"));
+  int status = 0;
+  if (!eventually([&] { return ::waitpid(source, &status, WNOHANG) == source; }, 10s)) {
+    ::kill(source, SIGKILL);
+    ::waitpid(source, &status, 0);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 fs::path built_page_folder() { return PENWICK_WEB_DIST; }

@@ -110,6 +110,10 @@ void pointer_at(AppRun& app, Point at, const std::string& then);
 // A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
 
+// Drags `files` from another program's window, as from a file manager, and
+// drops them at `onto` in window coordinates; whether a target took the drop.
+[[nodiscard]] bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto);
+
 // The folder of the page's build that the program carries.
 [[nodiscard]] fs::path built_page_folder();
 // The test program.

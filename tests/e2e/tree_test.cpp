@@ -148,5 +148,21 @@ TEST(Search, FindsUnsavedTextLandsOnHitsAndSearchesAgainWhenStale) {
   EXPECT_TRUE(app.page_eventually("!document.querySelector('.search-pane')"));
 }
 
+TEST(LibraryTree, ImportsFilesDroppedFromAnotherProgramIntoTheFolderUnderThePointer) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path library = profile.library();
+  write_text(library / "卷一" / "旧.md", "旧稿\n");
+  const fs::path outside = home.path() / "外来.md";
+  write_text(outside, "从别处拖来的稿子\n");
+  AppRun app(profile);
+  ASSERT_TRUE(app.page_eventually("!!document.querySelector('" + row("卷一") + "')"));
+
+  ASSERT_TRUE(drop_files_from_another_program(app, {outside}, point_in(app, row("卷一"))));
+  EXPECT_TRUE(eventually([&] { return file_contains(library / "卷一" / "外来.md", "从别处拖来的稿子"); }));
+  EXPECT_FALSE(fs::exists(library / "外来.md"));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
 }  // namespace
 }  // namespace penwick::e2e
