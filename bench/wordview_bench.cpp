@@ -4,6 +4,9 @@
 // - batch turn: from a jump by the page field to a page outside the batch
 //   until its lines are painted, median and 95th percentile over 50 jumps
 //   with a fixed seed;
+// - re-preparing: from a text width committed in the typesetting panel, and
+//   from a size band set there over a selection in a sheet, until the
+//   reading page is painted again, median over 5 changes each;
 // - beside them, `prepare_word` and `word_pages` of the same file through
 //   penwick-call in the same run, with the process's own floor (a command
 //   that reads the same typesetting), to show the page's share.
@@ -102,20 +105,70 @@ std::string first_page_script() {
   )";
 }
 
-std::string jump_script(int page) {
-  return std::string(painted) + R"(
-    const field = document.querySelector('[aria-label="跳转到页"]');
+// Types `value` into the box `selector` matches and leaves it, which commits it; `started` is when it was left.
+std::string commit_in_box(const std::string& selector, const std::string& value) {
+  return R"(
+    const box = document.querySelector(')" + selector + R"(');
     const set_value = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    field.focus();
-    set_value.call(field, ')" + std::to_string(page) + R"(');
-    field.dispatchEvent(new Event('input', { bubbles: true }));
+    box.focus();
+    set_value.call(box, ')" + value + R"(');
+    box.dispatchEvent(new Event('input', { bubbles: true }));
     const started = performance.now();
-    field.blur();
+    box.blur();
+  )";
+}
+
+std::string jump_script(int page) {
+  return std::string(painted) + commit_in_box("[aria-label=\"跳转到页\"]", std::to_string(page)) + R"(
     window.trips = [];
     await painted()" + std::to_string(page) + R"();
     const pages = window.trips.filter(([url]) => url.includes('word_pages'));
     return [performance.now() - started, document.querySelectorAll('.paper-line').length, pages.reduce((sum, [, ms]) => sum + ms, 0)];
   )";
+}
+
+// Commits `value` in the typesetting panel's box `box_label` and times it until the preview has prepared anew
+// and painted its reading page.
+std::string reprepare_script(const std::string& box_label, const std::string& value) {
+  return R"(
+    const preview = document.querySelector('.word-preview');
+    const repainted = (state) => new Promise(resolve => {
+      const check = () => {
+        const page = document.querySelector('[aria-label="跳转到页"]').value;
+        const frame = document.querySelector('.paper-frame[data-page="' + page + '"]');
+        if (preview.dataset.ready === state && (state === 'false' || frame?.querySelector('.paper-line'))) requestAnimationFrame(() => resolve());
+        else requestAnimationFrame(check);
+      };
+      check();
+    });
+  )" + commit_in_box("#type-inspector [aria-label=\"" + box_label + "\"]", value) + R"(
+    await repainted('false');
+    await repainted('true');
+    return performance.now() - started;
+  )";
+}
+
+// Selects the first characters of the reading page's first line, as a drag would.
+constexpr std::string_view select_in_sheet = R"(
+  const page = document.querySelector('[aria-label="跳转到页"]').value;
+  const line = document.querySelector('.paper-frame[data-page="' + page + '"] .paper-line');
+  const node = document.createTreeWalker(line, NodeFilter.SHOW_TEXT).nextNode();
+  const range = document.createRange();
+  range.setStart(node, 0);
+  range.setEnd(node, Math.min(4, node.data.length));
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  return null;
+)";
+
+constexpr std::string_view scope = "document.querySelector('.type-scope span')?.textContent";
+
+// The median re-preparation over committing each of `values` in turn in the box `box_label`.
+double median_reprepare(AppRun& app, const std::string& box_label, const std::vector<std::string>& values) {
+  std::vector<double> times;
+  for (const std::string& value : values) times.push_back(app.eval_value(reprepare_script(box_label, value)).number());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 double at_quantile(std::vector<double> values, double q) {
@@ -162,6 +215,13 @@ int main() {
     current = page;
   }
 
+  app.eval("document.querySelector('[aria-controls=type-inspector]').click(); return null;");
+  app.page_eventually(std::string(scope) + " === '页面默认排版'");
+  const double width_change = median_reprepare(app, "正文行宽数值", {"800", "720", "800", "720", "800"});
+  app.eval(select_in_sheet);
+  app.page_eventually(std::string(scope) + " === '已选文字 · 段落排版'");
+  const double band_change = median_reprepare(app, "字号数值", {"27", "26", "27", "26", "27"});
+
   const std::string prepare = "prepare_word '{\"at\":" + at + ",\"revision\":\"" + revision +
                               "\",\"token\":\"bench\",\"style\":{}}' word_pages '{\"token\":\"bench\",\"first\":0,\"count\":16}'";
   const double floor = milliseconds_of(call_line(profile) + "read_typesetting '{\"at\":" + at + ",\"revision\":\"" + revision + "\"}'");
@@ -174,6 +234,8 @@ int main() {
               at_quantile(turns, 0.5), at_quantile(turns, 0.95), most_lines);
   std::printf("  of which the word_pages round trip: median %5.1f ms, p95 %5.1f ms\n", at_quantile(trips, 0.5),
               at_quantile(trips, 0.95));
+  std::printf("re-preparing after a text width change: median %5.1f ms; after a size band: median %5.1f ms"
+              " (the 100 ms pause included)\n", width_change, band_change);
   std::printf("penwick-call prepare_word + word_pages: %7.1f ms; the same process reading the typesetting: %7.1f ms\n", native,
               floor);
   return 0;

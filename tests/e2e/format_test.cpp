@@ -1,5 +1,6 @@
 // Formatting, the typesetting panel and the settings page in the real window:
-// a palette style rewrites the file and one undo restores it, the night theme
+// a palette style rewrites the file and one undo restores it, the size "+"
+// sets a band over the selection or else the page default, the night theme
 // reaches the native menu and outlives a restart, and Migrate… runs the real
 // folder chooser.
 #include <gtest/gtest.h>
@@ -25,6 +26,19 @@ void press_in_editor(AppRun& app, const std::string& names) {
   app.eval("document.querySelector('.cm-content').focus(); return null;");
   EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
   press_keys(app, names);
+}
+
+// A real click on a button of the typesetting panel, scrolled into its view first.
+void click_panel_button(AppRun& app, const std::string& selector) {
+  app.eval("document.querySelector(`" + selector + "`).scrollIntoView({block: 'center'}); return null;");
+  click_on(app, selector);
+}
+
+const std::string size_plus = "#type-inspector [aria-label=\"增大字号\"]";
+
+// Whether the panel's scope line, what its values apply to, reads `text`.
+std::string scope_reads(const std::string& text) {
+  return "document.querySelector('.type-scope span')?.textContent === '" + text + "'";
 }
 
 // The welcome letter is open and saved.
@@ -55,6 +69,22 @@ TEST(Formatting, PaletteStyleUndoAndTheNightTheme) {
     EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
     press_keys(app, "ctrl+z");
     EXPECT_TRUE(eventually([&] { return file_starts_with(letter, "# 写给用户的一封信\n"); }, 30s));
+
+    // The size "+" clicked with a selection sets a band over exactly that range.
+    press_in_editor(app, "ctrl+Home Right Right shift+Right shift+Right shift+Right shift+Right");
+    // Every key has arrived: a row pressed while the selection still moves is drawn anew under the pointer.
+    EXPECT_TRUE(app.page_eventually("getSelection().toString() === '写给用户' && " + scope_reads("已选文字 · 段落排版")));
+    click_panel_button(app, size_plus);
+    EXPECT_TRUE(eventually([&] { return stored_size_bands(profile.library(), welcome_letter) == "2-6:20"; }, 30s))
+        << stored_size_bands(profile.library(), welcome_letter);
+    // Without a selection it raises the page default and writes no band.
+    press_in_editor(app, "End");
+    EXPECT_TRUE(app.page_eventually(scope_reads("页面默认排版")));
+    click_panel_button(app, size_plus);
+    EXPECT_TRUE(app.page_eventually(
+        "document.querySelector('[aria-label=\"字号数值\"]').value === '20' && "
+        "document.querySelector('.save-state').textContent === '已保存'"));
+    EXPECT_EQ(stored_size_bands(profile.library(), welcome_letter), "2-6:20");
 
     // Ctrl+, opens the settings; Night switches the palette and the native menu's check mark.
     press_keys(app, "ctrl+comma");

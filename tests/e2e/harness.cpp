@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include "json/reader.hpp"
 #include "json/writer.hpp"
@@ -35,6 +36,25 @@ std::string run_command(const std::string& command_line) {
 
 bool file_contains(const fs::path& path, const std::string& text) {
   return fs::exists(path) && penwick::testing::read_bytes(path).find(text) != std::string::npos;
+}
+
+std::string stored_size_bands(const fs::path& root, const std::string& rel) {
+  const fs::path manifest = root / ".novel" / "manifest.json";
+  if (!fs::exists(manifest)) return "";
+  auto parsed = json::parse_json(penwick::testing::read_bytes(manifest));
+  if (!parsed) return "unreadable manifest: " + parsed.error();
+  const json::Value* bands = &*parsed;
+  for (const std::string_view key : std::array<std::string_view, 4>{"typography", rel, "styles", "size"}) {
+    bands = json::find_member(*bands, key);
+    if (bands == nullptr) return "";
+  }
+  std::ostringstream shown;
+  for (const json::Value& band : bands->items()) {
+    if (shown.tellp() > 0) shown << ' ';
+    const auto position = [&](std::string_view key) { return static_cast<std::size_t>(json::find_member(band, key)->number()); };
+    shown << position("from") << '-' << position("to") << ':' << json::find_member(band, "value")->number();
+  }
+  return shown.str();
 }
 
 void type_at_end(AppRun& app, const std::string& text) {

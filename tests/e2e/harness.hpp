@@ -91,6 +91,9 @@ class AppRun {
 inline const fs::path welcome_letter = "写给用户的一封信.md";
 // Whether `path` exists and holds `text`.
 [[nodiscard]] bool file_contains(const fs::path& path, const std::string& text);
+// The size bands stored in the manifest of the library folder `root` for the
+// document `rel`, as "from-to:value" joined by spaces; "" when there are none.
+[[nodiscard]] std::string stored_size_bands(const fs::path& root, const std::string& rel);
 // Puts the caret at the end of the open text, gives the window the keyboard and types `text` there.
 void type_at_end(AppRun& app, const std::string& text);
 

@@ -2,10 +2,11 @@
 // as sheets, paged with the arrow keys, and left again by a double click on a
 // word, which puts the caret right before it in the file; a selection dragged
 // in a sheet from plain into bold text stands for its manuscript source,
-// emphasis markers included.
+// emphasis markers included, for the typesetting panel as for the editor.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -35,6 +36,16 @@ std::string marked_line(const fs::path& file) {
   if (at == std::string::npos) return text.substr(0, 400);
   const auto begin = text.rfind('\n', at) + 1;
   return text.substr(begin, text.find('\n', at) - begin);
+}
+
+// How many UTF-16 units `text` takes, the unit of positions in the manuscript.
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (const char byte : text) {
+    const auto lead = static_cast<unsigned char>(byte);
+    if ((lead & 0xC0) != 0x80) units += lead >= 0xF0 ? 2 : 1;
+  }
+  return units;
 }
 
 Point point_of(AppRun& app, const std::string& expression) {
@@ -132,6 +143,17 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
           "mousedown 1 mousemove_relative --sync 10 0 sleep 0.2 mousemove --sync --window " + app.window_id() + " " +
               std::to_string(x_to) + " " + std::to_string(y) + " sleep 0.2 mouseup 1");
   EXPECT_EQ(app.eval("return getSelection().toString();"), "\"行 粗体\"");
+
+  // The typesetting panel's size "+" sets a band over exactly that source range.
+  const std::string text = penwick::testing::read_bytes(book);
+  const std::string source_range = std::to_string(utf16_length(text.substr(0, text.find("行 **粗体字**")))) + "-" +
+                                   std::to_string(utf16_length(text.substr(0, text.find("字** XZqxmarker")))) + ":20";
+  click_on(app, "[aria-controls=type-inspector]");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.type-scope span')?.textContent === '已选文字 · 段落排版'"));
+  app.eval("document.querySelector('#type-inspector [aria-label=\"增大字号\"]').scrollIntoView({block: 'center'}); return null;");
+  click_on(app, "#type-inspector [aria-label=\"增大字号\"]");
+  EXPECT_TRUE(eventually([&] { return stored_size_bands(profile.library(), "长篇.md") == source_range; }, 30s))
+      << stored_size_bands(profile.library(), "长篇.md") << " instead of " << source_range;
 
   // The editor took that range: typing over it replaces the source from "行" to "体", markers included.
   ASSERT_NO_FATAL_FAILURE(choose_mode(app, "edit"));
