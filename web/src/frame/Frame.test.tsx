@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { act, createRef, useSyncExternalStore } from "react";
+import { act, createRef } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { DEFAULT_PREFS } from "../client/prefs";
 import { MemoryStore } from "../testing/memory_store";
+import { use_root_changes } from "../testing/frame_view";
 import { type Rendered, render } from "../testing/render";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { Frame } from "./Frame";
@@ -22,8 +23,7 @@ async function frame(prefs: Partial<typeof DEFAULT_PREFS> = {}): Promise<{ h: Ro
 
 /** Draws the frame again on every change of the root or the controller, as the page's root does. */
 function Subscribed({ h }: { h: RootFixture }) {
-  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
-  useSyncExternalStore(h.root.subscribe, () => h.root.version);
+  use_root_changes(h);
   return <Frame root={h.root} host={createRef<HTMLDivElement>()} />;
 }
 

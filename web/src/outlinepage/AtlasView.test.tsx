@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
-import { act, useSyncExternalStore } from "react";
+import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { changes_record, empty_changes } from "../mindmap/changes";
 import type { OutlineNode } from "../outline/outline_node";
 import { document_bytes } from "../testing/controller_fixture";
+import { use_root_changes } from "../testing/frame_view";
 import { type Rendered, flush_effects, render } from "../testing/render";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { AtlasView } from "./AtlasView";
@@ -15,8 +16,7 @@ afterEach(async () => {
 });
 
 function Subscribed({ h }: { h: RootFixture }) {
-  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
-  useSyncExternalStore(h.root.subscribe, () => h.root.version);
+  use_root_changes(h);
   return <AtlasView root={h.root} />;
 }
 

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { act, useSyncExternalStore } from "react";
+import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Prefs } from "../client/prefs";
 import { library_tree, outcome_of, settled } from "../testing/controller_fixture";
+import { use_root_changes } from "../testing/frame_view";
 import { type Rendered, render } from "../testing/render";
 import { type RootFixture, started } from "../testing/root_fixture";
 import type { PageKind } from "../workbench/root_state";
@@ -15,8 +16,7 @@ afterEach(async () => {
 });
 
 function Subscribed({ h }: { h: RootFixture }) {
-  useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
-  useSyncExternalStore(h.root.subscribe, () => h.root.version);
+  use_root_changes(h);
   return <SettingsPages root={h.root} />;
 }
 

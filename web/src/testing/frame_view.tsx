@@ -5,9 +5,14 @@ import { Frame } from "../frame/Frame";
 import { type Rendered, flush_effects, render } from "./render";
 import type { RootFixture } from "./root_fixture";
 
-function Subscribed({ h }: { h: RootFixture }) {
+/** Draws the calling component again on every change of the root or the controller, as the page's root does. */
+export function use_root_changes(h: RootFixture): void {
   useSyncExternalStore(h.controller.subscribe, () => h.controller.version);
   useSyncExternalStore(h.root.subscribe, () => h.root.version);
+}
+
+function Subscribed({ h }: { h: RootFixture }) {
+  use_root_changes(h);
   return <Frame root={h.root} host={createRef<HTMLDivElement>()} />;
 }
 

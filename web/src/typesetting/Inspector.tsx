@@ -3,7 +3,7 @@ import type { RootModel } from "../workbench/root_model";
 import { TypesettingPanel } from "./TypesettingPanel";
 import { typeset_editor } from "./typeset_editor";
 
-/** The typesetting panel as the root shows it beside the text: its preferences, editor and flows. */
+/** The typesetting panel beside the text, wired to the workbench's preferences, the open editor and the cleanup controls. */
 export function Inspector({ root }: { root: RootModel }) {
   const { state, controller } = root;
   return (
