@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "publish/alternate_content.hpp"
 #include "publish/xml_events.hpp"
 #include "publish/zip_reader.hpp"
 
@@ -245,7 +246,8 @@ std::expected<std::string, std::string> docx_to_markdown(std::string_view contai
     if (auto walked = walk_xml(**styles_part, styles); !walked) return std::unexpected(walked.error());
   }
   DocumentWalk walk(styles.levels);
-  if (auto walked = walk_xml(**document, walk); !walked) return std::unexpected(walked.error());
+  AlternateContentFilter one_branch_each(walk);
+  if (auto walked = walk_xml(**document, one_branch_each); !walked) return std::unexpected(walked.error());
   return joined(walk.lines);
 }
 

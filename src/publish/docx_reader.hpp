@@ -2,7 +2,8 @@
 // paragraph, headings 1 to 6 as "#" marks, bold and italic runs as "*" marks,
 // an empty paragraph with a bottom border as "---", breaks and tabs as
 // characters, deleted text of tracked changes left out, table cells and text
-// boxes as ordinary lines. Everything else a document holds is dropped.
+// boxes as ordinary lines (a text box written in several alternative forms
+// is read once). Everything else a document holds is dropped.
 //
 // The document is hostile input: a damaged container answers the ZIP reader's
 // error, a malformed part the XML error; there is never a partial result.

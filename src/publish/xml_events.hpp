@@ -12,10 +12,21 @@ namespace penwick::publish {
 
 // The attributes of one tag, valid during the event only.
 class XmlAttributes {
+  static constexpr std::string_view prefix_declaration = "xmlns:";
+
  public:
   explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
   // The value of the first attribute with this local name, or none.
   [[nodiscard]] const char* find(std::string_view local_name) const;
+  // Calls `visit(prefix, namespace)` for each prefix the tag declares
+  // ("xmlns:prefix"), in the tag's order.
+  template <typename Visit>
+  void for_each_prefix_declaration(Visit visit) const {
+    for (const char** pair = pairs_; *pair != nullptr; pair += 2) {
+      const std::string_view name(pair[0]);
+      if (name.starts_with(prefix_declaration)) visit(name.substr(prefix_declaration.size()), std::string_view(pair[1]));
+    }
+  }
 
  private:
   const char** pairs_;  // name, value, name, value, ..., null

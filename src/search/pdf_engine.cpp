@@ -26,7 +26,11 @@ std::optional<Engine> bind_engine() {
                         resolve(*library, "FPDF_GetPageWidthF", engine.page_width) &&
                         resolve(*library, "FPDF_GetPageHeightF", engine.page_height) &&
                         resolve(*library, "FPDFText_LoadPage", engine.load_text_page) &&
-                        resolve(*library, "FPDFText_GetBoundedText", engine.bounded_text) &&
+                        resolve(*library, "FPDFText_CountChars", engine.count_characters) &&
+                        resolve(*library, "FPDFText_GetUnicode", engine.character_code) &&
+                        resolve(*library, "FPDFText_IsGenerated", engine.is_generated) &&
+                        resolve(*library, "FPDFText_GetCharBox", engine.character_box) &&
+                        resolve(*library, "FPDFText_GetCharOrigin", engine.character_origin) &&
                         resolve(*library, "FPDFText_ClosePage", engine.close_text_page) &&
                         resolve(*library, "FPDF_CloseDocument", engine.close_document);
   if (!complete) return std::nullopt;

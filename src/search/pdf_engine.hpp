@@ -31,8 +31,11 @@ struct Engine {
   float (*page_width)(Page page);
   float (*page_height)(Page page);
   TextPage (*load_text_page)(Page page);
-  int (*bounded_text)(TextPage text_page, double left, double top, double right, double bottom,
-                      unsigned short* buffer, int length);
+  int (*count_characters)(TextPage text_page);
+  unsigned int (*character_code)(TextPage text_page, int index);
+  int (*is_generated)(TextPage text_page, int index);
+  int (*character_box)(TextPage text_page, int index, double* left, double* right, double* bottom, double* top);
+  int (*character_origin)(TextPage text_page, int index, double* x, double* y);
   void (*close_text_page)(TextPage text_page);
   void (*close_document)(Document document);
 };

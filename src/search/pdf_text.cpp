@@ -11,6 +11,7 @@
 
 #include "platform/random_access_file.hpp"
 #include "search/pdf_engine.hpp"
+#include "search/pdf_page_text.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search {
@@ -63,23 +64,20 @@ int read_block(void* context, unsigned long position, unsigned char* buffer, uns
   return file.read_at(position, std::span(buffer, size)) ? 1 : 0;
 }
 
-// A surrogate without its partner becomes U+FFFD.
-std::string utf8_from_utf16(std::span<const unsigned short> units) {
-  std::string text;
-  text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t unit = units[i];
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      text::append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
-    } else {
-      text::append_utf8(text, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
-    }
-  }
-  return text;
+pdf::Character character_at(const Calls& calls, pdf::TextPage text_page, int index) {
+  const pdf::Engine& engine = calls.engine();
+  pdf::Character c;
+  c.code = static_cast<char32_t>(calls(engine.character_code, text_page, index));
+  c.made_up = calls(engine.is_generated, text_page, index) == 1;
+  // A box or origin the engine does not give stays empty, at the page's
+  // corner: such a character is not on the page.
+  calls(engine.character_box, text_page, index, &c.box.left, &c.box.right, &c.box.bottom, &c.box.top);
+  calls(engine.character_origin, text_page, index, &c.x, &c.y);
+  return c;
 }
 
-// The text within the page's whole rectangle, in the engine's order.
+// The text within the page's whole rectangle, from the engine's characters
+// one by one: their positions are what puts a misplaced piece back.
 std::expected<std::string, std::string> page_text(const Calls& calls, pdf::Document document, int index) {
   const pdf::Engine& engine = calls.engine();
   auto page = calls.load(engine.load_page, document, index);
@@ -91,13 +89,11 @@ std::expected<std::string, std::string> page_text(const Calls& calls, pdf::Docum
 
   const double width = calls(engine.page_width, *page);
   const double height = calls(engine.page_height, *page);
-  const int count = calls(engine.bounded_text, *text_page, 0.0, height, width, 0.0, nullptr, 0);
-  if (count <= 0) return std::string();
-  // One unit more for the terminating NUL the engine writes.
-  std::vector<unsigned short> units(static_cast<std::size_t>(count) + 1);
-  const int copied = calls(engine.bounded_text, *text_page, 0.0, height, width, 0.0, units.data(), count + 1);
-  units.resize(static_cast<std::size_t>(std::clamp(copied, 0, count)));
-  return utf8_from_utf16(units);
+  const int count = calls(engine.count_characters, *text_page);
+  std::vector<pdf::Character> characters;
+  characters.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) characters.push_back(character_at(calls, *text_page, i));
+  return text::utf8_from_utf16(pdf::page_text(characters, width, height));
 }
 
 std::expected<std::string, std::string> document_text(const Calls& calls, pdf::Document document) {

@@ -1,6 +1,7 @@
 // The text of a PDF file, for importing it as a manuscript: every page's text
-// as the PDF engine extracts it, with "\n" line ends, pages that hold text
-// joined by a blank line. The engine is bound on the first call, from the
+// as the PDF engine reads it (with words hyphenated at a line end joined, and
+// a piece of a line the engine misplaces put back where it is drawn), with
+// "\n" line ends, pages that hold text joined by a blank line. The engine is bound on the first call, from the
 // library beside the executable only, and the outcome is kept for the life
 // of the process: after a failed binding every call answers
 // `pdf_engine_unavailable` until the program restarts.

@@ -95,6 +95,31 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+void append_utf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+std::string utf8_from_utf16(std::u16string_view units) {
+  const auto is_high = [](char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto is_low = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::string text;
+  text.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (is_high(unit) && i + 1 < units.size() && is_low(units[i + 1])) {
+      append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      append_utf8(text, is_high(unit) || is_low(unit) ? U'\uFFFD' : unit);
+    }
+  }
+  return text;
+}
+
 bool is_white_space(char32_t c) {
   if (c >= 0x09 && c <= 0x0D) return true;
   if (c >= 0x2000 && c <= 0x200A) return true;

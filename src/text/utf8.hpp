@@ -35,6 +35,14 @@ void append_utf8(std::string& out, char32_t c);
 // The number of UTF-16 code units the scalar value takes (2 above U+FFFF).
 [[nodiscard]] constexpr std::size_t utf16_length(char32_t c) { return c > 0xFFFF ? 2 : 1; }
 
+// Appends the UTF-16 form of the scalar value `c` (a surrogate pair above
+// U+FFFF).
+void append_utf16(std::u16string& out, char32_t c);
+
+// UTF-16 from another program as UTF-8; a surrogate without its partner
+// becomes U+FFFD.
+[[nodiscard]] std::string utf8_from_utf16(std::u16string_view units);
+
 // The UTF-16 length of valid UTF-8: the editor's and the style bands' unit.
 [[nodiscard]] std::size_t utf16_units(std::string_view valid_utf8);
 

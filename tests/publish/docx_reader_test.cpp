@@ -105,6 +105,68 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
   }
 }
 
+// A text box as Word and other writers save it: once as a Word 2010 shape,
+// once as an older VML shape for readers that do not know the first.
+std::string text_box(std::string_view text) {
+  return "<w:txbxContent>" + plain_paragraph(text_run(text)) + "</w:txbxContent>";
+}
+std::string shape_with(std::string_view text) {
+  return "<w:drawing><wp:anchor><a:graphic><a:graphicData "
+         R"(uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:txbx>)" +
+         text_box(text) + "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+std::string vml_shape_with(std::string_view text) {
+  return "<w:pict><v:rect><v:textbox>" + text_box(text) + "</v:textbox></v:rect></w:pict>";
+}
+std::string choice(std::string_view required, std::string_view content, std::string_view declarations = "") {
+  return "<mc:Choice" + std::string(declarations) + R"( Requires=")" + std::string(required) + R"(">)" +
+         std::string(content) + "</mc:Choice>";
+}
+std::string fallback(std::string_view content) { return "<mc:Fallback>" + std::string(content) + "</mc:Fallback>"; }
+// In a run between two others, as a text box anchored in a paragraph is.
+std::string anchored(std::string_view branches) {
+  return plain_paragraph(text_run("before ") + "<w:r><mc:AlternateContent>" + std::string(branches) +
+                         "</mc:AlternateContent></w:r>" + text_run("after"));
+}
+
+TEST(DocxReader, ReadsOneBranchOfEachAlternateContent) {
+  // Charts of Word 2016: a namespace the reader has no text from.
+  const std::string chart_prefix = R"( xmlns:cx1="http://schemas.microsoft.com/office/drawing/2015/9/8/chartex")";
+  const std::vector<Conversion> cases{
+      {"a text box in both forms is read once, from the shape",
+       anchored(choice("wps", shape_with("盒中的字")) + fallback(vml_shape_with("旧式盒中的字"))), std::nullopt,
+       "盒中的字\nbefore after"},
+      {"a choice needing an unknown namespace gives way to the fallback",
+       anchored(choice("cx1", shape_with("chart"), chart_prefix) + fallback(vml_shape_with("fallback"))), std::nullopt,
+       "fallback\nbefore after"},
+      {"the first understood choice of several",
+       anchored(choice("cx1", shape_with("one"), chart_prefix) + choice("wps", shape_with("two")) +
+                choice("wps", shape_with("three")) + fallback(vml_shape_with("four"))),
+       std::nullopt, "two\nbefore after"},
+      {"every required prefix must be understood",
+       anchored(choice("wps  cx1", shape_with("both"), chart_prefix) + fallback(vml_shape_with("fallback"))),
+       std::nullopt, "fallback\nbefore after"},
+      {"a prefix no tag declares is not understood",
+       anchored(choice("wpx", shape_with("unknown")) + fallback(vml_shape_with("fallback"))), std::nullopt,
+       "fallback\nbefore after"},
+      {"no branch understood and no fallback", anchored(choice("cx1", shape_with("chart"), chart_prefix)), std::nullopt,
+       "before after"},
+      {"an empty choice is a branch too", anchored(R"(<mc:Choice Requires="wps"/>)" + fallback(vml_shape_with("x"))),
+       std::nullopt, "before after"},
+      {"alternate content inside the branch taken",
+       anchored(choice("wps", "<mc:AlternateContent>" + choice("cx1", shape_with("inner chart"), chart_prefix) +
+                                  fallback(vml_shape_with("inner")) + "</mc:AlternateContent>") +
+                fallback(vml_shape_with("outer fallback"))),
+       std::nullopt, "inner\nbefore after"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
+    ASSERT_THAT(markdown, testing::Succeeds());
+    EXPECT_EQ(*markdown, c.markdown);
+  }
+}
+
 TEST(DocxReader, RefusesDamagedDocumentsWhole) {
   const std::string sound_body = plain_paragraph(text_run("text"));
   struct Failure {

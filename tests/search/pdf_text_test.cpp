@@ -83,6 +83,32 @@ TEST_F(PdfText, JoinsThePagesThatHoldText) {
   EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "book.txt"));
 }
 
+// The engine marks a word hyphenated at a line end and joins its halves;
+// pdftotext joins them too.
+TEST_F(PdfText, JoinsHyphenatedWordsAsPdftotextDoes) {
+  const fs::path pdf =
+      write("hyphens.pdf", make_pdf({{{"The manip-", "ulation of text, a soft hyph\xAD", "enated word", "and more."}}}));
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, "The manipulation of text, a soft hyphenated word\nand more.");
+  EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "hyphens.txt"));
+}
+
+// As a writer's export draws an emoji of another font: the line in one piece
+// with a gap left for it, then the emoji into the gap. A second line draws
+// its pieces in reading order.
+TEST_F(PdfText, KeepsAnEmojiWhereTheLineShowsIt) {
+  const fs::path pdf = write("emoji.pdf", testing::make_pdf_page({{"笑", "了", "。", "他", "说"}, {"😊", "👍"}},
+                                                                 "BT /F1 24 Tf 72 700 Td [<010201> -1000 <03>] TJ ET\n"
+                                                                 "BT /F2 24 Tf 144 700 Td <01> Tj ET\n"
+                                                                 "BT /F1 24 Tf 72 660 Td <0405> Tj ET\n"
+                                                                 "BT /F2 24 Tf 120 660 Td <02> Tj ET\n"));
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, "笑了笑😊。\n他说👍");
+  EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "emoji.txt"));
+}
+
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
   EXPECT_THAT(extract_pdf_text(write("notes.pdf", "just some text, no PDF at all\n")), FailsWith("PDF_READ"));
   EXPECT_THAT(extract_pdf_text(folder / "missing.pdf"), FailsWith("PDF_READ"));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/utf8.hpp"
+
 namespace penwick::testing {
 namespace {
 
@@ -29,6 +31,65 @@ std::string stream(const std::string& dictionary, const std::string& data) {
   return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+// The file around its objects, numbered from 1; object 1 is the catalogue.
+std::string pdf_file(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// `text` (UTF-8) as the hexadecimal digits of its UTF-16BE units.
+std::string utf16be_hex(std::string_view text) {
+  std::u16string units;
+  for (std::size_t offset = 0; offset < text.size();) text::append_utf16(units, text::next_code_point(text, offset));
+  std::string hex;
+  for (const char16_t unit : units) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit) & 0xFFFFu);
+    hex += digits;
+  }
+  return hex;
+}
+
+// A Type 3 font whose every glyph is one filled square, and whose map to
+// Unicode gives code n the nth text.
+std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts, std::size_t first_object) {
+  const std::string square = std::to_string(first_object + 2) + " 0 R";
+  std::string names;
+  std::string procedures;
+  std::string widths;
+  std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Squares def "
+                    "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                    std::to_string(texts.size()) + " beginbfchar\n";
+  for (std::size_t code = 1; code <= texts.size(); ++code) {
+    names += " /g" + std::to_string(code);
+    procedures += " /g" + std::to_string(code) + " " + square;
+    widths += " 1000";
+    char code_hex[3];
+    std::snprintf(code_hex, sizeof code_hex, "%02zX", code);
+    map += "<" + std::string(code_hex) + "> <" + utf16be_hex(texts[code - 1]) + ">\n";
+  }
+  map += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  return {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+          "/CharProcs << " + procedures + " >> /Encoding << /Type /Encoding /Differences [1" + names +
+              "] >> /FirstChar 1 /LastChar " + std::to_string(texts.size()) + " /Widths [" + widths +
+              "] /ToUnicode " + std::to_string(first_object + 1) + " 0 R /Resources << >> >>",
+          stream("", map), stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")};
+}
+
 }  // namespace
 
 std::string make_pdf(const std::vector<PdfPage>& pages) {
@@ -48,23 +109,22 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
     objects.push_back(stream("", content_of(page)));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+  return pdf_file(objects);
+}
 
-  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content) {
+  // Objects 1 to 4 are the catalogue, the page tree, the page and its
+  // content; each font adds three.
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "", stream("", std::string(content))};
+  std::string font_resources;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    font_resources += " /F" + std::to_string(i + 1) + " " + std::to_string(objects.size() + 1) + " 0 R";
+    for (std::string& object : square_glyph_font(fonts[i], objects.size() + 1)) objects.push_back(std::move(object));
   }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font <<" + font_resources +
+               " >> >> /Contents 4 0 R >>";
+  return pdf_file(objects);
 }
 
 }  // namespace penwick::testing

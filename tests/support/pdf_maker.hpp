@@ -1,8 +1,10 @@
 // Small PDF files made in the test run (and by the import benchmark): pages of
-// Helvetica text lines, or a page that only paints an image, as a scan would.
+// Helvetica text lines, or a page that only paints an image, as a scan would;
+// and a page drawn as the test writes it, with fonts of any characters.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace penwick::testing {
@@ -13,5 +15,12 @@ struct PdfPage {
 };
 
 [[nodiscard]] std::string make_pdf(const std::vector<PdfPage>& pages);
+
+// One page of 612 by 792 units drawn by `content`, with the fonts /F1, /F2,
+// ... of `fonts`: in font /Fi, the byte code n shows the nth text of
+// fonts[i - 1] (UTF-8, emoji and all), counting from 1. Each glyph is a
+// filled square, its box and advance one unit of text space (1,000 glyph
+// units), so positions are exact and nothing depends on installed fonts.
+[[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content);
 
 }  // namespace penwick::testing

@@ -126,10 +126,19 @@ BuiltZip build_zip(const std::vector<ZipEntry>& entries, std::string_view commen
 
 std::string word_container(std::string_view body, std::optional<std::string_view> styles, bool deflate) {
   const std::string w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+  // The prefixes a text box in a Word document uses, declared where Word
+  // declares them.
+  const std::string drawing_prefixes =
+      R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+      R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+      R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+      R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+      R"( xmlns:v="urn:schemas-microsoft-com:vml")"
+      R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
   std::vector<ZipEntry> entries{
       {"word/document.xml",
        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-       "\n<w:document " + w + "><w:body>" + std::string(body) + "</w:body></w:document>",
+       "\n<w:document " + w + drawing_prefixes + "><w:body>" + std::string(body) + "</w:body></w:document>",
        deflate}};
   if (styles) {
     entries.push_back({"word/styles.xml", "<w:styles " + w + ">" + std::string(*styles) + "</w:styles>", deflate});

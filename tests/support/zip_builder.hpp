@@ -41,8 +41,9 @@ void put_u16(std::string& bytes, std::size_t offset, std::uint16_t value);
 void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 
 // A Word container of "word/document.xml" holding `body` inside the usual
-// document and body elements, and "word/styles.xml" when `styles` is given
-// (inside a styles element).
+// document and body elements (the document declaring the prefixes mc, wps,
+// wp, a, v and w14 as Word does), and "word/styles.xml" when `styles` is
+// given (inside a styles element).
 [[nodiscard]] std::string word_container(std::string_view body, std::optional<std::string_view> styles = std::nullopt,
                                          bool deflate = true);
 

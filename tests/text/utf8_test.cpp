@@ -76,7 +76,22 @@ TEST(Utf8, EncodesEachLengthAtItsBoundaries) {
     EXPECT_EQ(encoded, bytes);
     std::size_t offset = 0;
     EXPECT_EQ(next_code_point(encoded, offset), code);
+    std::u16string units;
+    append_utf16(units, code);
+    EXPECT_EQ(utf8_from_utf16(units), bytes);
   }
+}
+
+TEST(Utf8, ReplacesLoneSurrogatesOfUtf16) {
+  constexpr char16_t high = 0xD83D;
+  constexpr char16_t low = 0xDE0A;
+  const std::pair<std::u16string, std::string_view> cases[] = {
+      {{u'笑', high, low, u'。'}, "笑😊。"},
+      {{u'a', high}, "a\uFFFD"},
+      {{low, u'b'}, "\uFFFDb"},
+      {{low, high}, "\uFFFD\uFFFD"},
+  };
+  for (const auto& [units, text] : cases) EXPECT_EQ(utf8_from_utf16(units), text);
 }
 
 }  // namespace

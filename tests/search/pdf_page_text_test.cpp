@@ -1,0 +1,103 @@
+#include "search/pdf_page_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "text/utf8.hpp"
+
+namespace penwick::search::pdf {
+namespace {
+
+constexpr double baseline = 700;
+constexpr double advance = 10;
+
+// A drawn glyph: its box one advance wide and tall, from its origin.
+Character glyph(char32_t code, double x, double y = baseline) {
+  return {.code = code, .box = {x, y, x + advance, y + advance}, .x = x, .y = y};
+}
+
+// What the engine makes up (a space for a gap, a line end) sits at a point.
+Character made_up(char32_t code, double x, double y = baseline) {
+  return {.code = code, .made_up = true, .box = {x, y, x, y}, .x = x, .y = y};
+}
+
+// A space glyph of the font: it has an advance but no ink, so its box has
+// no height.
+Character space_glyph(double x) { return {.code = u' ', .box = {x, baseline, x + advance, baseline}, .x = x, .y = baseline}; }
+
+// Glyphs side by side from `x`; both units of a surrogate pair share one.
+std::vector<Character> glyphs(std::u16string_view units, double x, double y = baseline) {
+  std::vector<Character> drawn;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool low_surrogate = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+    if (i > 0 && !low_surrogate) x += advance;
+    drawn.push_back(glyph(units[i], x, y));
+  }
+  return drawn;
+}
+
+std::vector<Character> joined(std::initializer_list<std::vector<Character>> parts) {
+  std::vector<Character> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct Case {
+  const char* what;
+  std::vector<Character> characters;
+  std::string text;
+};
+
+// The engine's order of a line drawn in one piece with a gap, and a second
+// piece drawn into the gap afterwards: the first piece whole, then the
+// second; a space stands in the gap when it is wide.
+TEST(PdfPageText, PutsAPieceDrawnIntoAGapBackInPlace) {
+  const std::vector<Case> cases{
+      {"an emoji in a gap it fills",
+       joined({glyphs(u"笑了笑", 0), {made_up(u' ', 40)}, glyphs(u"。", 40), glyphs(u"😊", 30)}), "笑了笑😊。"},
+      {"two pieces in two gaps",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {made_up(u' ', 50)}, glyphs(u"d", 50),
+               glyphs(u"X", 20), glyphs(u"Y", 40)}),
+       "abXcYd"},
+      {"several characters of one piece",
+       joined({glyphs(u"他说", 0), {made_up(u' ', 40)}, glyphs(u"。", 40), glyphs(u"😊👍", 20)}), "他说😊👍。"},
+      {"a piece that leaves most of the gap empty keeps the space after it",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 60)}, glyphs(u"c", 60), glyphs(u"X", 20)}), "abX c"},
+      {"the font's spaces in the gap stay at their sides",
+       joined({glyphs(u"Hello", 0), {space_glyph(50), space_glyph(70)}, glyphs(u"world", 80), glyphs(u"😊", 60)}),
+       "Hello 😊 world"},
+      {"a piece that overlaps its neighbours stays",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), glyphs(u"X", 25)}), "ab cX"},
+      {"a piece on another baseline stays",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), glyphs(u"2", 20, baseline + 5)}), "ab c2"},
+      {"a line read from the right is left as it is", joined({glyphs(u"c", 20), glyphs(u"b", 10), glyphs(u"a", 0)}),
+       "cba"},
+      {"a gap of another line is not filled",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {made_up(u'\r', 40), made_up(u'\n', 40)},
+               glyphs(u"X", 20)}),
+       "ab c\r\nX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
+TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
+  const std::vector<Case> cases{
+      {"the hyphenation marker goes, the word's halves join",
+       joined({glyphs(u"manip\u0002", 0), glyphs(u"ulation", 0, baseline - 14)}), "manipulation"},
+      {"characters off the page are left out", joined({glyphs(u"in", 0), glyphs(u"out", 700)}), "in"},
+      {"a space made up or without ink follows a character",
+       joined({{made_up(u' ', 0)}, glyphs(u"a", 0), {made_up(u' ', 10), space_glyph(20)}, glyphs(u"b", 30)}), "a b"},
+      {"after a line end, a new baseline begins a new line",
+       joined({glyphs(u"one", 0), {made_up(u'\r', 30), made_up(u'\n', 30)}, glyphs(u"two", 0, baseline - 14)}),
+       "one\r\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace penwick::search::pdf
