@@ -1,29 +1,34 @@
 // The second phase of a folder tidy: the backup batch. It is built in place
 // under its final name; until it is complete the staging folder object
-// removes it on any failure, so a failed tidy leaves no partial batch.
+// removes it on any failure, so a failed tidy leaves no partial batch (and
+// the next tidy removes what a killed one left).
 #include <string>
+#include <vector>
 
 #include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/gzip.hpp"
 #include "folder_tidy/steps.hpp"
-#include "json/writer.hpp"
+#include "json/record.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/staging_folder.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
 
-// ".novel/renumber-history" below the root, made when missing. A link there
-// would let the backups land outside the root.
-std::expected<fs::path, std::string> history_folder(const fs::path& root_folder) {
-  const fs::path history = root_folder / ".novel" / history_folder_name;
-  auto kind = platform::entry_kind_if_present(history, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
-  if (auto created = platform::create_folders(history); !created) return std::unexpected(created.error());
+// Made when missing. What tidies killed before their batch was complete left
+// here goes first: the temporary files of their writes and their unfinished
+// batches (no "files.json"), which never hold the only copy of anything,
+// since no document changes before its batch is complete.
+std::expected<fs::path, std::string> prepared_history_folder(const fs::path& root_folder) {
+  auto history = history_folder_path(root_folder);
+  if (!history) return std::unexpected(history.error());
+  if (auto created = platform::create_folders(*history); !created) return std::unexpected(created.error());
+  platform::remove_leftovers(*history);
+  platform::remove_unfinished(*history, batch_form, batch_files_name);
   return history;
 }
 
@@ -35,20 +40,10 @@ std::expected<void, std::string> write_compressed(const fs::path& path, std::str
 
 // [{"after":...,"before":...,"path":...},...] in batch order.
 std::expected<std::string, std::string> files_list_text(std::span<const TidyFile> files) {
-  json::JsonWriter writer(json::Style::compact);
-  writer.begin_array();
-  for (const TidyFile& file : files) {
-    writer.begin_object();
-    writer.key("after");
-    writer.string(file.after);
-    writer.key("before");
-    writer.string(file.before);
-    writer.key("path");
-    writer.string(file.rel);
-    writer.end_object();
-  }
-  writer.end_array();
-  return std::move(writer).finish();
+  std::vector<BatchEntry> entries;
+  entries.reserve(files.size());
+  for (const TidyFile& file : files) entries.push_back({.after = file.after, .before = file.before, .path = file.rel});
+  return json::write_text<BatchEntries>(entries, json::Style::compact);
 }
 
 // The manifest as stored now, which must still be the one the plan edited.
@@ -61,8 +56,26 @@ std::expected<std::string, std::string> stored_manifest_text(const TidyPlan& pla
 
 }  // namespace
 
+const json::Record<BatchEntry>& description(std::type_identity<BatchEntry>) {
+  static constexpr json::Field<BatchEntry> fields[] = {
+      json::field<&BatchEntry::after, json::String>("after"),
+      json::field<&BatchEntry::before, json::String>("before"),
+      json::field<&BatchEntry::path, json::String>("path"),
+  };
+  static constexpr json::Record<BatchEntry> record{.name = "BatchEntry", .fields = fields};
+  return record;
+}
+
+std::expected<fs::path, std::string> history_folder_path(const fs::path& root_folder) {
+  fs::path history = root_folder / ".novel" / history_folder_name;
+  auto kind = platform::entry_kind_if_present(history, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
+  return history;
+}
+
 std::expected<fs::path, std::string> write_backup_batch(const TidyPlan& plan) {
-  auto history = history_folder(plan.root.root);
+  auto history = prepared_history_folder(plan.root.root);
   if (!history) return std::unexpected(history.error());
   auto batch = platform::StagingFolder::create(*history, batch_prefix, batch_random_characters);
   if (!batch) return std::unexpected(batch.error());

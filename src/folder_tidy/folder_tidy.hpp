@@ -12,9 +12,13 @@
 // The backup batch is a folder "batch-" + 6 random characters in the root's
 // ".novel/renumber-history": "<n>.gz" (the old bytes of the n-th changed
 // document, 0 first), "manifest.json" (the manifest as stored, compact) and
-// "files.json" ([{"after","before","path"}...], compact). The program never
-// reads, lists or removes a batch once it is complete: it is the writer's own
-// recovery.
+// "files.json" ([{"after","before","path"}...], compact), written last. Once
+// the batch is complete and before the first document changes, the pending
+// record "pending.json" beside it names the batch; it goes once the documents
+// and the manifest are written. A process killed in between leaves the record
+// behind, and `settle_interrupted_tidy` puts the folder back from the batch,
+// so a tidy is never left half done. A complete batch is never removed: it is
+// the writer's own recovery.
 //
 // Runs while the caller holds the workspace lock.
 #pragma once
@@ -48,6 +52,8 @@ inline constexpr std::string_view batch_prefix = "batch-";
 inline constexpr std::size_t batch_random_characters = 6;
 inline constexpr std::string_view batch_manifest_name = "manifest.json";
 inline constexpr std::string_view batch_files_name = "files.json";
+// In the history folder while a batch's documents are being written.
+inline constexpr std::string_view pending_record_name = "pending.json";
 
 // One document the batch changes.
 struct TidyFile {
@@ -63,14 +69,19 @@ struct TidyFile {
 // root). The plan must name exactly the folder's documents in tree order,
 // each with the revision it holds on disk; "CONFLICT" otherwise, also when a
 // document or the manifest changes while the batch is made or before its
-// write. Holds the root's lock throughout (library/locks.hpp). Other answers:
+// write. Holds the root's lock throughout (library/locks.hpp), and settles an
+// interrupted tidy of the root first (its errors end the tidy). Other answers:
 // "LIBRARY_BUSY", "NOT_FOLDER", "UNKNOWN_ROOT", "READ_ONLY",
 // `invalid_edits`, "INVALID_PATH" (the history folder is a link),
 // `recovery_required`, and the errors of resolving, listing, reading, editing
 // ("BAD_OFFSET"), compressing and writing unchanged. A plan without edits
 // succeeds and writes nothing. After an error the documents and the manifest
-// hold what they held before (but for `recovery_required`), and a batch folder
-// stays only when the error came after the batch was complete.
+// hold what they held before (but for `recovery_required`, which keeps the
+// pending record so that the next settling puts back what it can), and a
+// batch folder stays only when the error came after the batch was complete.
+// When the pending record cannot be removed after the writes, the folder is
+// put back as it was and the answer is the removal's error: a record left
+// behind would undo the tidy at the next start.
 [[nodiscard]] std::expected<void, std::string> apply_folder_tidy(library::Workspace& workspace,
                                                                  const model::Item& folder,
                                                                  std::span<const model::Chapter> chapters);
@@ -85,5 +96,24 @@ struct TidyFile {
                                                                  const outline_store::RootContext& root,
                                                                  const model::Manifest& manifest,
                                                                  const std::optional<std::string>& loaded_revision);
+
+// Settles a tidy of the root `root_id` that was killed between its first
+// document write and its end. Without a pending record (one look at the disk)
+// it does nothing. Otherwise, under the root's lock (not waited for:
+// "LIBRARY_BUSY" while another holder keeps it), every document of the named
+// batch that still holds its new bytes gets its old bytes back, and its
+// typesetting record, when it is the one the tidy moved along, the batch's
+// copy; a document at its old revision is right already; one changed since,
+// or gone, is left as it is, its old bytes kept in the batch. Then the
+// temporary files the killed run left (in the documents' folders, ".novel"
+// and the history folder) and the record go; a record that names no batch
+// there is removed alone. Every write is atomic and revision-checked. Errors:
+// those of `library::root_context`; "LIBRARY_BUSY"; "INVALID_PATH" for a
+// history folder that is a link; `recovery_required` for a batch whose lists
+// or backups are not what a tidy writes; the errors of reading and writing
+// files and the manifest. After an error the record stays, for the next try.
+// Runs while the caller holds the workspace lock.
+[[nodiscard]] std::expected<void, std::string> settle_interrupted_tidy(const library::Workspace& workspace,
+                                                                       std::string_view root_id);
 
 }  // namespace penwick::folder_tidy

@@ -1,6 +1,7 @@
-// The one place the program compresses with zlib. Folder tidy keeps the old
-// bytes of every document it changes as gzip files; the stream is the same
-// for the same bytes, since the header carries no time and no name.
+// The one place the program uses gzip. Folder tidy keeps the old bytes of
+// every document it changes as gzip files, and reads them back to settle a
+// tidy that was killed; the stream is the same for the same bytes, since the
+// header carries no time and no name.
 #pragma once
 
 #include <expected>
@@ -15,5 +16,10 @@ namespace penwick::folder_tidy {
 // (unknown). Fails only when zlib cannot get its memory ("gzip: " and
 // zlib's text).
 [[nodiscard]] std::expected<std::string, std::string> gzip_bytes(std::string_view bytes);
+
+// The bytes of `compressed`, which must be exactly one whole gzip stream:
+// anything else (a damaged or cut stream, bytes after its end) fails with
+// "gzip: " and zlib's text.
+[[nodiscard]] std::expected<std::string, std::string> gunzip_bytes(std::string_view compressed);
 
 }  // namespace penwick::folder_tidy

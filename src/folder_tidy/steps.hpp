@@ -5,15 +5,41 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "folder_tidy/folder_tidy.hpp"
+#include "json/record.hpp"
 #include "library/workspace.hpp"
 #include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "outline_store/root_context.hpp"
+#include "platform/leftovers.hpp"
 
 namespace penwick::folder_tidy {
+
+inline constexpr platform::StagingForm batch_form{batch_prefix, batch_random_characters};
+
+// One object of a batch's "files.json": a changed document's revisions and
+// its rel.
+struct BatchEntry {
+  std::string after;
+  std::string before;
+  std::string path;
+};
+const json::Record<BatchEntry>& description(std::type_identity<BatchEntry>);
+using BatchEntries = json::ListOf<json::RecordOf<BatchEntry>>;
+
+// The pending record: {"batch": the batch folder's name}.
+struct PendingRecord {
+  std::string batch;
+};
+const json::Record<PendingRecord>& description(std::type_identity<PendingRecord>);
+
+// ".novel/renumber-history" below the root, which may be missing; a link
+// there ("INVALID_PATH") would let backups land outside the root.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> history_folder_path(
+    const std::filesystem::path& root_folder);
 
 // What the first phase found: the root, its manifest with the typesetting
 // records moved along the edits (and the revision it was loaded with), and
@@ -34,5 +60,12 @@ struct TidyPlan {
 // folder, which stays from then on. After a failure no batch folder remains;
 // "CONFLICT" when the manifest changed since the plan loaded it.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> write_backup_batch(const TidyPlan& plan);
+
+// Writes the pending record naming the complete batch `batch` beside it; it
+// never replaces a record that is there.
+[[nodiscard]] std::expected<void, std::string> write_pending_record(const std::filesystem::path& batch);
+
+// Removes the pending record of the history folder `history`.
+[[nodiscard]] std::expected<void, std::string> remove_pending_record(const std::filesystem::path& history);
 
 }  // namespace penwick::folder_tidy

@@ -62,9 +62,10 @@ struct Writer {
   platform::Guarded<RecentDocuments> recent;
 };
 
-// Loads the workspace into `slot` when it holds none: an unknown folder's
-// error, or the errors of `load_workspace`, with `slot` left empty so that the
-// next call tries again. The caller holds the workspace lock.
+// Loads the workspace into `slot` when it holds none, and settles the work
+// that killed runs left in its roots (interrupted_work.hpp): an unknown
+// folder's error, or the errors of `load_workspace`, with `slot` left empty so
+// that the next call tries again. The caller holds the workspace lock.
 [[nodiscard]] std::expected<void, std::string> load_if_empty(const WorkspaceFolders& folders,
                                                              std::optional<library::Workspace>& slot);
 

@@ -42,4 +42,11 @@ void remove_leftovers(const std::filesystem::path& folder);
 // into it. Nothing is reported; a folder that is not removed stays as it is.
 void remove_if_abandoned(const std::filesystem::path& folder, std::string_view file_name);
 
+// Removes from `folder` (not below it) every folder of the form `form` that
+// nobody holds and that has no entry named `finished_name`: folders built in
+// place under their final name by a maker that puts that entry in last, and
+// left unfinished when the maker was killed. Links are never followed or
+// removed. Nothing is reported.
+void remove_unfinished(const std::filesystem::path& folder, const StagingForm& form, std::string_view finished_name);
+
 }  // namespace penwick::platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "platform/folders.hpp"
 #include "platform/leftovers.hpp"
@@ -28,21 +29,36 @@ bool is_leftover(const FolderEntry& entry) {
   return std::ranges::any_of(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
 }
 
-// Removes the entry unless someone holds it. The lock is taken on what was
-// opened, and the name must still lead there when it is removed.
-void remove_unless_held(const fs::path& path, EntryKind kind) {
+// Removes the entry unless someone holds it, or unless `keep` answers true
+// once the entry is locked (so that a maker cannot finish it in between). The
+// lock is taken on what was opened, and the name must still lead there when
+// it is removed.
+void remove_unless_held(const fs::path& path, EntryKind kind,
+                        const std::function<bool()>& keep = [] { return false; }) {
   const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (kind == EntryKind::folder ? O_DIRECTORY : 0);
   const int descriptor = ::open(path.c_str(), flags);
   if (descriptor < 0) return;
   struct stat opened {};
   struct stat named {};
   if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
-      ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+      ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+      !keep()) {
     // Removed while locked: a maker that opened it in the meantime finds it
     // gone once it gets the lock (hold_new_entry) and starts afresh.
     (void)(kind == EntryKind::folder ? remove_tree(path) : remove_file(path));
   }
   ::close(descriptor);
+}
+
+// Listed past the failure-injection seam: nothing that cleans up may fail an
+// operation, so a failure injected here would test nothing. An empty list
+// when the folder cannot be read.
+std::vector<FolderEntry> entries_past_seam(const fs::path& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return {};
+  auto entries = entries_of(descriptor);
+  ::close(descriptor);
+  return entries ? std::move(*entries) : std::vector<FolderEntry>{};
 }
 
 }  // namespace
@@ -53,15 +69,19 @@ bool has_form(std::string_view name, const StagingForm& form) {
 }
 
 void remove_leftovers(const fs::path& folder) {
-  // Listed past the failure-injection seam: nothing here may fail an
-  // operation, so a failure injected here would test nothing.
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  auto entries = entries_of(descriptor);
-  ::close(descriptor);
-  if (!entries) return;
-  for (const FolderEntry& entry : *entries) {
+  for (const FolderEntry& entry : entries_past_seam(folder)) {
     if (is_leftover(entry)) remove_unless_held(folder / entry.name, entry.kind);
+  }
+}
+
+void remove_unfinished(const fs::path& folder, const StagingForm& form, std::string_view finished_name) {
+  for (const FolderEntry& entry : entries_past_seam(folder)) {
+    if (entry.kind != EntryKind::folder || !has_form(entry.name, form)) continue;
+    const fs::path candidate = folder / entry.name;
+    remove_unless_held(candidate, EntryKind::folder, [&] {
+      auto finished = entry_kind_if_present(candidate / std::string(finished_name), Links::no_follow);
+      return !finished || finished->has_value();
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <regex>
 
 #include "errors/codes.hpp"
@@ -45,6 +46,8 @@ TEST_F(TidyLibrary, RenumbersEveryDocumentInItsOwnLineStyleAfterBackingItUp) {
 
   const fs::path batch = only_batch(*this);
   EXPECT_TRUE(std::regex_match(batch.filename().string(), std::regex("batch-[A-Za-z0-9]{6}")));
+  // The pending record went with the last write.
+  EXPECT_EQ(testing::folder_names(history()), std::vector<std::string>{batch.filename().string()});
   expect_backup_of(batch, book);
   EXPECT_EQ(testing::read_bytes(batch / batch_files_name), files_list(book));
   EXPECT_EQ(testing::read_bytes(batch / batch_manifest_name),
@@ -163,8 +166,9 @@ TEST_F(TidyLibrary, AHistoryFolderThatIsALinkIsRefused) {
 }
 
 // Renames before the documents' writes: one per ".gz" file and one for each
-// of the two lists, all moved into the batch as new files.
-constexpr int batch_renames = 3 + 2;
+// of the two lists, all moved into the batch as new files, and the pending
+// record's.
+constexpr int batch_renames = 3 + 2 + 1;
 
 TEST_F(TidyLibrary, WhenTheSecondWriteFailsTheFirstIsPutBackAndTheBatchStays) {
   write_book();
@@ -194,6 +198,72 @@ TEST_F(TidyLibrary, WhenADocumentCannotBePutBackRecoveryIsRequiredAndTheBatchKee
   EXPECT_EQ(testing::read_bytes(at("Book/a.md")), book[1].old_bytes);
   EXPECT_EQ(testing::read_bytes(at("Book/Part/b.md")), book[2].old_bytes);
   expect_backup_of(only_batch(*this), book);
+
+  // The pending record stays, so the next settling puts the document back.
+  ASSERT_THAT(settle_interrupted_tidy(workspace, "managed"), Succeeds());
+  expect_book_unchanged();
+  EXPECT_FALSE(fs::exists(pending_record()));
+  expect_backup_of(only_batch(*this), book);
+}
+
+// A tidy killed right before its second document's write: the first
+// document is renumbered, the others are not, and the pending record names
+// the batch.
+void kill_between_two_writes(BookShelf& shelf) {
+  testing::InjectedCrash killed(Operation::rename, batch_renames + 2);
+  const std::vector<model::Chapter> plan = shelf.book_plan();
+  killed([&] { (void)shelf.tidy("Book", plan); });
+  ASSERT_TRUE(killed.fired());
+  ASSERT_EQ(testing::read_bytes(shelf.at("Book/c.md")), book[0].new_bytes);
+  ASSERT_TRUE(fs::exists(shelf.pending_record()));
+}
+
+TEST_F(TidyLibrary, SettlingAKilledTidyLeavesADocumentTheWriterChangedSince) {
+  write_book();
+  kill_between_two_writes(*this);
+  const std::string written_since = "第2章 起\n改过的正文\n";
+  testing::write_bytes(at("Book/c.md"), written_since);
+
+  ASSERT_THAT(settle_interrupted_tidy(workspace, "managed"), Succeeds());
+  EXPECT_EQ(testing::read_bytes(at("Book/c.md")), written_since);
+  EXPECT_EQ(testing::read_bytes(at("Book/a.md")), book[1].old_bytes);
+  EXPECT_EQ(testing::read_bytes(at("Book/Part/b.md")), book[2].old_bytes);
+  EXPECT_FALSE(fs::exists(pending_record()));
+  expect_backup_of(only_batch(*this), book);
+  expect_no_temporary_files();
+}
+
+TEST_F(TidyLibrary, ADamagedBackupIsNeverWrittenAndKeepsTheRecord) {
+  write_book();
+  kill_between_two_writes(*this);
+  const fs::path backup = only_batch(*this) / "0.gz";
+  const std::string compressed = testing::read_bytes(backup);
+  testing::write_bytes(backup, compressed.substr(0, compressed.size() - 4));
+
+  EXPECT_THAT(settle_interrupted_tidy(workspace, "managed"), FailsWith(recovery_required));
+  EXPECT_THAT(tidy("Book", book_plan()), FailsWith(recovery_required));
+  EXPECT_EQ(testing::read_bytes(at("Book/c.md")), book[0].new_bytes);
+  EXPECT_TRUE(fs::exists(pending_record()));
+}
+
+// Batches without a pending record are the writer's: settling never reads
+// them, whatever the documents hold; a record that names no batch is
+// dropped alone.
+TEST_F(TidyLibrary, SettlingTouchesNoBatchThatNoRecordNames) {
+  write_book();
+  ASSERT_THAT(tidy("Book", book_plan()), Succeeds());
+  const fs::path batch = only_batch(*this);
+  const std::vector<std::string> batch_files = testing::folder_names(batch);
+  const std::optional<std::string> records[] = {
+      std::nullopt, "", "{}", R"({"batch":"../../Book"})", R"({"batch":"batch-Gone12"})"};
+  for (const std::optional<std::string>& record : records) {
+    SCOPED_TRACE(record.value_or("no record"));
+    if (record) testing::write_bytes(pending_record(), *record);
+    ASSERT_THAT(settle_interrupted_tidy(workspace, "managed"), Succeeds());
+    for (const BookDocument& document : book) EXPECT_EQ(testing::read_bytes(at(document.rel)), document.new_bytes);
+    EXPECT_EQ(testing::folder_names(batch), batch_files);
+    EXPECT_EQ(testing::folder_names(history()), std::vector<std::string>{batch.filename().string()});
+  }
 }
 
 // "第9章 一\n第123章\n": the first number grows by one digit, the second

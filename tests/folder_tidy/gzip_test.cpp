@@ -19,6 +19,19 @@ TEST(Gzip, StreamsCarryTheBareHeaderAndGiveBackTheExactBytes) {
     ASSERT_THAT(compressed, testing::Succeeds());
     EXPECT_EQ(compressed->substr(0, gzip_header.size()), gzip_header);
     EXPECT_EQ(gunzip(*compressed), input);
+    EXPECT_EQ(gunzip_bytes(*compressed), input);
+  }
+}
+
+TEST(Gzip, OnlyOneWholeStreamReadsBack) {
+  const std::string stream = *gzip_bytes("第9章\n");
+  std::string damaged = stream;
+  damaged[damaged.size() - 5] ^= 1;  // in the CRC-32
+  const std::string refused[] = {"", stream.substr(0, 10), stream.substr(0, stream.size() - 1), stream + "x",
+                                 damaged, "第9章\n"};
+  for (const std::string& bytes : refused) {
+    SCOPED_TRACE(bytes.size());
+    EXPECT_THAT(gunzip_bytes(bytes), testing::FailsStartingWith("gzip: "));
   }
 }
 

@@ -118,8 +118,14 @@ struct BookShelf {
     return apply_folder_tidy(workspace, {"managed", std::string(folder_rel)}, plan);
   }
 
+  [[nodiscard]] fs::path pending_record() const { return history() / pending_record_name; }
+
+  // The names of the batch folders in the history folder.
   [[nodiscard]] std::vector<std::string> batches() const {
-    return fs::exists(history()) ? testing::folder_names(history()) : std::vector<std::string>{};
+    if (!fs::exists(history())) return {};
+    std::vector<std::string> names = testing::folder_names(history());
+    std::erase_if(names, [](const std::string& name) { return !name.starts_with(batch_prefix); });
+    return names;
   }
 
   // Every document of "Book" still holds the bytes it had before the tidy.

@@ -1,6 +1,8 @@
 #include "ipc/tidy_commands.hpp"
 
 #include <map>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "files/files.hpp"
@@ -96,6 +98,35 @@ TEST_F(TidyCommands, AnEmptyPlanOnAFolderWithoutDocumentsWritesNothing) {
 
   ASSERT_THAT(tidy_folder(writer, {"managed", "Empty"}, {}), Succeeds());
   EXPECT_EQ(library_files(), before);
+}
+
+// Every process settles, once it has loaded the workspace, a tidy that
+// another process left half done when it was killed.
+TEST_F(TidyCommands, LoadingTheWorkspaceSettlesAKilledTidy) {
+  const std::string old_bytes[] = {"第3章\n", "第5章\n"};
+  std::vector<model::Chapter> plan;
+  for (std::size_t n = 0; n < 2; ++n) {
+    const std::string rel = "Book/" + std::to_string(n) + ".md";
+    write_document(rel, old_bytes[n]);
+    auto read = tidy_read(writer, {"managed", rel});
+    ASSERT_THAT(read, Succeeds());
+    plan.push_back({{"managed", rel}, read->substr(0, 64), {{1, 2, std::to_string(n + 1)}}});
+  }
+  // Renames: two backups, the batch's two lists, the pending record, the
+  // first document; the kill comes before the second document's.
+  testing::InjectedCrash killed(platform::Operation::rename, 7);
+  killed([&] { (void)tidy_folder(writer, {"managed", "Book"}, plan); });
+  ASSERT_TRUE(killed.fired());
+  ASSERT_EQ(testing::read_bytes(library / "Book/0.md"), "第1章\n");
+
+  Writer next_process{{folder / "app", library}};
+  for (std::size_t n = 0; n < 2; ++n) {
+    auto read = tidy_read(next_process, {"managed", "Book/" + std::to_string(n) + ".md"});
+    ASSERT_THAT(read, Succeeds());
+    EXPECT_EQ(read->substr(64), old_bytes[n]);
+  }
+  ASSERT_THAT(tidy_folder(next_process, {"managed", "Book"}, plan), Succeeds());
+  EXPECT_EQ(testing::read_bytes(library / "Book/1.md"), "第2章\n");
 }
 
 }  // namespace

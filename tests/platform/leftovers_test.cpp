@@ -79,5 +79,32 @@ TEST(Leftovers, AnAbandonedStagingFolderGoesOnlyWhileItHoldsNothingElse) {
   EXPECT_TRUE(fs::exists(held->path()));
 }
 
+TEST(Leftovers, AnUnfinishedFolderGoesOnlyWhileItLacksItsLastEntryAndNobodyHoldsIt) {
+  testing::TempFolder folder;
+  constexpr StagingForm form{"batch-", 6};
+  const struct {
+    std::string_view name;
+    std::vector<std::string_view> files;
+    bool removed;
+  } cases[] = {
+      {"batch-Ab12Cd", {}, true},
+      {"batch-Ab12Ce", {"0.gz", ".tmpAb12Cd"}, true},
+      {"batch-Ab12Cf", {"0.gz", "files.json"}, false},  // finished
+      {"batch-Ab12C", {"0.gz"}, false},                 // not of the form
+      {"other", {"0.gz"}, false},
+  };
+  for (const auto& [name, files, removed] : cases) {
+    fs::create_directory(folder / name);
+    for (const std::string_view file : files) testing::write_bytes(folder / name / file, "x");
+  }
+  auto held = StagingFolder::create(folder.path(), form.prefix, form.random_characters);
+  ASSERT_THAT(held, Succeeds());
+
+  remove_unfinished(folder.path(), form, "files.json");
+  for (const auto& [name, files, removed] : cases) EXPECT_EQ(fs::exists(folder / name), !removed) << name;
+  // Its maker is still writing it.
+  EXPECT_TRUE(fs::exists(held->path()));
+}
+
 }  // namespace
 }  // namespace penwick::platform
