@@ -1,5 +1,6 @@
 #include "ipc/writer.hpp"
 
+#include "ipc/interrupted_work.hpp"
 #include "platform/known_folders.hpp"
 
 namespace penwick::ipc {
@@ -20,6 +21,7 @@ std::expected<void, std::string> load_if_empty(const WorkspaceFolders& folders,
   auto workspace = library::load_workspace(*folders.app_folder, *folders.default_library);
   if (!workspace) return std::unexpected(workspace.error());
   slot = std::move(*workspace);
+  settle_interrupted_work(*slot);
   return {};
 }
 

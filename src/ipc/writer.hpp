@@ -64,7 +64,8 @@ struct Writer {
 
 // Loads the workspace into `slot` when it holds none: an unknown folder's
 // error, or the errors of `load_workspace`, with `slot` left empty so that the
-// next call tries again. The caller holds the workspace lock.
+// next call tries again. A loaded workspace first settles what killed runs
+// left half done (interrupted_work.hpp). The caller holds the workspace lock.
 [[nodiscard]] std::expected<void, std::string> load_if_empty(const WorkspaceFolders& folders,
                                                              std::optional<library::Workspace>& slot);
 

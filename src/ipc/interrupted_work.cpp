@@ -1,0 +1,13 @@
+#include "ipc/interrupted_work.hpp"
+
+#include "entries/entries.hpp"
+
+namespace penwick::ipc {
+
+void settle_interrupted_work(const library::Workspace& workspace) {
+  for (const std::string& id : library::root_ids(workspace)) {
+    (void)entries::settle_interrupted_moves(workspace, id);
+  }
+}
+
+}  // namespace penwick::ipc
