@@ -106,10 +106,11 @@ inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
 // to its trash); otherwise both stay where they are. Either way the record
 // goes, with the move's staging folder when the copy never reached its place.
 // A record whose target root is no longer mounted only goes; one that cannot
-// be settled now (an unreachable root, a busy lock, a failed step) stays for
-// the next call, and the first such error is the answer once every record was
-// tried. Never deletes an entry. Without any record this costs one look at
-// one path. Errors of `root_path` first.
+// be settled now (an unreachable root, a root lock that another process
+// holds, which is not waited for, a failed step) stays for the next call,
+// and the first such error is the answer once every record was tried. Never
+// deletes an entry. Without any record this costs one look at one path.
+// Errors of `root_path` first.
 [[nodiscard]] std::expected<void, std::string> settle_interrupted_moves(const library::Workspace& workspace,
                                                                         std::string_view root_id);
 

@@ -99,7 +99,10 @@ std::expected<void, std::string> settle_record(const library::Workspace& workspa
     return {};
   }
 
-  auto locks = library::lock_roots(workspace, {move.source.root, move.target.root});
+  // Not waited for: a process that holds either root may be this very move,
+  // still running, and a load or a move must not stall on it. The record
+  // stays for the next time.
+  auto locks = library::lock_roots(workspace, {move.source.root, move.target.root}, platform::LockWaiting::at_once);
   if (!locks) return std::unexpected(locks.error());
   // Read before the locks were held: a process that was still moving has
   // removed or settled it meanwhile.
