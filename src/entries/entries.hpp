@@ -13,7 +13,8 @@
 // said beside it. The leftovers of a killed run (".tmp" files,
 // ".penwick-move-" folders) are hidden names that the library tree never
 // shows; an operation that creates an entry in a folder first removes those
-// that nobody holds there.
+// that nobody holds there. A move between roots killed after its copy was
+// put in place is settled by `settle_interrupted_moves`.
 #pragma once
 
 #include <cstddef>
@@ -84,17 +85,34 @@ inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
 // The rest of `move_entry` when `to` lies in another root: the entry is
 // copied into a staging folder beside its target, renamed into place, its
 // manifest entries carried to `new_rel` in the target root, and the source
-// moved to its own root's trash. Until the copy is in place nothing changes
-// ("UNSUPPORTED_LINK", "CONFLICT", "NAME_EXISTS", the manifest errors, I/O
-// error texts), and the staging folder is removed. When carrying the manifest
-// entries or trashing the source fails, the copy stays in the target root
-// (with its manifest entries once they were carried), the source stays in its
-// place, and the answer is `move_copy_retained`, the copy's path and the
-// failed step's error.
+// moved to its own root's trash. Before the copy is put in place a record of
+// the move is written in the source root's ".novel", and removed when the
+// move ends. Until the copy is in place nothing changes ("UNSUPPORTED_LINK",
+// "CONFLICT", "NAME_EXISTS", the manifest errors, "INVALID_PATH" or I/O error
+// texts of the record), and the staging folder is removed. When carrying
+// the manifest entries or trashing the source fails, the copy stays in the
+// target root (with its manifest entries once they were carried), the source
+// stays in its place, and the answer is `move_copy_retained`, the copy's path
+// and the failed step's error.
 [[nodiscard]] std::expected<model::Item, std::string> move_across_roots(const library::Workspace& workspace,
                                                                         const model::Item& at, const model::Item& to,
                                                                         std::string_view new_rel,
                                                                         std::optional<std::string_view> before);
+
+// Settles every move between roots whose process was killed while its record
+// lay in the root `root_id` (the move's source), under the locks of both
+// roots: when the source and the copy both still hold exactly what was
+// moved, the move is finished (metadata carried to the copy, the source sent
+// to its trash); otherwise both stay where they are. Either way the record
+// goes, with the move's staging folder when the copy never reached its place.
+// A record whose target root is no longer mounted only goes; one that cannot
+// be settled now (an unreachable root, a root lock that another process
+// holds, which is not waited for, a failed step) stays for the next call,
+// and the first such error is the answer once every record was tried. Never
+// deletes an entry. Without any record this costs one look at one path.
+// Errors of `root_path` first.
+[[nodiscard]] std::expected<void, std::string> settle_interrupted_moves(const library::Workspace& workspace,
+                                                                        std::string_view root_id);
 
 // A document holding `text` in the folder `dir`, named by `safe_file_stem` of
 // `title` and ".md": `create_entry` of that document.

@@ -33,12 +33,22 @@ std::expected<void, std::string> check_destination(const fs::path& destination, 
   return {};
 }
 
+// A move killed in another process may have left an entry in two roots;
+// settled before this move takes either twin somewhere else, where the twin
+// left behind would no longer be recognised. Taken before this move's own
+// locks, which the settling takes in its own order. What cannot be settled
+// now stays for the next time and does not stop this move.
+void settle_moves_of_every_root(const library::Workspace& workspace) {
+  for (const std::string& id : library::root_ids(workspace)) (void)settle_interrupted_moves(workspace, id);
+}
+
 }  // namespace
 
 std::expected<model::Item, std::string> move_entry(const library::Workspace& workspace, const model::Item& at,
                                                    const model::Item& to, std::optional<std::string_view> name,
                                                    std::optional<std::string_view> before) {
   if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
+  settle_moves_of_every_root(workspace);
   auto locks = library::lock_roots(workspace, {at.root, to.root});
   if (!locks) return std::unexpected(locks.error());
   auto source = library::resolve_item(workspace, at);

@@ -1,7 +1,10 @@
 // Moving an entry into another root: a verified copy is put in place first,
 // and only then does the source leave, into its own root's trash, so that at
 // every moment at least one whole copy sits where the writer can find it.
+// While both may stand, a record in the source root (pending_move.hpp) lets
+// a later run settle a move whose process was killed.
 #include "entries/entries.hpp"
+#include "entries/pending_move.hpp"
 #include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
@@ -56,6 +59,16 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   if (auto readable = outline_store::load_manifest(*target_root); !readable) {
     return std::unexpected(readable.error());
   }
+
+  // Written before anything is staged, so that a settling after a kill also
+  // finds the staging folder, and removed when the move has ended either
+  // way: the answer of a failed move tells the writer about the copy it
+  // keeps, so nothing is left to settle then.
+  auto moved_files = tree_revisions(*source);
+  if (!moved_files) return std::unexpected(moved_files.error());
+  auto pending = PendingMove::write(
+      source_root->root, {at, {to.root, std::string(new_rel)}, std::optional<std::string>(before), *moved_files});
+  if (!pending) return std::unexpected(pending.error());
 
   // Staged beside the target, so that the copy appears whole with one rename.
   platform::remove_leftovers(*destination);

@@ -1,13 +1,14 @@
 #include "ipc/interrupted_work.hpp"
 
+#include "entries/entries.hpp"
 #include "folder_tidy/folder_tidy.hpp"
 
 namespace penwick::ipc {
 
 void settle_interrupted_work(const library::Workspace& workspace) {
-  (void)folder_tidy::settle_interrupted_tidy(workspace, library::managed_root);
-  for (const model::Mount& mount : workspace.settings.external) {
-    (void)folder_tidy::settle_interrupted_tidy(workspace, mount.id);
+  for (const std::string& id : library::root_ids(workspace)) {
+    (void)folder_tidy::settle_interrupted_tidy(workspace, id);
+    (void)entries::settle_interrupted_moves(workspace, id);
   }
 }
 

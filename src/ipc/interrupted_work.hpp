@@ -1,16 +1,18 @@
 // Work on the library that a killed process of the program left half done,
-// settled once per process, when the workspace is loaded: the window's start
-// and every run of the command-line caller.
+// and that nothing else would notice, settled once per process when the
+// workspace is loaded: the window's start and every run of the command-line
+// caller.
 #pragma once
 
 #include "library/workspace.hpp"
 
 namespace penwick::ipc {
 
-// Settles what killed runs left in every root. A root whose settling fails
-// (busy, unreachable, a write that fails) stays as it is and is settled
-// another time; the load never fails for it. While nothing was interrupted it
-// costs one look at the disk per root. The caller holds the workspace lock.
+// Settles what killed runs left in every root: a folder renumbering, then a
+// move between roots. A root whose settling fails (busy, unreachable, a write
+// that fails) stays as it is and is settled another time; the load never
+// fails for it. While nothing was interrupted it costs one look at the disk
+// per pass and root. The caller holds the workspace lock.
 void settle_interrupted_work(const library::Workspace& workspace);
 
 }  // namespace penwick::ipc

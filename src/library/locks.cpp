@@ -53,12 +53,12 @@ std::expected<platform::FolderLock, std::string> lock_root(const outline_store::
 }
 
 std::expected<std::vector<platform::FolderLock>, std::string> lock_roots(
-    const Workspace& workspace, std::initializer_list<std::string_view> ids) {
+    const Workspace& workspace, std::initializer_list<std::string_view> ids, platform::LockWaiting waiting) {
   std::vector<fs::path> folders;
   for (const std::string_view id : ids) {
     if (auto folder = root_path(workspace, id)) folders.push_back(std::move(*folder));
   }
-  return platform::take_folder_locks(folders, platform::LockRank::root);
+  return platform::take_folder_locks(folders, platform::LockRank::root, waiting);
 }
 
 }  // namespace penwick::library

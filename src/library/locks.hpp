@@ -44,10 +44,12 @@ namespace penwick::library {
 // cannot be opened.
 [[nodiscard]] std::expected<platform::FolderLock, std::string> lock_root(const outline_store::RootContext& root);
 
-// The locks of the roots named by `ids`, taken together. An id that names no
-// root, or a root recorded unreachable, is passed over: the operation answers
-// that error in its own order of checks.
+// The locks of the roots named by `ids`, taken together, each waited for as
+// `waiting` says. An id that names no root, or a root recorded unreachable,
+// is passed over: the operation answers that error in its own order of
+// checks.
 [[nodiscard]] std::expected<std::vector<platform::FolderLock>, std::string> lock_roots(
-    const Workspace& workspace, std::initializer_list<std::string_view> ids);
+    const Workspace& workspace, std::initializer_list<std::string_view> ids,
+    platform::LockWaiting waiting = platform::LockWaiting::bounded);
 
 }  // namespace penwick::library

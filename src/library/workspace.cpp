@@ -138,6 +138,12 @@ std::expected<fs::path, std::string> root_path(const Workspace& workspace, std::
   return std::unexpected(std::string(unknown_root));
 }
 
+std::vector<std::string> root_ids(const Workspace& workspace) {
+  std::vector<std::string> ids{std::string(managed_root)};
+  for (const model::Mount& mount : workspace.settings.external) ids.push_back(mount.id);
+  return ids;
+}
+
 std::expected<outline_store::RootContext, std::string> root_context(const Workspace& workspace, std::string_view id) {
   auto root = root_path(workspace, id);
   if (!root) return std::unexpected(root.error());

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/records.hpp"
 #include "model/workspace.hpp"
@@ -102,6 +103,10 @@ struct Workspace {
 // The root's folder as stored; `access_denied` for a root recorded
 // unreachable, `unknown_root` for an id that names no root.
 [[nodiscard]] std::expected<fs::path, std::string> root_path(const Workspace& workspace, std::string_view id);
+
+// The id of every root: the library first, then the mounts in their stored
+// order.
+[[nodiscard]] std::vector<std::string> root_ids(const Workspace& workspace);
 
 // The root's folder and its index folder (the library's `index_folder`, else
 // "indexes/<id>" in the application folder); the errors of `root_path`.

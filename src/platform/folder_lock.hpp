@@ -63,10 +63,10 @@ class FolderLock {
 };
 
 // The locks of `folders`, all of one rank, taken in the fixed order (a
-// folder named twice is locked once). The first failure releases what was
-// taken and is the answer.
+// folder named twice is locked once), each waited for as `waiting` says. The
+// first failure releases what was taken and is the answer.
 [[nodiscard]] std::expected<std::vector<FolderLock>, std::string> take_folder_locks(
-    std::span<const fs::path> folders, LockRank rank);
+    std::span<const fs::path> folders, LockRank rank, LockWaiting waiting = LockWaiting::bounded);
 
 // Seams for tests and benchmarks; the product keeps the defaults.
 void set_lock_wait(std::chrono::milliseconds wait);

@@ -132,7 +132,7 @@ std::expected<FolderLock, std::string> FolderLock::take(const fs::path& folder, 
 }
 
 std::expected<std::vector<FolderLock>, std::string> take_folder_locks(std::span<const fs::path> folders,
-                                                                      LockRank rank) {
+                                                                      LockRank rank, LockWaiting waiting) {
   struct Named {
     dev_t device;
     ino_t inode;
@@ -151,7 +151,7 @@ std::expected<std::vector<FolderLock>, std::string> take_folder_locks(std::span<
   });
   std::vector<FolderLock> locks;
   for (const Named& named : ordered) {
-    auto lock = FolderLock::take(*named.folder, rank);
+    auto lock = FolderLock::take(*named.folder, rank, waiting);
     if (!lock) return std::unexpected(lock.error());
     locks.push_back(std::move(*lock));
   }

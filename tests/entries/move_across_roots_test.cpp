@@ -105,9 +105,9 @@ TEST_F(MoveAcrossRoots, AFailedMetadataOrTrashStepRetainsTheCopy) {
   const std::string retained = std::string("MOVE_COPY_RETAINED ") + (roots.peer / "Dest/Book").string() + " \u00B7 ";
   const Snapshot library = snapshot(roots.library);
   {
-    // Copying the tree makes no temporary files; the first one is the target
-    // manifest's, which is new: its placement is the move's second rename.
-    ScopedFailure failure(Operation::create_file, 1, ENOSPC);
+    // Copying the tree makes no temporary files: the first is the move's
+    // record, the second the target manifest's, which is new.
+    ScopedFailure failure(Operation::create_file, 2, ENOSPC);
     EXPECT_THAT(move_book(), FailsStartingWith(retained + errors::io_error_text(ENOSPC) + " at path"));
   }
   EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Part/Ch.md"), "chapter");
@@ -117,9 +117,10 @@ TEST_F(MoveAcrossRoots, AFailedMetadataOrTrashStepRetainsTheCopy) {
 
   fs::remove_all(roots.peer / "Dest/Book");
   {
-    // The target manifest is saved (rename 2), then the source's manifest
-    // with its trash key cannot be (rename 3): the source stays in place.
-    ScopedFailure failure(Operation::rename, 3, EIO);
+    // After the record (rename 1) and the copy (rename 2) the target
+    // manifest is saved (rename 3), then the source's manifest with its trash
+    // key cannot be (rename 4): the source stays in place.
+    ScopedFailure failure(Operation::rename, 4, EIO);
     EXPECT_THAT(move_book(), FailsWith(retained + "failed to persist temporary file: " + errors::io_error_text(EIO)));
   }
   EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Part/Ch.md"), "chapter");

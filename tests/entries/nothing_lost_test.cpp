@@ -2,11 +2,13 @@
 // operation, n = 1, 2, ... until the move no longer reaches the nth call), or
 // its process is killed there. After every run the writer's documents must be
 // whole where the writer can reach them, and the manifests must describe what
-// is on disk.
+// is on disk; after a kill, once the next run has settled it, a move between
+// roots leaves its entry in one root only.
 #include <cerrno>
 
 #include "entries/entries.hpp"
-#include "trash/trash.hpp"
+#include "entries/pending_move.hpp"
+#include "library/order_tags.hpp"
 #include "support/test_support.hpp"
 #include "two_roots.hpp"
 
@@ -24,8 +26,9 @@ void build_book_library(const TwoRoots& roots) {
   roots.write("managed", "Shelf/First.md", "first");
   model::Manifest manifest;
   manifest.order = {{"", {"Shelf", "Book"}}, {"Book", {"Part", "Intro.md"}}};
-  manifest.tags = {{"Book", {"b"}}, {"Book/Part/Ch.md", {"c"}}};
-  manifest.typography = {{"Book/Part/Ch.md", model::Stored{.revision = "r", .styles = {}, .title_line = true}}};
+  manifest.tags = {{"Book", {"b"}}, {"Book/Intro.md", {"i"}}, {"Book/Part/Ch.md", {"c"}}};
+  manifest.typography = {{"Book/Intro.md", model::Stored{.revision = "i", .styles = {}, .title_line = false}},
+                         {"Book/Part/Ch.md", model::Stored{.revision = "r", .styles = {}, .title_line = true}}};
   roots.store_manifest("managed", manifest);
 }
 
@@ -125,7 +128,7 @@ TEST(NothingLost, MoveBetweenRoots) {
   });
 }
 
-// The regular files below `folder` whose name has a staging form.
+// The entries below `folder` whose name has a staging form.
 std::vector<std::string> leftovers_below(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& [rel, bytes] : snapshot(folder)) {
@@ -135,34 +138,110 @@ std::vector<std::string> leftovers_below(const fs::path& folder) {
   return found;
 }
 
-// A process killed at any step of a move between roots: once the program
-// works on those folders again, both chapters are where the writer finds them
-// (in either root, or in the source's trash and restorable), every manifest
-// key names something on disk, and the killed move left nothing behind.
-TEST(KilledAtAnyStep, MoveBetweenRoots) {
-  testing::sweep_crashes([](testing::InjectedCrash& crash) {
-    testing::TempFolder folder;
-    TwoRoots roots(folder.path());
+// The order lists, tag lists and typesetting records of the subtree of `rel`,
+// keyed by their rest.
+struct Subtree {
+  library::ListMap order;
+  library::ListMap tags;
+  model::Typography typography;
+  bool operator==(const Subtree&) const = default;
+};
+
+Subtree subtree_of(model::Manifest manifest, std::string_view rel) {
+  Subtree subtree;
+  library::detach_subtree(manifest.order, rel, subtree.order);
+  library::detach_subtree(manifest.tags, rel, subtree.tags);
+  library::detach_subtree(manifest.typography, rel, subtree.typography);
+  return subtree;
+}
+
+// The library of `build_book_library` and an empty "Dest" in the peer, with
+// what a move of `rel` there must keep.
+struct MoveIntoPeer {
+  explicit MoveIntoPeer(std::string_view moved) : rel(moved) {
     build_book_library(roots);
     roots.make_folder(peer_root, "Dest");
-    crash([&] {
-      (void)move_entry(roots.workspace, {"managed", "Book"}, {"peer", "Dest"}, std::nullopt, std::nullopt);
-    });
+    original = roots.manifest("managed");
+    content = content_of(roots.library / rel);
+  }
 
-    ASSERT_THAT(trash::load_materials(roots.workspace, "managed"), testing::Succeeds());
-    for (const auto& [key, rel] : roots.manifest("managed").trash) {
-      ASSERT_THAT(trash::restore_from_trash(roots.workspace, "managed", key), testing::Succeeds()) << key;
+  [[nodiscard]] model::Item at() const { return {"managed", rel}; }
+  [[nodiscard]] model::Item to() const { return {std::string(peer_root), "Dest"}; }
+
+  // After the move was killed and the roots were settled: the entry stands
+  // whole in exactly one root outside the trash, with its metadata and its
+  // place in its folder's order; a source that left went to its trash;
+  // nothing of the move is left behind.
+  void expect_in_one_root() const {
+    const std::string name = library::rel_name(rel);
+    const std::string new_rel = "Dest/" + name;
+    const bool in_source = fs::exists(roots.library / rel);
+    const bool in_target = fs::exists(roots.peer / new_rel);
+    ASSERT_NE(in_source, in_target) << "in the source: " << in_source << ", in the target: " << in_target;
+    const model::Manifest source = roots.manifest("managed");
+    const model::Manifest target = roots.manifest(peer_root);
+    if (in_target) {
+      EXPECT_EQ(content_of(roots.peer / new_rel), content);
+      EXPECT_EQ(subtree_of(target, new_rel), subtree_of(original, rel));
+      EXPECT_THAT(target.order.at("Dest"), ::testing::Contains(name));
+      ASSERT_EQ(source.trash.size(), 1u);
+      EXPECT_EQ(source.trash.begin()->second, rel);
+      EXPECT_EQ(content_of(roots.library / ".novel/trash" / source.trash.begin()->first), content);
+    } else {
+      EXPECT_EQ(content_of(roots.library / rel), content);
+      EXPECT_EQ(source.order, original.order);
+      EXPECT_EQ(source.tags, original.tags);
+      EXPECT_EQ(source.typography, original.typography);
+      EXPECT_THAT(source.trash, ::testing::IsEmpty());
     }
-    ASSERT_THAT(create_document(roots.workspace, {"peer", "Dest"}, "Next.md"), testing::Succeeds());
-    expect_keys_on_disk(roots.manifest("managed"), roots.library);
-    expect_keys_on_disk(roots.manifest(peer_root), roots.peer);
+    expect_keys_on_disk(source, roots.library);
+    expect_keys_on_disk(target, roots.peer);
+    EXPECT_FALSE(fs::exists(pending_moves_folder(roots.library)));
     EXPECT_THAT(leftovers_below(roots.library), ::testing::IsEmpty());
     EXPECT_THAT(leftovers_below(roots.peer), ::testing::IsEmpty());
+  }
 
-    const Snapshot source = snapshot(roots.library / "Book");
-    const Snapshot target = snapshot(roots.peer / "Dest/Book");
-    EXPECT_TRUE(source == book || target == book) << "the book is whole in neither root";
-  });
+  testing::TempFolder folder;
+  TwoRoots roots{folder.path()};
+  std::string rel;
+  model::Manifest original;
+  Snapshot content;
+};
+
+// A folder and a document, each with tags, typesetting records and a place
+// in its folder's order.
+constexpr std::string_view moved_entries[] = {"Book", "Book/Intro.md"};
+
+// A process killed at any step of a move between roots: once the next run
+// has settled the roots, the entry is in one of them only.
+TEST(KilledAtAnyStep, MoveBetweenRoots) {
+  for (const std::string_view rel : moved_entries) {
+    SCOPED_TRACE(rel);
+    testing::sweep_crashes([&](testing::InjectedCrash& crash) {
+      const MoveIntoPeer move(rel);
+      crash([&] { (void)move_entry(move.roots.workspace, move.at(), move.to(), std::nullopt, std::nullopt); });
+      settle_every_root(move.roots);
+      move.expect_in_one_root();
+    });
+  }
+}
+
+// The settling itself killed at any step: the next one still ends the move.
+TEST(KilledAtAnyStep, SettlingAnInterruptedMove) {
+  for (const std::string_view rel : moved_entries) {
+    SCOPED_TRACE(rel);
+    testing::sweep_crashes([&](testing::InjectedCrash& crash) {
+      const MoveIntoPeer move(rel);
+      kill_move_once_copied(move.roots, move.at(), move.to());
+      crash([&] {
+        for (const std::string& id : library::root_ids(move.roots.workspace)) {
+          (void)settle_interrupted_moves(move.roots.workspace, id);
+        }
+      });
+      settle_every_root(move.roots);
+      move.expect_in_one_root();
+    });
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "entries/entries.hpp"
+#include "entries/pending_move.hpp"
+#include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "support/test_support.hpp"
 
@@ -45,6 +48,28 @@ void TwoRoots::make_folder(std::string_view root, std::string_view rel) const {
 }
 
 Snapshot snapshot(const fs::path& folder) { return snapshot_without(folder, {}); }
+
+Snapshot content_of(const fs::path& entry) {
+  if (fs::is_regular_file(entry)) return {{"", testing::read_bytes(entry)}};
+  return snapshot(entry);
+}
+
+void kill_move_once_copied(const TwoRoots& roots, const model::Item& at, const model::Item& to) {
+  // The move's first new file is its record, its second the target
+  // manifest's temporary file, made once the copy is in place.
+  testing::InjectedCrash crash(platform::Operation::create_file, 2);
+  crash([&] { (void)move_entry(roots.workspace, at, to, std::nullopt, std::nullopt); });
+  ASSERT_TRUE(crash.fired());
+  ASSERT_TRUE(fs::exists(roots.folder_of(to.root) / to.rel / library::rel_name(at.rel)));
+  ASSERT_TRUE(fs::exists(roots.folder_of(at.root) / at.rel));
+  ASSERT_TRUE(fs::exists(pending_moves_folder(roots.folder_of(at.root))));
+}
+
+void settle_every_root(const TwoRoots& roots) {
+  for (const std::string& id : library::root_ids(roots.workspace)) {
+    EXPECT_THAT(settle_interrupted_moves(roots.workspace, id), testing::Succeeds()) << id;
+  }
+}
 
 Snapshot snapshot_without(const fs::path& folder, std::string_view prefix) {
   Snapshot files;

@@ -10,6 +10,7 @@
 
 #include "library/workspace.hpp"
 #include "model/manifest.hpp"
+#include "model/records.hpp"
 #include "outline_store/root_context.hpp"
 
 namespace penwick::entries {
@@ -45,6 +46,19 @@ class TwoRoots {
 };
 
 [[nodiscard]] Snapshot snapshot(const fs::path& folder);
+
+// `snapshot` of a folder; a file's bytes under the empty path; nothing for a
+// missing entry.
+[[nodiscard]] Snapshot content_of(const fs::path& entry);
+
+// Moves `at` into the folder `to` of another root in a child process that is
+// killed once the copy stands in its place and before anything else of the
+// move is written. Fails the test when the kill came elsewhere.
+void kill_move_once_copied(const TwoRoots& roots, const model::Item& at, const model::Item& to);
+
+// What a load of the workspace settles for every root (entries.hpp); every
+// pass must succeed.
+void settle_every_root(const TwoRoots& roots);
 
 // `snapshot` of a folder without the entries whose relative path begins with
 // `prefix` (e.g. ".novel").

@@ -254,8 +254,9 @@ TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
   auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
   ASSERT_THAT(peer, Succeeds());
 
-  // The copy's rename is the move's first; the target manifest's the second.
-  testing::StoppedChild move(platform::Operation::rename, 2, [&] {
+  // The move's record is its first rename, the copy's the second, the target
+  // manifest's the third.
+  testing::StoppedChild move(platform::Operation::rename, 3, [&] {
     return entries::move_entry(*workspace, {"managed", "Book"}, {*peer, "Dest"}, std::nullopt, std::nullopt)
         .has_value();
   });

@@ -66,6 +66,30 @@ TEST_F(WriterState, AFailedLoadKeepsNothingAndTheNextCallTriesAgain) {
   EXPECT_TRUE(loaded());
 }
 
+// A move between roots killed half-way left records in the library; the load
+// settles what it can, and a record it cannot settle yet (its target root's
+// drive is away) stays without failing the load.
+TEST_F(WriterState, TheLoadSettlesInterruptedMovesAndNeverFailsForThem) {
+  const std::string away_root = "0123456789abcdef0123";
+  const fs::path records = library / ".novel/.penwick-moves";
+  fs::create_directories(app);
+  fs::create_directories(records);
+  fs::create_directories(library / "Book");
+  testing::write_bytes(app / "workspace-v11.json", R"({"managed":")" + library.string() +
+                                                       R"(","external":[{"id":")" + away_root + R"(","path":")" +
+                                                       (folder / "unplugged").string() + R"("}]})");
+  const auto record = [](std::string_view target_root) {
+    return R"({"source":{"root":"managed","rel":"Book"},"target":{"root":")" + std::string(target_root) +
+           R"(","rel":"Dest/Book"},"files":{}})";
+  };
+  testing::write_bytes(records / ".move-Unmntd.json", record("no-longer-mounted"));
+  testing::write_bytes(records / ".move-AwayNw.json", record(away_root));
+
+  ASSERT_THAT(with_workspace(writer, managed_folder), Succeeds());
+  EXPECT_EQ(testing::folder_names(records), std::vector<std::string>{".move-AwayNw.json"});
+  EXPECT_TRUE(fs::is_directory(library / "Book"));
+}
+
 TEST(WriterFolders, AFolderTheSystemCannotNameIsTheAnswerOfEveryLoad) {
   testing::TempFolder folder;
   Writer no_app{{std::unexpected(std::string("unknown path")), folder / "library"}};
