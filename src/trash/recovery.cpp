@@ -20,8 +20,9 @@
 namespace penwick::trash {
 namespace {
 
-// The names that stand for entries in the trash: those in the trash folder,
-// and those a purge still holds in a staging folder it has not settled.
+// The names that stand for entries in the trash: the documents and folders
+// in the trash folder, and those a purge still holds in a staging folder it
+// has not settled.
 std::expected<std::set<std::string>, std::string> names_in_trash(const fs::path& trash_folder) {
   std::set<std::string> names;
   auto kind = platform::entry_kind_if_present(trash_folder, platform::Links::no_follow);
@@ -31,13 +32,15 @@ std::expected<std::set<std::string>, std::string> names_in_trash(const fs::path&
   if (!entries) return std::unexpected(entries.error());
   for (const platform::FolderEntry& entry : *entries) {
     if (!entry.name.starts_with(purge_staging_prefix)) {
-      names.insert(entry.name);
+      if (is_trash_entry(entry.kind)) names.insert(entry.name);
       continue;
     }
     if (entry.kind != platform::EntryKind::folder) continue;
     auto staged = platform::list_folder(trash_folder / entry.name);
     if (!staged) return std::unexpected(staged.error());
-    for (const platform::FolderEntry& held : *staged) names.insert(held.name);
+    for (const platform::FolderEntry& held : *staged) {
+      if (is_trash_entry(held.kind)) names.insert(held.name);
+    }
   }
   return names;
 }

@@ -17,6 +17,10 @@ namespace penwick::trash {
 // moving it will report why.
 [[nodiscard]] library::EntryType entry_type_of(const std::filesystem::path& path);
 
+// Only documents and folders go into the trash and are shown there: a FIFO,
+// device or socket is hidden by the tree, and a link could lead anywhere.
+[[nodiscard]] bool is_trash_entry(platform::EntryKind kind);
+
 // Gives an entry leaving the trash under `key` back its typesetting records,
 // tags, order lists and place in its parent's order list, now that it stands
 // at `parent_rel` under `name`, and drops `key` from the trash map.

@@ -102,7 +102,8 @@ using TrashMap = std::map<std::string, std::string>;
 
 // Moves the entry `at` into its root's trash under a free key, taking its
 // typesetting records, tags, order lists and place in its parent's order list
-// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION". The
+// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION"; anything
+// but a document or folder (a FIFO, device or socket): "INVALID_PATH". The
 // manifest is saved with the key before the entry moves; when the entry
 // cannot be moved, the manifest is saved back as it was and the answer is the
 // move's error (or the error of that save: the key then stays until
