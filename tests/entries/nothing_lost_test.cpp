@@ -149,8 +149,12 @@ TEST(KilledAtAnyStep, MoveBetweenRoots) {
       (void)move_entry(roots.workspace, {"managed", "Book"}, {"peer", "Dest"}, std::nullopt, std::nullopt);
     });
 
-    ASSERT_THAT(trash::load_materials(roots.workspace, "managed"), testing::Succeeds());
-    for (const auto& [key, rel] : roots.manifest("managed").trash) {
+    // The writer's view of the source's trash, then the recovery the next
+    // trash operation there runs first.
+    auto shown = trash::load_materials(roots.workspace, "managed");
+    ASSERT_THAT(shown, testing::Succeeds());
+    ASSERT_THAT(trash::recover_trash(roots.context("managed")), testing::Succeeds());
+    for (const auto& [key, rel] : shown->manifest.trash) {
       ASSERT_THAT(trash::restore_from_trash(roots.workspace, "managed", key), testing::Succeeds()) << key;
     }
     ASSERT_THAT(create_document(roots.workspace, {"peer", "Dest"}, "Next.md"), testing::Succeeds());
