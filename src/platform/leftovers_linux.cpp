@@ -22,8 +22,12 @@ bool is_random_character(char c) {
 
 constexpr StagingForm staging_forms[] = {move_staging_form, split_staging_form, migration_staging_form};
 
+bool is_export_leftover(const FolderEntry& entry) {
+  return entry.kind == EntryKind::regular && has_form(entry.name, export_temporary_form);
+}
+
 bool is_leftover(const FolderEntry& entry) {
-  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form);
+  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form) || is_export_leftover(entry);
   if (entry.kind != EntryKind::folder) return false;
   return std::ranges::any_of(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
 }
@@ -52,7 +56,9 @@ bool has_form(std::string_view name, const StagingForm& form) {
   return std::ranges::all_of(name.substr(form.prefix.size()), is_random_character);
 }
 
-void remove_leftovers(const fs::path& folder) {
+namespace {
+
+void remove_unheld(const fs::path& folder, bool (*is_removable)(const FolderEntry&)) {
   // Listed past the failure-injection seam: nothing here may fail an
   // operation, so a failure injected here would test nothing.
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,9 +67,15 @@ void remove_leftovers(const fs::path& folder) {
   ::close(descriptor);
   if (!entries) return;
   for (const FolderEntry& entry : *entries) {
-    if (is_leftover(entry)) remove_unless_held(folder / entry.name, entry.kind);
+    if (is_removable(entry)) remove_unless_held(folder / entry.name, entry.kind);
   }
 }
+
+}  // namespace
+
+void remove_leftovers(const fs::path& folder) { remove_unheld(folder, is_leftover); }
+
+void remove_export_leftovers(const fs::path& folder) { remove_unheld(folder, is_export_leftover); }
 
 void remove_if_abandoned(const fs::path& folder, std::string_view file_name) {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -78,6 +90,13 @@ void remove_if_abandoned(const fs::path& folder, std::string_view file_name) {
     }
   }
   ::close(descriptor);
+}
+
+void hold_unnamed_entry(int descriptor) {
+  // Nobody else can reach the file yet, so this never waits; where the file
+  // system keeps no locks, it goes unheld.
+  while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+  }
 }
 
 bool hold_new_entry(int descriptor) {
