@@ -264,6 +264,33 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
   }
 }
 
+// The writer empties part of a trash whose folder changed outside the
+// program: C.md vanished, Loose.md lies there without a key. Killed at any
+// step, the purge is afterwards either undone or wholly done.
+TEST(PurgeKilled, AfterTheTrashFolderChangedItIsWhollyDoneOrUndone) {
+  testing::sweep_crashes([](testing::InjectedCrash& crash) {
+    SmallLibrary shelf;
+    trash_three(shelf);
+    fs::remove(shelf.trash_folder() / "C.md");
+    testing::write_bytes(shelf.trash_folder() / "Loose.md", "loose");
+    auto shown = load_materials(shelf.workspace, "managed");
+    ASSERT_THAT(shown, Succeeds());
+    ASSERT_EQ(shown->manifest.trash, (TrashMap{{"A.md", "A.md"}, {"Book", "Book"}, {"Loose.md", "Loose.md"}}));
+
+    crash([&] { (void)purge_trash(shelf.root(), Keys{"A.md", "Loose.md", "C.md"}, shown->revision.value()); });
+    ASSERT_THAT(recover_trash(shelf.root()), Succeeds());
+    const TrashMap trash = shelf.manifest().trash;
+    const bool undone = trash.contains("A.md");
+    EXPECT_EQ(trash.contains("Loose.md"), undone);
+    EXPECT_TRUE(trash.contains("Book"));
+    EXPECT_FALSE(trash.contains("C.md"));
+    Keys listed;
+    for (const auto& [key, rel] : trash) listed.push_back(key);
+    EXPECT_EQ(testing::folder_names(shelf.trash_folder()), listed);
+    if (undone) EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Loose.md"), "loose");
+  });
+}
+
 TEST(PurgeFailure, NoFailingStepLosesAListedEntryOrLeavesAPurgeHalfDone) {
   testing::sweep_injected_failures([](testing::InjectedFailure& failure) {
     SmallLibrary shelf;
