@@ -1,5 +1,7 @@
+#include "files/atomic_writes.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
+#include "platform/leftovers.hpp"
 
 namespace penwick::files {
 
@@ -14,8 +16,11 @@ std::expected<std::optional<std::string>, std::string> present_revision(const fs
 
 std::expected<void, std::string> write_over_present(const fs::path& path, const std::optional<std::string>& present,
                                                     std::string_view bytes) {
-  if (!present) return write_new_file(path, bytes);
-  auto written = write_file_if_unchanged(path, *present, bytes);
+  // What killed exports left here: only the program's own form is known to
+  // be its own in a folder the writer chose.
+  if (path.has_parent_path()) platform::remove_export_leftovers(path.parent_path());
+  if (!present) return create_new_file(path, bytes, platform::Visibility::hidden);
+  auto written = replace_if_unchanged(path, *present, bytes, platform::Visibility::hidden);
   if (!written) return std::unexpected(written.error());
   return {};
 }

@@ -2,6 +2,7 @@
 // target -> bytes -> permissions -> sync -> lock the folder -> re-read and
 // compare the revision -> rename. The re-read is the last moment a change by
 // another program is seen.
+#include "files/atomic_writes.hpp"
 #include "files/files.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folder_lock.hpp"
@@ -30,8 +31,9 @@ std::expected<void, std::string> expect_revision(const fs::path& path, std::stri
 
 // Creates the temporary file beside `target` and fills it with synced bytes.
 std::expected<TemporaryFile, std::string> staged_copy(const fs::path& folder, std::string_view bytes,
-                                                      const fs::path* permissions_model) {
-  auto temporary = TemporaryFile::create(folder);
+                                                      const fs::path* permissions_model,
+                                                      platform::Visibility visibility) {
+  auto temporary = TemporaryFile::create(folder, visibility);
   if (!temporary) return std::unexpected(temporary.error());
   if (auto written = temporary->write(bytes); !written) return std::unexpected(written.error());
   if (permissions_model) {
@@ -62,6 +64,15 @@ std::expected<std::string, std::string> read_text_file(const fs::path& path) {
 
 std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path, std::string_view expected,
                                                                  std::string_view bytes) {
+  return replace_if_unchanged(path, expected, bytes, platform::Visibility::named);
+}
+
+std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes) {
+  return create_new_file(path, bytes, platform::Visibility::named);
+}
+
+std::expected<std::string, std::string> replace_if_unchanged(const fs::path& path, std::string_view expected,
+                                                             std::string_view bytes, platform::Visibility visibility) {
   if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
   std::string revision = text::content_revision(bytes);
   if (revision == expected) {
@@ -73,7 +84,7 @@ std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& 
   if (!read_only_target) return std::unexpected(read_only_target.error());
   if (*read_only_target) return std::unexpected(std::string(read_only));
 
-  auto temporary = staged_copy(path.parent_path(), bytes, &path);
+  auto temporary = staged_copy(path.parent_path(), bytes, &path, visibility);
   if (!temporary) return std::unexpected(temporary.error());
   // The re-check and the rename are one step for every process of the
   // program: two writers that read one revision cannot both replace it.
@@ -84,9 +95,10 @@ std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& 
   return revision;
 }
 
-std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes) {
+std::expected<void, std::string> create_new_file(const fs::path& path, std::string_view bytes,
+                                                 platform::Visibility visibility) {
   if (!path.has_parent_path()) return std::unexpected(std::string(new_file_without_parent));
-  auto temporary = staged_copy(path.parent_path(), bytes, nullptr);
+  auto temporary = staged_copy(path.parent_path(), bytes, nullptr, visibility);
   if (!temporary) return std::unexpected(temporary.error());
   if (auto moved = temporary->move_to_new(path); !moved) {
     return std::unexpected(std::string(name_taken_prefix) + moved.error());

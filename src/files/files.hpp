@@ -63,7 +63,11 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 
 // Then the bytes: a new file that never replaces one made since, when
 // `present` is none; else a replacement only while the file still has
-// `present` (the errors of `write_file_if_unchanged`).
+// `present` (the errors of `write_file_if_unchanged`). The bytes wait in a
+// hidden temporary file (platform::Visibility::hidden), so a kill leaves
+// nothing in the writer's folder but, at most, a file of the export form
+// caught between getting its name and its rename; such files that no
+// process of the program holds are removed here first.
 [[nodiscard]] std::expected<void, std::string> write_over_present(const fs::path& path,
                                                                   const std::optional<std::string>& present,
                                                                   std::string_view bytes);

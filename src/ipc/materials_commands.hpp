@@ -14,8 +14,8 @@
 namespace penwick::ipc {
 
 // trash::load_materials under the workspace lock, held for the whole body so
-// that no half-done library change is seen. Writes nothing but what
-// finishing an interrupted purge writes.
+// that no half-done library change is seen. Writes nothing: the trash is
+// answered as the next trash operation will settle it.
 [[nodiscard]] std::expected<model::Materials, std::string> read_materials(Writer& writer, std::string_view root);
 
 [[nodiscard]] Reply run_materials(App& app, const json::Value& arguments);

@@ -54,33 +54,57 @@ enum class Links { follow, no_follow };
 [[nodiscard]] std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::size_t chunk_size,
                                                                   const std::function<bool(std::string_view)>& consume);
 
-// A new file ".tmp" + 6 random characters in a folder, removed when this
-// object goes away unless it was moved into place. It is held (leftovers.hpp)
-// as long as the object lives, so no cleaner takes it for a leftover.
+// How a temporary file shows in its folder until it is put in place.
+enum class Visibility {
+  // As ".tmp" and 6 random characters: in the library's own folders, where
+  // leftovers of that form are the program's own and are removed.
+  named,
+  // Not at all (an unnamed file that gets its name only when it is put in
+  // place) where the file system allows, else as ".penwick-export-" and 6
+  // random characters: in a folder the writer chose, where a ".tmp" file
+  // may be another program's and only the program's own form is removed.
+  hidden,
+};
+
+// A new temporary file in a folder, removed when this object goes away
+// unless it was put in place. It is held (leftovers.hpp) as long as the
+// object lives, so no cleaner takes it for a leftover.
 class TemporaryFile {
  public:
   // Errors of `create` and `write` name the path: the I/O error text,
-  // " at path " and the path in double quotes.
-  [[nodiscard]] static std::expected<TemporaryFile, std::string> create(const fs::path& folder);
+  // " at path " and the path in double quotes (the folder's while the file
+  // has no name). Injection kind: create_file.
+  [[nodiscard]] static std::expected<TemporaryFile, std::string> create(const fs::path& folder,
+                                                                        Visibility visibility = Visibility::named);
 
   TemporaryFile(TemporaryFile&& other) noexcept;
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   ~TemporaryFile();
 
+  // Its name, or an empty path while it has none.
   [[nodiscard]] const fs::path& path() const { return path_; }
   [[nodiscard]] std::expected<void, std::string> write(std::string_view bytes);
   // Gives the file the permission bits of `model` (followed through links).
   [[nodiscard]] std::expected<void, std::string> copy_permissions_from(const fs::path& model);
   [[nodiscard]] std::expected<void, std::string> sync();
-  // Renames onto `target`, replacing it.
+  // Renames onto `target`, which must be in the file's folder, replacing it.
+  // An unnamed file first gets a name of the hidden form: no call can
+  // replace a file with one that has no name. Injection kind: rename, for
+  // each of the two steps.
   [[nodiscard]] std::expected<void, std::string> replace(const fs::path& target);
-  // Renames onto `target` only while nothing exists there.
+  // Puts the file at `target` only while nothing exists there. Injection
+  // kind: rename.
   [[nodiscard]] std::expected<void, std::string> move_to_new(const fs::path& target);
 
  private:
-  TemporaryFile(fs::path path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
+  TemporaryFile(fs::path folder, fs::path path, int descriptor)
+      : folder_(std::move(folder)), path_(std::move(path)), descriptor_(descriptor) {}
+  [[nodiscard]] static std::expected<TemporaryFile, std::string> create_named(const fs::path& folder,
+                                                                              Visibility visibility);
+  [[nodiscard]] const fs::path& shown_path() const { return path_.empty() ? folder_ : path_; }
 
-  fs::path path_;
+  fs::path folder_;
+  fs::path path_;  // empty while the file has no name
   int descriptor_ = -1;
   bool placed_ = false;
 };

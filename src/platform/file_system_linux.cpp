@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "errors/errors.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/file_system.hpp"
@@ -182,10 +184,46 @@ std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::
   return {};
 }
 
-std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder) {
+namespace {
+
+const StagingForm& named_form(Visibility visibility) {
+  return visibility == Visibility::named ? temporary_file_form : export_temporary_form;
+}
+
+// The errno of giving the unnamed file `descriptor` the name `name`, never
+// over an existing one (EEXIST). Older kernels let only privileged processes
+// link by descriptor (ENOENT otherwise); its entry in /proc works for anyone.
+int link_unnamed(int descriptor, const fs::path& name) {
+  return checked_call(Operation::rename, [&] {
+    const int by_descriptor = ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (by_descriptor == 0 || errno != ENOENT) return by_descriptor;
+    const std::string by_proc = "/proc/self/fd/" + std::to_string(descriptor);
+    return ::linkat(AT_FDCWD, by_proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
+}
+
+}  // namespace
+
+std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder, Visibility visibility) {
+  if (visibility == Visibility::named) return create_named(folder, visibility);
+  int descriptor = -1;
+  const int error_number = checked_call(Operation::create_file, [&] {
+    descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return descriptor;
+  });
+  // A file system or kernel without unnamed files refuses them thus.
+  if (error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL) {
+    return create_named(folder, visibility);
+  }
+  if (error_number != 0) return std::unexpected(io_failure_at(error_number, folder).error());
+  hold_unnamed_entry(descriptor);
+  return TemporaryFile(folder, fs::path(), descriptor);
+}
+
+std::expected<TemporaryFile, std::string> TemporaryFile::create_named(const fs::path& folder, Visibility visibility) {
+  const StagingForm& form = named_form(visibility);
   for (;;) {
-    fs::path candidate =
-        folder / random_name(temporary_file_form.prefix, temporary_file_form.random_characters);
+    fs::path candidate = folder / random_name(form.prefix, form.random_characters);
     int descriptor = -1;
     const int error_number = checked_call(Operation::create_file, [&] {
       descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -197,18 +235,22 @@ std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& 
       ::close(descriptor);
       continue;
     }
-    return TemporaryFile(std::move(candidate), descriptor);
+    return TemporaryFile(folder, std::move(candidate), descriptor);
   }
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(other.descriptor_), placed_(other.placed_) {
+    : folder_(std::move(other.folder_)),
+      path_(std::move(other.path_)),
+      descriptor_(other.descriptor_),
+      placed_(other.placed_) {
   other.descriptor_ = -1;
   other.placed_ = true;
 }
 
 TemporaryFile::~TemporaryFile() {
-  if (!placed_) ::unlink(path_.c_str());
+  // An unnamed file goes with its last descriptor.
+  if (!placed_ && !path_.empty()) ::unlink(path_.c_str());
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -219,7 +261,7 @@ std::expected<void, std::string> TemporaryFile::write(std::string_view bytes) {
       written = ::write(descriptor_, bytes.data(), bytes.size());
       return static_cast<int>(written < 0 ? -1 : 0);
     });
-    if (error_number != 0) return io_failure_at(error_number, path_);
+    if (error_number != 0) return io_failure_at(error_number, shown_path());
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
@@ -243,6 +285,15 @@ std::expected<void, std::string> TemporaryFile::sync() {
 // The descriptor, and with it the hold, stays open until the temporary name
 // is gone: a cleaner elsewhere must never take the file for a leftover.
 std::expected<void, std::string> TemporaryFile::replace(const fs::path& target) {
+  // Named only now, for the one rename below: a kill in between leaves a
+  // file of the hidden form, which the next cleaning there removes.
+  while (path_.empty()) {
+    fs::path candidate = folder_ / random_name(export_temporary_form.prefix, export_temporary_form.random_characters);
+    const int error_number = link_unnamed(descriptor_, candidate);
+    if (error_number == EEXIST) continue;
+    if (error_number != 0) return io_failure(error_number);
+    path_ = std::move(candidate);
+  }
   const int error_number = checked_call(Operation::rename, [&] { return ::rename(path_.c_str(), target.c_str()); });
   if (error_number != 0) return io_failure(error_number);
   placed_ = true;
@@ -251,6 +302,13 @@ std::expected<void, std::string> TemporaryFile::replace(const fs::path& target) 
 }
 
 std::expected<void, std::string> TemporaryFile::move_to_new(const fs::path& target) {
+  if (path_.empty()) {
+    // A link never replaces anything, and the file appears whole at once.
+    if (const int error_number = link_unnamed(descriptor_, target); error_number != 0) return io_failure(error_number);
+    placed_ = true;
+    sync_folder_of(target);
+    return {};
+  }
   int error_number = checked_call(Operation::rename, [&] {
     return ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   });

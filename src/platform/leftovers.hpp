@@ -1,5 +1,6 @@
 // What a killed process of the program can leave in a folder it was working
-// on: temporary files of atomic writes, and the staging folders of moves
+// on: temporary files of atomic writes (in a folder the writer chose for an
+// export, only those of the export form), and the staging folders of moves
 // between roots, splits and library migrations. While its maker runs, each of
 // them is held by a lock on itself, from its creation until it is put in
 // place or removed, so a leftover is one that nobody holds.
@@ -24,17 +25,23 @@ struct StagingForm {
 };
 
 inline constexpr StagingForm temporary_file_form{".tmp", 6};
+inline constexpr StagingForm export_temporary_form{".penwick-export-", 6};
 inline constexpr StagingForm move_staging_form{".penwick-move-", 6};
 inline constexpr StagingForm split_staging_form{".penwick-split-", 4};
 inline constexpr StagingForm migration_staging_form{".penwick-migration-", 6};
 
 [[nodiscard]] bool has_form(std::string_view name, const StagingForm& form);
 
-// Removes from `folder` (not below it) every regular file of the temporary
+// Removes from `folder` (not below it) every regular file of a temporary
 // file's form and every folder of a staging form above that nobody holds.
 // Links are never followed or removed. Nothing is reported: what cannot be
 // removed now stays for the next time.
 void remove_leftovers(const std::filesystem::path& folder);
+
+// As `remove_leftovers`, for a folder the writer chose: only regular files
+// of the export form go, since anything else there may be another
+// program's.
+void remove_export_leftovers(const std::filesystem::path& folder);
 
 // Removes the staging folder `folder` (a link is never followed) when nobody
 // holds it and it holds nothing but, at most, a regular file named

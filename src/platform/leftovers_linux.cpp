@@ -23,8 +23,12 @@ bool is_random_character(char c) {
 
 constexpr StagingForm staging_forms[] = {move_staging_form, split_staging_form, migration_staging_form};
 
+bool is_export_leftover(const FolderEntry& entry) {
+  return entry.kind == EntryKind::regular && has_form(entry.name, export_temporary_form);
+}
+
 bool is_leftover(const FolderEntry& entry) {
-  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form);
+  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form) || is_export_leftover(entry);
   if (entry.kind != EntryKind::folder) return false;
   return std::ranges::any_of(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
 }
@@ -61,6 +65,12 @@ std::vector<FolderEntry> entries_past_seam(const fs::path& folder) {
   return entries ? std::move(*entries) : std::vector<FolderEntry>{};
 }
 
+void remove_unheld_entries(const fs::path& folder, bool (*is_removable)(const FolderEntry&)) {
+  for (const FolderEntry& entry : entries_past_seam(folder)) {
+    if (is_removable(entry)) remove_unless_held(folder / entry.name, entry.kind);
+  }
+}
+
 }  // namespace
 
 bool has_form(std::string_view name, const StagingForm& form) {
@@ -68,11 +78,9 @@ bool has_form(std::string_view name, const StagingForm& form) {
   return std::ranges::all_of(name.substr(form.prefix.size()), is_random_character);
 }
 
-void remove_leftovers(const fs::path& folder) {
-  for (const FolderEntry& entry : entries_past_seam(folder)) {
-    if (is_leftover(entry)) remove_unless_held(folder / entry.name, entry.kind);
-  }
-}
+void remove_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_leftover); }
+
+void remove_export_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_export_leftover); }
 
 void remove_unfinished(const fs::path& folder, const StagingForm& form, std::string_view finished_name) {
   for (const FolderEntry& entry : entries_past_seam(folder)) {
@@ -98,6 +106,13 @@ void remove_if_abandoned(const fs::path& folder, std::string_view file_name) {
     }
   }
   ::close(descriptor);
+}
+
+void hold_unnamed_entry(int descriptor) {
+  // Nobody else can reach the file yet, so this never waits; where the file
+  // system keeps no locks, it goes unheld.
+  while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+  }
 }
 
 bool hold_new_entry(int descriptor) {

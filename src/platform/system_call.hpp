@@ -60,4 +60,8 @@ void sync_folder_of(const std::filesystem::path& path);
 // name.
 [[nodiscard]] bool hold_new_entry(int descriptor);
 
+// Holds an unnamed temporary file from its creation, so that it is held
+// already when it gets a name.
+void hold_unnamed_entry(int descriptor);
+
 }  // namespace penwick::platform

@@ -1,7 +1,9 @@
 // The root's materials as the trash, tags and ideas views see them: the
-// manifest, after the trash was recovered from an interrupted run, with the
-// revision that a purge must name. Typesetting records are read per document elsewhere, so
-// they stay out of the answer, and so do tags of entries that are gone.
+// manifest with the revision that a purge must name, and the trash as the
+// next trash operation will settle it. Reading writes nothing, so the views
+// work on a manifest that cannot be written. Typesetting records are read per
+// document elsewhere, so they stay out of the answer, and so do tags of
+// entries that are gone.
 #include "library/locks.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
@@ -15,11 +17,11 @@ std::expected<model::Materials, std::string> load_materials(const library::Works
   if (!lock) return std::unexpected(lock.error());
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  if (auto recovered = recover_trash(*root); !recovered) return std::unexpected(recovered.error());
   auto materials = outline_store::load_manifest(*root);
   if (!materials) return std::unexpected(materials.error());
 
   model::Manifest& manifest = materials->manifest;
+  if (auto settled = settle_trash_map(manifest, root->root); !settled) return std::unexpected(settled.error());
   manifest.typography.clear();
   for (auto& [key, metadata] : manifest.trash_metadata) metadata.typography.clear();
   library::keep_resolvable(manifest.tags, root_id, workspace);

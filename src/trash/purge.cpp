@@ -31,6 +31,30 @@ std::expected<TrashMap, std::string> build_purge_set(std::span<const std::string
   return purge_set;
 }
 
+// The purge set, built against the trash map as the writer's view showed
+// it: settled in memory, and still holding the keys whose entries have
+// vanished from the trash folder, which purging only unlists. When settling
+// changed the map it is saved before anything is staged, so that a purge
+// killed later is settled against a manifest listing every entry it staged;
+// `loaded` then holds the saved manifest and its revision.
+std::expected<TrashMap, std::string> settled_purge_set(const outline_store::RootContext& root,
+                                                       model::Materials& loaded, std::span<const std::string> keys) {
+  TrashMap purgeable = loaded.manifest.trash;
+  auto changed = settle_trash_map(loaded.manifest, root.root);
+  if (!changed) return std::unexpected(changed.error());
+  purgeable.insert(loaded.manifest.trash.begin(), loaded.manifest.trash.end());
+  auto purge_set = build_purge_set(keys, purgeable);
+  if (!purge_set || !*changed) return purge_set;
+  ++loaded.manifest.trash_generation;
+  if (auto saved = outline_store::save_manifest(root, loaded.manifest, loaded.revision); !saved) {
+    return std::unexpected(saved.error());
+  }
+  auto reloaded = outline_store::load_manifest(root);
+  if (!reloaded) return std::unexpected(reloaded.error());
+  loaded = std::move(*reloaded);
+  return purge_set;
+}
+
 // A staging folder holding the purge record, kept open and locked.
 struct StartedPurge {
   fs::path staging;
@@ -95,13 +119,15 @@ std::expected<void, std::string> purge_trash(const outline_store::RootContext& r
                                              std::string_view revision) {
   auto lock = library::lock_root(root);
   if (!lock) return std::unexpected(lock.error());
-  if (auto recovered = recover_trash(root); !recovered) return recovered;
+  if (auto finished = finish_pending_purge(root); !finished) return finished;
   auto loaded = outline_store::load_manifest(root);
   if (!loaded) return std::unexpected(loaded.error());
+  // Compared before the trash map is settled: the writer's view was read
+  // from this file as it stands, settled only in memory.
   if (!loaded->revision || *loaded->revision != revision) return std::unexpected(std::string(trash_changed));
-  model::Manifest& manifest = loaded->manifest;
-  auto purge_set = build_purge_set(keys, manifest.trash);
+  auto purge_set = settled_purge_set(root, *loaded, keys);
   if (!purge_set) return std::unexpected(purge_set.error());
+  model::Manifest& manifest = loaded->manifest;
 
   auto trash_folder = trash_folder_path(root.root);
   if (!trash_folder) return std::unexpected(trash_folder.error());

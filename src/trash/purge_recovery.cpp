@@ -62,10 +62,6 @@ std::expected<void, std::string> settle_purge(const fs::path& staging, const fs:
 
 namespace {
 
-bool is_staging_folder(const platform::FolderEntry& entry) {
-  return entry.kind == platform::EntryKind::folder && entry.name.starts_with(purge_staging_prefix);
-}
-
 // The purge set of a record worth settling; none for one to leave alone.
 std::optional<TrashMap> settleable_purge_set(std::string_view record_text) {
   auto purge_set = read_purge_record(record_text);
@@ -76,42 +72,52 @@ std::optional<TrashMap> settleable_purge_set(std::string_view record_text) {
   return purge_set;
 }
 
-// Settles one staging folder, unless its record is missing, unreadable as a
-// purge set, or locked by a purge that is still running. A purge killed
-// before it staged anything leaves its folder with no record, or with a
-// record not yet written: nothing in it is the writer's, so it goes.
+// Settles one staging folder found pending; one left by a purge killed
+// before it staged anything (no record, or a record not yet written) holds
+// nothing of the writer's, so it goes.
 std::expected<void, std::string> finish_staging_folder(const outline_store::RootContext& root,
                                                        const fs::path& staging, const fs::path& trash_folder) {
+  auto found = inspect_purge_staging(staging);
+  if (!found) return std::unexpected(found.error());
+  switch (found->state) {
+    case FoundPurge::State::running: return {};
+    case FoundPurge::State::abandoned: platform::remove_if_abandoned(staging, purge_record_name); return {};
+    case FoundPurge::State::pending: break;
+  }
+  auto loaded = outline_store::load_manifest(root);
+  if (!loaded) return std::unexpected(loaded.error());
+  // The record stays open and locked until settling has removed it.
+  return settle_purge(staging, trash_folder, found->purge_set, loaded->manifest.trash);
+}
+
+}  // namespace
+
+bool is_purge_staging(const platform::FolderEntry& entry) {
+  return entry.kind == platform::EntryKind::folder && entry.name.starts_with(purge_staging_prefix);
+}
+
+std::expected<FoundPurge, std::string> inspect_purge_staging(const fs::path& staging) {
   const fs::path record_path = staging / purge_record_name;
   // Only a regular file can be a record: a FIFO would hang the read under
   // the workspace lock.
   auto record_kind = platform::entry_kind_if_present(record_path, platform::Links::no_follow);
-  if (record_kind && !*record_kind) platform::remove_if_abandoned(staging, purge_record_name);
-  if (!record_kind || !*record_kind || **record_kind != platform::EntryKind::regular) return {};
+  if (!record_kind || !*record_kind || **record_kind != platform::EntryKind::regular) return FoundPurge{};
 
   auto opened = platform::LockFile::open_existing(record_path);
   if (!opened) return std::unexpected(opened.error());
-  if (!*opened) return {};
+  if (!*opened) return FoundPurge{};
   platform::LockFile& record = **opened;
   auto locked = record.lock_exclusive(platform::LockWait::no_wait);
   if (!locked) return std::unexpected(locked.error());
-  if (*locked == platform::LockAttempt::held_elsewhere) return {};
+  if (*locked == platform::LockAttempt::held_elsewhere) return FoundPurge{.state = FoundPurge::State::running};
 
   auto text = record.read_all();
   if (!text) return std::unexpected(text.error());
-  const std::optional<TrashMap> purge_set = settleable_purge_set(*text);
-  if (!purge_set) {
-    platform::remove_if_abandoned(staging, purge_record_name);
-    return {};
-  }
-
-  auto loaded = outline_store::load_manifest(root);
-  if (!loaded) return std::unexpected(loaded.error());
-  // The record stays open and locked until settling has removed it.
-  return settle_purge(staging, trash_folder, *purge_set, loaded->manifest.trash);
+  std::optional<TrashMap> purge_set = settleable_purge_set(*text);
+  if (!purge_set) return FoundPurge{};
+  return FoundPurge{
+      .state = FoundPurge::State::pending, .purge_set = std::move(*purge_set), .record = std::move(*opened)};
 }
-
-}  // namespace
 
 std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root) {
   auto trash_folder = trash_folder_path(root.root);
@@ -122,7 +128,7 @@ std::expected<void, std::string> finish_pending_purge(const outline_store::RootC
   auto entries = platform::list_folder(*trash_folder);
   if (!entries) return std::unexpected(entries.error());
   for (const platform::FolderEntry& entry : *entries) {
-    if (!is_staging_folder(entry)) continue;
+    if (!is_purge_staging(entry)) continue;
     auto finished = finish_staging_folder(root, *trash_folder / entry.name, *trash_folder);
     if (!finished) return finished;
   }

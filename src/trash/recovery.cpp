@@ -1,5 +1,6 @@
 // Making the trash map and the trash folder agree again after a run was
-// killed between its two steps.
+// killed between its two steps, or after something outside the program
+// changed the trash folder.
 //
 // Trashing saves the key first and moves the entry after; restoring moves the
 // entry first and saves after. Either way a kill between the steps leaves the
@@ -8,6 +9,10 @@
 // operation had never begun (or had ended). Entries in the trash folder that
 // no key names were left by runs that moved first and saved after; they are
 // listed under their own name, to be restored at the top of their root.
+//
+// The settling is worked out in memory (`settle_trash_map`), so a reader can
+// show the trash as it will be without writing anything; the operations that
+// change the trash save it.
 #include <set>
 
 #include "library/names.hpp"
@@ -20,26 +25,56 @@
 namespace penwick::trash {
 namespace {
 
-// The names that stand for entries in the trash: those in the trash folder,
-// and those a purge still holds in a staging folder it has not settled.
-std::expected<std::set<std::string>, std::string> names_in_trash(const fs::path& trash_folder) {
-  std::set<std::string> names;
+// The names in the trash folder and what its purge staging folders hold.
+struct TrashContents {
+  // Documents and folders directly in the trash folder, under visible names.
+  std::set<std::string> entries;
+  // Keys whose entries a staging folder holds and will not delete: a purge
+  // that is still running, or one whose settling will put them back because
+  // the manifest still lists them with the rel its record names.
+  std::set<std::string> held;
+};
+
+// Adds to `held` what the staging folder `staging` keeps for the trash.
+std::expected<void, std::string> add_held_names(const fs::path& staging, const TrashMap& listed,
+                                                std::set<std::string>& held) {
+  auto found = inspect_purge_staging(staging);
+  if (!found) return std::unexpected(found.error());
+  if (found->state == FoundPurge::State::abandoned) return {};
+  auto staged = platform::list_folder(staging);
+  if (!staged) return std::unexpected(staged.error());
+  for (const platform::FolderEntry& entry : *staged) {
+    if (!is_trash_entry(entry.kind)) continue;
+    if (found->state == FoundPurge::State::running) {
+      held.insert(entry.name);
+      continue;
+    }
+    const auto recorded = found->purge_set.find(entry.name);
+    const auto now = listed.find(entry.name);
+    if (recorded != found->purge_set.end() && now != listed.end() && recorded->second == now->second) {
+      held.insert(entry.name);
+    }
+  }
+  return {};
+}
+
+std::expected<TrashContents, std::string> trash_contents(const fs::path& trash_folder, const TrashMap& listed) {
+  TrashContents contents;
   auto kind = platform::entry_kind_if_present(trash_folder, platform::Links::no_follow);
   if (!kind) return std::unexpected(kind.error());
-  if (!*kind) return names;
+  if (!*kind) return contents;
   auto entries = platform::list_folder(trash_folder);
   if (!entries) return std::unexpected(entries.error());
   for (const platform::FolderEntry& entry : *entries) {
-    if (!entry.name.starts_with(purge_staging_prefix)) {
-      names.insert(entry.name);
-      continue;
+    if (is_purge_staging(entry)) {
+      if (auto added = add_held_names(trash_folder / entry.name, listed, contents.held); !added) {
+        return std::unexpected(added.error());
+      }
+    } else if (!entry.name.starts_with('.') && is_trash_entry(entry.kind)) {
+      contents.entries.insert(entry.name);
     }
-    if (entry.kind != platform::EntryKind::folder) continue;
-    auto staged = platform::list_folder(trash_folder / entry.name);
-    if (!staged) return std::unexpected(staged.error());
-    for (const platform::FolderEntry& held : *staged) names.insert(held.name);
   }
-  return names;
+  return contents;
 }
 
 // Drops a key whose entry is gone from the trash; its metadata goes back to
@@ -61,32 +96,39 @@ void take_back_key(model::Manifest& manifest, const fs::path& root_folder, const
 
 }  // namespace
 
+std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest, const fs::path& root_folder) {
+  auto trash_folder = trash_folder_path(root_folder);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  auto contents = trash_contents(*trash_folder, manifest.trash);
+  if (!contents) return std::unexpected(contents.error());
+
+  bool changed = false;
+  for (const auto& [key, rel] : TrashMap(manifest.trash)) {
+    if (contents->entries.contains(key) || contents->held.contains(key)) continue;
+    take_back_key(manifest, root_folder, key);
+    changed = true;
+  }
+  for (const std::string& name : contents->entries) {
+    if (!is_valid_trash_key(name) || manifest.trash.contains(name)) continue;
+    manifest.trash.emplace(name, name);
+    changed = true;
+  }
+  return changed;
+}
+
 std::expected<void, std::string> recover_trash(const outline_store::RootContext& root) {
   if (auto finished = finish_pending_purge(root); !finished) return finished;
   auto trash_folder = trash_folder_path(root.root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
   // A manifest save killed before its rename leaves its temporary file.
   platform::remove_leftovers(trash_folder->parent_path());
-  auto names = names_in_trash(*trash_folder);
-  if (!names) return std::unexpected(names.error());
   auto loaded = outline_store::load_manifest(root);
   if (!loaded) return std::unexpected(loaded.error());
-  model::Manifest& manifest = loaded->manifest;
-
-  bool changed = false;
-  for (const auto& [key, rel] : TrashMap(manifest.trash)) {
-    if (names->contains(key)) continue;
-    take_back_key(manifest, root.root, key);
-    changed = true;
-  }
-  for (const std::string& name : *names) {
-    if (!is_valid_trash_key(name) || manifest.trash.contains(name)) continue;
-    manifest.trash.emplace(name, name);
-    changed = true;
-  }
-  if (!changed) return {};
-  ++manifest.trash_generation;
-  return outline_store::save_manifest(root, manifest, loaded->revision);
+  auto changed = settle_trash_map(loaded->manifest, root.root);
+  if (!changed) return std::unexpected(changed.error());
+  if (!*changed) return {};
+  ++loaded->manifest.trash_generation;
+  return outline_store::save_manifest(root, loaded->manifest, loaded->revision);
 }
 
 }  // namespace penwick::trash

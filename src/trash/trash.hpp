@@ -9,7 +9,8 @@
 // (library/locks.hpp: "LIBRARY_BUSY" when it cannot be had), and a purge also
 // its record's file lock. Every operation that answers an error after
 // changing the disk has put the entry back where it was (see each function),
-// and a run killed at any step is recovered by the next (`recover_trash`).
+// and a run killed at any step is recovered by the next (`recover_trash`);
+// what the writer is shown is the trash as that recovery will leave it.
 #pragma once
 
 #include <cstddef>
@@ -87,22 +88,31 @@ using TrashMap = std::map<std::string, std::string>;
 // listing, reading or locking the record, `load_manifest` and `settle_purge`.
 [[nodiscard]] std::expected<void, std::string> finish_pending_purge(const outline_store::RootContext& root);
 
+// Makes `manifest`'s trash map agree with the trash folder, in memory only:
+// a key whose entry is neither in the trash folder nor kept by a purge's
+// staging folder (one still running, or one whose settling will put it back)
+// is dropped, and its metadata attached again at its rel when something
+// stands there (a trash or restore killed between its two steps left the
+// entry in the tree); a document or folder in the trash folder under a valid
+// key that the map does not list is listed under its own name as its rel.
+// Only documents and folders count as entries, and nothing inside a staging
+// folder is ever listed. Answers whether anything changed; writes nothing.
+// Errors: those of `trash_folder_path`, listing the trash folder and its
+// staging folders, and opening, locking or reading a purge record.
+[[nodiscard]] std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest,
+                                                                const fs::path& root_folder);
+
 // Finishes an unfinished purge (`finish_pending_purge`), removes what killed
-// runs left in ".novel" (platform/leftovers.hpp), then makes the manifest's
-// trash map agree with the trash folder: a key whose entry is
-// neither in the trash folder nor held by a purge's staging folder is dropped
-// and its metadata attached again at its rel when something stands there (a
-// trash or restore killed between its two steps left the entry in the tree);
-// an entry in the trash folder under a valid key that the map does not list
-// is listed under its own name as its rel. The manifest is saved only when
-// something changed, `trashGeneration` one higher. Errors: those of
-// `finish_pending_purge`, `trash_folder_path`, listing the trash folder,
-// `load_manifest` and `save_manifest`.
+// runs left in ".novel" (platform/leftovers.hpp), then settles the manifest's
+// trash map (`settle_trash_map`) and saves it only when something changed,
+// `trashGeneration` one higher. Errors: those of `finish_pending_purge`,
+// `settle_trash_map`, `load_manifest` and `save_manifest`.
 [[nodiscard]] std::expected<void, std::string> recover_trash(const outline_store::RootContext& root);
 
 // Moves the entry `at` into its root's trash under a free key, taking its
 // typesetting records, tags, order lists and place in its parent's order list
-// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION". The
+// into the key's `trashMetadata`. The root itself: "ROOT_OPERATION"; anything
+// but a document or folder (a FIFO, device or socket): "INVALID_PATH". The
 // manifest is saved with the key before the entry moves; when the entry
 // cannot be moved, the manifest is saved back as it was and the answer is the
 // move's error (or the error of that save: the key then stays until
@@ -124,17 +134,22 @@ using TrashMap = std::map<std::string, std::string>;
 // Deletes the trashed entries of `keys` for good, in two phases: the entries
 // move into a new staging folder in the trash folder beside a locked purge
 // record, the manifest is saved without them (`trashGeneration` one higher),
-// and only then are they deleted. Errors, nothing changed: those of
-// `recover_trash` and `load_manifest`; `trash_changed` when the
-// manifest file is missing or its revision is not `revision` (the one the
-// caller last read); `invalid_trash_entry` for a malformed, unlisted or
-// repeated key or no key at all; "INVALID_PATH" or I/O error texts for the
-// trash folder, the staging folder and the record. A failed move or manifest
-// save moves the staged entries back and answers its error (or the error of
-// moving back: the staging folder then stays for the next trash operation to
-// finish). After the save a failed deletion is the answer; the keys are no
-// longer listed and the next trash operation deletes what is left. A key
-// whose entry is already gone from the trash folder is only unlisted.
+// and only then are they deleted. An unfinished purge is finished first.
+// `revision` is compared with the manifest file before its trash map is
+// settled (`settle_trash_map`), so it is the one the writer's view of the
+// trash was read at; the settled map is saved before anything is staged when
+// it differs. A key the file lists whose entry is already gone from the trash
+// folder is only unlisted. Errors, nothing changed: those of
+// `finish_pending_purge`, `load_manifest` and `settle_trash_map`;
+// `trash_changed` when the manifest file is missing or its revision is not
+// `revision`; `invalid_trash_entry` for a malformed, unlisted or repeated key
+// or no key at all. Errors after the settled map was saved: those of
+// `save_manifest`; "INVALID_PATH" or I/O error texts for the trash folder,
+// the staging folder and the record. A failed move or manifest save moves the
+// staged entries back and answers its error (or the error of moving back: the
+// staging folder then stays for the next trash operation to finish). After
+// the save a failed deletion is the answer; the keys are no longer listed and
+// the next trash operation deletes what is left.
 [[nodiscard]] std::expected<void, std::string> purge_trash(const outline_store::RootContext& root,
                                                            std::span<const std::string> keys,
                                                            std::string_view revision);
@@ -146,12 +161,14 @@ using TrashMap = std::map<std::string, std::string>;
                                                            std::span<const std::string> keys,
                                                            std::string_view revision);
 
-// What the `materials` command answers for the root `root_id`: its manifest,
-// after the trash was recovered (`recover_trash`), with the revision a purge must
-// name, without any typesetting records (also none inside `trashMetadata`)
-// and without the tags of entries that no longer resolve. Writes nothing but
-// what recovering the trash writes. Errors: those of `root_context`,
-// `recover_trash` and `load_manifest`.
+// What the `materials` command answers for the root `root_id`: its manifest
+// with the revision of the file as read (the one a purge must name), the
+// trash map as settling it and an unfinished purge would leave it
+// (`settle_trash_map`), without any typesetting records (also none inside
+// `trashMetadata`) and without the tags of entries that no longer resolve.
+// Writes nothing, so a manifest that cannot be written is still read: the
+// settling is saved by the next operation that changes the trash. Errors:
+// those of `root_context`, `load_manifest` and `settle_trash_map`.
 [[nodiscard]] std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
                                                                          std::string_view root_id);
 

@@ -15,6 +15,10 @@ library::EntryType entry_type_of(const fs::path& path) {
   return kind && *kind == platform::EntryKind::folder ? library::EntryType::folder : library::EntryType::file;
 }
 
+bool is_trash_entry(platform::EntryKind kind) {
+  return kind == platform::EntryKind::regular || kind == platform::EntryKind::folder;
+}
+
 void attach_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
                            const std::string& name) {
   const std::string new_rel = library::join_rel(parent_rel, name);

@@ -62,6 +62,10 @@ std::expected<void, std::string> move_to_trash(const library::Workspace& workspa
   if (!lock) return std::unexpected(lock.error());
   auto path = library::resolve_item(workspace, at);
   if (!path) return std::unexpected(path.error());
+  // The tree hides FIFOs, devices and sockets, so the trash does not take them.
+  auto kind = platform::entry_kind(*path, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+  if (!is_trash_entry(*kind)) return std::unexpected(std::string(errors::invalid_path));
   auto root = library::root_context(workspace, at.root);
   if (!root) return std::unexpected(root.error());
   if (auto recovered = recover_trash(*root); !recovered) return recovered;

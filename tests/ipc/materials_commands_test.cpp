@@ -55,7 +55,7 @@ TEST_F(Materials, TheAnswerLeavesOutTypesettingAndTheTagsOfEntriesThatAreGone) {
   EXPECT_EQ(materials(), answer);
 }
 
-TEST_F(Materials, AnInterruptedPurgeIsFinishedBeforeTheManifestIsRead) {
+TEST_F(Materials, AnInterruptedPurgeIsAnsweredAsFinishedAndLeftToTheNextTrashOperation) {
   write("A.md", "a");
   write("B.md", "b");
   mutate(R"({"kind":"trash","at":)" + item("A.md") + "}");
@@ -76,7 +76,11 @@ TEST_F(Materials, AnInterruptedPurgeIsFinishedBeforeTheManifestIsRead) {
   const Reply answer = materials();
   EXPECT_EQ(member(answer, "trash"), R"({"B.md":"B.md"})");
   EXPECT_EQ(member(answer, "revision"), '"' + testing::b3sum_of(manifest_file()) + '"');
-  EXPECT_EQ(testing::folder_names(trash), std::vector<std::string>{"B.md"});
+  EXPECT_EQ(testing::folder_names(trash), (std::vector<std::string>{".purge-Ab12Cd", "B.md"}));
+
+  // Finishing it writes no manifest: the revision read above still purges.
+  mutate(R"({"kind":"purgeTrash","root":"managed","keys":["B.md"],"revision":)" + member(answer, "revision") + "}");
+  EXPECT_TRUE(testing::folder_names(trash).empty());
 }
 
 TEST_F(Materials, RefusalsComeUnchanged) {

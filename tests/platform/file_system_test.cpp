@@ -10,6 +10,7 @@ namespace penwick::platform {
 namespace {
 
 using testing::FailsStartingWith;
+using testing::FailsWith;
 using testing::Succeeds;
 
 TEST(FileSystem, EntryKindTellsLinksFoldersAndSpecialFiles) {
@@ -65,6 +66,34 @@ TEST(FileSystem, MoveToNewNeverReplacesAndReplaceDoes) {
   ASSERT_THAT(replacing->write("new"), Succeeds());
   ASSERT_THAT(replacing->replace(folder / "taken.md"), Succeeds());
   EXPECT_EQ(testing::read_bytes(folder / "taken.md"), "new");
+}
+
+// A hidden temporary file has no name in its folder until it is put in place.
+TEST(FileSystem, HiddenTemporaryFileIsNamedOnlyInPlace) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "taken.md", "old");
+  {
+    auto dropped = TemporaryFile::create(folder.path(), Visibility::hidden);
+    ASSERT_THAT(dropped, Succeeds());
+    ASSERT_THAT(dropped->write("never placed"), Succeeds());
+    EXPECT_EQ(dropped->path(), fs::path());
+    EXPECT_EQ(testing::folder_names(folder.path()), std::vector<std::string>{"taken.md"});
+  }
+  EXPECT_EQ(testing::folder_names(folder.path()), std::vector<std::string>{"taken.md"});
+
+  auto refused = TemporaryFile::create(folder.path(), Visibility::hidden);
+  ASSERT_THAT(refused->write("new"), Succeeds());
+  EXPECT_THAT(refused->move_to_new(folder / "taken.md"), FailsStartingWith("File exists (os error 17)"));
+  ASSERT_THAT(refused->move_to_new(folder / "new.md"), Succeeds());
+  auto replacing = TemporaryFile::create(folder.path(), Visibility::hidden);
+  ASSERT_THAT(replacing->write("replaced"), Succeeds());
+  ASSERT_THAT(replacing->replace(folder / "taken.md"), Succeeds());
+  EXPECT_EQ(testing::folder_names(folder.path()), (std::vector<std::string>{"new.md", "taken.md"}));
+  EXPECT_EQ(testing::read_bytes(folder / "new.md"), "new");
+  EXPECT_EQ(testing::read_bytes(folder / "taken.md"), "replaced");
+
+  EXPECT_THAT(TemporaryFile::create(folder / "missing", Visibility::hidden),
+              FailsWith("No such file or directory (os error 2) at path \"" + (folder / "missing").string() + "\""));
 }
 
 TEST(FileSystem, InjectedFailureHitsOnlyTheNthCallOfItsKind) {

@@ -1,5 +1,8 @@
 #include "platform/leftovers.hpp"
 
+#include <cerrno>
+#include <optional>
+
 #include "platform/file_system.hpp"
 #include "platform/staging_folder.hpp"
 #include "support/test_support.hpp"
@@ -16,43 +19,59 @@ TEST(Leftovers, OnlyWhatNobodyHoldsAndHasAStagingFormGoes) {
     std::string_view name;
     char kind;  // 'f' file, 'd' folder holding a file, 'l' link to elsewhere.md
     bool removed;
+    bool removed_from_an_export_folder;
   } cases[] = {
-      {".tmpAb12Cd", 'f', true},
-      {".penwick-move-Ab12Cd", 'd', true},
-      {".penwick-split-Ab12", 'd', true},
-      {".penwick-migration-Ab12Cd", 'd', true},
-      {".tmpAb12C", 'f', false},             // one character short
-      {".tmpAb12Cd7", 'f', false},           // one too many
-      {".tmpAb-2Cd", 'f', false},            // not a drawn character
-      {".tmpAb12Ce", 'd', false},            // a temporary file is a file
-      {".penwick-move-Ab12Ce", 'f', false},  // and a staging folder a folder
-      {".tmpAb12Cf", 'l', false},            // links are not followed, nor removed
-      {".purge-Ab12Cd", 'd', false},         // the trash settles these
-      {"notes.md", 'f', false},
+      {".tmpAb12Cd", 'f', true, false},  // in a folder the writer chose, maybe another program's
+      {".penwick-move-Ab12Cd", 'd', true, false},
+      {".penwick-split-Ab12", 'd', true, false},
+      {".penwick-migration-Ab12Cd", 'd', true, false},
+      {".penwick-export-Ab12Cd", 'f', true, true},
+      {".penwick-export-Ab12C", 'f', false, false},  // one character short
+      {".penwick-export-Ab12Ce", 'd', false, false},  // the export form is a file's
+      {".tmpAb12C", 'f', false, false},               // one character short
+      {".tmpAb12Cd7", 'f', false, false},             // one too many
+      {".tmpAb-2Cd", 'f', false, false},              // not a drawn character
+      {".tmpAb12Ce", 'd', false, false},              // a temporary file is a file
+      {".penwick-move-Ab12Ce", 'f', false, false},    // and a staging folder a folder
+      {".tmpAb12Cf", 'l', false, false},              // links are not followed, nor removed
+      {".purge-Ab12Cd", 'd', false, false},           // the trash settles these
+      {"notes.md", 'f', false, false},
   };
-  for (const auto& [name, kind, removed] : cases) {
-    const fs::path path = folder / name;
-    if (kind == 'f') testing::write_bytes(path, "x");
-    if (kind == 'd') {
+  for (const auto& c : cases) {
+    const fs::path path = folder / c.name;
+    if (c.kind == 'f') testing::write_bytes(path, "x");
+    if (c.kind == 'd') {
       fs::create_directory(path);
       testing::write_bytes(path / "copy.md", "x");
     }
-    if (kind == 'l') fs::create_symlink(folder / "elsewhere.md", path);
+    if (c.kind == 'l') fs::create_symlink(folder / "elsewhere.md", path);
   }
   auto temporary = TemporaryFile::create(folder.path());
   ASSERT_THAT(temporary, Succeeds());
   auto staging = StagingFolder::create(folder.path(), ".penwick-move-", 6);
   ASSERT_THAT(staging, Succeeds());
-
-  remove_leftovers(folder.path());
-  for (const auto& [name, kind, removed] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(fs::symlink_status(folder / name).type() == fs::file_type::not_found, removed);
+  // Where unnamed files cannot be made, an export's file has the export form.
+  std::optional<TemporaryFile> exporting;
+  {
+    testing::ScopedFailure no_unnamed_files(Operation::create_file, 1, EOPNOTSUPP);
+    auto created = TemporaryFile::create(folder.path(), Visibility::hidden);
+    ASSERT_THAT(created, Succeeds());
+    exporting.emplace(std::move(*created));
   }
+  ASSERT_TRUE(has_form(exporting->path().filename().string(), export_temporary_form));
+
+  const auto gone = [&](std::string_view name) {
+    return fs::symlink_status(folder / name).type() == fs::file_type::not_found;
+  };
+  remove_export_leftovers(folder.path());
+  for (const auto& c : cases) EXPECT_EQ(gone(c.name), c.removed_from_an_export_folder) << c.name;
+  remove_leftovers(folder.path());
+  for (const auto& c : cases) EXPECT_EQ(gone(c.name), c.removed) << c.name;
   EXPECT_EQ(testing::read_bytes(folder / "elsewhere.md"), "kept");
   // Held by their makers, which are still running.
   EXPECT_TRUE(fs::exists(temporary->path()));
   EXPECT_TRUE(fs::exists(staging->path()));
+  EXPECT_TRUE(fs::exists(exporting->path()));
 }
 
 TEST(Leftovers, AnAbandonedStagingFolderGoesOnlyWhileItHoldsNothingElse) {

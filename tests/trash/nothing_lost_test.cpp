@@ -125,15 +125,19 @@ std::vector<std::string> documents_in_tree(const SmallLibrary& shelf) {
   return documents;
 }
 
-// After a process was killed anywhere in a trash operation, the next one
-// recovers: every key names an entry in the trash folder, no temporary file
-// is left beside the manifest, and restoring every key brings the whole book
-// back into the tree with its tags, the chapter in its own place.
+// After a process was killed anywhere in a trash operation, the writer's
+// view of the trash names only entries in the trash folder and is what the
+// recovery then saves (leaving no temporary file beside the manifest), and
+// restoring every key shown brings the whole book back into the tree with
+// its tags, the chapter in its own place.
 void expect_recovered(SmallLibrary& shelf) {
-  ASSERT_THAT(load_materials(shelf.workspace, "managed"), Succeeds());
-  const model::Manifest manifest = shelf.manifest();
-  for (const auto& [key, rel] : manifest.trash) EXPECT_TRUE(fs::exists(shelf.trash_folder() / key)) << key;
-  for (const auto& [key, rel] : manifest.trash) {
+  auto shown = load_materials(shelf.workspace, "managed");
+  ASSERT_THAT(shown, Succeeds());
+  const TrashMap trash = shown->manifest.trash;
+  for (const auto& [key, rel] : trash) EXPECT_TRUE(fs::exists(shelf.trash_folder() / key)) << key;
+  ASSERT_THAT(recover_trash(shelf.root()), Succeeds());
+  EXPECT_EQ(shelf.manifest().trash, trash);
+  for (const auto& [key, rel] : trash) {
     ASSERT_THAT(restore_from_trash(shelf.workspace, "managed", key), Succeeds()) << key;
   }
   EXPECT_EQ(documents_in_tree(shelf), (std::vector<std::string>{"chapter", "notes"}));

@@ -163,13 +163,13 @@ TEST_F(PreviewTest, PagesAreWrittenAsCompactJson) {
 TEST_F(PreviewTest, KeysThatLeadNowhere) {
   trash_document("Gone.md", "gone");
   trash_document("Link.md", "link");
+  trash_document("Pipe", "");
+  // Changed after the last trash operation, which would have dropped their keys.
   fs::remove(trash_folder() / "Link.md");
   write_document("Outside.md", "outside");
   fs::create_symlink(at("Outside.md"), trash_folder() / "Link.md");
-  trash_document("Pipe", "");
   fs::remove(trash_folder() / "Pipe");
   ASSERT_EQ(::mkfifo((trash_folder() / "Pipe").c_str(), 0644), 0);
-  // Removed after the last trash operation, which would have dropped its key.
   fs::remove(trash_folder() / "Gone.md");
   // Lies in the trash folder, but the manifest does not list it.
   testing::write_bytes(trash_folder() / "Unlisted.md", "unlisted");

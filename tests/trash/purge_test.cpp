@@ -146,17 +146,12 @@ TEST_F(PurgeTest, WithoutAManifestFileTheTrashHasChanged) {
   const std::set<std::string> trash_before = all_entries(trash_folder());
   EXPECT_THAT(purge_trash(root(), Keys{"A.md"}, revision), FailsWith("TRASH_CHANGED"));
   EXPECT_EQ(all_entries(trash_folder()), trash_before);
-  // What lies in the trash folder is listed again, each under its own name.
-  EXPECT_EQ(manifest().trash, (TrashMap{{"A.md", "A.md"}, {"Book", "Book"}, {"C.md", "C.md"}}));
-}
-
-TEST_F(PurgeTest, AKeyWhoseEntryIsGoneIsDroppedBeforeThePurgeLooks) {
-  fs::remove(trash_folder() / "A.md");
-  EXPECT_THAT(purge_trash(root(), Keys{"A.md"}, current_revision(*this)), FailsWith("TRASH_CHANGED"));
-  const model::Manifest after = manifest();
-  EXPECT_FALSE(after.trash.contains("A.md"));
-  EXPECT_FALSE(after.trash_metadata.contains("A.md"));
-  EXPECT_EQ(testing::folder_names(trash_folder()), (Keys{"Book", "C.md"}));
+  EXPECT_FALSE(fs::exists(manifest_file()));
+  // The view lists what lies in the trash folder, each under its own name.
+  auto shown = load_materials(workspace, "managed");
+  ASSERT_THAT(shown, Succeeds());
+  EXPECT_EQ(shown->manifest.trash, (TrashMap{{"A.md", "A.md"}, {"Book", "Book"}, {"C.md", "C.md"}}));
+  EXPECT_EQ(shown->revision, std::nullopt);
 }
 
 TEST_F(PurgeTest, AFailedDeletionAfterTheSaveIsFinishedByTheNextTrashOperation) {
@@ -173,9 +168,12 @@ TEST_F(PurgeTest, AFailedDeletionAfterTheSaveIsFinishedByTheNextTrashOperation) 
   EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\.purge-[A-Za-z0-9]{6})"))) << names[0];
   EXPECT_EQ(testing::read_bytes(trash_folder() / names[0] / ".penwick-purge.json"), R"({"A.md":"A.md","Book":"Book"})");
 
-  ASSERT_THAT(load_materials(workspace, "managed"), Succeeds());
+  auto shown = load_materials(workspace, "managed");
+  ASSERT_THAT(shown, Succeeds());
+  EXPECT_EQ(shown->manifest.trash, (TrashMap{{"C.md", "Old/C.md"}}));
+  ASSERT_THAT(move_to_trash(workspace, item("Live.md")), Succeeds());
   expect_trash_agrees_with_manifest(*this);
-  EXPECT_EQ(testing::folder_names(trash_folder()), Keys{"C.md"});
+  EXPECT_EQ(testing::folder_names(trash_folder()), (Keys{"C.md", "Live.md"}));
 }
 
 TEST_F(PurgeTest, WhenASaveAndItsUndoFailTheNextTrashOperationPutsTheEntriesBack) {
@@ -238,13 +236,6 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
        }},
       {"purge_trash",
        [](SmallLibrary& shelf) { return purge_trash(shelf.root(), Keys{"C.md"}, current_revision(shelf)); }},
-      {"load_materials",
-       [](SmallLibrary& shelf) -> std::expected<void, std::string> {
-         auto materials = load_materials(shelf.workspace, "managed");
-         if (!materials) return std::unexpected(materials.error());
-         EXPECT_EQ(materials->manifest.trash, shelf.manifest().trash);
-         return {};
-       }},
   };
   for (const Crash crash : {Crash::while_staging, Crash::before_save, Crash::after_save, Crash::while_deleting}) {
     for (const auto& [name, operation] : operations) {
@@ -254,6 +245,16 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
       leave_crashed_purge(shelf, crash);
       const bool saved = crash == Crash::after_save || crash == Crash::while_deleting;
 
+      // The view shows the trash as finishing will leave it, and writes nothing.
+      const std::set<std::string> trash_before = SmallLibrary::all_entries(shelf.trash_folder());
+      const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
+      auto shown = load_materials(shelf.workspace, "managed");
+      ASSERT_THAT(shown, Succeeds());
+      EXPECT_EQ(shown->manifest.trash.contains("A.md"), !saved);
+      EXPECT_EQ(shown->manifest.trash.contains("Book"), !saved);
+      EXPECT_EQ(SmallLibrary::all_entries(shelf.trash_folder()), trash_before);
+      EXPECT_EQ(testing::read_bytes(shelf.manifest_file()), manifest_before);
+
       ASSERT_THAT(operation(shelf), Succeeds());
       expect_trash_agrees_with_manifest(shelf);
       const model::Manifest manifest = shelf.manifest();
@@ -261,6 +262,33 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
       EXPECT_EQ(manifest.trash.contains("Book"), !saved);
     }
   }
+}
+
+// The writer empties part of a trash whose folder changed outside the
+// program: C.md vanished, Loose.md lies there without a key. Killed at any
+// step, the purge is afterwards either undone or wholly done.
+TEST(PurgeKilled, AfterTheTrashFolderChangedItIsWhollyDoneOrUndone) {
+  testing::sweep_crashes([](testing::InjectedCrash& crash) {
+    SmallLibrary shelf;
+    trash_three(shelf);
+    fs::remove(shelf.trash_folder() / "C.md");
+    testing::write_bytes(shelf.trash_folder() / "Loose.md", "loose");
+    auto shown = load_materials(shelf.workspace, "managed");
+    ASSERT_THAT(shown, Succeeds());
+    ASSERT_EQ(shown->manifest.trash, (TrashMap{{"A.md", "A.md"}, {"Book", "Book"}, {"Loose.md", "Loose.md"}}));
+
+    crash([&] { (void)purge_trash(shelf.root(), Keys{"A.md", "Loose.md", "C.md"}, shown->revision.value()); });
+    ASSERT_THAT(recover_trash(shelf.root()), Succeeds());
+    const TrashMap trash = shelf.manifest().trash;
+    const bool undone = trash.contains("A.md");
+    EXPECT_EQ(trash.contains("Loose.md"), undone);
+    EXPECT_TRUE(trash.contains("Book"));
+    EXPECT_FALSE(trash.contains("C.md"));
+    Keys listed;
+    for (const auto& [key, rel] : trash) listed.push_back(key);
+    EXPECT_EQ(testing::folder_names(shelf.trash_folder()), listed);
+    if (undone) EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Loose.md"), "loose");
+  });
 }
 
 TEST(PurgeFailure, NoFailingStepLosesAListedEntryOrLeavesAPurgeHalfDone) {

@@ -1,5 +1,10 @@
 #include "trash/trash.hpp"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "errors/errors.hpp"
@@ -126,6 +131,42 @@ TEST_F(Trashing, RefusesWhatCannotBeResolvedAndALinkedTrashFolder) {
   EXPECT_THAT(move_to_trash(workspace, item("Chapter.md")), FailsWith("INVALID_PATH"));
   EXPECT_EQ(testing::read_bytes(at("Chapter.md")), "x");
   EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+// The tree hides FIFOs, devices and sockets: the trash neither takes them
+// nor shows them, wherever they come from.
+TEST_F(Trashing, OnlyDocumentsAndFoldersGoIntoTheTrashOrAreShownThere) {
+  fs::create_directories(library_folder());
+  ASSERT_EQ(::mkfifo(at("Pipe.md").c_str(), 0644), 0);
+  const int unix_socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(unix_socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = at("Socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(unix_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string manifest_before = testing::read_bytes(manifest_file());
+  for (std::string_view rel : {"Pipe.md", "Socket"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_THAT(move_to_trash(workspace, item(rel)), FailsWith("INVALID_PATH"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(at(rel))));
+  }
+  ::close(unix_socket);
+  EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_before);
+  EXPECT_FALSE(fs::exists(trash_folder()));
+
+  // One listed key's entry became a FIFO, another FIFO lies there unlisted.
+  write_document("Kept.md", "kept");
+  write_document("Swapped.md", "swapped");
+  ASSERT_THAT(move_to_trash(workspace, item("Kept.md")), Succeeds());
+  ASSERT_THAT(move_to_trash(workspace, item("Swapped.md")), Succeeds());
+  fs::remove(trash_folder() / "Swapped.md");
+  ASSERT_EQ(::mkfifo((trash_folder() / "Swapped.md").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((trash_folder() / "Loose").c_str(), 0644), 0);
+  auto shown = load_materials(workspace, "managed");
+  ASSERT_THAT(shown, Succeeds());
+  EXPECT_EQ(shown->manifest.trash, (TrashMap{{"Kept.md", "Kept.md"}}));
 }
 
 // A folder "Book" with a sub-folder, a sibling whose name only begins with
