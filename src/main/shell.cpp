@@ -207,19 +207,16 @@ void Shell::request_close() {
   if (!window_->emit("window:close-requested", "null")) window_->destroy();
 }
 
-// An exit request asks the page to quit; a second one while the page has not
-// answered ends the process at once (saves are atomic, so at most the typing
-// of the last moments is lost).
+// Every exit request asks the page to quit, which saves first; a request
+// right after another ends the process at once (saves are atomic, so at
+// most the typing of the last moments is lost).
 void Shell::on_exit_signal() {
-  if (!window_ || !window_->exists() || quit_pending_) {
+  const bool repeated = exit_requests_.ends_at_once(ExitRequests::Clock::now());
+  if (!window_ || !window_->exists() || repeated) {
     platform::gui::quit_main_loop(0);
     return;
   }
-  if (window_->emit("writer-quit", "null")) {
-    quit_pending_ = true;
-  } else {
-    window_->destroy();
-  }
+  if (!window_->emit("writer-quit", "null")) window_->destroy();
 }
 
 int Shell::run(const StartOptions& options) {

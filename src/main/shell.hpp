@@ -16,6 +16,7 @@
 #include "ipc/writer.hpp"
 #include "word_preview/preview.hpp"
 #include "main/configuration.hpp"
+#include "main/exit_requests.hpp"
 #include "main/main_thread.hpp"
 #include "main/native_dialogs.hpp"
 #include "main/startup.hpp"
@@ -67,7 +68,7 @@ class Shell final : public menus::WindowHost {
   NativeDialogs dialogs_;
   std::unique_ptr<platform::gui::WebWindow> window_;
   std::unique_ptr<platform::gui::InstalledMenu> menu_;
-  bool quit_pending_ = false;
+  ExitRequests exit_requests_;
   // Last: destroyed first, so no command still runs on what it points at.
   ipc::BlockingPool pool_;
   ipc::App app_;
