@@ -52,7 +52,8 @@ class Shell final : public menus::WindowHost {
  private:
   void serve(platform::gui::SchemeRequest request, platform::gui::SchemeResponder respond);
   void serve_command(const std::string& name, std::string payload, platform::gui::SchemeResponder respond);
-  void serve_window_operation(const std::string& operation, platform::gui::SchemeResponder respond);
+  void serve_window_operation(const std::string& operation, std::string_view arguments,
+                              platform::gui::SchemeResponder respond);
   [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
   void request_close();
   void on_exit_signal();
