@@ -12,6 +12,7 @@
 #include "bench_support.hpp"
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "tree_open.hpp"
 
 namespace {
 
@@ -55,21 +56,6 @@ constexpr std::string_view instrument = R"(
   return null;
 )";
 
-constexpr std::string_view open_and_time = R"(
-  const started = performance.now();
-  document.querySelector('[data-tree-rel="' + NAME + '"]').click();
-  await new Promise(resolve => {
-    const check = () => {
-      const content = document.querySelector('.cm-content');
-      if (content && content.textContent.startsWith(FIRST) && document.querySelector('.cm-cursor')) resolve();
-      else requestAnimationFrame(check);
-    };
-    check();
-  });
-  await new Promise(requestAnimationFrame);
-  return performance.now() - started;
-)";
-
 constexpr std::string_view summary = R"(
   const sorted = values => values.slice().sort((a, b) => a - b);
   const at = (values, q) => values.length ? sorted(values)[Math.min(values.length - 1, Math.floor(q * values.length))] : 0;
@@ -80,10 +66,7 @@ constexpr std::string_view summary = R"(
 )";
 
 void measure(AppRun& app, const std::string& name, const std::string& first_line, const char* label) {
-  std::string open = std::string(open_and_time);
-  open.replace(open.find("NAME"), 4, "'" + name + "'");
-  open.replace(open.find("FIRST"), 5, "'" + first_line + "'");
-  const std::string opened = app.eval(open);
+  const double opened = penwick::bench::open_by_tree(app, name, first_line).to_caret;
   app.eval(instrument);
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
   static_cast<void>(run_command("xdotool type --delay 60 '" + std::string(300, 'a') + "'"));
@@ -92,7 +75,7 @@ void measure(AppRun& app, const std::string& name, const std::string& first_line
   const auto& f = figures.items();
   std::printf("%-34s open %7.1f ms | keys %3.0f: median %5.1f ms, p95 %5.1f ms, max %6.1f ms | "
               "%2.0f keys within 250 ms of one of %2.0f saves: p95 %5.1f ms\n",
-              label, std::stod(opened), f[0].number(), f[1].number(), f[2].number(), f[3].number(), f[4].number(),
+              label, opened, f[0].number(), f[1].number(), f[2].number(), f[3].number(), f[4].number(),
               f[6].number(), f[5].number());
 }
 

@@ -56,6 +56,22 @@ bool is_bridge_call(const SchemeRequest& request) {
   return request.method == "POST" && marker != nullptr && *marker == "1";
 }
 
+// The page tells its waits for settled input apart by a number, which comes
+// back as the released key: the private-use character that many places past
+// the start of plane 15.
+constexpr char32_t input_marker_base = 0xF0000;
+constexpr std::uint64_t input_marks = 0xFFFE;
+
+std::expected<char32_t, std::string> input_mark(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const json::Value* mark = json::find_member(*parsed, "mark");
+  if (mark == nullptr || !mark->is(json::Kind::unsigned_integer) || mark->unsigned_integer() >= input_marks) {
+    return std::unexpected("settle_input needs a mark below 65534");
+  }
+  return static_cast<char32_t>(mark->unsigned_integer());
+}
+
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
   auto parsed = json::parse_json(payload);
   if (!parsed) return ipc::error_reply(std::move(parsed.error()));
@@ -88,7 +104,7 @@ void Shell::serve(SchemeRequest request, SchemeResponder respond) {
   if (to_commands) {
     serve_command(request.path.substr(command_prefix.size()), std::move(request.body), std::move(respond));
   } else {
-    serve_window_operation(request.path.substr(window_prefix.size()), std::move(respond));
+    serve_window_operation(request.path.substr(window_prefix.size()), request.body, std::move(respond));
   }
 }
 
@@ -108,14 +124,22 @@ void Shell::serve_command(const std::string& name, std::string payload, SchemeRe
   });
 }
 
-void Shell::serve_window_operation(const std::string& operation, SchemeResponder respond) {
+void Shell::serve_window_operation(const std::string& operation, std::string_view arguments,
+                                   SchemeResponder respond) {
   const auto& allowed = context_.window_operations;
   if (std::ranges::find(allowed, operation) == allowed.end() || !window_) {
     respond(reply_response(ipc::error_reply("operation not allowed: " + operation)));
     return;
   }
   std::string result = "null";
-  if (operation == "is_maximized") {
+  if (operation == "settle_input") {
+    const auto mark = input_mark(arguments);
+    if (!mark) {
+      respond(reply_response(ipc::error_reply(mark.error())));
+      return;
+    }
+    result = window_->send_key_marker(input_marker_base + *mark) ? "true" : "false";
+  } else if (operation == "is_maximized") {
     result = window_->is_maximized() ? "true" : "false";
   } else if (operation == "is_fullscreen") {
     result = window_->is_fullscreen() ? "true" : "false";
@@ -207,19 +231,16 @@ void Shell::request_close() {
   if (!window_->emit("window:close-requested", "null")) window_->destroy();
 }
 
-// An exit request asks the page to quit; a second one while the page has not
-// answered ends the process at once (saves are atomic, so at most the typing
-// of the last moments is lost).
+// Every exit request asks the page to quit, which saves first; a request
+// right after another ends the process at once (saves are atomic, so at
+// most the typing of the last moments is lost).
 void Shell::on_exit_signal() {
-  if (!window_ || !window_->exists() || quit_pending_) {
+  const bool repeated = exit_requests_.ends_at_once(ExitRequests::Clock::now());
+  if (!window_ || !window_->exists() || repeated) {
     platform::gui::quit_main_loop(0);
     return;
   }
-  if (window_->emit("writer-quit", "null")) {
-    quit_pending_ = true;
-  } else {
-    window_->destroy();
-  }
+  if (!window_->emit("writer-quit", "null")) window_->destroy();
 }
 
 int Shell::run(const StartOptions& options) {

@@ -16,6 +16,7 @@
 #include "ipc/writer.hpp"
 #include "word_preview/preview.hpp"
 #include "main/configuration.hpp"
+#include "main/exit_requests.hpp"
 #include "main/main_thread.hpp"
 #include "main/native_dialogs.hpp"
 #include "main/startup.hpp"
@@ -51,7 +52,8 @@ class Shell final : public menus::WindowHost {
  private:
   void serve(platform::gui::SchemeRequest request, platform::gui::SchemeResponder respond);
   void serve_command(const std::string& name, std::string payload, platform::gui::SchemeResponder respond);
-  void serve_window_operation(const std::string& operation, platform::gui::SchemeResponder respond);
+  void serve_window_operation(const std::string& operation, std::string_view arguments,
+                              platform::gui::SchemeResponder respond);
   [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
   void request_close();
   void on_exit_signal();
@@ -67,7 +69,7 @@ class Shell final : public menus::WindowHost {
   NativeDialogs dialogs_;
   std::unique_ptr<platform::gui::WebWindow> window_;
   std::unique_ptr<platform::gui::InstalledMenu> menu_;
-  bool quit_pending_ = false;
+  ExitRequests exit_requests_;
   // Last: destroyed first, so no command still runs on what it points at.
   ipc::BlockingPool pool_;
   ipc::App app_;

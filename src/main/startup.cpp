@@ -149,11 +149,13 @@ std::string current_exception_text() {
   return {};
 }
 
+// May run on any thread while others still work: `_Exit` ends the process
+// without running destructors that those threads may be using.
 void on_terminate() {
   const std::string report = panic_report("an uncaught exception", current_exception_text());
   startup_phase().show_panic_once(report, startup_failure);
   std::cerr << report << '\n';
-  std::abort();
+  std::_Exit(101);
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ using VersionQuery = std::function<std::expected<std::string, std::string>()>;
 // counts as 0; anything else is not usable.
 [[nodiscard]] bool webkit_version_ok(std::string_view version);
 
-// Installs the start-up panic hook and writes the first log lines; false
-// (after the log lines and the box) when the runtime is not usable.
+// Installs the start-up panic hook (an uncaught exception on any thread ends
+// the process with exit code 101, after the fatal box during the start-up
+// phase) and writes the first log lines; false (after the log lines and the
+// box) when the runtime is not usable.
 [[nodiscard]] bool check_runtime(const VersionQuery& query);
 
 // The probe mode: nothing logged, nothing shown.

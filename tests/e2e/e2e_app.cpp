@@ -1,14 +1,16 @@
 // The application as the end-to-end tests run it: the product's start with
-// one addition, a control socket (path in PENWICK_TEST_SOCKET) through which
-// the test driver runs script in the page. The product program has no such
-// door. Frames on the socket are "<length>\n<bytes>"; a request is the body
-// of an async function, an answer "+" and the JSON of its result or "-" and
-// the error's text.
+// two additions, a control socket (path in PENWICK_TEST_SOCKET) through which
+// the test driver runs script in the page, and with PENWICK_TEST_FAIL_AT_START
+// an uncaught exception once the window exists. The product program has no
+// such doors. Frames on the socket are "<length>\n<bytes>"; a request is the
+// body of an async function, an answer "+" and the JSON of its result or "-"
+// and the error's text.
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "main/shell.hpp"
@@ -90,7 +92,11 @@ void open_control_socket(WebWindow& window) {
 
 int main(int argc, char** argv) {
   penwick::main::StartOptions options;
-  options.on_window_created = open_control_socket;
+  options.on_window_created = [](WebWindow& window) {
+    open_control_socket(window);
+    // A failure nobody catches while the program is still starting.
+    if (std::getenv("PENWICK_TEST_FAIL_AT_START") != nullptr) throw std::runtime_error("failed on purpose");
+  };
   options.console_to_stdout = true;
   if (const char* version = std::getenv("PENWICK_TEST_RUNTIME_VERSION")) {
     options.version_query = [text = std::string(version)] { return std::expected<std::string, std::string>(text); };

@@ -1,8 +1,11 @@
 // The page's main road in the real window: the welcome letter opens, typing
-// is saved by itself, a quit flushes what is pending, and a change made on
-// disk by another program is never overwritten.
+// is saved by itself, a quit flushes what is pending, a quit whose save fails
+// keeps the window through later exit requests, and a change made on disk by
+// another program is never overwritten.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <thread>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -37,6 +40,43 @@ TEST(Editor, TypingIsSavedByItselfAndAQuitFlushesWhatIsPending) {
     EXPECT_EQ(app.wait_exit(), 0);
   }
   EXPECT_TRUE(file_contains(letter, "Again. Pending."));
+}
+
+TEST(Editor, ExitRequestsAfterAFailedQuitAskAgainUnlessTheyFollowClosely) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path letter = profile.library() / welcome_letter;
+  AppRun app(profile);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.length > 0"));
+  EXPECT_TRUE(eventually([&] { return fs::exists(letter); }));
+  const std::string stored = read_bytes(letter);
+  app.eval(R"(window.quits = 0;
+              const emit = window.__penwickEmit;
+              Object.defineProperty(window, '__penwickEmit', {configurable: true, value: (name, payload) => {
+                if (name === 'writer-quit') ++window.quits;
+                emit(name, payload);
+              }});
+              return null;)");
+
+  fs::permissions(letter, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  type_at_end(app, "Kept in the window.");
+  const std::string typed_shown = "document.querySelector('.cm-content').textContent.includes('Kept in the window.')";
+  EXPECT_TRUE(app.page_eventually(typed_shown));
+  const auto first = std::chrono::steady_clock::now();
+  app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.quits === 1 && document.querySelector('.error-banner') !== null"));
+
+  // The gap between the two requests is what is tried here: four seconds.
+  std::this_thread::sleep_until(first + 4s);
+  app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.quits === 2"));
+  EXPECT_TRUE(app.page_eventually(typed_shown));
+  EXPECT_EQ(read_bytes(letter), stored);
+  screenshot("editor-quit-refused");
+
+  // A request right after that one is the escape from a page that no longer answers.
+  app.send_signal(SIGTERM);
+  EXPECT_EQ(app.wait_exit(), 0);
 }
 
 TEST(Editor, AChangeOnDiskIsNeverOverwritten) {

@@ -74,6 +74,12 @@ void in_window(AppRun& app, const std::string& actions) {
 
 void press_keys(AppRun& app, const std::string& names) { in_window(app, "key --clearmodifiers " + names); }
 
+// `type` takes every argument after it as text: `then` needs a call of its own.
+void type_then(AppRun& app, const std::string& text, const std::string& then) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 5 '" + text +
+                                "' && xdotool " + then));
+}
+
 Point point_in(AppRun& app, const std::string& selector, double share) {
   std::string quoted;
   json::append_quoted(quoted, selector);

@@ -101,6 +101,9 @@ void type_at_end(AppRun& app, const std::string& text);
 void in_window(AppRun& app, const std::string& actions);
 // Presses keys, given by xdotool's names ("ctrl+z Return").
 void press_keys(AppRun& app, const std::string& names);
+// Types `text` into the window quickly and runs xdotool `then` right after,
+// with no pause, so the last keys are still on their way to the page.
+void type_then(AppRun& app, const std::string& text, const std::string& then);
 // A point of the first element matching `selector`, in window coordinates
 // (the page fills the window): the middle across, `share` of its height down.
 struct Point {

@@ -1,6 +1,6 @@
 // The shell in the real window: start-up and its log, the window, the page's
 // security policy and files, the command bridge, local storage across a
-// restart, the quit handshake and the probe mode.
+// restart, the quit handshake, a start that fails and the probe mode.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -123,6 +123,15 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
             new TextDecoder().decode(new Uint8Array(bytes.slice(64))), missing.error, bare.status];)");
   const std::string revision = run_command("b3sum --no-names '" + (profile.library() / "a.md").string() + "'");
   EXPECT_EQ(results, "[\"a.md\",\"" + revision + "\",\"第一章\\r\\n正文\",\"Command save_documents not found\",403]");
+  // The input is settled for a mark of the page's; a mark out of range is refused.
+  EXPECT_EQ(app.eval(R"(
+    const settle = async mark => {
+      const answer = await fetch('/__window/settle_input', {method: 'POST', headers: {'X-Penwick-IPC': '1'},
+                                                             body: JSON.stringify({mark})});
+      return [answer.headers.get('X-Penwick-Reply'), await answer.text()];
+    };
+    return [await settle(3), await settle(65534)];)"),
+            R"([["json","true"],["error","settle_input needs a mark below 65534"]])");
   screenshot("shell-start");
 
   // An exit request asks the page to quit; while the page holds on, the
@@ -172,6 +181,33 @@ TEST(Shell, LocalStorageSurvivesARestart) {
   }
   AppRun second(profile);
   EXPECT_EQ(second.eval("return localStorage.getItem('penwick11.test');"), "\"kept\"");
+}
+
+TEST(Shell, AnUncaughtExceptionWhileStartingShowsTheBoxOnceAndEndsWith101) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  AppRun app(profile, {}, false, {"PENWICK_TEST_FAIL_AT_START=1"});
+  const auto dialogs = [&] {
+    std::vector<std::string> found;
+    std::istringstream windows(
+        run_command("xdotool search --onlyvisible --pid " + std::to_string(app.pid()) + " 2>/dev/null"));
+    for (std::string window; std::getline(windows, window);) {
+      if (run_command("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("DIALOG") != std::string::npos) {
+        found.push_back(window);
+      }
+    }
+    return found;
+  };
+  EXPECT_TRUE(eventually([&] { return !dialogs().empty(); })) << "no box showed";
+  const auto shown = dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  screenshot("shell-start-failed");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + shown[0] + " key Return"));
+  EXPECT_EQ(app.wait_exit(), 101);
+
+  const std::string report = "panicked at an uncaught exception:\nfailed on purpose";
+  EXPECT_NE(read_text(app.output_file()).find(report), std::string::npos) << read_text(app.output_file());
+  EXPECT_NE(read_text(profile.startup_log()).find(report), std::string::npos) << read_text(profile.startup_log());
 }
 
 TEST(Shell, ProbeAnswersByExitCodeAndLogsNothing) {

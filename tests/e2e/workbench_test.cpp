@@ -1,7 +1,8 @@
 // The workbench in the real window: the caption bar moves, maximizes and
 // leaves full screen with the window and pops up the native menus; the menu
-// ids and shortcuts act on the library; the column widths persist; quitting
-// saves the open text first.
+// ids and shortcuts act on the library; keys typed right before a switch land
+// where they were typed; the column widths persist; quitting saves the open
+// text first.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -126,6 +127,57 @@ TEST(Workbench, NewFolderBesideTheLibraryThenQuitWithUnsavedText) {
   press_keys(app, "ctrl+q");
   EXPECT_EQ(app.wait_exit(), 0);
   EXPECT_TRUE(file_contains(letter, "Quit now.")) << read_bytes(letter);
+}
+
+// Keys sent right before a switch land where they were typed: xdotool types
+// and presses Ctrl+Z or Ctrl+N, or clicks DOCX, with no pause between, so the
+// last keys are still on their way to the page when the switch reaches it.
+TEST(Workbench, KeysTypedRightBeforeASwitchLandWhereTheyWereTyped) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path letter = profile.library() / welcome_letter;
+  const fs::path untitled = profile.library() / "无标题文稿.md";
+  AppRun app(profile);
+  wait_for_letter(app);
+  const std::string shown = "document.querySelector('.cm-content').textContent";
+
+  // Typing, then Ctrl+Z: the undo takes back every key, the last one included.
+  const std::string before = app.eval("return " + shown + ";");
+  app.eval(R"(window.keysSeen = [];
+              document.addEventListener('keydown', event => window.keysSeen.push(event.key), true);
+              document.querySelector('.cm-content').focus();
+              return null;)");
+  press_keys(app, "ctrl+End");
+  type_then(app, "Undone", "key ctrl+z");
+  EXPECT_TRUE(app.page_eventually("window.keysSeen.includes('e') && " + shown + " === " + before))
+      << app.eval("return " + shown + ".slice(-20);");
+
+  // Typing, then Ctrl+N: the letter keeps every key, the new document starts empty.
+  type_then(app, "RaceA tailA", "key ctrl+n");
+  EXPECT_TRUE(app.page_eventually(shown + " === ''"));
+  EXPECT_TRUE(eventually([&] { return file_contains(letter, "RaceA tailA"); })) << read_bytes(letter);
+  EXPECT_EQ(read_bytes(untitled), "");
+
+  // Typing, then a click on DOCX: the keys reach the text before the preview takes its place.
+  const Point docx = point_in(app, "[data-format=word]");
+  const std::string click_docx =
+      "mousemove --window " + app.window_id() + " " + std::to_string(docx.x) + " " + std::to_string(docx.y) + " click 1";
+  type_then(app, "S1ABCDEF", click_docx);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.word-preview')?.dataset.ready === 'true' && "
+                                  "document.querySelector('.word-preview').textContent.includes('S1ABCDEF')"));
+  EXPECT_TRUE(eventually([&] { return file_contains(untitled, "S1ABCDEF"); })) << read_bytes(untitled);
+  screenshot("workbench-keys-before-docx");
+
+  // Back to the text; typing, DOCX, then the close button: saved before the window goes.
+  click_on(app, "[data-format=edit]");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
+  const Point close = point_in(app, ".win-caption-close");
+  type_then(app, "S2XYZ", click_docx + " mousemove --window " + app.window_id() + " " + std::to_string(close.x) + " " +
+                               std::to_string(close.y) + " click 1");
+  EXPECT_EQ(app.wait_exit(), 0);
+  EXPECT_TRUE(file_contains(untitled, "S2XYZ")) << read_bytes(untitled);
+  EXPECT_TRUE(file_contains(untitled, "S1ABCDEF")) << read_bytes(untitled);
+  EXPECT_EQ(read_bytes(letter).find("S1"), std::string::npos);
 }
 
 TEST(Workbench, ReloadFromDiskColumnWidthsAndTheCloseButton) {

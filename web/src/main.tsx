@@ -14,11 +14,11 @@ import "./look/materials.css";
 import "./look/chapters.css";
 import "./look/atlas.css";
 import { install_bridge } from "./shell/bridge";
-import { track_input } from "./shell/input_quiet";
+import { install_input_markers } from "./shell/input_settle";
 import { Workbench } from "./workbench/Workbench";
 
+install_input_markers(window);
 install_bridge(window);
-track_input(document);
 clean_old_keys();
 const root = document.getElementById("root");
 if (root) createRoot(root).render(<Workbench />);

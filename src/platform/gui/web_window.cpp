@@ -519,6 +519,26 @@ void WebWindow::run_editing_command(Editing command) {
   webkit_web_view_execute_editing_command(native_->view, name);
 }
 
+// Sent to the view itself rather than through the window, so that no
+// accelerator can take it; it passes the view's input method like a typed
+// key, which keeps it behind keys the input method still holds. A release
+// inserts no text and input methods let it through.
+bool WebWindow::send_key_marker(char32_t key) {
+  if (!page_alive()) return false;
+  GtkWidget* view = GTK_WIDGET(native_->view);
+  GdkWindow* target = gtk_widget_get_window(view);
+  if (target == nullptr) return false;
+  GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
+  marker->key.window = GDK_WINDOW(g_object_ref(target));
+  marker->key.send_event = TRUE;
+  marker->key.time = GDK_CURRENT_TIME;
+  marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(key));
+  gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+  gtk_widget_event(view, marker);
+  gdk_event_free(marker);
+  return true;
+}
+
 int WebWindow::scale_factor() const { return exists() ? gtk_widget_get_scale_factor(native_->window) : 1; }
 
 namespace {

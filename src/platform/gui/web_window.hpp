@@ -99,6 +99,12 @@ class WebWindow {
   // Cut, copy, paste, select all and paste as plain text in the focused field.
   enum class Editing { cut, copy, paste, paste_plain, select_all };
   void run_editing_command(Editing command);
+  // Hands the page a key release of the character `key` behind every key
+  // event the window has already passed on to it. The page receives key
+  // events one at a time, while clicks and accelerators overtake them: once
+  // the page sees this release, every key the window received before the
+  // call has reached the page. False when there is no page to receive it.
+  bool send_key_marker(char32_t key);
   // The window's scale factor (device pixels per logical pixel).
   [[nodiscard]] int scale_factor() const;
 

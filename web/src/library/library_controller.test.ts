@@ -12,6 +12,7 @@ const CHAPTER: Item = { root: "managed", rel: "卷一/第一章.md" };
 const VOLUME: Item = { root: "managed", rel: "卷一" };
 
 const tree = library_tree;
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 const LIBRARY = tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md");
 const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => outcome_of(selection, t);
 
@@ -113,13 +114,31 @@ describe("the queue", () => {
     });
     const third = controller.queue(async () => void order.push("third"));
     const rethrown = controller.queue(async () => Promise.reject(new Error("INVALID_NAME")), true);
-    await Promise.resolve();
+    await tick();
     expect(order).toEqual([]);
     release();
     await third;
     expect(order).toEqual(["first", "second", "third"]);
     await expect(rethrown).rejects.toThrow("INVALID_NAME");
     expect(controller.error).toBe("INVALID_NAME");
+  });
+
+  it("waits for the keys sent before each operation, once for what a step after the input queues at once", async () => {
+    const h = harness();
+    const order: string[] = [];
+    h.input.held = true;
+    void h.controller.queue(async () => void order.push("queued"));
+    void h.controller.after_input(() => {
+      order.push("step");
+      void h.controller.queue(async () => void order.push("queued by the step"));
+    });
+    await tick();
+    expect([order, h.input.asked]).toEqual([[], 2]);
+    h.input.held = false;
+    for (const go of h.input.waiting.splice(0)) go();
+    await tick();
+    await h.controller.queue(async () => undefined);
+    expect([order, h.input.asked]).toEqual([["step", "queued", "queued by the step"], 3]);
   });
 });
 

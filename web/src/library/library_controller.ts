@@ -56,8 +56,8 @@ export interface ControllerDeps {
   create_editor: (options: EditorOptions) => EditorSession;
   hit_test: (x: number, y: number) => TreeHit | null;
   pixel_ratio: () => number;
-  /** Resolves once keys typed before a quit have reached the editor. */
-  input_quiet: () => Promise<void>;
+  /** Resolves once the keys the window received before the call have reached the page. */
+  settle_input: () => Promise<void>;
 }
 
 export interface OpenOptions {
@@ -98,6 +98,8 @@ export class LibraryController {
   version = 0;
 
   private tail: Promise<void> = Promise.resolve();
+  /** A step of `after_input` runs: what it queues shares its settled input. */
+  private inputSettled = false;
   private mounted = true;
   private readonly listeners = new Set<() => void>();
   private readonly unlisteners: (() => void)[] = [];
@@ -143,15 +145,39 @@ export class LibraryController {
     return this.en ? "Manuscript" : "小说正文";
   }
 
-  /** Runs `op` after every operation queued before it; a failure becomes the error text. */
+  /**
+   * Runs `op` after every operation queued before it; a failure becomes the
+   * error text. Keys sent before the call (a click or a menu command can
+   * overtake them) reach the page first, so they land in the document and
+   * mode they were typed in rather than in what `op` opens, and its flushes
+   * save them.
+   */
   queue<T>(op: () => Promise<T>, rethrow = false): Promise<T | void> {
-    const run = this.tail.then(op);
+    const input = this.inputSettled ? undefined : this.deps.settle_input();
+    const run = this.tail.then(() => input).then(op);
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
     );
     return rethrow ? run : this.tail;
   }
+
+  /** Resolves once the keys the window received before the call have reached the page. */
+  settle_input = (): Promise<void> => this.deps.settle_input();
+
+  /**
+   * Runs `step` once the keys sent before the call have reached the page;
+   * what `step` queues at once needs no wait of its own.
+   */
+  after_input = async (step: () => void): Promise<void> => {
+    await this.deps.settle_input();
+    this.inputSettled = true;
+    try {
+      step();
+    } finally {
+      this.inputSettled = false;
+    }
+  };
 
   setDirectory = (item: Item, expand = true): void => {
     this.dir = item;
@@ -344,7 +370,6 @@ export class LibraryController {
   /** Flush, freeze, flush again, keep the caret, then close the window; a failure leaves it open and editable. */
   quit = (): Promise<void> =>
     this.queue(async () => {
-      await this.deps.input_quiet();
       const editor = this.session;
       if (editor) {
         await editor.flush();

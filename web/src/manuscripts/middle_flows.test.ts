@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Item } from "../client/records";
 import { item_key } from "../client/items";
+import { settled } from "../testing/controller_fixture";
 import { type RootFixture, started } from "../testing/root_fixture";
 
 const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
@@ -14,8 +15,10 @@ describe("list or details", () => {
     h.root.show_segment(true);
     expect([shows(h), h.root.state.prefs.details]).toEqual(["details", true]);
     h.root.choose(VOLUME, true);
+    await settled(h.controller);
     expect(shows(h)).toBe("list");
     h.root.choose(LETTER, false);
+    await settled(h.controller);
     expect(shows(h)).toBe("details");
     h.root.choose_scope(VOLUME);
     expect([shows(h), h.controller.dir, h.controller.opened.has(item_key(VOLUME))]).toEqual(["list", VOLUME, true]);
@@ -37,8 +40,10 @@ describe("details actions", () => {
   it("open only the views that have landed", async () => {
     const h = await started();
     for (const action of ["history", "atlas", "chapter", "format", "manage", "split"] as const) h.root.open_detail_action(action);
+    await settled(h.controller);
     expect([h.root.state.page, h.root.state.inspector]).toEqual([null, false]);
     h.root.open_detail_action("export");
+    await settled(h.controller);
     expect(h.root.state.exportDialog).toEqual({ document: LETTER, folder: { root: "managed", rel: "" } });
   });
 
@@ -52,6 +57,7 @@ describe("details actions", () => {
     for (const view of ["atlas", "manage", "inspector", "notes"] as const) h.views.add(view);
     h.root.open_page("notes");
     h.root.open_detail_action(action);
+    await settled(h.controller);
     const { page, atlasStart, inspector, materials } = h.root.state;
     expect({ page, atlasStart, inspector, materials }).toEqual({ ...expected, materials: null });
   });
@@ -62,6 +68,7 @@ describe("heading jump", () => {
     const h = await started();
     h.views.add("notes");
     h.root.open_page("notes");
+    await settled(h.controller);
     h.root.jump_to_heading(42);
     expect(h.root.state.materials).toBeNull();
     expect(editor(h).log).not.toContainEqual(["jump", 42]);

@@ -48,13 +48,13 @@ describe("the outline page in the root", () => {
     await act(async () => button("移除节点").click());
     await act(async () => button("确认移除").click());
     let ran = false;
-    h.root.navigate(() => (ran = true));
+    await act(async () => h.root.navigate(() => (ran = true)));
     expect(ran).toBe(false);
     await act(async () => h.root.run_import("md"));
     await flush_effects();
     expect(h.root.state.page).toBeNull();
     expect(h.root.leaveGuard).toBeNull();
-    h.root.navigate(() => (ran = true));
+    await act(async () => h.root.navigate(() => (ran = true)));
     expect(ran).toBe(true);
   });
 

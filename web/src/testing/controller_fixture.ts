@@ -31,8 +31,8 @@ export interface ControllerFixture {
   events: Map<string, (payload: unknown) => void>;
   focus: () => void;
   hit: { value: TreeHit | null; seen: number[][] };
-  /** While `held`, the page's input is not quiet yet: waiters queue until the test resolves them. */
-  input: { held: boolean; waiting: (() => void)[] };
+  /** While `held`, keys are still on their way to the page: waits for them queue until the test resolves them. */
+  input: { held: boolean; waiting: (() => void)[]; asked: number };
 }
 
 /** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
@@ -41,7 +41,7 @@ export function controller_fixture(commands: FakeCommands, store = new MemorySto
   const events = new Map<string, (payload: unknown) => void>();
   let focus = () => undefined as void;
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
-  const input = { held: false, waiting: [] as (() => void)[] };
+  const input = { held: false, waiting: [] as (() => void)[], asked: 0 };
   const controller = new LibraryController({
     call: commands.call,
     store,
@@ -63,11 +63,17 @@ export function controller_fixture(commands: FakeCommands, store = new MemorySto
       return hit.value;
     },
     pixel_ratio: () => 2,
-    input_quiet: () => (input.held ? new Promise<void>((resolve) => input.waiting.push(resolve)) : Promise.resolve()),
+    settle_input: () => {
+      input.asked++;
+      return input.held ? new Promise<void>((resolve) => input.waiting.push(resolve)) : Promise.resolve();
+    },
   });
   controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
   return { controller, commands, editors, store, events, focus: () => focus(), hit, input };
 }
 
-/** Waits until every operation queued so far has ended. */
-export const settled = (controller: LibraryController) => controller.queue(async () => undefined);
+/** Waits until the steps waiting for the page's input have run and every operation queued so far has ended. */
+export async function settled(controller: LibraryController): Promise<void> {
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  await controller.queue(async () => undefined);
+}

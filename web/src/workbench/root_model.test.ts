@@ -52,12 +52,15 @@ describe("menu ids", () => {
   it("opens only the pages whose views exist", async () => {
     const h = await started();
     handle_menu(h.root, "settings");
+    await tick();
     expect(h.root.state.page).toBeNull();
     h.views.add("settings").add("trash");
     handle_menu(h.root, "trash");
+    await tick();
     expect([h.root.state.page, h.root.state.materials]).toEqual([null, "trash"]);
     h.root.open_name_dialog({ kind: "rename", at: LETTER, text: "x" });
     handle_menu(h.root, "settings");
+    await tick();
     expect([h.root.state.page, h.root.state.materials, h.root.state.nameDialog]).toEqual(["settings", null, null]);
     expect(h.root.derived.writingView).toBe(false);
   });
@@ -211,6 +214,7 @@ describe("keys and undo", () => {
     if (in_field) h.page_log.push(["field focused"]);
     const before = editor(h).log.length;
     handle_menu(h.root, "undo");
+    await tick();
     expect(editor(h).log.slice(before)).toEqual(editor_steps);
     expect(h.page_log.filter(([entry]) => entry === "field")).toEqual(field_steps);
   });
@@ -278,12 +282,14 @@ describe("navigation", () => {
     const held: (() => void)[] = [];
     h.root.leaveGuard = (step) => held.push(step);
     h.root.open_page("atlas");
+    await tick();
     expect(h.root.state.page).toBeNull();
     held[0]();
     expect([h.root.state.page, h.root.state.atlasStart]).toEqual(["atlas", "outline"]);
     h.root.leaveGuard = null;
     h.root.close_page();
     h.root.choose(VOLUME, true);
+    await tick();
     const before = editor(h).log.length;
     h.run_frames();
     expect(editor(h).log.slice(before)).toEqual([]);

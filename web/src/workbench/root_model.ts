@@ -200,12 +200,18 @@ export class RootModel {
     this.deps.page.next_frame(() => this.controller.session?.jump(from));
   };
 
-  /** Runs a navigation step now, or when the registered leave guard lets it. */
+  /**
+   * Runs a navigation step once the keys sent before it have reached the
+   * page (a page that takes the editor's place would leave them nowhere),
+   * then or when the registered leave guard lets it.
+   */
   navigate = (step: () => void): void => {
     this.navigation++;
-    const guard = this.leaveGuard;
-    if (guard) guard(step);
-    else step();
+    void this.controller.after_input(() => {
+      const guard = this.leaveGuard;
+      if (guard) guard(step);
+      else step();
+    });
   };
 
   open_page = (kind: PageKind | MaterialsKind, atlasStart: RootState["atlasStart"] = "outline"): void => {
@@ -272,6 +278,9 @@ export class RootModel {
     const session = this.controller.session;
     if (!session) return;
     try {
+      // Keys sent before the switch land in the mode they were typed in: the
+      // reading mode would refuse them, and the flush saves them.
+      await this.controller.settle_input();
       if (mode !== "edit") await session.flush();
     } catch (failure) {
       this.controller.setError(failure_text(failure));
@@ -366,6 +375,7 @@ export class RootModel {
     const { prefs } = this.state;
     const layout = { size: prefs.size, leading: prefs.leading, gap: prefs.gap, width: prefs.width, indent: prefs.indent, align: prefs.align };
     try {
+      await this.controller.settle_input();
       await this.controller.session?.flush();
       const written = await this.deps.call("export_text", { at, format, en: prefs.en, layout });
       if (written === true) this.update({ exportDialog: null });
@@ -427,13 +437,17 @@ export class RootModel {
     else this.open_name_dialog(action.dialog);
   };
 
-  /** Undo and redo reach the page as menu ids: the editor's own history, or the focused field's. */
-  history = (step: HistoryStep): void => {
-    const session = this.controller.session;
-    if (session?.hasFocus()) {
-      if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
-    } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
-  };
+  /**
+   * Undo and redo reach the page as menu ids, ahead of the keys typed before
+   * them: once those have landed, the editor's own history, or the focused field's.
+   */
+  history = (step: HistoryStep): void =>
+    void this.controller.after_input(() => {
+      const session = this.controller.session;
+      if (session?.hasFocus()) {
+        if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
+      } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
+    });
 
   set_leave_guard = (guard: ((step: () => void) => void) | null): void => {
     this.leaveGuard = guard;
@@ -457,9 +471,11 @@ export class RootModel {
       this.deps.page.next_frame(() => session.jump(source.from));
     }, true) as Promise<void>;
 
-  window_action = (action: string): void => {
-    this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
-  };
+  /** After the keys typed before it, so that a paste lands behind them. */
+  window_action = (action: string): void =>
+    void this.controller.after_input(() => {
+      this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
+    });
 
   /** Ctrl or Cmd with S saves now; Escape closes the context menu. Whether the key was taken. */
   on_key = (event: { key: string; ctrlKey: boolean; metaKey: boolean }): boolean => {
