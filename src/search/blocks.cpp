@@ -27,6 +27,44 @@ std::pair<std::size_t, bool> next_block(std::string_view text, std::size_t start
   return {last_newline + 1, false};
 }
 
+// A set of packed term keys (never 0): open addressing, at most half full.
+// It starts small: a block repeats its few hundred common keys far more
+// often than it brings new ones.
+class KeySet {
+ public:
+  // True when `key` was not in the set yet.
+  bool insert(std::uint64_t key) {
+    if (!place(key)) return false;
+    if (2 * ++count_ > slots_.size()) grow();
+    return true;
+  }
+
+ private:
+  bool place(std::uint64_t key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> shift_;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == key) return false;
+      if (slots_[slot] == 0) {
+        slots_[slot] = key;
+        return true;
+      }
+    }
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> old(2 * slots_.size());
+    old.swap(slots_);
+    --shift_;
+    for (const std::uint64_t key : old) {
+      if (key != 0) place(key);
+    }
+  }
+
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(512);
+  int shift_ = 64 - 9;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 std::size_t utf16_units(std::string_view text) {
@@ -53,8 +91,14 @@ std::vector<std::string_view> block_terms(std::string_view block) {
   // Each key with its code points packed into one number, the first one
   // above the second (0 for a single character): UTF-8 keeps the order of
   // code points, so the numbers sort as the keys' bytes do, and sorting
-  // thousands of keys compares numbers rather than texts.
+  // thousands of keys compares numbers rather than texts. Repeats are
+  // dropped before the sort: a block holds its common characters and pairs
+  // many times over.
   std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+  KeySet seen;
+  const auto add = [&](std::uint64_t key, std::string_view text) {
+    if (seen.insert(key)) keyed.emplace_back(key, text);
+  };
   char32_t previous_character = 0;
   std::size_t previous = std::string_view::npos;  // start of the Han character just before
   for (std::size_t offset = 0; offset < block.size();) {
@@ -64,18 +108,17 @@ std::vector<std::string_view> block_terms(std::string_view block) {
       previous = std::string_view::npos;
       continue;
     }
-    keyed.emplace_back(std::uint64_t{c} << 21, block.substr(start, offset - start));
+    add(std::uint64_t{c} << 21, block.substr(start, offset - start));
     if (previous != std::string_view::npos) {
-      keyed.emplace_back(std::uint64_t{previous_character} << 21 | c, block.substr(previous, offset - previous));
+      add(std::uint64_t{previous_character} << 21 | c, block.substr(previous, offset - previous));
     }
     previous = start;
     previous_character = c;
   }
   std::ranges::sort(keyed, {}, &std::pair<std::uint64_t, std::string_view>::first);
   std::vector<std::string_view> terms;
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    if (i == 0 || keyed[i].first != keyed[i - 1].first) terms.push_back(keyed[i].second);
-  }
+  terms.reserve(keyed.size());
+  for (const auto& [key, text] : keyed) terms.push_back(text);
   return terms;
 }
 
