@@ -165,8 +165,6 @@ Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, c
 }
 
 Done DocumentIndex::write(const DocumentRows& rows) {
-  auto transaction = database::Transaction::begin(connection_, "BEGIN DEFERRED");
-  if (!transaction) return std::unexpected(transaction.error());
   auto stored = stored_blocks(rows.rel);
   if (!stored) return std::unexpected(stored.error());
   // Stored blocks by text; each serves at most one new block.
@@ -201,24 +199,20 @@ Done DocumentIndex::write(const DocumentRows& rows) {
   for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
     if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
   }
-  if (auto stored_stamp = store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0); !stored_stamp) {
-    return stored_stamp;
-  }
-  return transaction->commit();
+  return store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0);
 }
 
-std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document) {
+std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
+  DocumentIndex index(connection);
   auto checked = index.check(document);
   if (!checked) return std::unexpected(checked.error());
   if (checked->current_longline) return {};
   auto rows = read_document_rows(document, std::move(checked->stamp));
   if (!rows) return std::unexpected(rows.error());
-  return index.write(**rows);
-}
-
-std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
-  DocumentIndex index(connection);
-  return refresh_document(index, document);
+  auto transaction = database::Transaction::begin(connection, "BEGIN DEFERRED");
+  if (!transaction) return std::unexpected(transaction.error());
+  if (auto written = index.write(**rows); !written) return written;
+  return transaction->commit();
 }
 
 // ---- Statistics ----

@@ -103,12 +103,12 @@ class DocumentIndex {
   // Errors: those of `document_stamp`, and the SQLite text.
   [[nodiscard]] std::expected<StampCheck, std::string> check(const ScopeDocument& document);
 
-  // Makes the document's rows those of `rows`, in one transaction, so a
-  // failure leaves exactly the old rows. Blocks whose text is unchanged keep
-  // their rows and only move to their new position, and a changed block
-  // takes over the row of a replaced one, changing only the terms that
-  // differ: an edit costs about the blocks it touched, not the whole
-  // document. Errors: the SQLite text.
+  // Makes the document's rows those of `rows`, inside the caller's
+  // transaction, which a failure must roll back. Blocks whose text is
+  // unchanged keep their rows and only move to their new position, and a
+  // changed block takes over the row of a replaced one, changing only the
+  // terms that differ: an edit costs about the blocks it touched, not the
+  // whole document. Errors: the SQLite text.
   [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
 
  private:
@@ -144,10 +144,10 @@ class DocumentIndex {
 [[nodiscard]] std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(
     const ScopeDocument& document, std::string stamp);
 
-// Re-indexes the document when its stamp differs from the stored one, as
-// `DocumentIndex::write` does. Errors: those of `document_stamp`, of reading
-// the file, and the SQLite text.
-[[nodiscard]] std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document);
+// Re-indexes the document in its own transaction when its stamp differs
+// from the stored one, as `DocumentIndex::write` does; a failure leaves
+// exactly the old rows. Errors: those of `document_stamp`, of reading the
+// file, and the SQLite text.
 [[nodiscard]] std::expected<void, std::string> refresh_document(database::Connection& connection,
                                                                 const ScopeDocument& document);
 

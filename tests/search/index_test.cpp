@@ -1,10 +1,14 @@
 #include "search/index.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 
 #include "search/blocks.hpp"
+#include "search/grouped_writes.hpp"
 #include "search/search.hpp"
 #include "search_fixture.hpp"
 
@@ -133,6 +137,42 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
   ASSERT_TRUE(holder->execute("ROLLBACK"));
   EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);
+}
+
+// A process killed while a group is open, after some of the group's pages
+// already went to the log: the next search indexes what the killed one left
+// and ends with the rows and answers of an index built in one go.
+TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
+  for (unsigned i = 0; i < 40; ++i) add(std::to_string(i) + ".md", varied_text(i, 2000));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A small page cache, so the open group spills into the log.
+    auto connection = open_index(index_folder);
+    if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=50")) ::_exit(1);
+    DocumentIndex index(*connection);
+    GroupedWriter group(*connection, index);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      auto rows = read_document_rows(documents[i], *document_stamp(documents[i].path));
+      if (!rows || !group.write(**rows)) ::_exit(1);
+      if (i == 9 && !group.commit()) ::_exit(1);
+    }
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
+  // Before any connection opens it again: the last to close folds the log in.
+  EXPECT_GT(fs::file_size(index_folder / "index.sqlite-wal"), 4u << 20);
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("10"));
+
+  auto searched = search("雪");
+  ASSERT_TRUE(searched) << searched.error();
+  const fs::path fresh_index = folder / "fresh-index";
+  auto fresh = search_library(fresh_index, documents, "雪", 0);
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(*searched, *fresh);
+  EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {
