@@ -1,6 +1,7 @@
 #include "search/blocks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -8,6 +9,58 @@
 
 namespace penwick::search {
 namespace {
+
+// ---- Cuts ----
+
+// A line is marked about once in 2^mark_bits bytes, by the hash of the
+// `mark_window` bytes up to each of its bytes. A window of several lines:
+// text that repeats a few short lines in varying order still gives windows
+// that differ, where a window of one line would mark all of them or none.
+constexpr int mark_bits = 16;
+constexpr std::size_t mark_window = 256;
+
+// 256 pseudo-random words (splitmix64 from a fixed seed), one per byte
+// value: the marks, and so the stored blocks, depend on them.
+constexpr std::array<std::uint64_t, 256> byte_words = [] {
+  std::array<std::uint64_t, 256> words{};
+  std::uint64_t state = 0x70656E7769636B00;
+  for (std::uint64_t& word : words) {
+    std::uint64_t z = state += 0x9E3779B97F4A7C15;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    word = z ^ (z >> 31);
+  }
+  return words;
+}();
+
+// The rolling hash of a window: the sum of its bytes' words, each times
+// `base` to the power of its distance from the window's end (mod 2^64).
+constexpr std::uint64_t base = 0x9E3779B97F4A7C15;
+constexpr std::uint64_t base_to_window = [] {
+  std::uint64_t power = 1;
+  for (std::size_t i = 0; i < mark_window; ++i) power *= base;
+  return power;
+}();
+
+// The ends (just after the "\n") of the lines that hold a byte where the
+// hash of the window ending there has its top `mark_bits` bits clear.
+// Whether a line is marked depends only on it and the window before it.
+std::vector<std::size_t> marked_line_ends(std::string_view text) {
+  std::vector<std::size_t> ends;
+  std::uint64_t hash = 0;
+  bool marked = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    hash = hash * base + byte_words[byte];
+    if (i >= mark_window) hash -= byte_words[static_cast<unsigned char>(text[i - mark_window])] * base_to_window;
+    marked = marked || (hash >> (64 - mark_bits)) == 0;
+    if (byte == '\n') {
+      if (marked) ends.push_back(i + 1);
+      marked = false;
+    }
+  }
+  return ends;
+}
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -76,14 +129,26 @@ std::size_t utf16_units(std::string_view text) {
 CutText cut_blocks(std::string_view text) {
   CutText cut;
   std::size_t at = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    const auto [length, inside_line] = next_block(text, start);
-    const std::string_view body = text.substr(start, length);
-    cut.blocks.push_back({at, body});
-    cut.longline = cut.longline || inside_line;
-    at += utf16_units(body);
-    start += length;
+  std::size_t start = 0;
+  // Cuts the blocks from `start` up to `end`, greedily.
+  const auto cut_part = [&](std::size_t end) {
+    const std::string_view part = text.substr(0, end);
+    while (start < end) {
+      const auto [length, inside_line] = next_block(part, start);
+      const std::string_view body = text.substr(start, length);
+      cut.blocks.push_back({at, body});
+      cut.longline = cut.longline || inside_line;
+      at += utf16_units(body);
+      start += length;
+    }
+  };
+  // A mark less than a block past the part's start is passed over, so that
+  // a run of marked lines (the same short line repeated) cannot break the
+  // text into blocks of one line each.
+  for (const std::size_t end : marked_line_ends(text)) {
+    if (end - start >= block_bytes && end < text.size()) cut_part(end);
   }
+  cut_part(text.size());
   return cut;
 }
 

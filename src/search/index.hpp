@@ -8,6 +8,7 @@
 // refreshes, which the next search simply redoes.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -42,11 +43,18 @@ inline constexpr std::string_view analysis_schema =
     "CREATE TABLE IF NOT EXISTS analysis(path TEXT PRIMARY KEY, revision TEXT, words INTEGER, characters INTEGER, "
     "lines INTEGER, headings TEXT);";
 
-// Runs `search_schema`, and gives the query planner the shape of these
-// tables when it has none: a document has few blocks and a key many, so a
-// search looks up the document's blocks first. Without this the planner
-// starts from every block of the library that holds the key, once for each
-// document, and a search grows with the square of the library.
+// How the search rows are made (how `cut_blocks` cuts), kept as the file's
+// user_version. Rows made another way would still give every hit, but
+// excerpts that stop at other block edges than a fresh index's.
+inline constexpr std::int64_t search_rows_version = 1;
+
+// Runs `search_schema`. When the file's rows were made another way, or the
+// file is new, the search tables are first dropped and made afresh (the
+// statistics and book-outline tables stay), and the query planner is given
+// their shape: a document has few blocks and a key many, so a search looks
+// up the document's blocks first. Without this the planner starts from
+// every block of the library that holds the key, once for each document,
+// and a search grows with the square of the library.
 [[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
 
 // A document of a search scope: its item and where it lies.

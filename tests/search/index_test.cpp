@@ -47,6 +47,45 @@ TEST_F(IndexDatabase, RefreshStoresStampBlocksAndTerms) {
   EXPECT_THAT(column("SELECT count(*) FROM gram"), ElementsAre("3"));
 }
 
+// A paste into the middle of a long document rewrites the blocks of the
+// part it falls in, not every block after it.
+TEST_F(IndexDatabase, APasteRewritesOnlyTheBlocksItTouches) {
+  std::string text = varied_text(5, 10000);
+  const ScopeDocument document = add("long.md", text);
+  ASSERT_TRUE(search("雪"));
+  execute(
+      "CREATE TABLE written(id INTEGER);"
+      "CREATE TRIGGER count_new AFTER INSERT ON blocks BEGIN INSERT INTO written VALUES(new.id); END;"
+      "CREATE TRIGGER count_rewritten AFTER UPDATE OF body ON blocks BEGIN INSERT INTO written VALUES(new.id); END;");
+  text.insert(text.find('\n', text.size() / 2) + 1, varied_text(9, 60));
+  testing::write_bytes(document.path, text);
+  set_write_time(document.path, fs::last_write_time(document.path) + std::chrono::seconds(1));
+  ASSERT_TRUE(search("雪"));
+  const std::vector<std::string> written = column("SELECT count(*) FROM written");
+  const std::vector<std::string> blocks = column("SELECT count(*) FROM blocks");
+  EXPECT_LE(std::stoi(written.at(0)), 16) << "of " << blocks.at(0) << " blocks";
+}
+
+// An index whose rows were cut another way (as before the file kept a
+// version) is dropped and built afresh; the statistics stay.
+TEST_F(IndexDatabase, RowsMadeAnotherWayAreMadeAfresh) {
+  add("a.md", varied_text(3, 2000));
+  ASSERT_TRUE(search("雪"));
+  EXPECT_THAT(column("PRAGMA user_version"), ElementsAre(std::to_string(search_rows_version)));
+  ASSERT_THAT(store_analysis(index_folder, "a.md", "r1", {}), Succeeds());
+  // Rows of the same stamp that a fresh index would not hold.
+  execute("UPDATE blocks SET at=at+1; PRAGMA user_version=0;");
+  auto searched = search("雪");
+  ASSERT_TRUE(searched) << searched.error();
+  const fs::path fresh_index = folder / "fresh-index";
+  auto fresh = search_library(fresh_index, documents, "雪", 0);
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(*searched, *fresh);
+  EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+  EXPECT_THAT(column("PRAGMA user_version"), ElementsAre(std::to_string(search_rows_version)));
+  EXPECT_THAT(column("SELECT path||revision FROM analysis"), ElementsAre("a.mdr1"));
+}
+
 TEST_F(IndexDatabase, StampIsSizeAndNanosecondsSince1970) {
   const ScopeDocument document = add("a.md", "12345");
   set_write_time(document.path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{} +
