@@ -75,13 +75,7 @@ TEST_F(IndexDatabase, RowsMadeAnotherWayAreMadeAfresh) {
   ASSERT_THAT(store_analysis(index_folder, "a.md", "r1", {}), Succeeds());
   // Rows of the same stamp that a fresh index would not hold.
   execute("UPDATE blocks SET at=at+1; PRAGMA user_version=0;");
-  auto searched = search("雪");
-  ASSERT_TRUE(searched) << searched.error();
-  const fs::path fresh_index = folder / "fresh-index";
-  auto fresh = search_library(fresh_index, documents, "雪", 0);
-  ASSERT_TRUE(fresh) << fresh.error();
-  EXPECT_EQ(*searched, *fresh);
-  EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+  expect_as_a_fresh_index("雪");
   EXPECT_THAT(column("PRAGMA user_version"), ElementsAre(std::to_string(search_rows_version)));
   EXPECT_THAT(column("SELECT path||revision FROM analysis"), ElementsAre("a.mdr1"));
 }
@@ -204,14 +198,7 @@ TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
   // Before any connection opens it again: the last to close folds the log in.
   EXPECT_GT(fs::file_size(index_folder / "index.sqlite-wal"), 4u << 20);
   EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("10"));
-
-  auto searched = search("雪");
-  ASSERT_TRUE(searched) << searched.error();
-  const fs::path fresh_index = folder / "fresh-index";
-  auto fresh = search_library(fresh_index, documents, "雪", 0);
-  ASSERT_TRUE(fresh) << fresh.error();
-  EXPECT_EQ(*searched, *fresh);
-  EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+  expect_as_a_fresh_index("雪");
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {

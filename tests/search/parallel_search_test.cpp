@@ -101,8 +101,9 @@ class EditedDocument : public ParallelSearch {};
 // After random edits of a document of several blocks, its rows are those a
 // refresh from nothing writes, and no row of a replaced block is left.
 TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
-  const ScopeDocument edited = add("edited.md", varied_text(1, 900));
-  const fs::path fresh_index = folder / "fresh-index";
+  // Several parts long, so that edits also add and remove the marks that
+  // part the text.
+  const ScopeDocument edited = add("edited.md", varied_text(1, 2000));
   std::mt19937 random(20240613);
   std::string text = testing::read_bytes(edited.path);
   ASSERT_TRUE(search("雪"));
@@ -114,14 +115,7 @@ TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
     const std::string inserted = random() % 3 == 0 ? "" : varied_text(random(), random() % 20);
     text.replace(from, edit % 4 == 0 ? 0 : to - from, inserted);
     rewrite(edited, text);
-    auto searched = search("雪");
-    ASSERT_TRUE(searched) << searched.error();
-
-    fs::remove_all(fresh_index);
-    auto fresh = search_library(fresh_index, documents, "雪", 0);
-    ASSERT_TRUE(fresh) << fresh.error();
-    EXPECT_EQ(*searched, *fresh);
-    EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+    expect_as_a_fresh_index("雪");
   }
 }
 

@@ -85,6 +85,19 @@ class SearchFixture : public ::testing::Test {
     return rows;
   }
 
+  // Searches `query` in the index and in one built afresh beside it: the
+  // same answer, and the same rows.
+  void expect_as_a_fresh_index(std::string_view query) {
+    auto searched = search(query);
+    ASSERT_TRUE(searched) << searched.error();
+    const fs::path fresh_index = folder / "fresh-index";
+    fs::remove_all(fresh_index);
+    auto fresh = search_library(fresh_index, documents, query, 0);
+    ASSERT_TRUE(fresh) << fresh.error();
+    EXPECT_EQ(*searched, *fresh);
+    EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+  }
+
   void execute(std::string_view sql) {
     auto connection = database::Connection::open(index_folder / index_file_name);
     ASSERT_TRUE(connection) << connection.error();
