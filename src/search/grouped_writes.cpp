@@ -14,6 +14,15 @@ Done GroupedWriter::write(const DocumentRows& rows) {
   return written;
 }
 
+Done GroupedWriter::refresh(const ScopeDocument& document) {
+  auto checked = index_.check(document);
+  if (!checked) return std::unexpected(checked.error());
+  if (checked->current_longline) return {};
+  auto rows = read_document_rows(document, std::move(checked->stamp));
+  if (!rows) return std::unexpected(rows.error());
+  return write(**rows);
+}
+
 Done GroupedWriter::commit_when_due() {
   if (!group_ || GroupClock::now() < *due()) return {};
   return commit();
@@ -31,6 +40,13 @@ Done GroupedWriter::commit() {
 std::optional<GroupClock::time_point> GroupedWriter::due() const {
   if (!group_) return std::nullopt;
   return opened_ + group_time;
+}
+
+Done refresh_document(database::Connection& connection, const ScopeDocument& document) {
+  DocumentIndex index(connection);
+  GroupedWriter writer(connection, index);
+  if (auto refreshed = writer.refresh(document); !refreshed) return refreshed;
+  return writer.commit();
 }
 
 }  // namespace penwick::search

@@ -31,6 +31,11 @@ class GroupedWriter {
   // failure rolls the whole group back. Errors: the SQLite text.
   [[nodiscard]] Done write(const DocumentRows& rows);
 
+  // Writes the document's rows into the open group when its stamp differs
+  // from the stored one. Errors: those of `document_stamp`, of reading the
+  // file, and the SQLite text.
+  [[nodiscard]] Done refresh(const ScopeDocument& document);
+
   // Commits the open group once it is due.
   [[nodiscard]] Done commit_when_due();
 
@@ -47,5 +52,10 @@ class GroupedWriter {
   std::optional<database::Transaction> group_;
   GroupClock::time_point opened_;
 };
+
+// Re-indexes the document in a transaction of its own when its stamp
+// differs from the stored one; a failure leaves exactly the old rows.
+// Errors: as `GroupedWriter::refresh`.
+[[nodiscard]] Done refresh_document(database::Connection& connection, const ScopeDocument& document);
 
 }  // namespace penwick::search

@@ -232,19 +232,6 @@ Done DocumentIndex::write(const DocumentRows& rows) {
   return store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0);
 }
 
-std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
-  DocumentIndex index(connection);
-  auto checked = index.check(document);
-  if (!checked) return std::unexpected(checked.error());
-  if (checked->current_longline) return {};
-  auto rows = read_document_rows(document, std::move(checked->stamp));
-  if (!rows) return std::unexpected(rows.error());
-  auto transaction = database::Transaction::begin(connection, "BEGIN DEFERRED");
-  if (!transaction) return std::unexpected(transaction.error());
-  if (auto written = index.write(**rows); !written) return written;
-  return transaction->commit();
-}
-
 // ---- Statistics ----
 
 std::expected<void, std::string> store_analysis(const fs::path& index_folder, std::string_view rel,

@@ -152,13 +152,6 @@ class DocumentIndex {
 [[nodiscard]] std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(
     const ScopeDocument& document, std::string stamp);
 
-// Re-indexes the document in its own transaction when its stamp differs
-// from the stored one, as `DocumentIndex::write` does; a failure leaves
-// exactly the old rows. Errors: those of `document_stamp`, of reading the
-// file, and the SQLite text.
-[[nodiscard]] std::expected<void, std::string> refresh_document(database::Connection& connection,
-                                                                const ScopeDocument& document);
-
 // Creates or replaces the statistics row of `rel`.
 [[nodiscard]] std::expected<void, std::string> store_analysis(const fs::path& index_folder, std::string_view rel,
                                                               std::string_view revision, const model::Metrics& metrics);

@@ -32,7 +32,7 @@ class SerialSearch {
         offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    if (auto refreshed = refresh(document); !refreshed) return refreshed;
+    if (auto refreshed = writer_.refresh(document); !refreshed) return refreshed;
     auto longline = longline_of(document.item.rel);
     if (!longline) return std::unexpected(longline.error());
     auto collected = candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
@@ -49,15 +49,6 @@ class SerialSearch {
   model::SearchResult& result() { return result_; }
 
  private:
-  Done refresh(const ScopeDocument& document) {
-    auto checked = index_.check(document);
-    if (!checked) return std::unexpected(checked.error());
-    if (checked->current_longline) return {};
-    auto rows = read_document_rows(document, std::move(checked->stamp));
-    if (!rows) return std::unexpected(rows.error());
-    return writer_.write(**rows);
-  }
-
   std::expected<bool, std::string> longline_of(std::string_view rel) {
     auto select = longline_select_.get(connection_);
     if (!select) return std::unexpected(select.error());
