@@ -176,19 +176,24 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
 // already went to the log: the next search indexes what the killed one left
 // and ends with the rows and answers of an index built in one go.
 TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
-  for (unsigned i = 0; i < 40; ++i) add(std::to_string(i) + ".md", varied_text(i, 2000));
+  for (unsigned i = 0; i < 16; ++i) add(std::to_string(i) + ".md", varied_text(i, 300));
+  const fs::path log = index_folder / "index.sqlite-wal";
+  const fs::path committed_log_size = folder / "committed-log-size";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // A small page cache, so the open group spills into the log.
+    // A page cache of a few pages, so the open group spills into the log.
     auto connection = open_index(index_folder);
-    if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=50")) ::_exit(1);
+    if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=10")) ::_exit(1);
     DocumentIndex index(*connection);
     GroupedWriter group(*connection, index);
     for (std::size_t i = 0; i < documents.size(); ++i) {
       auto rows = read_document_rows(documents[i], *document_stamp(documents[i].path));
       if (!rows || !group.write(**rows)) ::_exit(1);
-      if (i == 9 && !group.commit()) ::_exit(1);
+      if (i == 3) {
+        if (!group.commit()) ::_exit(1);
+        testing::write_bytes(committed_log_size, std::to_string(fs::file_size(log)));
+      }
     }
     ::kill(::getpid(), SIGKILL);
   }
@@ -196,8 +201,8 @@ TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
   // Before any connection opens it again: the last to close folds the log in.
-  EXPECT_GT(fs::file_size(index_folder / "index.sqlite-wal"), 4u << 20);
-  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("10"));
+  EXPECT_GT(fs::file_size(log), std::stoull(testing::read_bytes(committed_log_size)));
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("4"));
   expect_as_a_fresh_index("雪");
 }
 
