@@ -1,11 +1,13 @@
 // The library search over a generated library of Chinese chapter files: the
-// first search (which builds the index), then warm searches for a
+// first search (which builds the index) beside SQLite's own FTS5 trigram
+// build of the same files in one transaction, then warm searches for a
 // three-character name, a two-character word and a single character, each
 // beside `rg -F -c` over the same folder in the same run; the index's size
-// beside the text's; then one 6 MB manuscript searched again after each of
-// four edits (a line appended, a line inserted in the middle, a character
-// replaced near the start, a paragraph of 2,000 characters inserted),
-// beside rg over the file.
+// beside the text's; then one 6 MB manuscript, its first search beside the
+// FTS5 build of its text, searched again after each of four edits (a line
+// appended, a line inserted in the middle, a character replaced near the
+// start, a paragraph of 2,000 characters inserted), beside rg over the file,
+// and the search after the paragraph beside the one after the appended line.
 //
 // search_bench [files [threads]]   (default 2,000 files of about 3,000
 //     characters, 10000 for the 30-million-character library; threads as
@@ -13,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "chapter_library.hpp"
+#include "database/database.hpp"
+#include "files/files.hpp"
 #include "search/search.hpp"
 
 namespace fs = std::filesystem;
@@ -45,6 +50,36 @@ void ripgrep(const fs::path& library, const std::string& query) {
   if (std::system(command.c_str()) < 0) std::exit(1);
 }
 
+void must(const std::expected<void, std::string>& done) {
+  if (!done) {
+    std::fprintf(stderr, "FTS5 build failed: %s\n", done.error().c_str());
+    std::exit(1);
+  }
+}
+
+// The peer of the first search: the files read and put into a fresh FTS5
+// trigram table, one row each, in one transaction.
+double fts5_trigram_build(const fs::path& folder, const std::vector<ScopeDocument>& documents) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return penwick::bench::best_seconds(1, [&] {
+    auto connection = penwick::database::Connection::open(folder / "fts5.sqlite");
+    if (!connection) must(std::unexpected(connection.error()));
+    must(connection->execute("CREATE VIRTUAL TABLE peer USING fts5(body,tokenize='trigram case_sensitive 1');"
+                             "BEGIN"));
+    auto insert = connection->prepare("INSERT INTO peer(body) VALUES(?)");
+    if (!insert) must(std::unexpected(insert.error()));
+    for (const ScopeDocument& document : documents) {
+      auto text = penwick::files::read_text_file(document.path);
+      if (!text) must(std::unexpected(text.error()));
+      must(insert->bind_text(1, *text));
+      if (!insert->step()) must(std::unexpected(std::string("insert failed")));
+      must(insert->reset());
+    }
+    must(connection->execute("COMMIT"));
+  });
+}
+
 // A manuscript of `chapters` generated chapters in one file.
 std::string manuscript(int chapters) {
   unsigned seed = 11;
@@ -63,7 +98,9 @@ void edited_manuscript(const fs::path& base, bool compare) {
   const std::vector<ScopeDocument> documents{{{"managed", "长篇.md"}, path}};
   std::printf("manuscript: %.1f MB\n", static_cast<double>(text.size()) / 1e6);
   const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "山路"); });
-  std::printf("first search of the manuscript: %.2f s\n", first);
+  const double peer = fts5_trigram_build(base / "manuscript-fts5", documents);
+  std::printf("first search of the manuscript: %.2f s   FTS5 trigram build %.2f s   ratio %.2f\n", first, peer,
+              first / peer);
   const std::string line = "雪夜里，李明远独自走上山路。\n";
   const std::pair<const char*, std::function<void()>> edits[] = {
       {"a line appended", [&] { text += line; }},
@@ -76,11 +113,13 @@ void edited_manuscript(const fs::path& base, bool compare) {
          text.insert(text.find('\n', text.size() / 3) + 1, paragraph);
        }},
   };
+  std::vector<double> nexts;
   for (const auto& [name, edit] : edits) {
     edit();
     penwick::bench::write_and_sync(path, text);
     std::size_t total = 0;
     const double next = penwick::bench::best_seconds(1, [&] { total = search_total(index, documents, "山路"); });
+    nexts.push_back(next);
     std::printf("next search after %-35s %8zu hits  %7.1f ms", name, total, next * 1e3);
     if (compare) {
       const double rg = penwick::bench::best_seconds(5, [&] { ripgrep(path, "山路"); });
@@ -88,6 +127,7 @@ void edited_manuscript(const fs::path& base, bool compare) {
     }
     std::printf("\n");
   }
+  std::printf("search after the paragraph / after the appended line: %.2f\n", nexts.back() / nexts.front());
 }
 
 std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; }
@@ -96,6 +136,12 @@ std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ?
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Other builds on the machine move every figure: say how busy it was.
+  if (std::ifstream load("/proc/loadavg"); load) {
+    std::string averages;
+    std::getline(load, averages);
+    std::printf("load average: %s\n", averages.c_str());
+  }
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   threads = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
   const fs::path base = fs::temp_directory_path() / "penwick_search_bench";
@@ -108,8 +154,10 @@ int main(int argc, char** argv) {
               static_cast<double>(text_bytes) / 3 / 1e6, static_cast<double>(text_bytes) / 1e6);
 
   const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "李明远"); });
-  std::printf("first search (builds the index): %.2f s, %.2f million characters a second\n", first,
-              static_cast<double>(text_bytes) / 3 / 1e6 / first);
+  const double peer = fts5_trigram_build(base / "fts5", documents);
+  std::printf("first search (builds the index): %.2f s, %.2f million characters a second   "
+              "FTS5 trigram build %.2f s   ratio %.2f\n",
+              first, static_cast<double>(text_bytes) / 3 / 1e6 / first, peer, first / peer);
 
   const bool compare = have_ripgrep();
   if (!compare) std::printf("rg is missing: no comparison\n");

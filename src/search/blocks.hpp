@@ -27,6 +27,13 @@ struct CutText {
 // block without one is a cut inside a long line, and sets `longline`); never
 // inside a character. Laid end to end they give `text` back; an empty text
 // gives none. `text` is valid UTF-8 and must outlive the blocks.
+//
+// The text is first parted after lines that its own bytes mark (about one
+// line in 64 KiB, chosen by that line and the 255 bytes before it; parts are
+// at least a block long), and each part is cut greedily from its start. An
+// insertion or deletion therefore moves the cuts only up to the end of its
+// part: the blocks after it are the stored ones again, and a refresh
+// rewrites only the blocks the edit touched.
 [[nodiscard]] CutText cut_blocks(std::string_view text);
 
 // CJK Unified Ideographs with extensions A to H and the compatibility block.

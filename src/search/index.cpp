@@ -37,20 +37,50 @@ std::expected<database::Connection, std::string> open_index(const fs::path& inde
   return std::move(*connection);
 }
 
+namespace {
+
+std::expected<std::int64_t, std::string> rows_version(database::Connection& connection) {
+  auto read = connection.prepare("PRAGMA user_version");
+  if (!read) return std::unexpected(read.error());
+  if (auto stepped = read->step(); !stepped) return std::unexpected(stepped.error());
+  return read->column_int64(0);
+}
+
+Done remake_search_tables(database::Connection& connection) {
+  auto transaction = database::Transaction::begin(connection, "BEGIN IMMEDIATE");
+  if (!transaction) return std::unexpected(transaction.error());
+  // Another search may have made them while this one waited for the lock.
+  auto version = rows_version(connection);
+  if (!version) return std::unexpected(version.error());
+  if (*version == search_rows_version) return transaction->commit();
+  // Dropping a table drops its planner statistics too. "ANALYZE
+  // sqlite_schema" creates the statistics table without scanning ours, and
+  // the second one makes this connection's planner read the new rows.
+  if (auto remade = connection.execute(
+          "DROP TABLE IF EXISTS indexed; DROP TABLE IF EXISTS blocks; DROP TABLE IF EXISTS gram; "
+          "DROP TABLE IF EXISTS term;" +
+          std::string(search_schema) +
+          "ANALYZE sqlite_schema;"
+          "INSERT INTO sqlite_stat1 VALUES('blocks','blocks_path','1000000 1'),"
+          "('term','term','10000000 10000 1'),('term','term_id','10000000 20');"
+          "ANALYZE sqlite_schema;"
+          "PRAGMA user_version=" +
+          std::to_string(search_rows_version));
+      !remade) {
+    return remade;
+  }
+  return transaction->commit();
+}
+
+}  // namespace
+
 std::expected<void, std::string> create_search_tables(database::Connection& connection) {
-  if (auto created = connection.execute(search_schema); !created) return created;
-  auto described = connection.prepare("SELECT 1 FROM sqlite_schema WHERE name='sqlite_stat1'");
-  if (!described) return std::unexpected(described.error());
-  auto stepped = described->step();
-  if (!stepped) return std::unexpected(stepped.error());
-  if (*stepped == database::Step::row) return {};
-  // "ANALYZE sqlite_schema" creates the statistics table without scanning
-  // ours, and the second one makes this connection's planner read the rows.
-  return connection.execute(
-      "ANALYZE sqlite_schema;"
-      "INSERT INTO sqlite_stat1 VALUES('blocks','blocks_path','1000000 1'),"
-      "('term','term','10000000 10000 1'),('term','term_id','10000000 20');"
-      "ANALYZE sqlite_schema;");
+  auto version = rows_version(connection);
+  if (!version) return std::unexpected(version.error());
+  if (*version != search_rows_version) {
+    if (auto remade = remake_search_tables(connection); !remade) return remade;
+  }
+  return connection.execute(search_schema);
 }
 
 // ---- Stamp ----
@@ -165,8 +195,6 @@ Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, c
 }
 
 Done DocumentIndex::write(const DocumentRows& rows) {
-  auto transaction = database::Transaction::begin(connection_, "BEGIN DEFERRED");
-  if (!transaction) return std::unexpected(transaction.error());
   auto stored = stored_blocks(rows.rel);
   if (!stored) return std::unexpected(stored.error());
   // Stored blocks by text; each serves at most one new block.
@@ -201,24 +229,7 @@ Done DocumentIndex::write(const DocumentRows& rows) {
   for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
     if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
   }
-  if (auto stored_stamp = store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0); !stored_stamp) {
-    return stored_stamp;
-  }
-  return transaction->commit();
-}
-
-std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document) {
-  auto checked = index.check(document);
-  if (!checked) return std::unexpected(checked.error());
-  if (checked->current_longline) return {};
-  auto rows = read_document_rows(document, std::move(checked->stamp));
-  if (!rows) return std::unexpected(rows.error());
-  return index.write(**rows);
-}
-
-std::expected<void, std::string> refresh_document(database::Connection& connection, const ScopeDocument& document) {
-  DocumentIndex index(connection);
-  return refresh_document(index, document);
+  return store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0);
 }
 
 // ---- Statistics ----

@@ -8,6 +8,7 @@
 // refreshes, which the next search simply redoes.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -42,11 +43,18 @@ inline constexpr std::string_view analysis_schema =
     "CREATE TABLE IF NOT EXISTS analysis(path TEXT PRIMARY KEY, revision TEXT, words INTEGER, characters INTEGER, "
     "lines INTEGER, headings TEXT);";
 
-// Runs `search_schema`, and gives the query planner the shape of these
-// tables when it has none: a document has few blocks and a key many, so a
-// search looks up the document's blocks first. Without this the planner
-// starts from every block of the library that holds the key, once for each
-// document, and a search grows with the square of the library.
+// How the search rows are made (how `cut_blocks` cuts), kept as the file's
+// user_version. Rows made another way would still give every hit, but
+// excerpts that stop at other block edges than a fresh index's.
+inline constexpr std::int64_t search_rows_version = 1;
+
+// Runs `search_schema`. When the file's rows were made another way, or the
+// file is new, the search tables are first dropped and made afresh (the
+// statistics and book-outline tables stay), and the query planner is given
+// their shape: a document has few blocks and a key many, so a search looks
+// up the document's blocks first. Without this the planner starts from
+// every block of the library that holds the key, once for each document,
+// and a search grows with the square of the library.
 [[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
 
 // A document of a search scope: its item and where it lies.
@@ -103,12 +111,12 @@ class DocumentIndex {
   // Errors: those of `document_stamp`, and the SQLite text.
   [[nodiscard]] std::expected<StampCheck, std::string> check(const ScopeDocument& document);
 
-  // Makes the document's rows those of `rows`, in one transaction, so a
-  // failure leaves exactly the old rows. Blocks whose text is unchanged keep
-  // their rows and only move to their new position, and a changed block
-  // takes over the row of a replaced one, changing only the terms that
-  // differ: an edit costs about the blocks it touched, not the whole
-  // document. Errors: the SQLite text.
+  // Makes the document's rows those of `rows`, inside the caller's
+  // transaction, which a failure must roll back. Blocks whose text is
+  // unchanged keep their rows and only move to their new position, and a
+  // changed block takes over the row of a replaced one, changing only the
+  // terms that differ: an edit costs about the blocks it touched, not the
+  // whole document. Errors: the SQLite text.
   [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
 
  private:
@@ -143,13 +151,6 @@ class DocumentIndex {
 // of reading the file (a file that is not UTF-8 too).
 [[nodiscard]] std::expected<std::unique_ptr<DocumentRows>, std::string> read_document_rows(
     const ScopeDocument& document, std::string stamp);
-
-// Re-indexes the document when its stamp differs from the stored one, as
-// `DocumentIndex::write` does. Errors: those of `document_stamp`, of reading
-// the file, and the SQLite text.
-[[nodiscard]] std::expected<void, std::string> refresh_document(DocumentIndex& index, const ScopeDocument& document);
-[[nodiscard]] std::expected<void, std::string> refresh_document(database::Connection& connection,
-                                                                const ScopeDocument& document);
 
 // Creates or replaces the statistics row of `rel`.
 [[nodiscard]] std::expected<void, std::string> store_analysis(const fs::path& index_folder, std::string_view rel,

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/grouped_writes.hpp"
 #include "search/search.hpp"
 
 namespace penwick::search {
@@ -205,26 +206,50 @@ class ParallelSearch {
     pending_changed_.notify_all();
   }
 
-  // Writes the changed documents in the order they were handed over, each in
-  // its own transaction; after a failure the rest are dropped.
+  // Writes the changed documents in the order they were handed over, in
+  // groups (grouped_writes.hpp); after a failure the rest are dropped. A
+  // group is committed when it is due even while no document comes, so it
+  // never holds the write lock for long.
   void write_changed() {
     DocumentIndex index(writer_);
+    GroupedWriter group(writer_, index);
+    std::size_t group_first = 0;  // the earliest document of the open group, in the scope
+    auto commit = [&](Done committed) {
+      if (!committed && !write_failure_) {
+        write_failure_ = Failure{group_first, committed.error()};
+        stop();
+      }
+    };
     for (;;) {
       Pending pending;
       {
         std::unique_lock lock(mutex_);
-        pending_changed_.wait(lock, [&] { return !pending_.empty() || pending_closed_ || crashed_; });
-        if (pending_.empty() || crashed_) return;
+        const auto ready = [&] { return !pending_.empty() || pending_closed_ || crashed_; };
+        if (const auto due = group.due()) {
+          pending_changed_.wait_until(lock, *due, ready);
+        } else {
+          pending_changed_.wait(lock, ready);
+        }
+        if (crashed_) return;
+        if (pending_.empty()) {
+          lock.unlock();
+          commit(pending_closed_ ? group.commit() : group.commit_when_due());
+          if (pending_closed_) return;
+          continue;
+        }
         pending = std::move(pending_.front());
         pending_.pop_front();
         pending_bytes_ -= pending.rows->text.size();
       }
       pending_changed_.notify_all();
       if (write_failure_) continue;
-      if (auto written = index.write(*pending.rows); !written) {
+      group_first = group.due() ? std::min(group_first, pending.index) : pending.index;
+      if (auto written = group.write(*pending.rows); !written) {
         write_failure_ = Failure{pending.index, written.error()};
         stop();
+        continue;
       }
+      commit(group.commit_when_due());
     }
   }
 

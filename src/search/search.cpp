@@ -11,6 +11,7 @@
 
 #include "search/blocks.hpp"
 #include "search/candidates.hpp"
+#include "search/grouped_writes.hpp"
 #include "search/parallel_search.hpp"
 #include "text/utf8.hpp"
 
@@ -18,20 +19,32 @@ namespace penwick::search {
 namespace {
 
 // The search on one connection, document after document: refresh, read
-// the longline flag, collect from the candidate texts.
+// the longline flag, collect from the candidate texts. Refreshed documents
+// are written in groups; the connection reads its own open group.
 class SerialSearch {
  public:
   SerialSearch(database::Connection& connection, const Query& query, std::uint64_t offset)
-      : connection_(connection), index_(connection), candidates_(connection, query), query_(query), offset_(offset) {}
+      : connection_(connection),
+        index_(connection),
+        writer_(connection, index_),
+        candidates_(connection, query),
+        query_(query),
+        offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    if (auto refreshed = refresh_document(index_, document); !refreshed) return refreshed;
+    if (auto refreshed = writer_.refresh(document); !refreshed) return refreshed;
     auto longline = longline_of(document.item.rel);
     if (!longline) return std::unexpected(longline.error());
-    return candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
+    auto collected = candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
       collect_hits(text, query_.text, at, document.item, offset_, result_);
     });
+    if (!collected) return collected;
+    return writer_.commit_when_due();
   }
+
+  // Commits what was refreshed, also after a failure: documents refreshed
+  // before it keep their rows.
+  Done finish() { return writer_.commit(); }
 
   model::SearchResult& result() { return result_; }
 
@@ -52,6 +65,7 @@ class SerialSearch {
 
   database::Connection& connection_;
   DocumentIndex index_;
+  GroupedWriter writer_;
   CandidateTexts candidates_;
   const Query& query_;
   const std::uint64_t offset_;
@@ -76,8 +90,12 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
   if (threads > 1) return parallel_search(*connection, index_folder, documents, query, offset, threads);
   SerialSearch search(*connection, query, offset);
   for (const ScopeDocument& document : documents) {
-    if (auto searched = search.document(document); !searched) return std::unexpected(searched.error());
+    if (auto searched = search.document(document); !searched) {
+      (void)search.finish();  // the search's own failure is the one to answer
+      return std::unexpected(searched.error());
+    }
   }
+  if (auto finished = search.finish(); !finished) return std::unexpected(finished.error());
   return std::move(search.result());
 }
 

@@ -1,9 +1,12 @@
 #include "search/blocks.hpp"
 
+#include <set>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "search_fixture.hpp"
 
 namespace penwick::search {
 namespace {
@@ -66,6 +69,45 @@ TEST(CutBlocks, ShortLinesEndEveryBlockAtANewlineAndCountUtf16) {
     at += block.text.size() / 10 * 6;  // 10 bytes and 6 units per line
   }
   EXPECT_EQ(joined(cut), text);
+}
+
+// Edits of a 1 MB text of varied lines: the cut after the edit shares every
+// block with the cut before it but those of the part the edit falls in
+// (some 70 KiB), where cutting greedily from the start would change every
+// block after the edit.
+TEST(CutBlocks, AnEditChangesOnlyTheBlocksOfItsPart) {
+  const std::string text = varied_text(5, 10000);
+  ASSERT_GT(text.size(), 1u << 20);
+  const std::size_t middle = text.find('\n', text.size() / 2) + 1;
+  const std::size_t third = text.find('\n', text.size() / 3) + 1;
+  struct Case {
+    std::string name;
+    std::string edited;
+  };
+  const Case cases[] = {
+      {"a paragraph pasted in the middle", text.substr(0, middle) + varied_text(9, 60) + text.substr(middle)},
+      {"lines deleted at a third", text.substr(0, third) + text.substr(text.find('\n', third + 3000) + 1)},
+      {"a character replaced near the start", "水" + text.substr(text.find("雪") + 3)},
+      {"a line appended", text + "雪夜。\n"},
+  };
+  const CutText before = cut_blocks(text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::multiset<std::string_view> old_blocks;
+    for (const Block& block : before.blocks) old_blocks.insert(block.text);
+    const CutText after = cut_blocks(c.edited);
+    std::size_t changed = 0;
+    for (const Block& block : after.blocks) {
+      const auto kept = old_blocks.find(block.text);
+      if (kept == old_blocks.end()) {
+        ++changed;
+      } else {
+        old_blocks.erase(kept);
+      }
+    }
+    EXPECT_LE(changed, 16u) << "of " << after.blocks.size();
+    EXPECT_EQ(joined(after), c.edited);
+  }
 }
 
 TEST(BlockTerms, HanCharactersAndAdjacentPairsOnly) {

@@ -1,10 +1,14 @@
 #include "search/index.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 
 #include "search/blocks.hpp"
+#include "search/grouped_writes.hpp"
 #include "search/search.hpp"
 #include "search_fixture.hpp"
 
@@ -41,6 +45,39 @@ TEST_F(IndexDatabase, RefreshStoresStampBlocksAndTerms) {
               ElementsAre("中", "中文", "文"));
   EXPECT_THAT(column("SELECT count(*) FROM blocks WHERE path='empty.md'"), ElementsAre("0"));
   EXPECT_THAT(column("SELECT count(*) FROM gram"), ElementsAre("3"));
+}
+
+// A paste into the middle of a long document rewrites the blocks of the
+// part it falls in, not every block after it.
+TEST_F(IndexDatabase, APasteRewritesOnlyTheBlocksItTouches) {
+  std::string text = varied_text(5, 10000);
+  const ScopeDocument document = add("long.md", text);
+  ASSERT_TRUE(search("雪"));
+  execute(
+      "CREATE TABLE written(id INTEGER);"
+      "CREATE TRIGGER count_new AFTER INSERT ON blocks BEGIN INSERT INTO written VALUES(new.id); END;"
+      "CREATE TRIGGER count_rewritten AFTER UPDATE OF body ON blocks BEGIN INSERT INTO written VALUES(new.id); END;");
+  text.insert(text.find('\n', text.size() / 2) + 1, varied_text(9, 60));
+  testing::write_bytes(document.path, text);
+  set_write_time(document.path, fs::last_write_time(document.path) + std::chrono::seconds(1));
+  ASSERT_TRUE(search("雪"));
+  const std::vector<std::string> written = column("SELECT count(*) FROM written");
+  const std::vector<std::string> blocks = column("SELECT count(*) FROM blocks");
+  EXPECT_LE(std::stoi(written.at(0)), 16) << "of " << blocks.at(0) << " blocks";
+}
+
+// An index whose rows were cut another way (as before the file kept a
+// version) is dropped and built afresh; the statistics stay.
+TEST_F(IndexDatabase, RowsMadeAnotherWayAreMadeAfresh) {
+  add("a.md", varied_text(3, 2000));
+  ASSERT_TRUE(search("雪"));
+  EXPECT_THAT(column("PRAGMA user_version"), ElementsAre(std::to_string(search_rows_version)));
+  ASSERT_THAT(store_analysis(index_folder, "a.md", "r1", {}), Succeeds());
+  // Rows of the same stamp that a fresh index would not hold.
+  execute("UPDATE blocks SET at=at+1; PRAGMA user_version=0;");
+  expect_as_a_fresh_index("雪");
+  EXPECT_THAT(column("PRAGMA user_version"), ElementsAre(std::to_string(search_rows_version)));
+  EXPECT_THAT(column("SELECT path||revision FROM analysis"), ElementsAre("a.mdr1"));
 }
 
 TEST_F(IndexDatabase, StampIsSizeAndNanosecondsSince1970) {
@@ -133,6 +170,40 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
   ASSERT_TRUE(holder->execute("ROLLBACK"));
   EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);
+}
+
+// A process killed while a group is open, after some of the group's pages
+// already went to the log: the next search indexes what the killed one left
+// and ends with the rows and answers of an index built in one go.
+TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
+  for (unsigned i = 0; i < 16; ++i) add(std::to_string(i) + ".md", varied_text(i, 300));
+  const fs::path log = index_folder / "index.sqlite-wal";
+  const fs::path committed_log_size = folder / "committed-log-size";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A page cache of a few pages, so the open group spills into the log.
+    auto connection = open_index(index_folder);
+    if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=10")) ::_exit(1);
+    DocumentIndex index(*connection);
+    GroupedWriter group(*connection, index);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      auto rows = read_document_rows(documents[i], *document_stamp(documents[i].path));
+      if (!rows || !group.write(**rows)) ::_exit(1);
+      if (i == 3) {
+        if (!group.commit()) ::_exit(1);
+        testing::write_bytes(committed_log_size, std::to_string(fs::file_size(log)));
+      }
+    }
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
+  // Before any connection opens it again: the last to close folds the log in.
+  EXPECT_GT(fs::file_size(log), std::stoull(testing::read_bytes(committed_log_size)));
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("4"));
+  expect_as_a_fresh_index("雪");
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {

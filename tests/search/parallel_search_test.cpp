@@ -14,21 +14,6 @@ using testing::FailsWith;
 
 constexpr std::size_t parallel_threads = 4;
 
-// Lines of varied length, so that documents of a few blocks cut differently
-// after every edit.
-std::string varied_text(unsigned seed, std::size_t lines) {
-  static const std::string pieces[] = {"李明远推开门，", "山路难行。", "雪", "风从山谷里吹来，带着雪后的寒意。",
-                                       "abc ABC \"q\" ", "𠀀中", "\t", "众人沉默良久，没有人再说一句话"};
-  std::mt19937 random(seed);
-  std::string text;
-  for (std::size_t line = 0; line < lines; ++line) {
-    const std::size_t count = random() % 12;
-    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
-    text += "\n";
-  }
-  return text;
-}
-
 class ParallelSearch : public SearchFixture {
  protected:
   fs::path serial_index = folder / "serial-index";
@@ -48,27 +33,6 @@ class ParallelSearch : public SearchFixture {
   }
 
   fs::file_time_type last_time = fs::file_time_type::clock::now();
-
-  // Every row of the search tables, ids left out, read over one connection;
-  // and the rows that would belong to no block.
-  static std::vector<std::string> index_rows(const fs::path& index) {
-    auto connection = database::Connection::open(index / index_file_name);
-    EXPECT_TRUE(connection) << connection.error();
-    std::vector<std::string> rows;
-    for (const std::string_view sql :
-         {"SELECT at||':'||body FROM blocks ORDER BY at", "SELECT key||'@'||at FROM term JOIN blocks USING(id) ORDER BY 1",
-          "SELECT at||':'||gram.body FROM gram JOIN blocks ON blocks.id=gram.rowid ORDER BY at",
-          "SELECT path||stamp||longline FROM indexed",
-          "SELECT 'stray gram row' FROM gram WHERE rowid NOT IN(SELECT id FROM blocks)",
-          "SELECT 'stray term row' FROM term WHERE id NOT IN(SELECT id FROM blocks)"}) {
-      auto statement = connection->prepare(sql);
-      EXPECT_TRUE(statement) << statement.error();
-      while (statement && statement->step().value_or(database::Step::done) == database::Step::row) {
-        rows.emplace_back(statement->column_text(0));
-      }
-    }
-    return rows;
-  }
 };
 
 TEST_F(ParallelSearch, AnswersAsTheSearchOnOneThread) {
@@ -137,8 +101,9 @@ class EditedDocument : public ParallelSearch {};
 // After random edits of a document of several blocks, its rows are those a
 // refresh from nothing writes, and no row of a replaced block is left.
 TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
-  const ScopeDocument edited = add("edited.md", varied_text(1, 900));
-  const fs::path fresh_index = folder / "fresh-index";
+  // Several parts long, so that edits also add and remove the marks that
+  // part the text.
+  const ScopeDocument edited = add("edited.md", varied_text(1, 2000));
   std::mt19937 random(20240613);
   std::string text = testing::read_bytes(edited.path);
   ASSERT_TRUE(search("雪"));
@@ -150,14 +115,7 @@ TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
     const std::string inserted = random() % 3 == 0 ? "" : varied_text(random(), random() % 20);
     text.replace(from, edit % 4 == 0 ? 0 : to - from, inserted);
     rewrite(edited, text);
-    auto searched = search("雪");
-    ASSERT_TRUE(searched) << searched.error();
-
-    fs::remove_all(fresh_index);
-    auto fresh = search_library(fresh_index, documents, "雪", 0);
-    ASSERT_TRUE(fresh) << fresh.error();
-    EXPECT_EQ(*searched, *fresh);
-    EXPECT_EQ(index_rows(index_folder), index_rows(fresh_index));
+    expect_as_a_fresh_index("雪");
   }
 }
 

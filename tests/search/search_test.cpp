@@ -184,6 +184,8 @@ TEST_F(LibrarySearch, FailuresEndTheWholeSearch) {
   const ScopeDocument gone = add("gone.md", "中文\n");
   add("bad.md", "中\xFF\n");
   EXPECT_THAT(search("中"), FailsWith(files::read_text_file(documents[2].path).error()));
+  // Documents refreshed before the failure keep their rows.
+  EXPECT_THAT(column("SELECT path FROM indexed ORDER BY path"), ::testing::ElementsAre("a.md", "gone.md"));
   fs::remove(gone.path);
   EXPECT_THAT(search("中"), FailsWith("No such file or directory (os error 2)"));
 }
