@@ -10,6 +10,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "window_support.hpp"
 
 namespace {
 
@@ -66,7 +67,7 @@ constexpr std::string_view instrument_keys = R"(
 
 }  // namespace
 
-int main() {
+void run() {
   penwick::testing::TempFolder home;
   const Profile profile{home.path()};
   for (int folder = 0; folder < 20; ++folder) {
@@ -101,5 +102,6 @@ int main() {
               drawn.items()[0].number(), drawn.items()[2].number(), drawn.items()[1].number());
   std::printf("book map scrolling: frame median %.1f ms, p95 %.1f ms (canvas %.0f px high)\n", scrolled.items()[0].number(),
               scrolled.items()[1].number(), scrolled.items()[2].number());
-  return 0;
 }
+
+int main() { return penwick::bench::run_window_bench(run); }

@@ -8,6 +8,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "window_support.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr std::string_view time_preview = R"(
 
 }  // namespace
 
-int main() {
+void run() {
   penwick::testing::TempFolder home;
   const Profile profile{home.path()};
   const auto book = profile.library() / "书";
@@ -72,5 +73,6 @@ int main() {
     std::printf("folder preview, %d files of ~5,000 characters, round %d: %7.1f ms (%s)\n", files, round,
                 figures.items()[0].number(), figures.items()[1].string().c_str());
   }
-  return 0;
 }
+
+int main() { return penwick::bench::run_window_bench(run); }

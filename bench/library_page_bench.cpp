@@ -1,28 +1,45 @@
 // The library tree, the middle list and search in the real window, on a
-// generated library with one folder of 10,000 documents, one of which holds
-// 2,000 headings: expanding that folder (every row built) to the next frame;
-// typing latency with it expanded and its list shown (key to next frame,
-// p95 of 200 keys); frame times while scrolling the 10,000 cards and the
-// 2,000-heading outline; and the frames from a page of 150 hits arriving to
-// the hits drawn. Run it under a display with a window manager:
+// generated library with one folder of 10,000 documents, one of which (opened
+// in the editor) holds 2,000 headings:
+// - expanding that folder to the next frame;
+// - typing in the editor with the folder collapsed and expanded: 100 keys
+//   sent through the X server every 60 ms, each timed from its sending to its
+//   keydown in the page and to the next frame;
+// - frame times while scrolling the 10,000 cards and the 2,000-heading
+//   outline by half a screen a frame, 120 frames (about 60 screens);
+// - the frames from a page of 150 hits arriving to the hits drawn.
+// The lists are checked to hold their rows before they are scrolled, and the
+// typed keys to have reached the open document's file.
+// Run it under a display with a window manager:
 //   tests/e2e/run_under_display.sh build/bench/library_page_bench
 #include <cstdio>
 #include <string>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "window_support.hpp"
 
 namespace {
 
 using namespace penwick::e2e;
+using namespace penwick::bench;
 
-std::string headed_manuscript(int headings) {
+constexpr int documents = 10'000;
+constexpr int headings = 2'000;
+const std::string folder = "大文件夹";
+const std::string long_name = "长篇.md";
+const std::string long_first_line = "## 第1节 长篇的山路";
+
+std::string headed_manuscript() {
   std::string text;
   for (int heading = 1; heading <= headings; ++heading) {
-    text += "## 第" + std::to_string(heading) + "节 山路\n\n他抬头望着远处的山，心里想着明天的路。\n\n";
+    text += "## 第" + std::to_string(heading) + "节 " + (heading == 1 ? "长篇的山路" : "山路") +
+            "\n\n他抬头望着远处的山，心里想着明天的路。\n\n";
   }
   return text;
 }
+
+const std::string folder_row = "document.querySelector('[data-tree-rel=\"" + folder + "\"]')";
 
 constexpr std::string_view expand_folder = R"(
   const started = performance.now();
@@ -32,9 +49,10 @@ constexpr std::string_view expand_folder = R"(
   return [performance.now() - started, rows];
 )";
 
-// Frame times while a list scrolls by half a screen per frame.
+// Frame times while a list scrolls by half a screen per frame, and how far it went.
 constexpr std::string_view scroll_frames = R"(
   const list = document.querySelector(SELECTOR);
+  list.scrollTop = 0;
   const times = [];
   let last = await new Promise(requestAnimationFrame);
   for (let step = 0; step < 120; step++) {
@@ -44,18 +62,8 @@ constexpr std::string_view scroll_frames = R"(
     last = now;
   }
   times.sort((a, b) => a - b);
-  return [times[Math.floor(times.length / 2)], times[Math.floor(times.length * 0.95)], list.scrollHeight];
-)";
-
-constexpr std::string_view key_latency = R"(
-  window.latencies = [];
-  if (window.keysWatched) return null;
-  window.keysWatched = true;
-  document.addEventListener('keydown', () => {
-    const start = performance.now();
-    requestAnimationFrame(() => window.latencies.push(performance.now() - start));
-  }, true);
-  return null;
+  return [times[Math.floor(times.length / 2)], times[Math.floor(times.length * 0.95)], list.scrollHeight,
+          list.scrollTop / list.clientHeight];
 )";
 
 constexpr std::string_view hits_drawn = R"(
@@ -77,72 +85,96 @@ constexpr std::string_view hits_drawn = R"(
   return null;
 )";
 
-void print_typing(AppRun& app, const char* label) {
-  app.eval(key_latency);
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
-  static_cast<void>(run_command("xdotool type --delay 60 '" + std::string(100, 'a') + "'"));
-  app.page_eventually("window.latencies.length >= 100", 60s);
-  const auto keys = app.eval_value(
-      "const l = window.latencies.slice().sort((a, b) => a - b); return [l[Math.floor(l.length / 2)], "
-      "l[Math.floor(l.length * 0.95)]];");
-  std::printf("%-30s median %5.1f ms, p95 %5.1f ms\n", label, keys.items()[0].number(), keys.items()[1].number());
+// Sets the value of the input `selector` matches as typing would, so that React sees it.
+std::string fill(const std::string& selector, const std::string& value) {
+  return "const field = document.querySelector(" + js_string(selector) + R"();
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )" + js_string(value) + R"();
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    return null;)";
+}
+
+void open_long_manuscript(AppRun& app) {
+  page(app, folder_row + ".click(); return null;");
+  wait_for(app, "document.querySelector('.list-count')?.textContent === '" + std::to_string(documents + 1) + "'",
+           "the folder's cards", 60s);
+  page(app, fill(".manuscript-list .filter input", "长篇"));
+  wait_for(app, "document.querySelectorAll('.doc-card').length === 1", "the filtered card");
+  page(app, "document.querySelector('.doc-card').click(); return null;");
+  wait_for(app, "document.querySelector('.cm-content .cm-line')?.textContent === " + js_string(long_first_line),
+           "the long manuscript in the editor", 60s);
+}
+
+void type_in_editor(AppRun& app, XScreen& screen, const char* label) {
+  page(app, "document.querySelector('.cm-content').focus(); return null;");
+  press_keys(app, "ctrl+End");
+  print_typing(label, type_steadily(app, screen, 'a', 100));
 }
 
 std::string with_selector(std::string_view body, const std::string& selector) {
   std::string text(body);
-  text.replace(text.find("SELECTOR"), 8, "'" + selector + "'");
+  text.replace(text.find("SELECTOR"), 8, js_string(selector));
   return text;
 }
 
-void print_scroll(AppRun& app, const std::string& selector, const char* label) {
-  const auto figures = app.eval_value(with_selector(scroll_frames, selector));
-  std::printf("%-30s frame median %5.1f ms, p95 %5.1f ms (%0.f px)\n", label, figures.items()[0].number(),
-              figures.items()[1].number(), figures.items()[2].number());
+void print_scroll(AppRun& app, const std::string& selector, double rows, double pitch, const char* label) {
+  const auto figures = page_value(app, with_selector(scroll_frames, selector));
+  const double height = figures.items()[2].number();
+  if (height < rows * pitch) {
+    throw Stop(std::string(label) + ": the list is " + std::to_string(height) + " px high, not the " +
+               std::to_string(rows * pitch) + " px of its rows");
+  }
+  std::printf("%-30s frame median %5.1f ms, p95 %5.1f ms (%.0f px, %.0f screens scrolled)\n", label,
+              figures.items()[0].number(), figures.items()[1].number(), height, figures.items()[3].number());
+}
+
+void run() {
+  penwick::testing::TempFolder home;
+  const Profile profile{home.path()};
+  const auto folder_path = profile.library() / folder;
+  std::filesystem::create_directories(folder_path);
+  for (int index = 0; index < documents; ++index) {
+    penwick::testing::write_bytes(folder_path / ("稿" + std::to_string(index) + ".md"), "第" + std::to_string(index) + "稿 山路\n");
+  }
+  const std::string long_text = headed_manuscript();
+  penwick::testing::write_bytes(folder_path / long_name, long_text);
+  AppRun app(profile);
+  wait_for(app, folder_row + " !== null", "the library tree", 120s);
+  XScreen screen = open_screen();
+  focus_window(app);
+
+  open_long_manuscript(app);
+  page(app, "document.querySelector('[data-tree-rel=\"大文件夹\"] .disclosure').click(); return null;");
+  wait_for(app, "document.querySelectorAll('.tree-row').length < 10", "the folder collapsed", 60s);
+  type_in_editor(app, screen, "typing, folder collapsed");
+
+  const auto expanded = page_value(app, expand_folder, 60s);
+  std::printf("%-30s %7.1f ms to the next frame (%0.f rows)\n", "expand 10,000 documents", expanded.items()[0].number(),
+              expanded.items()[1].number());
+  type_in_editor(app, screen, "typing, folder expanded");
+
+  page(app, folder_row + ".click(); document.querySelector('.segments button').click(); return null;");
+  wait_for(app, "document.querySelector('.manuscript-list .filter input') !== null", "the list's filter");
+  page(app, fill(".manuscript-list .filter input", ""));
+  wait_for(app, "document.querySelector('.list-count')?.textContent === '" + std::to_string(documents + 1) + "'",
+           "the folder's cards", 60s);
+  print_scroll(app, ".cards", documents + 1, 63, "scrolling 10,000 cards");
+  page(app, "[...document.querySelectorAll('.segments button')][1].click(); return null;");
+  wait_for(app, "document.querySelectorAll('.outline button').length > 0", "the outline", 60s);
+  print_scroll(app, ".outline", headings, 28, "scrolling 2,000 headings");
+
+  page(app, hits_drawn);
+  page(app, "document.querySelector('.place').click(); return null;");
+  wait_for(app, "!!document.querySelector('.search-input input')", "the search field");
+  page(app, fill(".search-input input", "山路"));
+  wait_for(app, "window.hitFrames !== null", "the hits drawn", 120s);
+  std::printf("%-30s drawn %0.f frame(s) after the answer\n", "150 hits", page_value(app, "return window.hitFrames;").number());
+
+  const std::string typed = long_text + std::string(200, 'a');
+  if (!eventually([&] { return penwick::testing::read_bytes(folder_path / long_name) == typed; }, 30s)) {
+    throw Stop(long_name + " does not hold exactly the 200 keys typed into it");
+  }
 }
 
 }  // namespace
 
-int main() {
-  penwick::testing::TempFolder home;
-  const Profile profile{home.path()};
-  const auto folder = profile.library() / "大文件夹";
-  std::filesystem::create_directories(folder);
-  for (int index = 0; index < 10'000; ++index) {
-    penwick::testing::write_bytes(folder / ("稿" + std::to_string(index) + ".md"), "第" + std::to_string(index) + "稿 山路\n");
-  }
-  penwick::testing::write_bytes(folder / "长篇.md", headed_manuscript(2'000));
-  AppRun app(profile);
-  app.page_eventually("document.querySelector('[data-tree-rel=\"大文件夹\"]') !== null", 120s);
-
-  app.eval("document.querySelector('[data-tree-rel=\"大文件夹\"]').click(); return null;");
-  app.page_eventually("document.querySelectorAll('.doc-card').length > 0", 60s);
-  app.eval("document.querySelector('.doc-card').click(); return null;");
-  app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('第')", 60s);
-  app.eval("document.querySelector('[data-tree-rel=\"大文件夹\"] .disclosure').click(); return null;");
-  app.page_eventually("document.querySelectorAll('.tree-row').length < 10", 60s);
-  print_typing(app, "typing, folder collapsed");
-
-  const auto expanded = app.eval_value(expand_folder);
-  std::printf("%-30s %7.1f ms to the next frame (%0.f rows)\n", "expand 10,000 documents", expanded.items()[0].number(),
-              expanded.items()[1].number());
-  print_typing(app, "typing, folder expanded");
-
-  app.eval("document.querySelector('.segments button').click(); return null;");
-  app.page_eventually("!!document.querySelector('.cards')", 60s);
-  print_scroll(app, ".cards", "scrolling 10,000 cards");
-  app.eval("[...document.querySelectorAll('.segments button')][1].click(); return null;");
-  app.page_eventually("document.querySelectorAll('.outline button').length > 0", 60s);
-  print_scroll(app, ".outline", "scrolling 2,000 headings");
-
-  app.eval(hits_drawn);
-  app.eval("document.querySelector('.place').click(); return null;");
-  app.page_eventually("!!document.querySelector('.search-input input')");
-  app.eval(R"(const field = document.querySelector('.search-input input');
-              const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-              set.call(field, '山路');
-              field.dispatchEvent(new Event('input', { bubbles: true }));
-              return null;)");
-  app.page_eventually("window.hitFrames !== null", 120s);
-  std::printf("%-30s drawn %0.f frame(s) after the answer\n", "150 hits", app.eval_value("return window.hitFrames;").number());
-  return 0;
-}
+int main() { return run_window_bench(run); }

@@ -1,97 +1,339 @@
-// The editor in the real window, on a generated 1,000,000-character Chinese
-// manuscript with 500 chapter headings, against a 10,000-character one and a
-// manuscript holding one hostile paragraph ("[a](" repeated over 160 KB):
-// the time from the open request to the caret shown, and the typing latency
-// from each key event to the next frame (median and 95th percentile over 300
-// keystrokes typed by xdotool), with the keystrokes that fell right after an
-// autosave request apart. Run it under a display with a window manager:
+// The editor in the real window, on generated Chinese manuscripts with
+// Markdown (chapter headings, emphasis) and style bands: 10,000 and 1,000,000
+// characters, and one hostile paragraph ("[a](" repeated over 160 KB). Each
+// manuscript begins with a line of its own, so that "opened" holds only for
+// the one asked for, and the files are checked at the end to hold exactly
+// what was typed into each.
+// - open: from the click on its row to its first line and caret shown;
+// - typing: 300 keys sent through the X server every 60 ms, each timed from
+//   its sending to its keydown in the page (the wait in queues) and to the
+//   next frame, with the keys sent right after an autosave began apart;
+// - key to pixels: single keys, each timed from its sending to the first
+//   changed pixel of its line, in the editor and in a plain text field put
+//   into the same window;
+// - profile: where the page's time goes per key in each manuscript (the
+//   editor's update by its parts, the statistics worker's messages, the page's
+//   re-render, timers), from the named functions wrapped in the page.
+// Run it under a display with a window manager:
 //   tests/e2e/run_under_display.sh build/bench/window_bench
 #include <cstdio>
+#include <map>
 #include <string>
 
-#include "bench_support.hpp"
 #include "harness.hpp"
 #include "support/test_support.hpp"
-#include "tree_open.hpp"
+#include "window_support.hpp"
 
 namespace {
 
 using namespace penwick::e2e;
+using namespace penwick::bench;
 
-std::string manuscript(std::size_t characters, int chapters) {
-  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";  // 19 characters
-  const std::size_t per_chapter = characters / static_cast<std::size_t>(chapters);
+struct Manuscript {
+  std::string name;
+  std::string first_line;
   std::string text;
-  for (int chapter = 1; chapter <= chapters; ++chapter) {
-    text += "第" + std::to_string(chapter) + "章 山路\n\n";
-    for (std::size_t count = 0; count < per_chapter; count += 19 * 4) {
-      text += sentence + sentence + sentence + sentence + "\n\n";
+  std::string typed;  // everything typed into it, in order, at its end
+};
+
+// `first_line`, then chapters of about 2,000 characters with a level-two
+// heading each and emphasis in every fifth paragraph.
+std::string manuscript(const std::string& first_line, std::size_t characters) {
+  const std::string sentence = "他抬头望着远处的山，心里想着明天的路。";  // 19 characters
+  std::string text = first_line + "\n\n";
+  std::size_t count = 0;
+  for (int chapter = 1; count < characters; ++chapter) {
+    text += "## 第" + std::to_string(chapter) + "章 山路\n\n";
+    for (int paragraph = 0; paragraph < 40 && count < characters; ++paragraph, count += 50) {
+      text += paragraph % 5 == 0 ? "他说：**明天再走**，*天色*已晚。" + sentence + sentence : sentence + sentence + sentence;
+      text += "\n\n";
     }
   }
   return text;
 }
 
-std::string hostile_manuscript() {
-  std::string text = "第1章 开始\n\n";
+std::string hostile_manuscript(const std::string& first_line) {
+  std::string text = first_line + "\n\n";
   for (int i = 0; i < 40'000; ++i) text += "[a](";
   return text + "\n\n他抬头望着远处的山。\n";
 }
 
-// Records key-to-frame latencies and the moments save requests leave.
-constexpr std::string_view instrument = R"(
-  window.latencies = [];
-  window.saves = [];
-  if (!window.instrumented) {
-    window.instrumented = true;
-    document.addEventListener('keydown', event => {
-      const start = performance.now();
-      requestAnimationFrame(() => window.latencies.push([start, performance.now() - start]));
-    }, true);
-    const send = window.fetch;
-    window.fetch = (url, options) => {
-      if (String(url).includes('save_document')) window.saves.push(performance.now());
-      return send(url, options);
-    };
+std::size_t utf16_units(const std::string& text) {
+  std::size_t units = 0;
+  for (unsigned char byte : text) units += (byte & 0xC0) != 0x80 ? 1 : 0;  // every character here is in the BMP
+  return units;
+}
+
+// A size and a line-height band over 2,000 units of every 20,000, as a writer
+// who sets off a passage now and then.
+std::string bands(std::size_t units) {
+  std::string size;
+  std::string leading;
+  for (std::size_t from = 1'000; from + 2'000 < units; from += 20'000) {
+    const std::string band = "{\"from\":" + std::to_string(from) + ",\"to\":" + std::to_string(from + 2'000);
+    size += (size.empty() ? "" : ",") + band + ",\"value\":24}";
+    leading += (leading.empty() ? "" : ",") + band + ",\"value\":2.2}";
+  }
+  return "{\"size\":[" + size + "],\"leading\":[" + leading + "]}";
+}
+
+void store_bands(const Profile& profile, const Manuscript& manuscript) {
+  const fs::path build = test_program().parent_path().parent_path().parent_path();
+  const std::string call = (build / "penwick-call").string() + " --app-folder '" + profile.app_folder().string() +
+                           "' --documents '" + (profile.home / "Documents").string() + "' ";
+  const std::string at = R"({"root":"managed","rel":")" + manuscript.name + "\"}";
+  const std::string revision = run_command(call + "read_document '{\"at\":" + at + "}' | head -c 64");
+  const std::string answer = run_command(call + "save_typesetting '{\"at\":" + at + ",\"revision\":\"" + revision +
+                                         "\",\"token\":null,\"styles\":" + bands(utf16_units(manuscript.text)) + "}'");
+  if (answer.find("ERROR") != std::string::npos || revision.size() != 64) throw Stop("storing the bands failed: " + answer);
+}
+
+// Opens the manuscript by its row; the milliseconds until the editor holds its
+// text (its own first line, and its length with all typed so far) and shows the caret.
+double open(AppRun& app, const Manuscript& manuscript) {
+  return page_value(app, R"(
+    const started = performance.now();
+    document.querySelector('[data-tree-rel=)" + js_string(manuscript.name) + R"(]').click();
+    await new Promise(resolve => {
+      const check = () => {
+        const doc = document.querySelector('.cm-content')?.cmTile?.root?.view?.state.doc;
+        if (doc?.line(1).text === )" + js_string(manuscript.first_line) + R"( && doc.length === )" +
+                                   std::to_string(utf16_units(manuscript.text + manuscript.typed)) + R"( &&
+            document.querySelector('.cm-cursor')) resolve();
+        else requestAnimationFrame(check);
+      };
+      check();
+    });
+    await new Promise(requestAnimationFrame);
+    return performance.now() - started;
+  )", 120s).number();
+}
+
+void caret_to_end(AppRun& app) {
+  page(app, "document.querySelector('.cm-content').focus(); return null;");
+  press_keys(app, "ctrl+End");
+}
+
+// The editor's caret line and the two below it (a typed character may wrap), across the text column.
+constexpr std::string_view caret_lines = R"(
+  const caret = document.querySelector('.cm-cursor').getBoundingClientRect();
+  const column = document.querySelector('.cm-content').getBoundingClientRect();
+  const visible = document.querySelector('.cm-scroller').getBoundingClientRect();
+  const left = Math.max(column.left, visible.left), right = Math.min(column.right, visible.right);
+  const bottom = Math.min(visible.bottom, caret.bottom + 2 * caret.height);
+  return [left, caret.top - 2, right - left, bottom - caret.top + 2];
+)";
+
+constexpr std::string_view add_field = R"(
+  const field = document.createElement('textarea');
+  field.className = 'bench-field';
+  Object.assign(field.style, { position: 'fixed', left: '30%', top: '30%', width: '420px', height: '120px', zIndex: 10000,
+                               font: '18px sans-serif', background: 'white', color: 'black' });
+  document.body.append(field);
+  field.focus();
+  return null;
+)";
+
+constexpr std::string_view field_area = R"(
+  const box = document.querySelector('.bench-field').getBoundingClientRect();
+  return [box.left, box.top, box.width, box.height];
+)";
+
+// Before a document opens: the statistics worker's answers and the page's
+// timers wrapped, each with the page's re-render in the microtasks after it.
+constexpr std::string_view profile_page = R"(
+  const profile = window.benchProfile = { totals: {}, found: [] };
+  const stack = [];
+  const add = (label, ms) => { profile.totals[label] = (profile.totals[label] || 0) + ms; };
+  // Time of `work` itself: what it calls through another wrapped function counts there.
+  profile.timed = (label, work) => function (...args) {
+    const frame = { inner: 0 };
+    stack.push(frame);
+    const start = performance.now();
+    try {
+      return work.apply(this, args);
+    } finally {
+      const spent = performance.now() - start;
+      stack.pop();
+      add(label, spent - frame.inner);
+      if (stack.length > 0) stack[stack.length - 1].inner += spent;
+    }
+  };
+  // React renders a change of the page's store in a microtask queued meanwhile, so it runs before this one.
+  profile.rendered_after = (label, work) => function (...args) {
+    try {
+      return work.apply(this, args);
+    } finally {
+      if (stack.length === 0) {
+        const end = performance.now();
+        queueMicrotask(() => add(label, performance.now() - end));
+      }
+    }
+  };
+  const handler = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+  Object.defineProperty(Worker.prototype, 'onmessage', {
+    configurable: true,
+    get() { return handler.get.call(this); },
+    set(answer) {
+      handler.set.call(this, profile.rendered_after('page re-render after a statistics answer',
+        profile.timed('statistics answers: editor and controller', answer)));
+    },
+  });
+  Worker.prototype.postMessage = profile.timed('statistics message to the worker', Worker.prototype.postMessage);
+  const later = window.setTimeout;
+  window.setTimeout = (work, ...rest) => later(typeof work === 'function'
+    ? profile.rendered_after('page re-render after a timer', profile.timed('timers (autosave, caret store, parse pauses)', work))
+    : work, ...rest);
+  if (window.requestIdleCallback) {
+    const idle = window.requestIdleCallback;
+    window.requestIdleCallback = (work, options) => idle(profile.timed('background parsing (idle callbacks)', work), options);
   }
   return null;
 )";
 
-constexpr std::string_view summary = R"(
-  const sorted = values => values.slice().sort((a, b) => a - b);
-  const at = (values, q) => values.length ? sorted(values)[Math.min(values.length - 1, Math.floor(q * values.length))] : 0;
-  const all = window.latencies.map(([, latency]) => latency);
-  const nearSave = window.latencies.filter(([start]) => window.saves.some(s => start >= s && start - s < 250))
-                                   .map(([, latency]) => latency);
-  return [all.length, at(all, 0.5), at(all, 0.95), Math.max(...all), nearSave.length, at(nearSave, 0.95), window.saves.length];
+// Once the document is open: the editor view's update by its parts.
+constexpr std::string_view profile_view = R"(
+  const profile = window.benchProfile;
+  const view = document.querySelector('.cm-content').cmTile.root.view;
+  const wrap = (owner, method, label) => { owner[method] = profile.timed(label, owner[method]); profile.found.push(label); };
+  view.observer.flush = profile.rendered_after('page re-render after a key',
+    profile.timed('reading the typed text from the page', view.observer.flush));
+  view.measure = profile.rendered_after('page re-render after a frame',
+    profile.timed('measuring the view (layout read and write)', view.measure));
+  wrap(view, 'update', 'view update: the rest');
+  wrap(view.viewState, 'update', 'view update: viewport and line heights');
+  wrap(view.docView, 'update', 'view update: DOM');
+  wrap(Object.getPrototypeOf(view.state), 'applyTransaction', 'state update: the rest');
+
+  // The editor has no other plugin that provides decorations.
+  for (const instance of view.plugins) {
+    const value = instance.value;
+    if (!value || typeof value.update !== 'function') continue;
+    const label = 'decorations' in value ? 'view plugin: Markdown decorations'
+      : Array.isArray(value.gutters) ? 'view plugin: margins (heading labels, line numbers)'
+      : 'view plugins: the others (caret layer, parse scheduling, typewriter)';
+    wrap(value, 'update', label);
+  }
+
+  const fields = [];
+  const seen = new Set();
+  const walk = extension => {
+    if (!extension || typeof extension !== 'object' || seen.has(extension)) return;
+    seen.add(extension);
+    if (Array.isArray(extension)) return extension.forEach(walk);
+    if (typeof extension.updateF === 'function' && typeof extension.createF === 'function') return void fields.push(extension);
+    if ('inner' in extension) walk(extension.inner);
+    if ('extension' in extension) walk(extension.extension);
+    if (extension.facet) walk(extension.facet.extensions);
+  };
+  walk(view.state.config.base);
+  for (const [, extension] of view.state.config.compartments) walk(extension);
+  const kinds = ['size', 'leading', 'gap', 'width', 'indent', 'align'];
+  for (const field of fields) {
+    const value = view.state.field(field, false);
+    const label = value?.tree && value?.context ? 'state: syntax tree (incremental parse)'
+      : Array.isArray(value?.done) && Array.isArray(value?.undone) ? 'state: undo history'
+      : value && Object.getPrototypeOf(value) === Object.prototype && Object.keys(value).length > 0 &&
+        Object.keys(value).every(kind => kinds.includes(kind)) ? 'state: style bands moved with the edit'
+      : 'state: the other fields';
+    wrap(field, 'updateF', label);
+  }
+  for (const value of view.state.config.staticValues) {
+    if (!Array.isArray(value)) continue;
+    value.forEach((listener, index) => {
+      if (typeof listener === 'function' && String(listener).includes('on_update')) {
+        wrap(value, index, 'editor object per update (edit list, status, autosave planning, bands check)');
+      }
+    });
+  }
+  profile.totals = {};
+  return profile.found;
 )";
 
-void measure(AppRun& app, const std::string& name, const std::string& first_line, const char* label) {
-  const double opened = penwick::bench::open_by_tree(app, name, first_line).to_caret;
-  app.eval(instrument);
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+End"));
-  static_cast<void>(run_command("xdotool type --delay 60 '" + std::string(300, 'a') + "'"));
-  app.page_eventually("window.latencies.length >= 300", 30s);
-  const auto figures = app.eval_value(summary);
-  const auto& f = figures.items();
-  std::printf("%-34s open %7.1f ms | keys %3.0f: median %5.1f ms, p95 %5.1f ms, max %6.1f ms | "
-              "%2.0f keys within 250 ms of one of %2.0f saves: p95 %5.1f ms\n",
-              label, opened, f[0].number(), f[1].number(), f[2].number(), f[3].number(), f[4].number(),
-              f[6].number(), f[5].number());
+void print_profile(AppRun& app, const char* label, int keys) {
+  const penwick::json::Value totals = page_value(app, "return Object.entries(window.benchProfile.totals).sort((a, b) => b[1] - a[1]);");
+  double sum = 0;
+  for (const penwick::json::Value& entry : totals.items()) sum += entry.items()[1].number();
+  std::printf("profile, %s: %.2f ms of page script per key over %d keys\n", label, sum / keys, keys);
+  for (const penwick::json::Value& entry : totals.items()) {
+    const double ms = entry.items()[1].number();
+    std::printf("  %5.1f %%  %6.3f ms/key  %s\n", sum > 0 ? 100 * ms / sum : 0.0, ms / keys, entry.items()[0].string().c_str());
+  }
+}
+
+void check_typed(const Profile& profile, const Manuscript& manuscript) {
+  const fs::path file = profile.library() / manuscript.name;
+  const std::string expected = manuscript.text + manuscript.typed;
+  if (!eventually([&] { return penwick::testing::read_bytes(file) == expected; }, 30s)) {
+    const std::string held = penwick::testing::read_bytes(file);
+    throw Stop(manuscript.name + " does not hold what was typed into it: it ends with \"" +
+               held.substr(held.size() - std::min<std::size_t>(held.size(), 80)) + "\"");
+  }
+}
+
+void measure(AppRun& app, XScreen& screen, Manuscript& manuscript, const char* label) {
+  const double opened = open(app, manuscript);
+  std::printf("%-40s open %7.1f ms\n", label, opened);
+  caret_to_end(app);
+  print_typing(label, type_steadily(app, screen, 'a', 300));
+  manuscript.typed += std::string(300, 'a');
+  const Spread editor = key_to_pixels(app, screen, 'b', 40, caret_lines);
+  manuscript.typed += std::string(40, 'b');
+  page(app, add_field);
+  const Spread field = key_to_pixels(app, screen, 'c', 40, field_area);
+  page(app, "document.querySelector('.bench-field').remove(); return null;");
+  std::printf("%-40s key to changed pixels over %zu keys: editor median %5.1f p95 %5.1f ms; plain text field in the same window "
+              "median %5.1f p95 %5.1f ms (%.1f x)\n",
+              label, editor.count, editor.median, editor.p95, field.median, field.p95, editor.median / field.median);
+}
+
+void profile_typing(AppRun& app, XScreen& screen, Manuscript& manuscript, const char* label) {
+  open(app, manuscript);
+  page(app, profile_view);
+  caret_to_end(app);
+  constexpr int keys = 200;
+  type_steadily(app, screen, 'd', keys);
+  manuscript.typed += std::string(keys, 'd');
+  // The run's last statistics answer and autosave are part of its keys' work.
+  wait_for(app, "document.querySelector('.save-state')?.textContent === '已保存'", "the last autosave");
+  print_profile(app, label, keys);
+}
+
+void run() {
+  penwick::testing::TempFolder home;
+  const Profile profile{home.path()};
+  std::filesystem::create_directories(profile.library());
+  Manuscript small{"small.md", "短稿：一万字的山路", {}, {}};
+  small.text = manuscript(small.first_line, 10'000);
+  Manuscript big{"big.md", "长稿：一百万字的山路", {}, {}};
+  big.text = manuscript(big.first_line, 1'000'000);
+  Manuscript hostile{"hostile.md", "恶意段落：十六万字节的链接开头", {}, {}};
+  hostile.text = hostile_manuscript(hostile.first_line);
+  for (const Manuscript* each : {&small, &big, &hostile}) penwick::testing::write_bytes(profile.library() / each->name, each->text);
+
+  AppRun app(profile);
+  wait_for(app, "document.querySelector('[data-tree-rel=\"big.md\"]') !== null", "the library tree", 60s);
+  store_bands(profile, small);
+  store_bands(profile, big);
+  XScreen screen = open_screen();
+  focus_window(app);
+
+  measure(app, screen, small, "10,000 characters");
+  measure(app, screen, big, "1,000,000 characters, 500 chapters");
+  const double opened = open(app, hostile);
+  std::printf("%-40s open %7.1f ms\n", "one 160 KB hostile paragraph", opened);
+  caret_to_end(app);
+  print_typing("one 160 KB hostile paragraph", type_steadily(app, screen, 'a', 300));
+  hostile.typed += std::string(300, 'a');
+
+  page(app, profile_page);
+  profile_typing(app, screen, small, "10,000 characters");
+  profile_typing(app, screen, big, "1,000,000 characters");
+
+  for (const Manuscript* each : {&small, &big, &hostile}) check_typed(profile, *each);
+  std::printf("every manuscript holds exactly what was typed into it\n");
 }
 
 }  // namespace
 
-int main() {
-  penwick::testing::TempFolder home;
-  const Profile profile{home.path()};
-  std::filesystem::create_directories(profile.library());
-  penwick::testing::write_bytes(profile.library() / "big.md", manuscript(1'000'000, 500));
-  penwick::testing::write_bytes(profile.library() / "small.md", manuscript(10'000, 5));
-  penwick::testing::write_bytes(profile.library() / "hostile.md", hostile_manuscript());
-  AppRun app(profile);
-  app.page_eventually("document.querySelector('[data-tree-rel=\"big.md\"]') !== null");
-  measure(app, "small.md", "第1章 山路", "10,000 characters");
-  measure(app, "big.md", "第1章 山路", "1,000,000 characters, 500 chapters");
-  measure(app, "hostile.md", "第1章 开始", "one 160 KB hostile paragraph");
-  return 0;
-}
+int main() { return run_window_bench(run); }

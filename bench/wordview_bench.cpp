@@ -21,6 +21,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "window_support.hpp"
 
 namespace {
 
@@ -178,7 +179,7 @@ double at_quantile(std::vector<double> values, double q) {
 
 }  // namespace
 
-int main() {
+void run() {
   penwick::testing::TempFolder home;
   const Profile profile{home.path()};
   fs::create_directories(profile.library());
@@ -238,5 +239,6 @@ int main() {
               " (the 100 ms pause included)\n", width_change, band_change);
   std::printf("penwick-call prepare_word + word_pages: %7.1f ms; the same process reading the typesetting: %7.1f ms\n", native,
               floor);
-  return 0;
 }
+
+int main() { return penwick::bench::run_window_bench(run); }

@@ -1,8 +1,10 @@
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -158,8 +161,11 @@ AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool 
   }
   environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
 
+  const pid_t driver = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    // The window must not outlive a driver that crashed or was killed.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != driver) ::_exit(127);
     FILE* out = std::fopen(output_.c_str(), "w");
     if (out != nullptr) {
       ::dup2(::fileno(out), 1);
@@ -185,7 +191,7 @@ AppRun::~AppRun() {
   if (::testing::Test::HasFailure()) {
     std::cerr << "--- program output (" << output_ << "):\n" << run_command("tail -n 40 '" + output_ + "'") << '\n';
   }
-  if (socket_ >= 0) ::close(socket_);
+  drop_control();
   if (running()) {
     ::kill(pid_, SIGKILL);
     wait_exit(5s);
@@ -206,7 +212,14 @@ bool AppRun::connect_control() {
   return true;
 }
 
+void AppRun::drop_control() {
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+}
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool write_all(int descriptor, const std::string& bytes) {
   std::size_t written = 0;
@@ -218,36 +231,64 @@ bool write_all(int descriptor, const std::string& bytes) {
   return true;
 }
 
-std::optional<std::string> read_frame(int descriptor) {
-  std::string header;
-  char c = 0;
-  while (::read(descriptor, &c, 1) == 1 && c != '\n') header += c;
-  if (header.empty()) return std::nullopt;
-  std::string payload(std::stoul(header), '\0');
+enum class Read { done, closed, late };
+
+// Reads `size` bytes into `into`, or as far as the peer or the deadline allows.
+Read read_exactly(int descriptor, char* into, std::size_t size, Clock::time_point deadline) {
   std::size_t read = 0;
-  while (read < payload.size()) {
-    const ssize_t result = ::read(descriptor, payload.data() + read, payload.size() - read);
-    if (result <= 0) return std::nullopt;
+  while (read < size) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return Read::late;
+    pollfd ready{descriptor, POLLIN, 0};
+    const int waiting = ::poll(&ready, 1, static_cast<int>(left));
+    if (waiting < 0 && errno == EINTR) continue;
+    if (waiting == 0) return Read::late;
+    if (waiting < 0) return Read::closed;
+    const ssize_t result = ::read(descriptor, into + read, size - read);
+    if (result <= 0) return Read::closed;
     read += static_cast<std::size_t>(result);
+  }
+  return Read::done;
+}
+
+std::expected<std::string, Read> read_frame(int descriptor, Clock::time_point deadline) {
+  std::string header;
+  for (char c = 0; c != '\n';) {
+    if (const Read outcome = read_exactly(descriptor, &c, 1, deadline); outcome != Read::done) return std::unexpected(outcome);
+    if (c != '\n') header += c;
+  }
+  if (header.empty()) return std::unexpected(Read::closed);
+  std::string payload(std::stoul(header), '\0');
+  if (const Read outcome = read_exactly(descriptor, payload.data(), payload.size(), deadline); outcome != Read::done) {
+    return std::unexpected(outcome);
   }
   return payload;
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> AppRun::try_eval(std::string_view body) {
+std::expected<std::string, std::string> AppRun::try_eval(std::string_view body, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
   if (socket_ < 0 && !connect_control()) return std::unexpected("no control connection");
   if (!write_all(socket_, std::to_string(body.size()) + "\n" + std::string(body))) {
+    drop_control();
     return std::unexpected("the control socket is closed");
   }
-  const auto answer = read_frame(socket_);
-  if (!answer || answer->empty()) return std::unexpected("no answer from the page");
+  const auto answer = read_frame(socket_, deadline);
+  if (!answer) {
+    drop_control();
+    if (answer.error() == Read::late) {
+      return std::unexpected("no answer from the page within " + std::to_string(limit.count()) + " ms");
+    }
+    return std::unexpected("no answer from the page");
+  }
+  if (answer->empty()) return std::unexpected("an empty answer from the page");
   if ((*answer)[0] == '-') return std::unexpected("the page threw: " + answer->substr(1));
   return answer->substr(1);
 }
 
-std::string AppRun::eval(std::string_view body) {
-  auto answer = try_eval(body);
+std::string AppRun::eval(std::string_view body, std::chrono::milliseconds limit) {
+  auto answer = try_eval(body, limit);
   if (!answer) {
     ADD_FAILURE() << answer.error() << "\nin: " << body;
     return {};
@@ -255,8 +296,8 @@ std::string AppRun::eval(std::string_view body) {
   return *answer;
 }
 
-json::Value AppRun::eval_value(std::string_view body) {
-  const std::string json = eval(body);
+json::Value AppRun::eval_value(std::string_view body, std::chrono::milliseconds limit) {
+  const std::string json = eval(body, limit);
   auto parsed = json::parse_json(json);
   if (!parsed) {
     ADD_FAILURE() << "not JSON: " << json;
@@ -266,10 +307,12 @@ json::Value AppRun::eval_value(std::string_view body) {
 }
 
 bool AppRun::page_eventually(std::string_view expression, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  const std::string body = "try { return !!(" + std::string(expression) + "); } catch (e) { return false; }";
   return eventually([&] {
     if (!running()) return false;
-    const std::string body = "try { return !!(" + std::string(expression) + "); } catch (e) { return false; }";
-    const auto answer = try_eval(body);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto answer = try_eval(body, std::max(left, std::chrono::milliseconds(1)));
     return answer && *answer == "true";
   }, limit);
 }
@@ -291,7 +334,12 @@ std::optional<int> AppRun::wait_exit(std::chrono::milliseconds limit) {
 }
 
 std::string AppRun::window_id() {
-  return run_command("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+  std::string id;
+  eventually([&] {
+    id = run_command("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+    return !id.empty() || !running();
+  });
+  return id;
 }
 
 }  // namespace penwick::e2e

@@ -2,7 +2,10 @@
 // the test program under the X display the test run provides (Xvfb with a
 // window manager), with a home folder of its own, and talks to the page
 // through the program's control socket. Waits are on conditions, never on
-// fixed sleeps.
+// fixed sleeps, and every wait has a time limit: a page that stops answering
+// fails the call instead of hanging the run. The program ends with its driver
+// on every exit: killed and reaped by the destructor, and killed by the kernel
+// when the driver dies first (a crash, an uncaught exception, a signal).
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +25,9 @@ namespace penwick::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// How long one page call may take unless its caller says otherwise.
+inline constexpr std::chrono::milliseconds page_call_limit = 30s;
 
 // The folders of one user: HOME and the XDG folders below it.
 struct Profile {
@@ -55,12 +61,17 @@ class AppRun {
   AppRun(const AppRun&) = delete;
   AppRun& operator=(const AppRun&) = delete;
 
-  // Runs `body` as an async function in the page; the JSON text of its result.
-  // Fails the test (and answers "") when the page threw.
-  std::string eval(std::string_view body);
+  // Runs `body` as an async function in the page; the JSON text of its result,
+  // or why there is none: the page threw, the program ended, or no answer
+  // came within `limit` (the connection is then dropped, so that the late
+  // answer cannot be taken for the next call's).
+  [[nodiscard]] std::expected<std::string, std::string> try_eval(std::string_view body,
+                                                                 std::chrono::milliseconds limit = page_call_limit);
+  // The same; fails the test (and answers "") when there is no result.
+  std::string eval(std::string_view body, std::chrono::milliseconds limit = page_call_limit);
   // The same, parsed.
-  json::Value eval_value(std::string_view body);
-  // Polls the page until `expression` is true.
+  json::Value eval_value(std::string_view body, std::chrono::milliseconds limit = page_call_limit);
+  // Polls the page until `expression` is true, for at most `limit` in all.
   bool page_eventually(std::string_view expression, std::chrono::milliseconds limit = 20s);
 
   void send_signal(int signal_number);
@@ -68,7 +79,7 @@ class AppRun {
   std::optional<int> wait_exit(std::chrono::milliseconds limit = 20s);
   [[nodiscard]] bool running();
 
-  // The X window id of the program's main window.
+  // The X window id of the program's main window; "" when none shows within 20 s.
   std::string window_id();
   // How many of the program's windows are mapped (the main window, pop-ups, dialogs).
   int visible_windows();
@@ -77,7 +88,7 @@ class AppRun {
 
  private:
   bool connect_control();
-  std::expected<std::string, std::string> try_eval(std::string_view body);
+  void drop_control();
 
   Profile profile_;
   pid_t pid_ = -1;
