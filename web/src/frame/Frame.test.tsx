@@ -62,6 +62,21 @@ describe("Frame", () => {
     expect($(".error-banner p")?.textContent).toBe("This manuscript is read-only. Save your edits as a copy.");
   });
 
+  it("outline-only hides the middle head until it is undone or the details come up anew", async () => {
+    const { h, $ } = await frame({ details: true });
+    const expand = () => act_on(() => ($(".outline-expand") as HTMLButtonElement).click());
+    const shown = () => [$(".middle-head") !== null, $(".detail-disclosure") !== null, $(".details")?.getAttribute("data-outline-only")];
+    expect(shown()).toEqual([true, true, "false"]);
+    await expand();
+    expect(shown()).toEqual([false, false, "true"]);
+    await expand();
+    expect(shown()).toEqual([true, true, "false"]);
+    await expand();
+    await act_on(() => h.root.show_segment(false));
+    await act_on(() => h.root.show_segment(true));
+    expect(shown()).toEqual([true, true, "false"]);
+  });
+
   it("keeps the editor host when the document closes and shows the prompt instead", async () => {
     const { h, $ } = await frame();
     const host = $(".editor-host");
