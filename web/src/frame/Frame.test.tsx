@@ -52,14 +52,23 @@ describe("Frame", () => {
     expect($("#sidebar")).toBeNull();
   });
 
-  it("tells the save state in English and offers a copy and a reload while the editor holds unsaved text", async () => {
+  it("tells the save state in English and offers a copy and a reload only while a failed save holds unsaved text", async () => {
     const { h, $ } = await frame({ en: true });
     await act_on(() => h.editors[0].options.hooks.status("正在保存"));
     expect($(".save-state")?.textContent).toBe("Saving…");
-    h.editors[0].dirty = true;
+    const editor = h.editors[0];
+    const offered = () => [...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent);
+    // A refused import while typing: the editor holds unsaved text, but its saving did not fail.
+    editor.dirty = true;
+    await act_on(() => h.controller.setError("IMPORT_FORMAT"));
+    expect(offered()).toEqual(["×"]);
+    editor.save_failed = true;
     await act_on(() => h.controller.setError("READ_ONLY"));
-    expect([...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["Save a copy", "Reload", "×"]);
+    expect(offered()).toEqual(["Save a copy", "Reload", "×"]);
     expect($(".error-banner p")?.textContent).toBe("This manuscript is read-only. Save your edits as a copy.");
+    editor.dirty = false;
+    await act_on(() => h.controller.setError("CONFLICT"));
+    expect(offered()).toEqual(["×"]);
   });
 
   it("outline-only hides the middle head until it is undone or the details come up anew", async () => {

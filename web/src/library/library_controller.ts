@@ -22,6 +22,8 @@ export interface EditorSession {
   /** The revision of the text last saved. */
   readonly revision: string;
   readonly isDirty: boolean;
+  /** The last save failed and none has succeeded since. */
+  readonly saveFailed: boolean;
   readonly frozen: boolean;
   flush(): Promise<void>;
   /** The statistics and headings of the current text, once the worker has counted it. */

@@ -6,6 +6,7 @@ import type { EditorSession, HistoryStep } from "../library/library_controller";
 export class FakeEditor implements EditorSession {
   readonly log: unknown[][] = [];
   dirty = false;
+  save_failed = false;
   frozen = false;
   focused = false;
   flush_failure: string | null = null;
@@ -19,6 +20,9 @@ export class FakeEditor implements EditorSession {
   }
   get isDirty() {
     return this.dirty;
+  }
+  get saveFailed() {
+    return this.save_failed;
   }
   async flush() {
     this.log.push(["flush"]);
