@@ -250,6 +250,16 @@ describe("statistics", () => {
   });
 });
 
+describe("the title line", () => {
+  it.each([
+    ["\n \u3000\n# 第一章\n正文", "# 第一章"],
+    ["无题", "无题"],
+    ["\n\t\n", ""],
+  ])("of %j is %j", (text, title) => {
+    expect(setup(text).editor.titleSource()).toBe(title);
+  });
+});
+
 describe("life cycle", () => {
   it("restores and stores the caret", async () => {
     const store = new MemoryStore({ [KEY]: "2" });

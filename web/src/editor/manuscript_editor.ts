@@ -336,6 +336,15 @@ export class ManuscriptEditor {
     return this.view.state.doc.toString();
   }
 
+  titleSource(): string {
+    const doc = this.view.state.doc;
+    for (let number = 1; number <= doc.lines; number++) {
+      const line = doc.line(number).text;
+      if (line.trim() !== "") return line;
+    }
+    return "";
+  }
+
   focus(): void {
     this.view.focus();
   }

@@ -12,6 +12,7 @@ export class FakeEditor implements EditorSession {
   flush_failure: string | null = null;
   revision: string;
   headings: Heading[] = [];
+  title_source = "";
   constructor(readonly options: EditorOptions) {
     this.revision = options.revision;
   }
@@ -54,6 +55,9 @@ export class FakeEditor implements EditorSession {
   }
   text() {
     return "未保存的正文";
+  }
+  titleSource() {
+    return this.title_source;
   }
   focus() {
     this.log.push(["focus"]);
