@@ -105,7 +105,7 @@ export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, do
               onClick={() => open(action)}
             >
               <Icon name={icon} size={14} />
-              {text(label)}
+              <span>{text(label)}</span>
             </button>
           ))}
         </div>
