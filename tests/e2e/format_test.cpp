@@ -4,7 +4,8 @@
 // reaches the native menu and outlives a restart, and Migrate… runs the real
 // folder chooser. Then the look in both themes and both languages: the
 // sidebar beside a long tree, words that wrap whole, the selection colour,
-// icons in a narrow column and the zoom list inside the window.
+// icons in a narrow column, the zoom list inside the window and the outline
+// filling the middle column.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -274,6 +275,14 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
       .every((control) => { const box = control.getBoundingClientRect(); return box.left >= footer.left && box.right <= footer.right; });)"),
             "true");
   screenshot("look-day-en");
+
+  // Outline-only gives the whole middle column to the heading outline, its head included.
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') === null && "
+                                  "document.querySelector('.outline-expand').getAttribute('aria-pressed') === 'true'"));
+  screenshot("look-day-en-outline-only");
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') !== null"));
 }
 
 }  // namespace
