@@ -12,9 +12,9 @@ import type { TreeHit } from "../tree/tree_hit_test";
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
 const SAVED = "已保存";
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
+const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
 /** The least time between two refreshes that follow a changed title. */
 const TITLE_REFRESH_MS = 1000;
-const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
 
 export type HistoryStep = "undo" | "redo";
 
