@@ -258,13 +258,21 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.page-zoom select').value === 'page'"));
 
+  // The details: outline-only gives the whole middle column to the heading outline, its head included.
+  app.eval("document.querySelector('.segments button:nth-child(2)').click(); return null;");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.detail-actions') !== null"));
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') === null && "
+                                  "document.querySelector('.outline-expand').getAttribute('aria-pressed') === 'true'"));
+  screenshot("look-night-en-outline-only");
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') !== null"));
+
   // The smallest window: the details' icons keep their size in the narrow middle column, the preview's controls all show.
   app.eval("window.__penwickEmit('writer-menu', 'day'); return null;");
   EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'day'"));
   static_cast<void>(run_command("xdotool windowsize --sync " + app.window_id() + " 830 530"));
   EXPECT_TRUE(app.page_eventually("innerWidth === 830 && innerHeight === 530"));
-  app.eval("document.querySelector('.segments button:nth-child(2)').click(); return null;");
-  EXPECT_TRUE(app.page_eventually("document.querySelector('.detail-actions') !== null"));
   EXPECT_EQ(app.eval("return [...document.querySelectorAll('.detail-actions svg')].map((icon) => icon.getBoundingClientRect().width);"),
             "[14,14,14,14,14,14]");
   EXPECT_EQ(app.eval(R"(const height = (selector) => document.querySelector(selector).getBoundingClientRect().height;
@@ -275,14 +283,6 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
       .every((control) => { const box = control.getBoundingClientRect(); return box.left >= footer.left && box.right <= footer.right; });)"),
             "true");
   screenshot("look-day-en");
-
-  // Outline-only gives the whole middle column to the heading outline, its head included.
-  click_on(app, ".outline-expand");
-  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') === null && "
-                                  "document.querySelector('.outline-expand').getAttribute('aria-pressed') === 'true'"));
-  screenshot("look-day-en-outline-only");
-  click_on(app, ".outline-expand");
-  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') !== null"));
 }
 
 }  // namespace
