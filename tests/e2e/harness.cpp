@@ -285,7 +285,10 @@ std::optional<int> AppRun::wait_exit(std::chrono::milliseconds limit) {
 }
 
 std::string AppRun::window_id() {
-  return run_command("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+  // A tooltip is a window of the program too, and may be listed first: the
+  // main window is the one titled "Penwick".
+  return run_command("xdotool search --sync --onlyvisible --all --pid " + std::to_string(pid_) +
+                     " --name '^Penwick$' 2>/dev/null | head -n 1");
 }
 
 }  // namespace penwick::e2e
