@@ -87,9 +87,13 @@ void check_trash(AppRun& app, const Profile& profile, const std::string& long_te
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.trash-entry') !== null"));
   app.eval("document.querySelector('.trash-entry').click(); return null;");
+  // Each page has a letter of its own: for a moment after a click the new
+  // page's number stands above the old page's text.
   const auto page_is = [&](int number, int bytes) {
+    const std::string letter(1, static_cast<char>('a' + number - 1));
     return app.page_eventually("document.querySelector('.trash-page-number')?.textContent === '" + std::to_string(number) +
-                               "' && document.querySelector('.trash-text').textContent.length === " + std::to_string(bytes));
+                               "' && document.querySelector('.trash-text')?.textContent === '" + letter + "'.repeat(" +
+                               std::to_string(bytes) + ")");
   };
   EXPECT_TRUE(page_is(1, 16384));
   click_button(app, "下一页");
@@ -186,7 +190,7 @@ TEST(Materials, ChapterManagementReordersAFolder) {
 TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   TempFolder home;
   const Profile profile{home.path()};
-  const std::string long_text(40000, 'a');
+  const std::string long_text = std::string(16384, 'a') + std::string(16384, 'b') + std::string(7232, 'c');
   fs::create_directories(profile.library());
   write_bytes(profile.library() / "长稿.md", long_text);
   write_bytes(profile.library() / "两卷.md", two_volumes);
