@@ -1,5 +1,7 @@
 #include "main/native_dialogs.hpp"
 
+#include "platform/known_folders.hpp"
+
 namespace penwick::main {
 namespace {
 
@@ -16,6 +18,9 @@ std::optional<fs::path> first_of(std::vector<fs::path> paths) {
 }  // namespace
 
 std::expected<std::vector<fs::path>, std::string> NativeDialogs::show(FileDialogRequest request) {
+  // Left to itself the chooser opens on its "Recent" view, where a typed path
+  // and Enter do nothing; the home folder is where a writer's folders start.
+  request.start_folder = platform::home_folder().value_or(fs::path());
   return calls_.call<std::vector<fs::path>>(
       [this, request = std::move(request)](std::function<void(std::vector<fs::path>)> done) {
         platform::gui::show_file_dialog(window_, request, std::move(done));

@@ -13,6 +13,9 @@ namespace penwick::platform {
 // ~/.local/share) joined with the application identifier.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> application_folder();
 
+// The user's home folder; none when it is not an absolute path.
+[[nodiscard]] std::optional<std::filesystem::path> home_folder();
+
 // The user's documents folder (XDG user dirs), else ~/Documents.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> documents_folder();
 

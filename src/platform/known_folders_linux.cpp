@@ -16,13 +16,19 @@ std::expected<std::filesystem::path, std::string> application_folder() {
   return std::filesystem::path(data) / application_identifier;
 }
 
+std::optional<std::filesystem::path> home_folder() {
+  const char* home = g_get_home_dir();
+  if (!home || !g_path_is_absolute(home)) return std::nullopt;
+  return std::filesystem::path(home);
+}
+
 std::expected<std::filesystem::path, std::string> documents_folder() {
   if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
     if (g_path_is_absolute(documents)) return std::filesystem::path(documents);
   }
-  const char* home = g_get_home_dir();
-  if (!home || !g_path_is_absolute(home)) return unknown_path();
-  return std::filesystem::path(home) / "Documents";
+  const auto home = home_folder();
+  if (!home) return unknown_path();
+  return *home / "Documents";
 }
 
 std::optional<std::filesystem::path> state_folder() {

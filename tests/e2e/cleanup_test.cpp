@@ -1,5 +1,6 @@
 // The cleanup section in the real window, checked on disk: corner quotes
-// reach the open manuscript's file through the autosave and one Ctrl+Z
+// reach the open manuscript's file through the autosave (a line left
+// unclosed does not turn the pairs of the lines after it) and one Ctrl+Z
 // brings its bytes back; renumbering a folder of three documents numbers
 // their chapters on in tree order, reopens the open one from disk and keeps
 // the old bytes in a backup batch.
@@ -15,6 +16,10 @@ namespace {
 
 using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
+
+// The first line's quotation is never closed.
+const std::string dialogue = "他说：\"明天见。\n她说：\"好的。\"\n他又说：\"再见。\"\n";
+const std::string dialogue_in_corners = "他说：「明天见。\n她说：「好的。」\n他又说：「再见。」\n";
 
 std::string chapters(const std::array<std::string, 3>& numerals) {
   return "## 第" + numerals[0] + "章 甲\n正文。\n\n## 第" + numerals[1] + "章 乙\n\n## 第" + numerals[2] + "章 丙\n";
@@ -42,7 +47,9 @@ TEST(Cleanup, CornerQuotesWithUndoThenFolderRenumbering) {
   const fs::path book = profile.library() / "卷";
   fs::create_directories(book);
   const std::array<std::string, 3> names{"01.md", "02.md", "03.md"};
-  for (const auto& name : names) penwick::testing::write_bytes(book / name, chapters({"一", "二", "三"}));
+  for (const auto& name : names) {
+    penwick::testing::write_bytes(book / name, chapters({"一", "二", "三"}) + (name == names[0] ? dialogue : ""));
+  }
   AppRun app(profile);
 
   EXPECT_TRUE(app.page_eventually("document.querySelector('[data-tree-rel=\"卷\"]') !== null"));
@@ -59,10 +66,11 @@ TEST(Cleanup, CornerQuotesWithUndoThenFolderRenumbering) {
   press(app, "[aria-controls=type-inspector]");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cleanup-panel') !== null"));
   press(app, ".tidy-modes [data-mode=corner]");
-  EXPECT_TRUE(status_is(app, "将修改 2 处"));
+  EXPECT_TRUE(status_is(app, "将修改 7 处"));
   screenshot("cleanup-corner-preview");
   press(app, ".tidy-footer .primary");
   EXPECT_TRUE(eventually([&] { return file_contains(book / names[0], "He said 「ok」."); }));
+  EXPECT_EQ(read_bytes(book / names[0]), chapters({"一", "二", "三"}) + dialogue_in_corners + "He said 「ok」.");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state')?.textContent === '已保存' && "
                                   "document.activeElement === document.querySelector('.cm-content')"));
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+z"));
@@ -85,7 +93,7 @@ TEST(Cleanup, CornerQuotesWithUndoThenFolderRenumbering) {
   press(app, ".tidy-footer .primary");
 
   EXPECT_TRUE(eventually([&] { return file_contains(book / names[2], "## 第9章 丙"); }));
-  EXPECT_EQ(read_bytes(book / names[0]), chapters({"1", "2", "3"}) + "He said \"ok\".");
+  EXPECT_EQ(read_bytes(book / names[0]), chapters({"1", "2", "3"}) + dialogue + "He said \"ok\".");
   EXPECT_EQ(read_bytes(book / names[1]), chapters({"4", "5", "6"}));
   EXPECT_EQ(read_bytes(book / names[2]), chapters({"7", "8", "9"}));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('## 第1章 甲') && "

@@ -2,8 +2,14 @@
 // a palette style rewrites the file and one undo restores it, the size "+"
 // sets a band over the selection or else the page default, the night theme
 // reaches the native menu and outlives a restart, and Migrate… runs the real
-// folder chooser.
+// folder chooser. Then the look in both themes and both languages: the
+// sidebar beside a long tree, words that wrap whole, the selection colour,
+// icons in a narrow column, the zoom list inside the window and the outline
+// filling the middle column.
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -129,6 +135,154 @@ TEST(Formatting, CancellingMigrateKeepsTheSettingsPage) {
   static_cast<void>(run_command("xdotool key Escape"));
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.general-settings') !== null"));
+}
+
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+Box window_box(const std::string& window) {
+  const std::string shown = run_command("xdotool getwindowgeometry --shell " + window);
+  const auto value = [&](const std::string& name) {
+    std::smatch found;
+    return std::regex_search(shown, found, std::regex(name + "=(-?\\d+)")) ? std::stoi(found[1]) : -1;
+  };
+  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+// The program's mapped window that is not its main window: a pop-up.
+std::string popup_window(const std::string& main_window) {
+  std::istringstream listed(run_command("xdotool search --onlyvisible --class " + test_program().filename().string()));
+  for (std::string window; std::getline(listed, window);) {
+    if (window != main_window) return window;
+  }
+  return "";
+}
+
+// The text's background behind the editor's selection, as drawn.
+const std::string selection_colour =
+    "getComputedStyle(document.querySelector('.cm-selectionBackground')).backgroundColor";
+
+// Words of the first line that the wrapping cut in two (their first and last
+// letters stand on different rows), whether the second line (one word longer
+// than a row) and the third (Chinese) wrap at all.
+constexpr std::string_view wrapping = R"(
+  // A range that starts where a row begins also names the end of the row before, as an empty box.
+  const top = (node, at) => {
+    const range = document.createRange();
+    range.setStart(node, at);
+    range.setEnd(node, at + 1);
+    return Math.round([...range.getClientRects()].find((box) => box.width > 0).top);
+  };
+  const rows = (line) => {
+    const range = document.createRange();
+    range.selectNodeContents(line);
+    return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+  };
+  const [latin, long, chinese] = document.querySelectorAll('.cm-line');
+  const split = [];
+  const walker = document.createTreeWalker(latin, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const word of node.data.matchAll(/[A-Za-z]+/g)) {
+      if (top(node, word.index) !== top(node, word.index + word[0].length - 1)) split.push(word[0]);
+    }
+  }
+  return [split.length, rows(latin) > 1, rows(long) > 1, rows(chinese) > 1];)";
+
+TEST(Formatting, TheLookInBothThemesAndLanguages) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path book = profile.library() / "长篇";
+  fs::create_directories(book);
+  for (int chapter = 1; chapter <= 300; ++chapter) {
+    penwick::testing::write_bytes(book / ("第" + std::to_string(1000 + chapter).substr(1) + "章.md"),
+                                  "# 第" + std::to_string(chapter) + "章\n正文。\n");
+  }
+  std::string latin;
+  std::string chinese;
+  for (int words = 0; words < 20; ++words) latin += "Markdown PROBE wrapping ";
+  for (int verses = 0; verses < 8; ++verses) chinese += "春风又绿江南岸，明月何时照我还。";
+  penwick::testing::write_bytes(profile.library() / "Latin.md", latin + "\n" + std::string(300, 'X') + "\n" + chinese + "\n");
+  AppRun app(profile);
+  EXPECT_TRUE(app.page_eventually(letter_ready));
+
+  // Three hundred rows expanded: the tree scrolls inside its own area, the buttons above keep their size.
+  app.eval("document.querySelector('[data-tree-rel=\"长篇\"]').click(); return null;");
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.tree-row').length > 300"));
+  EXPECT_EQ(app.eval(R"(const height = (selector) => document.querySelector(selector).getBoundingClientRect().height;
+    const tree = document.querySelector('.tree'), sidebar = document.getElementById('sidebar');
+    return [height('.sidebar-action.create'), height('.places .place'), height('.create-folder'), height('.add-root'),
+            tree.scrollHeight > tree.clientHeight, sidebar.scrollHeight > sidebar.clientHeight];)"),
+            "[43,37,37,37,true,false]");
+
+  // Latin words wrap whole; a word longer than the line and Chinese still break.
+  app.eval("document.querySelector('[data-tree-rel=\"Latin.md\"]').click(); return null;");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('Markdown PROBE')"));
+  EXPECT_EQ(app.eval(wrapping), "[0,true,true,true]");
+
+  // The theme's selection colour, focused or not, in both themes.
+  const auto selection_drawn = [&](const std::string& colour) {
+    press_in_editor(app, "ctrl+a");
+    EXPECT_TRUE(app.page_eventually(selection_colour + " === '" + colour + "'")) << app.eval("return " + selection_colour + ";");
+    app.eval("document.querySelector('.tree-row').focus(); return null;");
+    EXPECT_TRUE(app.page_eventually("!document.querySelector('.cm-editor').classList.contains('cm-focused') && " +
+                                    selection_colour + " === '" + colour + "'"))
+        << app.eval("return " + selection_colour + ";");
+  };
+  selection_drawn("rgb(199, 218, 201)");
+  screenshot("look-day-zh");
+  app.eval("window.__penwickEmit('writer-menu', 'night'); return null;");
+  EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'night'"));
+  selection_drawn("rgb(67, 93, 77)");
+  screenshot("look-night-zh");
+
+  // In English, the zoom list of the Word preview opens inside the window.
+  app.eval("window.__penwickEmit('writer-menu', 'en'); return null;");
+  EXPECT_TRUE(app.page_eventually("document.documentElement.lang === 'en'"));
+  click_on(app, "[data-format=word]");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.word-preview')?.dataset.ready === 'true'"));
+  const std::string main_window = app.window_id();
+  click_on(app, ".page-zoom select");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; })) << "the zoom list never showed";
+  screenshot("look-night-en-zoom-list");
+  const Box window = window_box(main_window);
+  const Box list = window_box(popup_window(main_window));
+  EXPECT_GE(list.y, window.y);
+  EXPECT_LE(list.y + list.height, window.y + window.height) << "the list ends " << list.y + list.height - window.y
+                                                            << " pixels below the window's top, which is " << window.height << " high";
+  // The list is the page's drop-down: a choice from it reaches the page.
+  static_cast<void>(run_command("xdotool key Down Return"));
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.page-zoom select').value === 'page'"));
+
+  // The details: outline-only gives the whole middle column to the heading outline, its head included.
+  app.eval("document.querySelector('.segments button:nth-child(2)').click(); return null;");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.detail-actions') !== null"));
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') === null && "
+                                  "document.querySelector('.outline-expand').getAttribute('aria-pressed') === 'true'"));
+  screenshot("look-night-en-outline-only");
+  click_on(app, ".outline-expand");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.middle-head') !== null"));
+
+  // The smallest window: the details' icons keep their size in the narrow middle column, the preview's controls all show.
+  app.eval("window.__penwickEmit('writer-menu', 'day'); return null;");
+  EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'day'"));
+  static_cast<void>(run_command("xdotool windowsize --sync " + app.window_id() + " 830 530"));
+  EXPECT_TRUE(app.page_eventually("innerWidth === 830 && innerHeight === 530"));
+  EXPECT_EQ(app.eval("return [...document.querySelectorAll('.detail-actions svg')].map((icon) => icon.getBoundingClientRect().width);"),
+            "[14,14,14,14,14,14]");
+  EXPECT_EQ(app.eval(R"(const height = (selector) => document.querySelector(selector).getBoundingClientRect().height;
+    return [height('.sidebar-action.create'), height('.places .place'), height('.add-root')];)"),
+            "[43,35,37]");
+  EXPECT_EQ(app.eval(R"(const footer = document.querySelector('.word-controls').getBoundingClientRect();
+    return [...document.querySelectorAll('.word-controls button, .word-controls select')]
+      .every((control) => { const box = control.getBoundingClientRect(); return box.left >= footer.left && box.right <= footer.right; });)"),
+            "true");
+  screenshot("look-day-en");
 }
 
 }  // namespace

@@ -334,9 +334,13 @@ std::optional<int> AppRun::wait_exit(std::chrono::milliseconds limit) {
 }
 
 std::string AppRun::window_id() {
+  // A tooltip is a window of the program too, and may be listed first: the
+  // main window is the one titled "Penwick". Polled rather than waited for
+  // with --sync, so that a window that never shows cannot hang the run.
   std::string id;
   eventually([&] {
-    id = run_command("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null | head -n 1");
+    id = run_command("xdotool search --onlyvisible --all --pid " + std::to_string(pid_) +
+                     " --name '^Penwick$' 2>/dev/null | head -n 1");
     return !id.empty() || !running();
   });
   return id;

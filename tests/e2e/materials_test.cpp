@@ -1,7 +1,9 @@
 // Ideas, trash, chapter split and chapter management in the real window,
 // checked on disk: an idea saved and a draft kept over a restart, a trashed
 // manuscript paged, restored byte for byte and purged, a manuscript split into
-// chapter files that join back into it, and a folder reordered.
+// chapter files that join back into it, and a folder reordered. Then what the
+// writer sees staying true: a new title in the tree, the trash page following
+// the tree, the banner's offers, and dialogs that start in the home folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,9 +87,13 @@ void check_trash(AppRun& app, const Profile& profile, const std::string& long_te
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.trash-entry') !== null"));
   app.eval("document.querySelector('.trash-entry').click(); return null;");
+  // Each page has a letter of its own: for a moment after a click the new
+  // page's number stands above the old page's text.
   const auto page_is = [&](int number, int bytes) {
+    const std::string letter(1, static_cast<char>('a' + number - 1));
     return app.page_eventually("document.querySelector('.trash-page-number')?.textContent === '" + std::to_string(number) +
-                               "' && document.querySelector('.trash-text').textContent.length === " + std::to_string(bytes));
+                               "' && document.querySelector('.trash-text')?.textContent === '" + letter + "'.repeat(" +
+                               std::to_string(bytes) + ")");
   };
   EXPECT_TRUE(page_is(1, 16384));
   click_button(app, "下一页");
@@ -184,7 +190,7 @@ TEST(Materials, ChapterManagementReordersAFolder) {
 TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   TempFolder home;
   const Profile profile{home.path()};
-  const std::string long_text(40000, 'a');
+  const std::string long_text = std::string(16384, 'a') + std::string(16384, 'b') + std::string(7232, 'c');
   fs::create_directories(profile.library());
   write_bytes(profile.library() / "长稿.md", long_text);
   write_bytes(profile.library() / "两卷.md", two_volumes);
@@ -212,6 +218,77 @@ TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea')?.value === 'a second thought'"));
   check_trash(app, profile, long_text);
   check_split(app, profile);
+}
+
+// Answers the native dialog titled `title` by typing `name` into its location field.
+void answer_dialog(const std::string& title, const std::string& name) {
+  const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
+  ASSERT_FALSE(dialog.empty()) << "the dialog " << title << " never opened";
+  static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+l"));
+  static_cast<void>(run_command("xdotool type --delay 20 '" + name + "'"));
+  static_cast<void>(run_command("xdotool key Return"));
+}
+
+std::string banner_buttons(AppRun& app) {
+  return app.eval("return [...document.querySelectorAll('.error-banner button')].map((button) => button.textContent);");
+}
+
+TEST(Materials, WhatTheWriterSeesStaysTrue) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library());
+  write_bytes(profile.library() / "旧稿.md", "旧稿正文\n");
+  write_bytes(home.path() / "gbk.txt", "\xc4\xe3\xba\xc3\n");  // 你好 in GBK
+  fs::create_directories(home.path() / "drafts");
+  AppRun app(profile);
+  wait_for_welcome(app);
+
+  // A new manuscript's first line becomes its title in the tree and the middle column once saved.
+  press_keys(app, "ctrl+n");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.tree-row[aria-selected=true][data-folder=false] .row-title')?.textContent === '无标题文稿' && "
+                                  "document.querySelector('.cm-content')?.textContent === ''"));
+  type_at_end(app, "Chapter One");
+  EXPECT_TRUE(app.page_eventually(
+      "document.querySelector('.tree-row[aria-selected=true][data-folder=false] .row-title')?.textContent === 'Chapter One' && "
+      "(document.querySelector('.doc-card.current') ?? document.querySelector('#manuscript-summary h3')).textContent.startsWith('Chapter One')"));
+  const std::string rel = app.eval_value("return document.querySelector('.tree-row[aria-selected=true][data-folder=false]').dataset.treeRel;").string();
+  const fs::path chapter = profile.library() / rel;
+  EXPECT_TRUE(file_contains(chapter, "Chapter One"));
+
+  // The import dialog starts in the home folder: a bare file name finds the file there. Refused, it offers no reload.
+  menu(app, "import-txt");
+  answer_dialog("导入文稿", "gbk.txt");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner p')?.textContent === '请选择 MD、TXT、DOC、DOCX 或文本型 PDF。'"));
+  type_at_end(app, " and more");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '待保存' && "
+                                  "document.querySelectorAll('.error-banner button').length === 1"));
+  EXPECT_TRUE(eventually([&] { return file_contains(chapter, "Chapter One and more"); }));
+
+  // The trash page follows a manuscript trashed from the tree's row menu while it is open.
+  open_place(app, "废纸篓");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
+  click_on(app, "[data-tree-rel=\"旧稿.md\"]", "click 3");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
+  click_button(app, "移入废纸篓");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open]') !== null"));
+  click_on(app, "dialog.sheet .primary");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.trash-rel')?.textContent === '旧稿.md'"));
+  EXPECT_FALSE(fs::exists(profile.library() / "旧稿.md"));
+  screenshot("materials-trash-follows-tree");
+
+  // The folder dialog starts in the home folder too: a bare folder name adds that folder.
+  click_on(app, ".add-root");
+  answer_dialog("添加文件夹", "drafts");
+  EXPECT_TRUE(app.page_eventually("[...document.querySelectorAll('.tree-row.root-row')].some((row) => row.textContent.includes('drafts'))"));
+
+  // A save refused as read-only offers the copy and the reload.
+  click_button(app, "‹ 返回文稿");
+  EXPECT_TRUE(app.page_eventually("!document.querySelector('.editor-host').hidden"));
+  fs::permissions(chapter, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  type_at_end(app, "!");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner p')?.textContent === '当前文稿为只读，可将修改另存为副本。'"));
+  EXPECT_EQ(banner_buttons(app), R"(["另存副本","重新读取","×"])");
+  screenshot("materials-read-only-banner");
 }
 
 }  // namespace

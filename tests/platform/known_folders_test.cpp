@@ -13,6 +13,12 @@ TEST(KnownFolders, ApplicationFolderFollowsXdgDataHome) {
   EXPECT_EQ(application_folder(), std::filesystem::path("/srv/data/app.penwick.writer"));
 }
 
+// The dialogs start there, so tests that set HOME keep them out of the real one.
+TEST(KnownFolders, HomeFolderFollowsHome) {
+  ::setenv("HOME", "/srv/writer", 1);
+  EXPECT_EQ(home_folder(), std::filesystem::path("/srv/writer"));
+}
+
 TEST(KnownFolders, DocumentsFolderIsAbsolute) {
   auto documents = documents_folder();
   ASSERT_TRUE(documents.has_value());

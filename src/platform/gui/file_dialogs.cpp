@@ -68,6 +68,7 @@ void show_file_dialog(WebWindow* parent, const FileDialogRequest& request,
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(request.title.c_str(), owner, action_of(request.kind), nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
+  if (!request.start_folder.empty()) gtk_file_chooser_set_current_folder(chooser, request.start_folder.c_str());
   if (request.kind == FileDialogRequest::Kind::open_files) gtk_file_chooser_set_select_multiple(chooser, TRUE);
   if (request.kind == FileDialogRequest::Kind::save_file) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);

@@ -24,6 +24,7 @@ struct FileDialogRequest {
   std::string title;
   std::string suggested_name;              // save_file only
   std::optional<FileDialogFilter> filter;  // open_files and save_file
+  std::filesystem::path start_folder;      // shown first; the toolkit's choice when empty
 };
 
 // `done` receives the chosen paths, none when the user cancelled.

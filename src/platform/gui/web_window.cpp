@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/gui/native_window.hpp"
+#include "platform/gui/option_menu.hpp"
 
 namespace penwick::platform::gui {
 namespace {
@@ -379,6 +380,7 @@ WebKitWebView* make_view(const WindowSettings& settings, WebKitWebContext* conte
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), native);
   g_signal_connect(view, "create", G_CALLBACK(on_create), native);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), native);
+  g_signal_connect(view, "show-option-menu", G_CALLBACK(show_option_menu), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), native);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), native);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_view_button_press), native);

@@ -127,7 +127,7 @@ describe("failed saves", () => {
     await expect(editor.flush()).rejects.toThrow("CONFLICT");
     expect(errors).toEqual(["CONFLICT"]);
     type(editor, "B", 9);
-    expect(statuses.at(-1)).toBe("保存失败");
+    expect([statuses.at(-1), editor.saveFailed]).toEqual(["保存失败", true]);
     commands.on("save_document", () => "rev9");
     await editor.flush();
     expect(commands.named("save_document").at(-1)).toEqual({
@@ -139,7 +139,7 @@ describe("failed saves", () => {
       ],
     });
     expect(editor.revision).toBe("rev9");
-    expect(editor.isDirty).toBe(false);
+    expect([editor.isDirty, editor.saveFailed]).toEqual([false, false]);
   });
 
   it("does not save by itself after a failure, neither on blur nor by waiting; an explicit flush does", async () => {
@@ -197,6 +197,8 @@ describe("style bands", () => {
     await editor.flush();
     expect(errors).toEqual(["TYPE_CONFLICT"]);
     expect(statuses.at(-1)).toBe("已保存");
+    // Only reopening brings the bands back: until then the banner offers it.
+    expect([editor.isDirty, editor.saveFailed]).toEqual([true, true]);
     set_bands(editor, {});
     type(editor, "二");
     await settle(750);
@@ -245,6 +247,16 @@ describe("statistics", () => {
       { type: "open", seq: 0, text: "ab" },
       { type: "edit", seq: 1, edits: [{ from: 1, to: 1, text: "c" }] },
     ]);
+  });
+});
+
+describe("the title line", () => {
+  it.each([
+    ["\n \u3000\n# 第一章\n正文", "# 第一章"],
+    ["无题", "无题"],
+    ["\n\t\n", ""],
+  ])("of %j is %j", (text, title) => {
+    expect(setup(text).editor.titleSource()).toBe(title);
   });
 });
 

@@ -83,7 +83,7 @@ export class ManuscriptEditor {
   private dead = false;
   private workerError = "";
   private lastCached = "";
-  private saveFailed = false;
+  private lastSaveFailed = false;
   private positionTimer: Timer;
   private composeEndTimer: Timer;
   private styleDirty = false;
@@ -121,6 +121,15 @@ export class ManuscriptEditor {
     return this.styleDirty || this.pending !== null || this.writing !== null;
   }
 
+  /**
+   * The last save failed and none has succeeded since. Refused typesetting
+   * counts until the document is opened again, though the text goes on being
+   * saved: only reopening brings the bands back in step.
+   */
+  get saveFailed(): boolean {
+    return this.lastSaveFailed || this.typeConflict;
+  }
+
   get inComposition(): boolean {
     return this.composing;
   }
@@ -155,7 +164,7 @@ export class ManuscriptEditor {
     this.seq += 1;
     this.worker.postMessage({ type: "edit", seq: this.seq, edits: edits_of(update.changes) });
     this.dirtyAt ||= Date.now();
-    this.report(this.saveFailed ? SAVE_FAILED : UNSAVED);
+    this.report(this.lastSaveFailed ? SAVE_FAILED : UNSAVED);
     this.schedule();
   }
 
@@ -178,14 +187,14 @@ export class ManuscriptEditor {
   }
 
   private on_blur(): void {
-    if (!this.dead && !this.saveFailed) this.flush().catch(() => undefined);
+    if (!this.dead && !this.lastSaveFailed) this.flush().catch(() => undefined);
   }
 
   /** Starts the autosave timer when something is unsaved and nothing holds saving back. */
   schedule(): void {
     clearTimeout(this.timer);
     const delay = plan_autosave(
-      { dead: this.dead, composing: this.composing, unsaved: this.pending !== null || this.styles_to_save(), saveFailed: this.saveFailed, dirtyAt: this.dirtyAt },
+      { dead: this.dead, composing: this.composing, unsaved: this.pending !== null || this.styles_to_save(), saveFailed: this.lastSaveFailed, dirtyAt: this.dirtyAt },
       Date.now(),
     );
     if (delay !== null) this.timer = setTimeout(() => this.flush().catch(() => undefined), delay);
@@ -230,7 +239,7 @@ export class ManuscriptEditor {
       if (bands) {
         this.styleToken = (await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands })) as string | null;
       }
-      this.saveFailed = false;
+      this.lastSaveFailed = false;
     } catch (failure) {
       if (this.dead) return;
       const text = failure_text(failure);
@@ -241,7 +250,7 @@ export class ManuscriptEditor {
         this.hooks.error(text);
         return;
       }
-      this.saveFailed = true;
+      this.lastSaveFailed = true;
       this.dirtyAt = Date.now();
       this.report(SAVE_FAILED);
       this.hooks.error(text);
@@ -325,6 +334,15 @@ export class ManuscriptEditor {
 
   text(): string {
     return this.view.state.doc.toString();
+  }
+
+  titleSource(): string {
+    const doc = this.view.state.doc;
+    for (let number = 1; number <= doc.lines; number++) {
+      const line = doc.line(number).text;
+      if (line.trim() !== "") return line;
+    }
+    return "";
   }
 
   focus(): void {

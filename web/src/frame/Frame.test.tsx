@@ -52,14 +52,38 @@ describe("Frame", () => {
     expect($("#sidebar")).toBeNull();
   });
 
-  it("tells the save state in English and offers a copy and a reload while the editor holds unsaved text", async () => {
+  it("tells the save state in English and offers a copy and a reload only while a failed save holds unsaved text", async () => {
     const { h, $ } = await frame({ en: true });
     await act_on(() => h.editors[0].options.hooks.status("正在保存"));
     expect($(".save-state")?.textContent).toBe("Saving…");
-    h.editors[0].dirty = true;
+    const editor = h.editors[0];
+    const offered = () => [...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent);
+    // A refused import while typing: the editor holds unsaved text, but its saving did not fail.
+    editor.dirty = true;
+    await act_on(() => h.controller.setError("IMPORT_FORMAT"));
+    expect(offered()).toEqual(["×"]);
+    editor.save_failed = true;
     await act_on(() => h.controller.setError("READ_ONLY"));
-    expect([...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["Save a copy", "Reload", "×"]);
+    expect(offered()).toEqual(["Save a copy", "Reload", "×"]);
     expect($(".error-banner p")?.textContent).toBe("This manuscript is read-only. Save your edits as a copy.");
+    editor.dirty = false;
+    await act_on(() => h.controller.setError("CONFLICT"));
+    expect(offered()).toEqual(["×"]);
+  });
+
+  it("outline-only hides the middle head until it is undone or the details come up anew", async () => {
+    const { h, $ } = await frame({ details: true });
+    const expand = () => act_on(() => ($(".outline-expand") as HTMLButtonElement).click());
+    const shown = () => [$(".middle-head") !== null, $(".detail-disclosure") !== null, $(".details")?.getAttribute("data-outline-only")];
+    expect(shown()).toEqual([true, true, "false"]);
+    await expand();
+    expect(shown()).toEqual([false, false, "true"]);
+    await expand();
+    expect(shown()).toEqual([true, true, "false"]);
+    await expand();
+    await act_on(() => h.root.show_segment(false));
+    await act_on(() => h.root.show_segment(true));
+    expect(shown()).toEqual([true, true, "false"]);
   });
 
   it("keeps the editor host when the document closes and shows the prompt instead", async () => {

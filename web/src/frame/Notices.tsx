@@ -2,22 +2,27 @@ import { MANIFEST_NOTICE, banner_text } from "../client/banners";
 import { base_name } from "../client/items";
 import type { RootModel } from "../workbench/root_model";
 
-/** The error banner (with a copy and a reload while the editor holds unsaved text), or the manifest notice. */
+/**
+ * The error banner, or the manifest notice. A copy and a reload are offered
+ * only while the editor holds text its saving could not store: after any
+ * other failure (a refused import, say) they would only mislead.
+ */
 export function Notices({ root }: { root: RootModel }) {
   const { controller } = root;
   const { en } = root.state.prefs;
   const doc = controller.doc;
   if (controller.error) {
-    const dirty = controller.session?.isDirty === true;
+    const session = controller.session;
+    const stuck = session !== null && session.isDirty && session.saveFailed;
     return (
       <div className="notice error-banner" role="alert">
         <p>{banner_text(controller.error, en)}</p>
-        {dirty && (
+        {stuck && (
           <button type="button" onClick={() => void controller.dirtyCopy()}>
             {en ? "Save a copy" : "另存副本"}
           </button>
         )}
-        {dirty && doc && (
+        {stuck && doc && (
           <button type="button" onClick={() => root.open_name_dialog({ kind: "reload", at: doc, text: base_name(doc.rel) })}>
             {en ? "Reload" : "重新读取"}
           </button>

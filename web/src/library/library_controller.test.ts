@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Change, Item, Outcome, Tree } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
@@ -99,6 +99,35 @@ describe("start-up", () => {
     h.focus();
     await h.controller.queue(async () => undefined);
     expect(h.commands.named("workspace").length).toBe(1);
+  });
+});
+
+describe("titles", () => {
+  it("reads the tree again when a save changes the open document's title line, at most once a second", async () => {
+    vi.useFakeTimers();
+    try {
+      const h = await started();
+      const editor = h.editors[0];
+      const reads = () => h.commands.named("workspace").length;
+      const report = async (status: string, title: string) => {
+        editor.title_source = title;
+        editor.options.hooks.status(status);
+        await vi.advanceTimersByTimeAsync(0);
+        await h.controller.queue(async () => undefined);
+      };
+      await report("已保存", "");
+      await report("待保存", "第一章");
+      expect(reads()).toBe(0);
+      await report("已保存", "第一章");
+      expect(reads()).toBe(1);
+      await report("已保存", "第一章 雨夜");
+      await report("已保存", "第一章 雨夜");
+      expect(reads()).toBe(1);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(reads()).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

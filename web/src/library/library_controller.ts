@@ -13,6 +13,8 @@ export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, head
 const SAVED = "已保存";
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
 const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
+/** The least time between two refreshes that follow a changed title. */
+const TITLE_REFRESH_MS = 1000;
 
 export type HistoryStep = "undo" | "redo";
 
@@ -22,6 +24,8 @@ export interface EditorSession {
   /** The revision of the text last saved. */
   readonly revision: string;
   readonly isDirty: boolean;
+  /** The last save failed and none has succeeded since. */
+  readonly saveFailed: boolean;
   readonly frozen: boolean;
   flush(): Promise<void>;
   /** The statistics and headings of the current text, once the worker has counted it. */
@@ -34,6 +38,8 @@ export interface EditorSession {
   /** Puts the caret at a position and shows it. */
   jump(position: number): void;
   text(): string;
+  /** The first line that is not blank: the tree's title of the document comes from it. */
+  titleSource(): string;
   focus(): void;
   hasFocus(): boolean;
   measure(): void;
@@ -101,6 +107,10 @@ export class LibraryController {
   /** A step of `after_input` runs: what it queues shares its settled input. */
   private inputSettled = false;
   private mounted = true;
+  /** The open document's title line when it was opened or its last change was followed. */
+  private savedTitle = "";
+  private titleRefresh: ReturnType<typeof setTimeout> | undefined;
+  private lastTitleRefresh = Number.NEGATIVE_INFINITY;
   private readonly listeners = new Set<() => void>();
   private readonly unlisteners: (() => void)[] = [];
 
@@ -225,6 +235,7 @@ export class LibraryController {
       positionKey: CARET_PREFIX + item_key(item),
       typesetting,
     });
+    this.savedTitle = this.session.titleSource();
     this.status = SAVED;
     this.doc = item;
     this.analysis = EMPTY_ANALYSIS;
@@ -241,10 +252,29 @@ export class LibraryController {
       },
       status: (status) => {
         this.status = status;
+        if (status === SAVED) this.follow_title();
         this.changed();
       },
       error: this.setError,
     };
+  }
+
+  /**
+   * Once everything is saved, a changed title line means the tree, the list
+   * and the details show an old title: read the tree again, at most once a
+   * second however fast the writer retitles.
+   */
+  private follow_title(): void {
+    const title = this.session?.titleSource();
+    if (title === undefined || title === this.savedTitle) return;
+    this.savedTitle = title;
+    if (this.titleRefresh !== undefined) return;
+    const wait = Math.max(0, this.lastTitleRefresh + TITLE_REFRESH_MS - Date.now());
+    this.titleRefresh = setTimeout(() => {
+      this.titleRefresh = undefined;
+      this.lastTitleRefresh = Date.now();
+      void this.refresh();
+    }, wait);
   }
 
   private close_document(): void {
@@ -404,6 +434,7 @@ export class LibraryController {
   /** The page root is going away: stop listening, keep failures off the screen, end the editor. */
   dispose(): void {
     this.mounted = false;
+    clearTimeout(this.titleRefresh);
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.session?.destroy();
     this.session = null;

@@ -36,6 +36,9 @@ export interface DetailsPanelProps {
   doc: Item | null;
   jump: (from: number) => void;
   open: (action: DetailAction) => void;
+  /** The outline fills the column: the summary, the fold button and the middle head are hidden. */
+  outlineOnly: boolean;
+  setOutlineOnly: (on: boolean) => void;
 }
 
 function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; en: boolean; jump: (from: number) => void }) {
@@ -57,9 +60,8 @@ function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; 
 }
 
 /** The open document's numbers, the ways to its other views, and its heading outline. */
-export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, doc, jump, open }: DetailsPanelProps) {
+export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, doc, jump, open, outlineOnly, setOutlineOnly }: DetailsPanelProps) {
   const [folded, setFolded] = useState(() => read_pref("detailFolded", false) === true);
-  const [outlineOnly, setOutlineOnly] = useState(false);
   const text = (pair: readonly [string, string]) => pair[en ? 1 : 0];
   const has_doc = doc !== null;
   const count = (value: number) => (has_doc ? grouped(value, en) : "—");
@@ -103,7 +105,7 @@ export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, do
               onClick={() => open(action)}
             >
               <Icon name={icon} size={14} />
-              {text(label)}
+              <span>{text(label)}</span>
             </button>
           ))}
         </div>

@@ -1,6 +1,6 @@
 // The middle column in the writing view: the head with its segments and
 // place picker, then the list of the current folder or the open document's details.
-import { useCallback } from "react";
+import { useCallback, useState } from "react";
 import type { Item } from "../client/records";
 import { find_node } from "../library/tree_lookup";
 import { document_title } from "../tree/tree_rows";
@@ -41,14 +41,29 @@ export function MiddleViews({ root }: { root: RootModel }) {
   const context = useCallback((item: Item, x: number, y: number) => root.open_context_menu({ item, folder: false, x, y }), [root]);
   const open = useCallback((item: Item) => root.choose(item, false), [root]);
   const trash = useCallback((item: Item, name: string) => root.open_name_dialog({ kind: "remove", at: item, text: name }), [root]);
+  // Outline-only hides this head too, so it lives here; it belongs to one
+  // showing of the details panel and starts off each time the panel comes up.
+  const [outlineOnly, setOutlineOnly] = useState(false);
+  if (outlineOnly && !derived.detailsShown) setOutlineOnly(false);
   return (
     <>
-      <div className="middle-head">
-        <Segments root={root} details={derived.detailsShown} />
-        <ScopePicker dir={controller.dir} tree={controller.tree} select={root.choose_scope} en={en} />
-      </div>
+      {!outlineOnly && (
+        <div className="middle-head">
+          <Segments root={root} details={derived.detailsShown} />
+          <ScopePicker dir={controller.dir} tree={controller.tree} select={root.choose_scope} en={en} />
+        </div>
+      )}
       {derived.detailsShown ? (
-        <DetailsPanel title={detail_title(root)} analysis={controller.analysis} en={en} doc={controller.doc} jump={root.jump_to_heading} open={root.open_detail_action} />
+        <DetailsPanel
+          title={detail_title(root)}
+          analysis={controller.analysis}
+          en={en}
+          doc={controller.doc}
+          jump={root.jump_to_heading}
+          open={root.open_detail_action}
+          outlineOnly={outlineOnly}
+          setOutlineOnly={setOutlineOnly}
+        />
       ) : (
         <ManuscriptList
           tree={controller.tree}

@@ -3,6 +3,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Change } from "../client/records";
 import { type FrameView, frame_view } from "../testing/frame_view";
+import { library_tree, outcome_of } from "../testing/controller_fixture";
 import { MemoryStore } from "../testing/memory_store";
 import { flush_effects } from "../testing/render";
 import { started } from "../testing/root_fixture";
@@ -94,6 +95,22 @@ describe("trash page", () => {
     expect(h.root.state.materials).toBe("trash");
     expect(h.commands.named("read_document").length).toBe(reads);
     expect(button("清空废纸篓")).toBeDefined();
+  });
+
+  it("lists what the tree trashes while it is open, and loads once after its own restore", async () => {
+    const { $, $$, click, h } = await opened("trash", {});
+    expect($(".materials-empty")?.textContent).toBe("废纸篓为空。");
+    h.commands.on("materials", () => ({ notes: [], tags: {}, trash: { k9: "卷一/第一章.md" }, revision: "s".repeat(64) }));
+    // Every answer of the native side is a new tree.
+    h.commands.on("mutate", () => outcome_of(null, library_tree("写给用户的一封信.md", "卷一/")));
+    await act(async () => void h.controller.mutate({ kind: "trash", at: { root: "managed", rel: "卷一/第一章.md" } }));
+    await flush_effects();
+    expect($$(".trash-rel").map((rel) => rel.textContent)).toEqual(["卷一/第一章.md"]);
+
+    const loads = h.commands.named("materials").length;
+    await click($$(".trash-line")[0].querySelector("button:nth-of-type(2)") as HTMLElement);
+    await flush_effects();
+    expect(h.commands.named("materials").length).toBe(loads + 1);
   });
 
   it("asks before a permanent deletion from the middle column's list", async () => {

@@ -2,7 +2,7 @@
 // the middle column. The host builds a fresh page for every root and kind.
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { CallCommand } from "../client/commands";
-import type { Change, Item } from "../client/records";
+import type { Change, Item, Tree } from "../client/records";
 import type { KeyStore } from "../client/storage";
 import { Icon } from "../ui/Icon";
 import { ContextList, type ContextEntry } from "./ContextList";
@@ -19,6 +19,8 @@ export interface MaterialsPageProps {
   root: string;
   title: string;
   at: Item | null;
+  /** The library as the controller last took it in: a new tree after every change. */
+  library: Tree;
   en: boolean;
   change: (change: Change) => Promise<void>;
   open: (item: Item) => void;
@@ -41,6 +43,14 @@ export function MaterialsPage(props: MaterialsPageProps) {
     heading.current?.focus({ preventScroll: true });
     return model.start();
   }, [model]);
+
+  // What is trashed or restored elsewhere in the window shows up here at once.
+  const seen_library = useRef(props.library);
+  useEffect(() => {
+    if (seen_library.current === props.library) return;
+    seen_library.current = props.library;
+    if (kind === "trash") model.reload();
+  }, [props.library, kind, model]);
 
   const { materials, error, busy, purge } = model.state;
   const waiting = materials === null && error === "";

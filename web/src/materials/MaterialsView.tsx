@@ -26,6 +26,7 @@ export function MaterialsView({ root }: { root: RootModel }) {
       root={id}
       title={folder_label({ root: id, rel: "" }, controller.tree, en)}
       at={doc && doc.root === id ? doc : null}
+      library={controller.tree}
       en={en}
       change={(change) => controller.mutate(change, true)}
       open={(item) => root.choose(item, false)}

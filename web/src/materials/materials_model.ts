@@ -88,15 +88,28 @@ export class MaterialsModel {
   /** The page is shown: load once and hear saved ideas; returns what ends it. */
   start(): () => void {
     this.shown = true;
-    this.load().catch((failure) => {
-      if (this.shown) this.update({ error: failure_text(failure) });
-    });
+    this.load_or_tell();
     this.deps.events.addEventListener(IDEA_SAVED, this.on_idea_saved);
     return () => {
       this.deps.events.removeEventListener(IDEA_SAVED, this.on_idea_saved);
       this.shown = false;
       this.loads++;
     };
+  }
+
+  /**
+   * The library changed elsewhere in the window (an entry trashed from the
+   * tree, say): load again, unless a change of this page runs, which reloads
+   * when it is answered.
+   */
+  reload(): void {
+    if (this.shown && !this.running) this.load_or_tell();
+  }
+
+  private load_or_tell(): void {
+    this.load().catch((failure) => {
+      if (this.shown) this.update({ error: failure_text(failure) });
+    });
   }
 
   private async load(): Promise<void> {

@@ -6,11 +6,13 @@ import type { EditorSession, HistoryStep } from "../library/library_controller";
 export class FakeEditor implements EditorSession {
   readonly log: unknown[][] = [];
   dirty = false;
+  save_failed = false;
   frozen = false;
   focused = false;
   flush_failure: string | null = null;
   revision: string;
   headings: Heading[] = [];
+  title_source = "";
   constructor(readonly options: EditorOptions) {
     this.revision = options.revision;
   }
@@ -19,6 +21,9 @@ export class FakeEditor implements EditorSession {
   }
   get isDirty() {
     return this.dirty;
+  }
+  get saveFailed() {
+    return this.save_failed;
   }
   async flush() {
     this.log.push(["flush"]);
@@ -50,6 +55,9 @@ export class FakeEditor implements EditorSession {
   }
   text() {
     return "未保存的正文";
+  }
+  titleSource() {
+    return this.title_source;
   }
   focus() {
     this.log.push(["focus"]);

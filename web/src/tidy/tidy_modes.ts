@@ -1,58 +1,7 @@
-// The three kinds of tidying. Each walks the text once, front to back, asking
-// the protected regions in ascending order and recording into one recorder.
+// Blank lines and chapter numbers. Each walks the text once, front to back,
+// asking the protected regions in ascending order and recording into one recorder.
 import type { EditRecorder } from "./edit_recorder";
 import type { ProtectedRegions } from "./protected_regions";
-
-export interface QuoteStyle {
-  open_double: string;
-  close_double: string;
-  open_single: string;
-  close_single: string;
-}
-
-export const CORNER_QUOTES: QuoteStyle = { open_double: "「", close_double: "」", open_single: "『", close_single: "』" };
-export const CURLY_QUOTES: QuoteStyle = { open_double: "“", close_double: "”", open_single: "‘", close_single: "’" };
-
-const QUOTE_MARKS = /["“”「」『』‘’]/g;
-const RIGHT_SINGLE = "’";
-
-const is_ascii_letter = (code: number) => (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
-
-/** A ’ between two ASCII letters is an apostrophe (don’t), not a quotation mark. */
-function is_word_apostrophe(source: string, at: number): boolean {
-  return source[at] === RIGHT_SINGLE && is_ascii_letter(source.charCodeAt(at - 1)) && is_ascii_letter(source.charCodeAt(at + 1));
-}
-
-/**
- * Rewrites every quotation mark in the chosen style. Double marks keep one
- * open-quote depth over the whole text, so an ASCII " is read as opening or
- * closing from what came before, across lines and paragraphs.
- */
-export function convert_quotes(source: string, regions: ProtectedRegions, recorder: EditRecorder, style: QuoteStyle): void {
-  const marks = new RegExp(QUOTE_MARKS);
-  let depth = 0;
-  for (let found = marks.exec(source); found; found = marks.exec(source)) {
-    const at = found.index;
-    if (regions.overlaps(at, at + 1) || is_word_apostrophe(source, at)) continue;
-    let insert: string;
-    switch (found[0]) {
-      case "『":
-      case "‘":
-        insert = style.open_single;
-        break;
-      case "』":
-      case "’":
-        insert = style.close_single;
-        break;
-      default: {
-        const opens = found[0] === "“" || found[0] === "「" || (found[0] === '"' && depth === 0);
-        depth = opens ? depth + 1 : Math.max(0, depth - 1);
-        insert = opens ? style.open_double : style.close_double;
-      }
-    }
-    recorder.replace(at, at + 1, insert);
-  }
-}
 
 /** Calls `visit` with the bounds of each line; a final "\n" opens no further line. */
 function for_each_line(source: string, visit: (start: number, end: number) => void): void {

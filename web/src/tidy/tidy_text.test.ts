@@ -11,14 +11,14 @@ describe("quotation marks", () => {
     ["curly", "「引文『内』」", "“引文‘内’”"],
     ["corner", "don’t ’x ’x\n’a it's", "don’t 』x 』x\n』a it's"],
     ["corner", "‘”a”’", "『」a」』"],
-    ["corner", "“a \"b\" c”", "「a 」b「 c」"],
+    ["corner", "“a \"b\" c”", "「a 「b」 c」"],
     ["corner", "\"a\n\nb\" \"c\"", "「a\n\nb」 「c」"],
     ["corner", "” \"a\"", "」 「a」"],
     ["corner", "‘\"a\"’", "『「a」』"],
     ["corner", "a `\"b` \"c\"", "a `\"b` 「c」"],
     ["corner", "```\n\"x\n```\n\"y\"", "```\n\"x\n```\n「y」"],
     ["corner", "    \"x\n\n\"y\"", "    \"x\n\n「y」"],
-    ["corner", "[x](y \"t) \"z\"", "[x](y 「t) 」z「"],
+    ["corner", "[x](y \"t) \"z\"", "[x](y 「t) 「z」"],
     ["corner", "[x](y \"t\") \"z\"", "[x](y \"t\") 「z」"],
     ["corner", "[r]: /u \"t\"\n\n\"z\"", "[r]: /u \"t\"\n\n「z」"],
     ["corner", "[x](</“u>) <http://a\"b> \"z\"", "[x](</“u>) <http://a\"b> 「z」"],
@@ -31,6 +31,24 @@ describe("quotation marks", () => {
     ["corner", "```\n\"x\"", "```\n\"x\""],
     ["corner", "\uD800\"a\"\uDC00", "\uD800「a」\uDC00"],
   ] as const)("%s: %j", (mode, source, expected) => {
+    expect(tidied(source, mode)).toBe(expected);
+  });
+
+  // An ASCII " is read from its neighbours; only where they leave it open do
+  // the quotations already open on its own line decide.
+  it.each([
+    ["a stray mark stays on its line", "corner", '他说："明天见。\n她说："好的。"\n他又说："再见。"', "他说：「明天见。\n她说：「好的。」\n他又说：「再见。」"],
+    ["a hard-wrapped paragraph", "curly", '"Hello,\nworld."', "“Hello,\nworld.”"],
+    ["a comma closes the quotation open on its line", "corner", '"好的，"他说，"我是谁。"', "「好的，」他说，「我是谁。」"],
+    ["a comma opens when none is open", "corner", '他说，"明天见。', "他说，「明天见。"],
+    ["English dialogue", "curly", '"Hello," he said, "how are you?"', "“Hello,” he said, “how are you?”"],
+    ["a dash leaves it to the open quotation", "corner", '"快跑——"他喊', "「快跑——」他喊"],
+    ["brackets around it", "corner", '（"注"）', "（「注」）"],
+    ["white space on both sides", "corner", 'a " b\n“a " b', "a 「 b\n「a 」 b"],
+    ["a mark that both starts and ends a line", "corner", '"……"\n"', "「……」\n「"],
+    ["the count starts again on every line", "corner", '“甲\n乙"丙"\n他"说', "「甲\n乙「丙」\n他「说"],
+    ["characters beyond the basic plane", "corner", '𠀀"𠀀"𠀀', "𠀀「𠀀」𠀀"],
+  ] as const)("%s", (_, mode, source, expected) => {
     expect(tidied(source, mode)).toBe(expected);
   });
 

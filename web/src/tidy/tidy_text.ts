@@ -1,7 +1,8 @@
 // One tidy run over one manuscript text: the edits of one mode, never applied here.
 import { EditRecorder } from "./edit_recorder";
 import { ProtectedRegions } from "./protected_regions";
-import { CORNER_QUOTES, CURLY_QUOTES, convert_quotes, renumber_chapters, trim_blank_lines } from "./tidy_modes";
+import { CORNER_QUOTES, CURLY_QUOTES, convert_quotes } from "./quote_marks";
+import { renumber_chapters, trim_blank_lines } from "./tidy_modes";
 import type { TidyMode, TidyResult } from "./tidy_types";
 
 export const INVALID_START = "INVALID_START";

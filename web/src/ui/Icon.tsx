@@ -6,6 +6,7 @@ const DEFAULT_ICON_SIZE = 17;
 export function Icon({ name, size = DEFAULT_ICON_SIZE }: { name: IconName; size?: number }) {
   return (
     <svg
+      className="icon"
       width={size}
       height={size}
       viewBox="0 0 24 24"
