@@ -11,8 +11,9 @@ namespace {
 using Documents = std::vector<search::ScopeDocument>;
 
 // The documents of the tree's root `item.root` that lie under `item.rel`.
+// Titles are not read: a scope needs only the documents and their order.
 std::expected<Documents, std::string> documents_below(library::Workspace& workspace, const model::Item& item) {
-  auto tree = library::workspace_tree(workspace);
+  auto tree = library::workspace_tree(workspace, library::Titles::none);
   if (!tree) return std::unexpected(tree.error());
   const auto root = std::ranges::find(tree->roots, item.root, &model::Root::id);
   if (root == tree->roots.end()) return std::unexpected(std::string(library::unknown_root));

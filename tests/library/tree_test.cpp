@@ -251,5 +251,21 @@ TEST_F(Tree, ADocumentWhoseMetadataCannotBeReadFailsTheWalk) {
   EXPECT_THAT(walk_folder(workspace, library, "", {}, nodes), FailsWith("Input/output error (os error 5)"));
 }
 
+TEST_F(Tree, WithoutTitlesTheSameNodesComeWithoutExaminingAnyDocument) {
+  make({"b.md", "sub/"});
+  testing::write_bytes(library / "a.md", "# 第一章\n");
+  const OrderLists order{{"", {"b.md"}}};
+  std::vector<model::Node> titled;
+  ASSERT_THAT(walk_folder(workspace, library, "", order, titled), Succeeds());
+  workspace.titles.clear();
+  std::vector<model::Node> untitled;
+  // The root's listing, then the sub-folder's: a third read would be a document's.
+  ScopedFailure failure(Operation::read, 3, EIO);
+  ASSERT_THAT(walk_folder(workspace, library, "", order, untitled, Titles::none), Succeeds());
+  EXPECT_EQ(rels(untitled), rels(titled));
+  EXPECT_EQ(shown(untitled), (std::vector<Shown>{{"b.md", "", false}, {"sub", "sub", true}, {"a.md", "", false}}));
+  EXPECT_TRUE(workspace.titles.empty());
+}
+
 }  // namespace
 }  // namespace penwick::library
