@@ -117,11 +117,15 @@ class ParallelSearch {
   // ---- Search threads ----
 
   void search_documents() {
+    // A small page cache: the thread reads each block once, and every page
+    // a larger cache kept would be fresh memory, which the threads fault in
+    // side by side under one lock of the process's address space. Pages it
+    // drops come back from the system's file cache.
     auto connection = open_index(index_folder_);
     std::optional<std::string> opened_error;
     if (!connection) {
       opened_error = connection.error();
-    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000"); !set) {
+    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=64"); !set) {
       opened_error = set.error();
     }
     // One read transaction for all the thread's documents: beginning one
