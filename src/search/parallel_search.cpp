@@ -78,7 +78,6 @@ class ParallelSearch {
         counted_before_(documents.size()) {}
 
   std::expected<model::SearchResult, std::string> run(std::size_t threads) {
-    std::thread writing([this] { guarded([this] { write_changed(); }); });
     std::vector<std::thread> searching;
     for (std::size_t i = 0; i < threads; ++i) searching.emplace_back([this] { guarded([this] { search_documents(); }); });
     merge();
@@ -88,7 +87,7 @@ class ParallelSearch {
       pending_closed_ = true;
     }
     pending_changed_.notify_all();
-    writing.join();
+    if (writing_) writing_->join();  // no search thread is left to start it
     if (crash_) std::rethrow_exception(crash_);
     std::optional<Failure> failure = std::move(merge_failure_);
     if (write_failure_ && (!failure || write_failure_->index < failure->index)) failure = std::move(write_failure_);
@@ -235,6 +234,9 @@ class ParallelSearch {
   void hand_to_writer(Pending pending) {
     const std::size_t bytes = pending.rows->text.size();
     std::unique_lock lock(mutex_);
+    // The writing thread starts with the first changed document: a search of
+    // a current index writes nothing, and a thread costs its start.
+    if (!writing_) writing_.emplace([this] { guarded([this] { write_changed(); }); });
     pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
     pending_bytes_ += bytes;
     pending_.push_back(std::move(pending));
@@ -335,6 +337,7 @@ class ParallelSearch {
   std::deque<Pending> pending_;
   std::size_t pending_bytes_ = 0;
   bool pending_closed_ = false;
+  std::optional<std::thread> writing_;
 
   std::optional<Failure> write_failure_;  // the writing thread's own until it is joined
   std::optional<Failure> merge_failure_;  // the calling thread's
