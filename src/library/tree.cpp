@@ -115,15 +115,13 @@ std::expected<std::string, std::string> cached_title(Workspace& workspace, const
 // The entries a folder's node list shows, in their order. Unlike the general
 // filter, the tree also leaves out names holding "\" or ":", which no rel may
 // hold.
-std::vector<ListedEntry> ordered_entries(const fs::path& folder, std::vector<platform::FolderEntry> listing,
-                                         const PositionMap& positions) {
+std::vector<ListedEntry> ordered_entries(std::vector<platform::FolderEntry> listing, const PositionMap& positions) {
   std::vector<ListedEntry> entries;
   entries.reserve(listing.size());
   for (const platform::FolderEntry& listed : listing) {
     auto shown = filter_listed_entry(listed);
     if (!shown || shown->name.find_first_of("\\:") != std::string::npos) continue;
-    fs::path path = folder / shown->name;
-    entries.push_back({.name = std::move(shown->name), .folder = !shown->document, .path = std::move(path)});
+    entries.push_back({.name = std::move(shown->name), .folder = !shown->document});
   }
   std::ranges::stable_sort(entries, [&](const ListedEntry& a, const ListedEntry& b) {
     return sibling_order(a, b, positions);
@@ -151,20 +149,21 @@ std::expected<void, std::string> walk_at(Walk& walk, const fs::path& folder, std
 
 std::expected<void, std::string> walk_listing(Walk& walk, const fs::path& folder, std::string_view rel,
                                               std::vector<platform::FolderEntry> listing) {
-  for (ListedEntry& entry : ordered_entries(folder, std::move(listing), position_map(walk.order, rel))) {
+  for (ListedEntry& entry : ordered_entries(std::move(listing), position_map(walk.order, rel))) {
     std::string entry_rel = join_rel(rel, entry.name);
     if (!entry.folder) {
       std::string title;
       if (walk.titles == Titles::read) {
-        auto cached = cached_title(walk.workspace, entry.path);
+        auto cached = cached_title(walk.workspace, folder / entry.name);
         if (!cached) return std::unexpected(cached.error());
         title = std::move(*cached);
       }
       walk.nodes.push_back({.rel = std::move(entry_rel), .title = std::move(title), .folder = false});
       continue;
     }
+    const fs::path sub_folder = folder / entry.name;
     walk.nodes.push_back({.rel = entry_rel, .title = std::move(entry.name), .folder = true});
-    if (auto walked = walk_at(walk, entry.path, entry_rel); !walked) return walked;
+    if (auto walked = walk_at(walk, sub_folder, entry_rel); !walked) return walked;
   }
   return {};
 }

@@ -22,11 +22,12 @@
 
 namespace penwick::library {
 
-// An entry of a folder listing that passed the filter.
+// An entry of a folder listing that passed the filter. Its path, the
+// folder's joined with the name, is made only where it is used: a library of
+// thousands of chapters would otherwise build a path for every one.
 struct ListedEntry {
   std::string name;
   bool folder = false;
-  fs::path path;
 };
 
 // Child name -> index in its folder's order list; of a name listed twice the

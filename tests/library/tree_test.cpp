@@ -83,11 +83,11 @@ TEST_F(Tree, UnlistedNamesCompareByBytesWithPrefixesFirst) {
   EXPECT_EQ(rels(walk()), (std::vector<std::string>{"Z", "B.md", "Chapter 10.md", "Chapter 2.md", "a.md", "a.md.txt",
                                                       "第一章.md", "第二章.md"}));
   const PositionMap none;
-  const ListedEntry a{"a.md", false, ""};
-  EXPECT_TRUE(sibling_order({"B.md", false, ""}, a, none));
+  const ListedEntry a{"a.md", false};
+  EXPECT_TRUE(sibling_order({"B.md", false}, a, none));
   EXPECT_FALSE(sibling_order(a, a, none));
-  EXPECT_TRUE(sibling_order({"z", true, ""}, a, none));
-  EXPECT_TRUE(sibling_order(a, {"z", true, ""}, {{"a.md", 0}}));
+  EXPECT_TRUE(sibling_order({"z", true}, a, none));
+  EXPECT_TRUE(sibling_order(a, {"z", true}, {{"a.md", 0}}));
 }
 
 TEST_F(Tree, ShowsFoldersAndDocumentsDepthFirstAndNothingElse) {
