@@ -145,7 +145,7 @@ class ParallelSearch {
     std::optional<std::string> opened_error;
     if (!connection) {
       opened_error = connection.error();
-    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=64"); !set) {
+    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=16"); !set) {
       opened_error = set.error();
     }
     // One read transaction for all the thread's documents: beginning one
