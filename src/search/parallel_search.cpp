@@ -138,9 +138,8 @@ class ParallelSearch {
 
   void search_documents() {
     // A small page cache: the thread reads each block once, and every page
-    // a larger cache kept would be fresh memory, which the threads fault in
-    // side by side under one lock of the process's address space. Pages it
-    // drops come back from the system's file cache.
+    // a larger cache kept would be fresh memory to fault in, which costs
+    // more than reading a dropped page again from the system's file cache.
     auto connection = open_index(index_folder_);
     std::optional<std::string> opened_error;
     if (!connection) {
