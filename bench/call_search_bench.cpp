@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "chapter_library.hpp"
 
 namespace fs = std::filesystem;
@@ -102,11 +103,7 @@ std::pair<Timing, Timing> time_both(const std::vector<std::string>& ours, const 
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (std::ifstream load("/proc/loadavg"); load) {
-    std::string averages;
-    std::getline(load, averages);
-    std::printf("load average: %s\n", averages.c_str());
-  }
+  penwick::bench::print_load_average();
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
   if (std::system("rg --version >/dev/null 2>&1") != 0) {
