@@ -9,7 +9,11 @@
 # those libraries and the C++ runtime they bring along.
 set(penwick_static_externals "$<BOOL:$<TARGET_PROPERTY:PENWICK_STATIC_EXTERNALS>>")
 
+# Each module that links a library defines it; the first definition holds.
 function(penwick_external name)
+  if(TARGET penwick_external_${name})
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "SHARED" "ARCHIVES;SYSTEM" ${ARGN})
   add_library(penwick_external_${name} INTERFACE)
   target_link_libraries(penwick_external_${name} INTERFACE "$<$<NOT:${penwick_static_externals}>:${ARG_SHARED}>")
