@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace penwick::bench {
@@ -23,6 +24,15 @@ double best_seconds(int runs, Work work) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// Other builds on the machine move every figure: says how busy it was.
+inline void print_load_average() {
+  if (std::ifstream load("/proc/loadavg"); load) {
+    std::string averages;
+    std::getline(load, averages);
+    std::printf("load average: %s\n", averages.c_str());
+  }
 }
 
 // A Chinese manuscript of about `characters` characters: chapters of forty

@@ -50,7 +50,7 @@ bool have_b3sum() { return std::system("b3sum --version >/dev/null 2>&1") == 0; 
 fs::path write_file_list(const fs::path& base, const std::vector<ScopeDocument>& documents) {
   const fs::path list = base / "files.list";
   std::ofstream out(list, std::ios::binary);
-  for (const ScopeDocument& document : documents) out << document.path.string() << '\0';
+  for (const ScopeDocument& document : documents) out << document.path << '\0';
   return list;
 }
 

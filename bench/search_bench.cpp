@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,12 +135,7 @@ std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ?
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // Other builds on the machine move every figure: say how busy it was.
-  if (std::ifstream load("/proc/loadavg"); load) {
-    std::string averages;
-    std::getline(load, averages);
-    std::printf("load average: %s\n", averages.c_str());
-  }
+  penwick::bench::print_load_average();
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   threads = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
   const fs::path base = fs::temp_directory_path() / "penwick_search_bench";

@@ -10,17 +10,31 @@ namespace {
 
 using Documents = std::vector<search::ScopeDocument>;
 
+// `root` / `rel` as text, joined as std::filesystem::path joins them.
+std::string joined_path(const fs::path& root, std::string_view rel) {
+  std::string path = root.native();
+  if (!path.ends_with('/')) path += '/';
+  path += rel;
+  return path;
+}
+
 // The documents of the tree's root `item.root` that lie under `item.rel`.
+// Titles are not read: a scope needs only the documents and their order.
 std::expected<Documents, std::string> documents_below(library::Workspace& workspace, const model::Item& item) {
-  auto tree = library::workspace_tree(workspace);
+  auto tree = library::workspace_tree(workspace, library::Titles::none);
   if (!tree) return std::unexpected(tree.error());
   const auto root = std::ranges::find(tree->roots, item.root, &model::Root::id);
   if (root == tree->roots.end()) return std::unexpected(std::string(library::unknown_root));
   const std::string prefix = item.rel + "/";
+  const auto in_scope = [&](const model::Node& node) {
+    return !node.folder && (item.rel.empty() || node.rel.starts_with(prefix));
+  };
   Documents documents;
-  for (const model::Node& node : root->nodes) {
-    if (node.folder || (!item.rel.empty() && !node.rel.starts_with(prefix))) continue;
-    documents.push_back({{item.root, node.rel}, root->path / node.rel});
+  documents.reserve(std::ranges::count_if(root->nodes, in_scope));
+  for (model::Node& node : root->nodes) {
+    if (!in_scope(node)) continue;
+    std::string path = joined_path(root->path, node.rel);
+    documents.push_back({{item.root, std::move(node.rel)}, std::move(path)});
   }
   return documents;
 }

@@ -21,8 +21,10 @@ namespace penwick::ipc {
 // The documents the scope covers, in tree order: a document item gives
 // itself (whatever its extension), a folder every document at any depth below
 // it, the root every document of the root. The errors of `resolve_item`, of
-// building the tree, and "UNKNOWN_ROOT" for a root the tree lacks. The lock is
-// held through the walk of the tree.
+// building the tree (a folder that cannot be listed; documents themselves
+// are not examined, so their readers meet a file that went away), and
+// "UNKNOWN_ROOT" for a root the tree lacks. The lock is held through the walk
+// of the tree.
 [[nodiscard]] std::expected<std::vector<search::ScopeDocument>, std::string> collect_scope_documents(
     Writer& writer, const model::Item& item);
 

@@ -115,15 +115,13 @@ std::expected<std::string, std::string> cached_title(Workspace& workspace, const
 // The entries a folder's node list shows, in their order. Unlike the general
 // filter, the tree also leaves out names holding "\" or ":", which no rel may
 // hold.
-std::vector<ListedEntry> ordered_entries(const fs::path& folder, std::vector<platform::FolderEntry> listing,
-                                         const PositionMap& positions) {
+std::vector<ListedEntry> ordered_entries(std::vector<platform::FolderEntry> listing, const PositionMap& positions) {
   std::vector<ListedEntry> entries;
   entries.reserve(listing.size());
   for (const platform::FolderEntry& listed : listing) {
     auto shown = filter_listed_entry(listed);
     if (!shown || shown->name.find_first_of("\\:") != std::string::npos) continue;
-    fs::path path = folder / shown->name;
-    entries.push_back({.name = std::move(shown->name), .folder = !shown->document, .path = std::move(path)});
+    entries.push_back({.name = std::move(shown->name), .folder = !shown->document});
   }
   std::ranges::stable_sort(entries, [&](const ListedEntry& a, const ListedEntry& b) {
     return sibling_order(a, b, positions);
@@ -131,30 +129,41 @@ std::vector<ListedEntry> ordered_entries(const fs::path& folder, std::vector<pla
   return entries;
 }
 
-std::expected<void, std::string> walk_listing(Workspace& workspace, const fs::path& folder, std::string_view rel,
-                                              std::vector<platform::FolderEntry> listing, const OrderLists& order,
-                                              std::vector<model::Node>& nodes);
+// One walk: the workspace, the root's order lists, whether titles are read,
+// and the nodes being appended.
+struct Walk {
+  Workspace& workspace;
+  const OrderLists& order;
+  Titles titles;
+  std::vector<model::Node>& nodes;
+};
 
-std::expected<void, std::string> walk_at(Workspace& workspace, const fs::path& folder, std::string_view rel,
-                                         const OrderLists& order, std::vector<model::Node>& nodes) {
+std::expected<void, std::string> walk_listing(Walk& walk, const fs::path& folder, std::string_view rel,
+                                              std::vector<platform::FolderEntry> listing);
+
+std::expected<void, std::string> walk_at(Walk& walk, const fs::path& folder, std::string_view rel) {
   auto listing = platform::list_folder(folder);
   if (!listing) return std::unexpected(listing.error());
-  return walk_listing(workspace, folder, rel, std::move(*listing), order, nodes);
+  return walk_listing(walk, folder, rel, std::move(*listing));
 }
 
-std::expected<void, std::string> walk_listing(Workspace& workspace, const fs::path& folder, std::string_view rel,
-                                              std::vector<platform::FolderEntry> listing, const OrderLists& order,
-                                              std::vector<model::Node>& nodes) {
-  for (ListedEntry& entry : ordered_entries(folder, std::move(listing), position_map(order, rel))) {
+std::expected<void, std::string> walk_listing(Walk& walk, const fs::path& folder, std::string_view rel,
+                                              std::vector<platform::FolderEntry> listing) {
+  for (ListedEntry& entry : ordered_entries(std::move(listing), position_map(walk.order, rel))) {
     std::string entry_rel = join_rel(rel, entry.name);
     if (!entry.folder) {
-      auto title = cached_title(workspace, entry.path);
-      if (!title) return std::unexpected(title.error());
-      nodes.push_back({.rel = std::move(entry_rel), .title = std::move(*title), .folder = false});
+      std::string title;
+      if (walk.titles == Titles::read) {
+        auto cached = cached_title(walk.workspace, folder / entry.name);
+        if (!cached) return std::unexpected(cached.error());
+        title = std::move(*cached);
+      }
+      walk.nodes.push_back({.rel = std::move(entry_rel), .title = std::move(title), .folder = false});
       continue;
     }
-    nodes.push_back({.rel = entry_rel, .title = std::move(entry.name), .folder = true});
-    if (auto walked = walk_at(workspace, entry.path, entry_rel, order, nodes); !walked) return walked;
+    const fs::path sub_folder = folder / entry.name;
+    walk.nodes.push_back({.rel = entry_rel, .title = std::move(entry.name), .folder = true});
+    if (auto walked = walk_at(walk, sub_folder, entry_rel); !walked) return walked;
   }
   return {};
 }
@@ -162,8 +171,9 @@ std::expected<void, std::string> walk_listing(Workspace& workspace, const fs::pa
 }  // namespace
 
 std::expected<void, std::string> walk_folder(Workspace& workspace, const fs::path& root, std::string_view rel,
-                                             const OrderLists& order, std::vector<model::Node>& nodes) {
-  return walk_at(workspace, rel.empty() ? root : root / rel, rel, order, nodes);
+                                             const OrderLists& order, std::vector<model::Node>& nodes, Titles titles) {
+  Walk walk{workspace, order, titles, nodes};
+  return walk_at(walk, rel.empty() ? root : root / rel, rel);
 }
 
 // ---- The whole tree ----
@@ -171,7 +181,7 @@ std::expected<void, std::string> walk_folder(Workspace& workspace, const fs::pat
 namespace {
 
 std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::string_view id,
-                                                  const fs::path& stored_path, bool peer) {
+                                                  const fs::path& stored_path, bool peer, Titles titles) {
   model::Root root{.id = std::string(id), .path = stored_path, .managed = id == managed_root, .peer = peer};
   auto folder = root_path(workspace, id);
   if (!folder) return root;
@@ -185,7 +195,8 @@ std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::str
   } else {
     root.warning = std::move(materials.error());
   }
-  auto walked = walk_listing(workspace, *folder, "", std::move(*listing), order, root.nodes);
+  Walk walk{workspace, order, titles, root.nodes};
+  auto walked = walk_listing(walk, *folder, "", std::move(*listing));
   if (!walked) return std::unexpected(walked.error());
   root.online = true;
   return root;
@@ -193,13 +204,13 @@ std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::str
 
 }  // namespace
 
-std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace) {
+std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace, Titles titles) {
   model::Tree tree;
-  auto library = tree_root(workspace, managed_root, workspace.settings.managed, false);
+  auto library = tree_root(workspace, managed_root, workspace.settings.managed, false, titles);
   if (!library) return std::unexpected(library.error());
   tree.roots.push_back(std::move(*library));
   for (const model::Mount& mount : workspace.settings.external) {
-    auto root = tree_root(workspace, mount.id, mount.path, mount.peer);
+    auto root = tree_root(workspace, mount.id, mount.path, mount.peer, titles);
     if (!root) return std::unexpected(root.error());
     tree.roots.push_back(std::move(*root));
   }

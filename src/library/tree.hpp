@@ -22,11 +22,12 @@
 
 namespace penwick::library {
 
-// An entry of a folder listing that passed the filter.
+// An entry of a folder listing that passed the filter. Its path, the
+// folder's joined with the name, is made only where it is used: a library of
+// thousands of chapters would otherwise build a path for every one.
 struct ListedEntry {
   std::string name;
   bool folder = false;
-  fs::path path;
 };
 
 // Child name -> index in its folder's order list; of a name listed twice the
@@ -57,18 +58,27 @@ struct ListedName {
 // that line.
 [[nodiscard]] std::string document_title(const fs::path& document);
 
+// What a walk gives each document node: its title, through the workspace's
+// cache, or none ("") for callers that need only the documents and their
+// order. Without titles no document is opened or even examined, which over
+// a library of thousands of chapters is most of the walk.
+enum class Titles { read, none };
+
 // Appends the nodes of the folder `rel` below `root` and of everything below
 // it, each folder directly followed by its contents, and refreshes the title
-// cache. A folder that cannot be listed or a document whose metadata cannot
-// be read ends the walk with the I/O error text.
+// cache. A folder that cannot be listed, or, while titles are read, a
+// document whose metadata cannot be read ends the walk with the I/O error
+// text.
 [[nodiscard]] std::expected<void, std::string> walk_folder(Workspace& workspace, const fs::path& root,
                                                            std::string_view rel, const OrderLists& order,
-                                                           std::vector<model::Node>& nodes);
+                                                           std::vector<model::Node>& nodes,
+                                                           Titles titles = Titles::read);
 
 // The library root, then every mount in stored order. A root that is recorded
 // unreachable or cannot be listed is offline; a root whose manifest cannot be
 // read gets the manifest's error as its warning and the default order. Fails
 // only with the error of a walk inside a listed root (or of its root context).
-[[nodiscard]] std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace);
+[[nodiscard]] std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace,
+                                                                     Titles titles = Titles::read);
 
 }  // namespace penwick::library

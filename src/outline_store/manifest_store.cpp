@@ -3,6 +3,8 @@
 #include "outline_store/manifest_store.hpp"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "database/database.hpp"
 #include "errors/codes.hpp"
@@ -17,9 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view create_order_table =
-    "CREATE TABLE IF NOT EXISTS directory_order(parent TEXT, name TEXT, position INTEGER, "
-    "PRIMARY KEY(parent,name)); DELETE FROM directory_order;";
+constexpr std::string_view order_table =
+    "directory_order(parent TEXT, name TEXT, position INTEGER, PRIMARY KEY(parent,name))";
 // OR IGNORE: of a name listed twice in one folder, the first position stays.
 constexpr std::string_view insert_order_row = "INSERT OR IGNORE INTO directory_order VALUES(?,?,?)";
 
@@ -51,6 +52,43 @@ std::expected<void, std::string> insert_order_rows(database::Statement& insert, 
     }
   }
   return {};
+}
+
+// Whether the table is ours and holds exactly the rows the order lists
+// give: text, text and integer, of a name listed twice its first position.
+std::expected<bool, std::string> table_holds(database::Connection& connection, const model::OrderLists& order) {
+  auto schema = connection.prepare("SELECT sql FROM sqlite_schema WHERE type='table' AND name='directory_order'");
+  if (!schema) return std::unexpected(schema.error());
+  auto defined = schema->step();
+  if (!defined) return std::unexpected(defined.error());
+  // SQLite keeps the definition as it was made, without "IF NOT EXISTS".
+  if (*defined == database::Step::done || schema->column_text(0) != "CREATE TABLE " + std::string(order_table)) {
+    return false;
+  }
+  std::map<std::pair<std::string_view, std::string_view>, std::int64_t> wanted;
+  for (const auto& [parent, names] : order) {
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      wanted.emplace(std::pair<std::string_view, std::string_view>(parent, names[position]),
+                     static_cast<std::int64_t>(position));
+    }
+  }
+  // Text sorts by its bytes in SQLite as in the map.
+  auto rows = connection.prepare(
+      "SELECT parent,name,position,typeof(parent)||typeof(name)||typeof(position) FROM directory_order "
+      "ORDER BY parent,name");
+  if (!rows) return std::unexpected(rows.error());
+  auto next = wanted.begin();
+  for (;;) {
+    auto stepped = rows->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::done) return next == wanted.end();
+    if (next == wanted.end() || rows->column_text(3) != "texttextinteger" ||
+        rows->column_text(0) != next->first.first || rows->column_text(1) != next->first.second ||
+        rows->column_int64(2) != next->second) {
+      return false;
+    }
+    ++next;
+  }
 }
 
 }  // namespace
@@ -104,7 +142,16 @@ std::expected<void, std::string> sync_directory_order(const fs::path& index_fold
   // rows of the last synchronisation that went through.
   auto transaction = database::Transaction::begin(*connection, "BEGIN DEFERRED");
   if (!transaction) return std::unexpected(transaction.error());
-  if (auto created = connection->execute(create_order_table); !created) return created;
+  // Rows that are already there are not written again: every load of the
+  // workspace syncs, and a write costs the journal and its syncs.
+  auto holds = table_holds(*connection, manifest.order);
+  if (!holds) return std::unexpected(holds.error());
+  if (*holds) return transaction->commit();
+  if (auto created = connection->execute("CREATE TABLE IF NOT EXISTS " + std::string(order_table) +
+                                         "; DELETE FROM directory_order;");
+      !created) {
+    return created;
+  }
   {
     auto insert = connection->prepare(insert_order_row);
     if (!insert) return std::unexpected(insert.error());

@@ -41,8 +41,9 @@ inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
 [[nodiscard]] std::expected<void, std::string> touch_manifest(const RootContext& root);
 
 // Rewrites the folder-order table from the manifest's order lists in one
-// transaction; after a failure (the SQLite or I/O error text, or those of
-// `database::open_cache`) the table keeps its rows.
+// transaction, unless it holds exactly their rows already; after a failure
+// (the SQLite or I/O error text, or those of `database::open_cache`) the
+// table keeps its rows.
 [[nodiscard]] std::expected<void, std::string> sync_directory_order(const std::filesystem::path& index_folder,
                                                                     const model::Manifest& manifest);
 

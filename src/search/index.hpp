@@ -57,10 +57,13 @@ inline constexpr std::int64_t search_rows_version = 1;
 // and a search grows with the square of the library.
 [[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
 
-// A document of a search scope: its item and where it lies.
+// A document of a search scope: its item and where it lies. The path is
+// kept as text: a scope may list thousands of documents, and a
+// std::filesystem::path splits itself into an allocated list of components,
+// which over a whole library took longer than walking its folders.
 struct ScopeDocument {
   model::Item item;
-  fs::path path;
+  std::string path;
   bool operator==(const ScopeDocument&) const = default;
 };
 

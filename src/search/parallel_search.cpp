@@ -2,7 +2,6 @@
 // thread; the merge in tree order.
 #include "search/parallel_search.hpp"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -24,13 +23,34 @@ namespace {
 // the search threads wait, so a first search keeps memory bounded.
 constexpr std::size_t pending_bytes_limit = 64 << 20;
 
+// Counts added at positions in any order, summed over the positions before
+// one: a Fenwick tree, both in logarithmic time.
+class PrefixSums {
+ public:
+  explicit PrefixSums(std::size_t size) : tree_(size + 1) {}
+
+  void add(std::size_t position, std::uint64_t count) {
+    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += count;
+  }
+
+  [[nodiscard]] std::uint64_t sum_before(std::size_t position) const {
+    std::uint64_t sum = 0;
+    for (std::size_t i = position; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+ private:
+  std::vector<std::uint64_t> tree_;
+};
+
 // What the search threads found in one document.
 struct Found {
   bool ready = false;
   std::optional<std::string> error;
   std::uint64_t count = 0;
   // The texts that hold occurrences, copied while the page may still need
-  // them; `kept` false once the page was full, when only `count` matters.
+  // them; `kept` false once the page is full before the document, when only
+  // `count` matters.
   bool kept = false;
   std::vector<std::pair<std::string, std::size_t>> texts;
 };
@@ -54,10 +74,10 @@ class ParallelSearch {
         documents_(documents),
         query_(query),
         offset_(offset),
-        found_(documents.size()) {}
+        found_(documents.size()),
+        counted_before_(documents.size()) {}
 
   std::expected<model::SearchResult, std::string> run(std::size_t threads) {
-    std::thread writing([this] { guarded([this] { write_changed(); }); });
     std::vector<std::thread> searching;
     for (std::size_t i = 0; i < threads; ++i) searching.emplace_back([this] { guarded([this] { search_documents(); }); });
     merge();
@@ -67,7 +87,7 @@ class ParallelSearch {
       pending_closed_ = true;
     }
     pending_changed_.notify_all();
-    writing.join();
+    if (writing_) writing_->join();  // no search thread is left to start it
     if (crash_) std::rethrow_exception(crash_);
     std::optional<Failure> failure = std::move(merge_failure_);
     if (write_failure_ && (!failure || write_failure_->index < failure->index)) failure = std::move(write_failure_);
@@ -80,7 +100,7 @@ class ParallelSearch {
 
   // Checks the stamp, finds the candidate texts in the index when it is
   // current, else in the text just read, which then waits for the writer.
-  Found search_document(DocumentIndex& index, CandidateTexts& candidates, std::size_t position) {
+  Found search_document(DocumentIndex& index, CandidateTexts& candidates, std::size_t position, bool keep) {
     const ScopeDocument& document = documents_[position];
     Found found;
     auto failed = [&](std::string error) {
@@ -90,7 +110,7 @@ class ParallelSearch {
     auto checked = index.check(document);
     if (!checked) return failed(checked.error());
     model::SearchResult counted;
-    found.kept = !page_full_;
+    found.kept = keep;
     const TakeText take = [&](std::string_view text, std::size_t at) {
       const std::uint64_t before = counted.total;
       collect_hits(text, query_.text, at, document.item, std::numeric_limits<std::uint64_t>::max(), counted);
@@ -117,11 +137,14 @@ class ParallelSearch {
   // ---- Search threads ----
 
   void search_documents() {
+    // A small page cache: the thread reads each block once, and every page
+    // a larger cache kept would be fresh memory to fault in, which costs
+    // more than reading a dropped page again from the system's file cache.
     auto connection = open_index(index_folder_);
     std::optional<std::string> opened_error;
     if (!connection) {
       opened_error = connection.error();
-    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000"); !set) {
+    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=16"); !set) {
       opened_error = set.error();
     }
     // One read transaction for all the thread's documents: beginning one
@@ -141,23 +164,33 @@ class ParallelSearch {
       index.emplace(*connection);
       candidates.emplace(*connection, query_, Reading::one_snapshot);
     }
-    for (std::optional<std::size_t> position = claim(); position; position = claim()) {
+    for (std::optional<Claimed> claimed = claim(); claimed; claimed = claim()) {
       Found found;
       if (opened_error) {
         found.error = opened_error;
       } else {
-        found = search_document(*index, *candidates, *position);
+        found = search_document(*index, *candidates, claimed->position, claimed->keep);
       }
-      publish(*position, std::move(found));
+      publish(claimed->position, std::move(found));
     }
   }
 
+  struct Claimed {
+    std::size_t position;
+    bool keep;  // whether the page may need the document's texts
+  };
+
   // The next document in tree order, none once all are taken or the search
-  // has failed.
-  std::optional<std::size_t> claim() {
+  // has failed. Its texts are not kept once the documents before it that are
+  // counted already hold the page's last occurrence: the merge, which goes
+  // in order and may lag, would only learn that later, and every text kept
+  // meanwhile is copied for nothing.
+  std::optional<Claimed> claim() {
     std::lock_guard lock(mutex_);
     if (stopped_ || claimed_ == documents_.size()) return std::nullopt;
-    return claimed_++;
+    const std::size_t position = claimed_++;
+    const std::uint64_t before = counted_before_.sum_before(position);
+    return Claimed{position, before < offset_ || before - offset_ < page_hits};
   }
 
   void publish(std::size_t position, Found found) {
@@ -165,6 +198,7 @@ class ParallelSearch {
       std::lock_guard lock(mutex_);
       found.ready = true;
       if (found.error) stopped_ = true;
+      counted_before_.add(position, found.count);
       found_[position] = std::move(found);
     }
     found_changed_.notify_all();
@@ -199,6 +233,9 @@ class ParallelSearch {
   void hand_to_writer(Pending pending) {
     const std::size_t bytes = pending.rows->text.size();
     std::unique_lock lock(mutex_);
+    // The writing thread starts with the first changed document: a search of
+    // a current index writes nothing, and a thread costs its start.
+    if (!writing_) writing_.emplace([this] { guarded([this] { write_changed(); }); });
     pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
     pending_bytes_ += bytes;
     pending_.push_back(std::move(pending));
@@ -277,7 +314,6 @@ class ParallelSearch {
       } else {
         result_.total += found.count;  // the page was full before this document
       }
-      if (result_.hits.size() >= page_hits) page_full_ = true;
     }
   }
 
@@ -292,6 +328,7 @@ class ParallelSearch {
   std::condition_variable found_changed_;
   std::condition_variable pending_changed_;
   std::vector<Found> found_;
+  PrefixSums counted_before_;  // occurrences of the documents counted so far
   std::size_t claimed_ = 0;
   bool stopped_ = false;
   bool crashed_ = false;
@@ -299,8 +336,8 @@ class ParallelSearch {
   std::deque<Pending> pending_;
   std::size_t pending_bytes_ = 0;
   bool pending_closed_ = false;
+  std::optional<std::thread> writing_;
 
-  std::atomic<bool> page_full_{false};  // set by the merge, read by the search threads
   std::optional<Failure> write_failure_;  // the writing thread's own until it is joined
   std::optional<Failure> merge_failure_;  // the calling thread's
   model::SearchResult result_;            // the calling thread's

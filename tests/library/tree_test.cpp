@@ -83,11 +83,11 @@ TEST_F(Tree, UnlistedNamesCompareByBytesWithPrefixesFirst) {
   EXPECT_EQ(rels(walk()), (std::vector<std::string>{"Z", "B.md", "Chapter 10.md", "Chapter 2.md", "a.md", "a.md.txt",
                                                       "第一章.md", "第二章.md"}));
   const PositionMap none;
-  const ListedEntry a{"a.md", false, ""};
-  EXPECT_TRUE(sibling_order({"B.md", false, ""}, a, none));
+  const ListedEntry a{"a.md", false};
+  EXPECT_TRUE(sibling_order({"B.md", false}, a, none));
   EXPECT_FALSE(sibling_order(a, a, none));
-  EXPECT_TRUE(sibling_order({"z", true, ""}, a, none));
-  EXPECT_TRUE(sibling_order(a, {"z", true, ""}, {{"a.md", 0}}));
+  EXPECT_TRUE(sibling_order({"z", true}, a, none));
+  EXPECT_TRUE(sibling_order(a, {"z", true}, {{"a.md", 0}}));
 }
 
 TEST_F(Tree, ShowsFoldersAndDocumentsDepthFirstAndNothingElse) {
@@ -249,6 +249,22 @@ TEST_F(Tree, ADocumentWhoseMetadataCannotBeReadFailsTheWalk) {
   // The listing, then the document's metadata.
   ScopedFailure failure(Operation::read, 2, EIO);
   EXPECT_THAT(walk_folder(workspace, library, "", {}, nodes), FailsWith("Input/output error (os error 5)"));
+}
+
+TEST_F(Tree, WithoutTitlesTheSameNodesComeWithoutExaminingAnyDocument) {
+  make({"b.md", "sub/"});
+  testing::write_bytes(library / "a.md", "# 第一章\n");
+  const OrderLists order{{"", {"b.md"}}};
+  std::vector<model::Node> titled;
+  ASSERT_THAT(walk_folder(workspace, library, "", order, titled), Succeeds());
+  workspace.titles.clear();
+  std::vector<model::Node> untitled;
+  // The root's listing, then the sub-folder's: a third read would be a document's.
+  ScopedFailure failure(Operation::read, 3, EIO);
+  ASSERT_THAT(walk_folder(workspace, library, "", order, untitled, Titles::none), Succeeds());
+  EXPECT_EQ(rels(untitled), rels(titled));
+  EXPECT_EQ(shown(untitled), (std::vector<Shown>{{"b.md", "", false}, {"sub", "sub", true}, {"a.md", "", false}}));
+  EXPECT_TRUE(workspace.titles.empty());
 }
 
 }  // namespace

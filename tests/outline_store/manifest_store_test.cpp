@@ -312,5 +312,62 @@ TEST(ManifestStore, AFailedSyncKeepsTheRowsItHad) {
   EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"old", "kept", 0}}));
 }
 
+// SQLite's count of the write transactions the file has seen (its header's
+// bytes 24 to 27).
+std::uint32_t change_counter(const fs::path& database_file) {
+  const std::string header = read_bytes(database_file).substr(24, 4);
+  std::uint32_t counter = 0;
+  for (const char byte : header) counter = counter << 8 | static_cast<unsigned char>(byte);
+  return counter;
+}
+
+TEST(ManifestStore, ASyncWritesOnlyATableThatDiffers) {
+  Root root;
+  model::Manifest manifest;
+  manifest.order[""] = {"b.md", "a", "b.md"};
+  manifest.order["a"] = {"c.md"};
+  const std::vector<OrderRow> rows{{"", "b.md", 0}, {"", "a", 1}, {"a", "c.md", 0}};
+  ASSERT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
+  const std::uint32_t synced = change_counter(root.database());
+  ASSERT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
+  EXPECT_EQ(change_counter(root.database()), synced);
+  EXPECT_EQ(order_rows(root.database()), rows);
+
+  struct Case {
+    const char* name;
+    const char* change;
+  };
+  const Case cases[] = {
+      {"a row missing", "DELETE FROM directory_order WHERE name='c.md'"},
+      {"a row more", "INSERT INTO directory_order VALUES('a','d.md',1)"},
+      {"another position", "UPDATE directory_order SET position=2 WHERE name='a'"},
+      // Read as an integer, this text would pass for position 0.
+      {"a position as text", "UPDATE directory_order SET position='0x' WHERE name='b.md'"},
+      {"a name as a number", "UPDATE directory_order SET parent=0 WHERE parent='a'"},
+  };
+  for (const Case& change : cases) {
+    SCOPED_TRACE(change.name);
+    {
+      auto connection = database::Connection::open(root.database());
+      ASSERT_THAT(connection, Succeeds());
+      ASSERT_THAT(connection->execute(change.change), Succeeds());
+    }
+    const std::uint32_t changed = change_counter(root.database());
+    ASSERT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
+    EXPECT_NE(change_counter(root.database()), changed);
+    EXPECT_EQ(order_rows(root.database()), rows);
+  }
+
+  // The same rows in a table of another shape are not ours to keep: the
+  // rewrite is tried, and fails as it would anyway.
+  {
+    auto connection = database::Connection::open(root.database());
+    ASSERT_THAT(connection, Succeeds());
+    ASSERT_THAT(connection->execute("ALTER TABLE directory_order ADD COLUMN extra INTEGER"), Succeeds());
+  }
+  EXPECT_THAT(sync_directory_order(root.context.index, manifest),
+              FailsWith("table directory_order has 4 columns but 3 values were supplied"));
+}
+
 }  // namespace
 }  // namespace penwick::outline_store
