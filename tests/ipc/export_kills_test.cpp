@@ -46,7 +46,7 @@ class ExportKills : public CommandFixture {
       ASSERT_EQ(export_to(reference / name), true);
       exported = testing::read_bytes(reference / name);
     }
-    for (const std::optional<std::string> old_bytes : {std::optional<std::string>(), std::optional<std::string>("旧稿")}) {
+    for (const std::optional<std::string>& old_bytes : {std::optional<std::string>(), std::optional<std::string>("旧稿")}) {
       SCOPED_TRACE(old_bytes ? "replacing a file" : "a new file");
       testing::sweep_crashes([&](testing::InjectedCrash& crash) {
         testing::TempFolder chosen;

@@ -287,7 +287,9 @@ TEST(PurgeKilled, AfterTheTrashFolderChangedItIsWhollyDoneOrUndone) {
     Keys listed;
     for (const auto& [key, rel] : trash) listed.push_back(key);
     EXPECT_EQ(testing::folder_names(shelf.trash_folder()), listed);
-    if (undone) EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Loose.md"), "loose");
+    if (undone) {
+      EXPECT_EQ(testing::read_bytes(shelf.trash_folder() / "Loose.md"), "loose");
+    }
   });
 }
 
