@@ -143,6 +143,9 @@ void run() {
   focus_window(app);
 
   open_long_manuscript(app);
+  // The tree shows the opened manuscript, last of the folder's 10,001 rows: back to the folder's row.
+  page(app, "document.querySelector('.tree').scrollTop = 0; return null;");
+  wait_for(app, folder_row + " !== null", "the folder's row");
   page(app, "document.querySelector('[data-tree-rel=\"大文件夹\"] .disclosure').click(); return null;");
   wait_for(app, "document.querySelectorAll('.tree-row').length < 10", "the folder collapsed", 60s);
   type_in_editor(app, screen, "typing, folder collapsed");
