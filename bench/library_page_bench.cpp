@@ -4,7 +4,9 @@
 // - expanding that folder to the next frame;
 // - typing in the editor with the folder collapsed and expanded: 100 keys
 //   sent through the X server every 60 ms, each timed from its sending to its
-//   keydown in the page and to the next frame;
+//   keydown in the page and to the next frame; the first 100 keys after the
+//   manuscript opened go before them and are shown apart, since the page's
+//   code is still warming up then and they would flatter every comparison;
 // - frame times while scrolling the 10,000 cards and the 2,000-heading
 //   outline by half a screen a frame, 120 frames (about 60 screens);
 // - the frames from a page of 150 hits arriving to the hits drawn.
@@ -143,8 +145,12 @@ void run() {
   focus_window(app);
 
   open_long_manuscript(app);
+  // The tree shows the opened manuscript, last of the folder's 10,001 rows: back to the folder's row.
+  page(app, "document.querySelector('.tree').scrollTop = 0; return null;");
+  wait_for(app, folder_row + " !== null", "the folder's row");
   page(app, "document.querySelector('[data-tree-rel=\"大文件夹\"] .disclosure').click(); return null;");
   wait_for(app, "document.querySelectorAll('.tree-row').length < 10", "the folder collapsed", 60s);
+  type_in_editor(app, screen, "typing, first keys (warm-up)");
   type_in_editor(app, screen, "typing, folder collapsed");
 
   const auto expanded = page_value(app, expand_folder, 60s);
@@ -169,9 +175,9 @@ void run() {
   wait_for(app, "window.hitFrames !== null", "the hits drawn", 120s);
   std::printf("%-30s drawn %0.f frame(s) after the answer\n", "150 hits", page_value(app, "return window.hitFrames;").number());
 
-  const std::string typed = long_text + std::string(200, 'a');
+  const std::string typed = long_text + std::string(300, 'a');
   if (!eventually([&] { return penwick::testing::read_bytes(folder_path / long_name) == typed; }, 30s)) {
-    throw Stop(long_name + " does not hold exactly the 200 keys typed into it");
+    throw Stop(long_name + " does not hold exactly the 300 keys typed into it");
   }
 }
 

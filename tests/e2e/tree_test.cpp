@@ -164,5 +164,75 @@ TEST(LibraryTree, ImportsFilesDroppedFromAnotherProgramIntoTheFolderUnderThePoin
   EXPECT_TRUE(fs::exists(outside));
 }
 
+// The tree draws only the rows in view: a row far down in a folder of 300
+// documents is still dragged onto, dropped on from another program and
+// brought into view, and the focused row outlives a scroll away from it.
+TEST(LibraryTree, AFolderOfHundredsDrawsTheRowsInViewAndKeepsEveryBehaviour) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  const fs::path library = profile.library();
+  constexpr int documents = 300;
+  const auto name = [](int number) {
+    const std::string digits = std::to_string(number);
+    return "稿" + std::string(3 - digits.size(), '0') + digits + ".md";
+  };
+  for (int number = 1; number <= documents; ++number) write_text(library / "卷一" / name(number), "第" + std::to_string(number) + "稿的正文\n");
+  write_text(library / "卷二" / "旧.md", "旧稿\n");
+  const fs::path outside = home.path() / "外来.md";
+  write_text(outside, "从别处拖来的稿子\n");
+  AppRun app(profile);
+  ASSERT_TRUE(app.page_eventually("!!document.querySelector('" + row("卷一") + "')"));
+  const std::string tree = "document.querySelector('.tree')";
+  const auto scroll_tree = [&](const std::string& top) { app.eval(tree + ".scrollTop = " + top + "; return null;"); };
+  // Whether the row lies whole inside the tree's visible box.
+  const auto in_view = [&](const std::string& rel) {
+    return "((row, box) => !!row && row.getBoundingClientRect().top >= box.top && row.getBoundingClientRect().bottom <= box.bottom)"
+           "(document.querySelector('" + row(rel) + "'), " + tree + ".getBoundingClientRect())";
+  };
+
+  // Selecting the folder expands it: few rows are drawn, each telling its place among its siblings.
+  click_on(app, row("卷一"));
+  ASSERT_TRUE(app.page_eventually("!!document.querySelector('" + row("卷一/" + name(1)) + "')"));
+  EXPECT_LT(app.eval_value("return document.querySelectorAll('.tree-row').length;").number(), 100);
+  EXPECT_EQ(app.eval("const first = document.querySelector('" + row("卷一/" + name(1)) + "');"
+                     "return [first.getAttribute('aria-posinset'), first.getAttribute('aria-setsize')].join('/');"),
+            "\"1/300\"");
+
+  // The focused row stays focused while scrolled away; Tab from it (past its
+  // more button) reaches the next row, which comes back into view.
+  app.eval("document.querySelector('" + row("卷一/" + name(2)) + "').focus(); return null;");
+  scroll_tree(tree + ".scrollHeight");
+  ASSERT_TRUE(app.page_eventually(in_view("卷二")));
+  EXPECT_EQ(app.eval("return document.activeElement.dataset.treeRel;"), "\"卷一/" + name(2) + "\"");
+  press_keys(app, "Tab Tab");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.dataset.treeRel === '卷一/" + name(3) + "'"));
+  EXPECT_TRUE(app.page_eventually(in_view("卷一/" + name(3))));
+
+  // Far down: files dropped from another program on 卷二, then a row dragged onto it.
+  scroll_tree(tree + ".scrollHeight");
+  ASSERT_TRUE(app.page_eventually(in_view("卷二")));
+  ASSERT_TRUE(drop_files_from_another_program(app, {outside}, point_in(app, row("卷二"))));
+  EXPECT_TRUE(eventually([&] { return file_contains(library / "卷二" / "外来.md", "从别处拖来的稿子"); }));
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent === '从别处拖来的稿子'"));
+  scroll_tree(tree + ".scrollHeight");
+  ASSERT_TRUE(app.page_eventually(in_view("卷一/" + name(documents)) + " && " + in_view("卷二")));
+  drag_row(app, row("卷一/" + name(documents)), row("卷二"), 0.6);
+  EXPECT_TRUE(eventually([&] { return fs::exists(library / "卷二" / name(documents)); }));
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent === '第300稿的正文'"));
+
+  // A manuscript far down opened from the list: its row is marked and brought into view.
+  scroll_tree("0");
+  ASSERT_TRUE(app.page_eventually(in_view("卷一")));
+  click_on(app, row("卷一"));
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.list-count')?.textContent === '" + std::to_string(documents - 1) + "'"));
+  click_on(app, ".manuscript-list .filter input");
+  static_cast<void>(run_command("xdotool type --delay 20 '299'"));
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.doc-card').length === 1"));
+  click_on(app, ".doc-card");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent === '第299稿的正文'"));
+  EXPECT_TRUE(app.page_eventually(in_view("卷一/" + name(299)) + " && document.querySelector('" + row("卷一/" + name(299)) +
+                                  "').getAttribute('aria-selected') === 'true'"));
+}
+
 }  // namespace
 }  // namespace penwick::e2e

@@ -1,3 +1,5 @@
+import { useSyncExternalStore } from "react";
+import type { LibraryController } from "../library/library_controller";
 import { ToolButton } from "../ui/ToolButton";
 import type { RootModel } from "../workbench/root_model";
 import type { Mode } from "../workbench/root_state";
@@ -10,6 +12,17 @@ const MODES: readonly [Mode, string, string][] = [
   ["word", "DOCX", "DOCX"],
 ];
 
+/** The save status of the open document; it follows the status alone, which changes while the writer types. */
+function SaveState({ controller, shown, en }: { controller: LibraryController; shown: boolean; en: boolean }) {
+  useSyncExternalStore(controller.statusChanges.subscribe, () => controller.statusChanges.version);
+  const { status } = controller;
+  return (
+    <span className="save-state" role="status">
+      {shown ? (en ? ENGLISH_STATUS[status] ?? status : status) : ""}
+    </span>
+  );
+}
+
 /** The column toggles, the mode tabs, the save state, focus mode and the typesetting toggle. */
 export function EditorBar({ root }: { root: RootModel }) {
   const { state, derived, controller } = root;
@@ -21,7 +34,6 @@ export function EditorBar({ root }: { root: RootModel }) {
     if (derived.searching) root.close_page();
     else root.set_prefs(prefs.focus ? { focus: false, middle: true } : { middle: !prefs.middle });
   };
-  const status = derived.writingView && doc ? (en ? ENGLISH_STATUS[controller.status] ?? controller.status : controller.status) : "";
   return (
     <header className="editor-bar">
       <div className="editor-bar-left">
@@ -47,9 +59,7 @@ export function EditorBar({ root }: { root: RootModel }) {
         <span className="format-tabs" />
       )}
       <div className="editor-bar-right">
-        <span className="save-state" role="status">
-          {status}
-        </span>
+        <SaveState controller={controller} shown={derived.writingView && doc !== null} en={en} />
         <ToolButton icon="focus" label={en ? "Focus mode" : "专注模式"} active={prefs.focus} pressed={prefs.focus} action={() => root.set_prefs({ focus: !prefs.focus })} />
         {derived.writingView && (
           <ToolButton

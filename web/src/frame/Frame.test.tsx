@@ -66,9 +66,21 @@ describe("Frame", () => {
     await act_on(() => h.controller.setError("READ_ONLY"));
     expect(offered()).toEqual(["Save a copy", "Reload", "×"]);
     expect($(".error-banner p")?.textContent).toBe("This manuscript is read-only. Save your edits as a copy.");
+    // A save that then succeeds (Ctrl+S) takes the offers away with its status alone.
     editor.dirty = false;
+    editor.save_failed = false;
+    await act_on(() => editor.options.hooks.status("已保存"));
+    expect(offered()).toEqual(["×"]);
+    editor.save_failed = true;
     await act_on(() => h.controller.setError("CONFLICT"));
     expect(offered()).toEqual(["×"]);
+  });
+
+  it("shows each statistics answer in the details panel, which follows the statistics on its own", async () => {
+    const { h, $ } = await frame({ details: true });
+    const heading = { from: 0, line: 1, level: 2, title: "第一章" };
+    await act_on(() => h.editors[0].options.hooks.analysis({ words: 12_345, characters: 20_000, lines: 3, headings: [heading] }));
+    expect([$(".word-total strong")?.textContent, $(".outline .level2")?.textContent]).toEqual(["12,345", "H2第一章"]);
   });
 
   it("outline-only hides the middle head until it is undone or the details come up anew", async () => {

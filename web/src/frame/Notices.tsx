@@ -1,3 +1,4 @@
+import { useSyncExternalStore } from "react";
 import { MANIFEST_NOTICE, banner_text } from "../client/banners";
 import { base_name } from "../client/items";
 import type { RootModel } from "../workbench/root_model";
@@ -5,10 +6,12 @@ import type { RootModel } from "../workbench/root_model";
 /**
  * The error banner, or the manifest notice. A copy and a reload are offered
  * only while the editor holds text its saving could not store: after any
- * other failure (a refused import, say) they would only mislead.
+ * other failure (a refused import, say) they would only mislead. Whether
+ * the editor is stuck changes with its save status, so the banner follows it.
  */
 export function Notices({ root }: { root: RootModel }) {
   const { controller } = root;
+  useSyncExternalStore(controller.statusChanges.subscribe, () => controller.statusChanges.version);
   const { en } = root.state.prefs;
   const doc = controller.doc;
   if (controller.error) {

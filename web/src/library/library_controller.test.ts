@@ -131,6 +131,23 @@ describe("titles", () => {
   });
 });
 
+describe("what the editor's reports tell the views", () => {
+  it("a status that did not change tells no one; a new status and a statistics answer tell only the views that show them", async () => {
+    const h = await started();
+    const told: string[] = [];
+    h.controller.subscribe(() => told.push("page"));
+    h.controller.statusChanges.subscribe(() => told.push("status"));
+    h.controller.analysisChanges.subscribe(() => told.push("statistics"));
+    const { hooks } = h.editors[0].options;
+    hooks.status("已保存");
+    hooks.status("待保存");
+    hooks.status("待保存");
+    hooks.analysis({ words: 3, characters: 3, lines: 1, headings: [] });
+    expect(told).toEqual(["status", "statistics"]);
+    expect([h.controller.status, h.controller.analysis.words]).toEqual(["待保存", 3]);
+  });
+});
+
 describe("the queue", () => {
   it("runs operations one after another and goes on after a failure", async () => {
     const { controller } = harness();

@@ -8,6 +8,7 @@ import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from ".
 import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "../tree/tree_hit_test";
+import { Notifier } from "../ui/notifier";
 
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
 const SAVED = "已保存";
@@ -101,7 +102,14 @@ export class LibraryController {
   ready = false;
   /** The interface language, updated on every render and read when used. */
   en = false;
-  version = 0;
+  /**
+   * The save status and the statistics change with every key: each has its
+   * own listeners, so that a key renders only the views that show them and
+   * not the tree, the list and the rest of the page, which follow `subscribe`.
+   */
+  readonly statusChanges = new Notifier();
+  readonly analysisChanges = new Notifier();
+  private readonly changes = new Notifier();
 
   private tail: Promise<void> = Promise.resolve();
   /** A step of `after_input` runs: what it queues shares its settled input. */
@@ -111,7 +119,6 @@ export class LibraryController {
   private savedTitle = "";
   private titleRefresh: ReturnType<typeof setTimeout> | undefined;
   private lastTitleRefresh = Number.NEGATIVE_INFINITY;
-  private readonly listeners = new Set<() => void>();
   private readonly unlisteners: (() => void)[] = [];
 
   constructor(private readonly deps: ControllerDeps) {
@@ -129,14 +136,15 @@ export class LibraryController {
     return stored.filter((key): key is string => typeof key === "string");
   }
 
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
+  /** Every change but those of the save status and the statistics. */
+  subscribe = (listener: () => void): (() => void) => this.changes.subscribe(listener);
+
+  get version(): number {
+    return this.changes.version;
+  }
 
   private changed(): void {
-    this.version++;
-    for (const listener of [...this.listeners]) listener();
+    this.changes.notify();
   }
 
   setError = (text: string): void => {
@@ -248,12 +256,14 @@ export class LibraryController {
     return {
       analysis: (value) => {
         this.analysis = value;
-        this.changed();
+        this.analysisChanges.notify();
       },
       status: (status) => {
-        this.status = status;
         if (status === SAVED) this.follow_title();
-        this.changed();
+        // The editor reports "待保存" on every change: only a new status is news.
+        if (status === this.status) return;
+        this.status = status;
+        this.statusChanges.notify();
       },
       error: this.setError,
     };

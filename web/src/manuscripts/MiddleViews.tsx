@@ -1,11 +1,12 @@
 // The middle column in the writing view: the head with its segments and
 // place picker, then the list of the current folder or the open document's details.
-import { useCallback, useState } from "react";
+import { useCallback, useState, useSyncExternalStore } from "react";
 import type { Item } from "../client/records";
+import type { LibraryController } from "../library/library_controller";
 import { find_node } from "../library/tree_lookup";
 import { document_title } from "../tree/tree_rows";
 import type { RootModel } from "../workbench/root_model";
-import { DetailsPanel } from "./DetailsPanel";
+import { DetailsPanel, type DetailsPanelProps } from "./DetailsPanel";
 import { ManuscriptList } from "./ManuscriptList";
 import { ScopePicker } from "./ScopePicker";
 
@@ -35,6 +36,12 @@ function detail_title(root: RootModel): string {
   return document_title(node ?? { rel: controller.doc.rel, title: "", folder: false }, en);
 }
 
+/** The details panel with the statistics as they come in: a new count renders the panel alone. */
+function LiveDetails({ controller, ...props }: Omit<DetailsPanelProps, "analysis"> & { controller: LibraryController }) {
+  useSyncExternalStore(controller.analysisChanges.subscribe, () => controller.analysisChanges.version);
+  return <DetailsPanel analysis={controller.analysis} {...props} />;
+}
+
 export function MiddleViews({ root }: { root: RootModel }) {
   const { controller, state, derived } = root;
   const { en } = state.prefs;
@@ -54,9 +61,9 @@ export function MiddleViews({ root }: { root: RootModel }) {
         </div>
       )}
       {derived.detailsShown ? (
-        <DetailsPanel
+        <LiveDetails
+          controller={controller}
           title={detail_title(root)}
-          analysis={controller.analysis}
           en={en}
           doc={controller.doc}
           jump={root.jump_to_heading}

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { item_key } from "../client/items";
 import type { Item } from "../client/records";
 import { library_tree } from "../testing/controller_fixture";
 import { type Rendered, press, render } from "../testing/render";
-import { LibraryTree } from "./LibraryTree";
+import { LibraryTree, type LibraryTreeProps } from "./LibraryTree";
 import type { TreeHit } from "./tree_hit_test";
 import { tree_hit_test } from "./tree_hit_test";
 
@@ -121,5 +121,105 @@ describe("tree_hit_test", () => {
     } finally {
       document.elementFromPoint = saved;
     }
+  });
+});
+
+describe("a folder of a thousand documents", () => {
+  // jsdom lays nothing out: the tree shows 600 pixels of its rows.
+  beforeAll(() => {
+    globalThis.ResizeObserver ??= class {
+      observe() {}
+      disconnect() {}
+      unobserve() {}
+    };
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
+  });
+  afterAll(() => vi.restoreAllMocks());
+
+  const documents = Array.from({ length: 1000 }, (_, index) => `大/稿${String(index + 1).padStart(4, "0")}.md`);
+  const LONG = library_tree("大/", ...documents, "尾/");
+  const OPENED = new Set([item_key({ root: "managed", rel: "" }), item_key({ root: "managed", rel: "大" })]);
+  // Rows: the library, 大, its documents, 尾, the added folder.
+  const row_count = 1004;
+  const doc = (number: number): Item => ({ root: "managed", rel: documents[number - 1] });
+
+  async function long_tree(current: Item | null = null) {
+    const props = { tree: LONG, dir: null, en: false, open: OPENED, toggle: () => {}, select: () => {}, context: () => {}, move: () => {} };
+    view = await render(<LibraryTree {...props} current={current} />);
+    const tree = view.container.querySelector<HTMLElement>("[role=tree]")!;
+    const drawn = () => [...tree.querySelectorAll<HTMLElement>(".tree-row")].map((row) => row.dataset.treeRel);
+    const row = (rel: string) => tree.querySelector<HTMLElement>(`[data-tree-rel="${rel}"]`);
+    const scroll = (top: number) =>
+      act(async () => {
+        tree.scrollTop = top;
+        tree.dispatchEvent(new Event("scroll"));
+      });
+    return { props, tree, drawn, row, scroll };
+  }
+
+  it("builds the rows in view and a margin, each telling its place among its siblings", async () => {
+    const { tree, drawn, row } = await long_tree();
+    expect(drawn().length).toBe(Math.ceil(600 / 29) + 13);
+    const spaces = [...tree.children].filter((child) => child.getAttribute("aria-hidden") === "true") as HTMLElement[];
+    const height = spaces.reduce((sum, space) => sum + parseFloat(space.style.height), drawn().length * 29);
+    expect(height).toBe(row_count * 29);
+    const place = (rel: string) => ["aria-posinset", "aria-setsize"].map((name) => row(rel)?.getAttribute(name));
+    expect([place(""), place("大"), place(documents[2])]).toEqual([
+      ["1", "2"],
+      ["1", "2"],
+      ["3", "1000"],
+    ]);
+  });
+
+  it("keeps the focused row, and the rows beside it that Tab reaches, while it is scrolled away and back", async () => {
+    const { tree, drawn, row, scroll } = await long_tree();
+    const focused = row(documents[4])!;
+    await act(async () => focused.focus());
+    await scroll(20_000);
+    expect(document.activeElement).toBe(focused);
+    expect(drawn().slice(0, 3)).toEqual(documents.slice(3, 6));
+    expect(drawn()).toContain(documents[700]);
+    const before_window = tree.children[0] as HTMLElement;
+    expect(parseFloat(before_window.style.height)).toBe(5 * 29);
+    await scroll(0);
+    expect(document.activeElement).toBe(focused);
+    expect(drawn().slice(0, 8)).toEqual(["", "大", ...documents.slice(0, 6)]);
+  });
+
+  it.each([
+    ["the top edge of 尾, far down", 1002 * 29 + 5, { item: { root: "managed", rel: "尾" }, folder: true, before: true }],
+    ["the body of a document far down", 901 * 29 + 20, { item: doc(900), folder: false, before: false }],
+    ["below the last row", row_count * 29 + 3, null],
+  ])("a drop on the space of rows not built finds its row: %s", async (_name, position, expected) => {
+    const { tree } = await long_tree();
+    // The tree catches up with a scroll one frame late: the point lies on the space below the built rows.
+    tree.scrollTop = 20_000;
+    tree.getBoundingClientRect = () => new DOMRect(0, 100, 200, 600);
+    const saved = document.elementFromPoint;
+    document.elementFromPoint = () => tree.lastElementChild;
+    try {
+      expect(tree_hit_test(5, 100 + position - 20_000)).toEqual(expected);
+    } finally {
+      document.elementFromPoint = saved;
+    }
+  });
+
+  it("brings a row selected elsewhere into view once, and leaves the tree where the writer scrolls it then", async () => {
+    const { props, tree, row, scroll } = await long_tree(doc(1));
+    const BIG = { root: "managed", rel: "大" };
+    const shown = async (changes: Partial<LibraryTreeProps>) => {
+      await view!.rerender(<LibraryTree {...props} current={doc(900)} dir={BIG} {...changes} />);
+      return tree.scrollTop;
+    };
+    expect(tree.scrollTop).toBe(0);
+    // Opened from the list: the document far down, in its folder.
+    expect(await shown({})).toBe(902 * 29 - 600);
+    expect(row(documents[899])?.getAttribute("aria-selected")).toBe("true");
+    await scroll(0);
+    // Rows that change, and a folder chosen in view, leave the tree where it is.
+    expect(await shown({ open: new Set(OPENED) })).toBe(0);
+    expect(await shown({ dir: { root: "managed", rel: "" } })).toBe(0);
+    // A folder far down chosen in the scope picker comes into view.
+    expect(await shown({ dir: { root: "managed", rel: "尾" } })).toBe(1003 * 29 - 600);
   });
 });

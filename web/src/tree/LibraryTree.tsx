@@ -1,14 +1,34 @@
 // The library tree of the sidebar. It draws what the controller holds and
 // sends every change as a request; the rows only re-render when their own
-// highlight, expansion or drop marker changes.
-import { type KeyboardEvent, type MouseEvent, type PointerEvent, memo, useEffect, useMemo, useRef, useState } from "react";
-import { same_item } from "../client/items";
+// highlight, expansion or drop marker changes. A folder may hold thousands of
+// documents, so the tree builds only the rows in view and a margin, and keeps
+// the focused row wherever it is scrolled.
+import {
+  type FocusEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent,
+  type ReactNode,
+  type RefObject,
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
+import { item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
 import { Icon } from "../ui/Icon";
 import { ToolButton } from "../ui/ToolButton";
+import { type RowRun, offset_showing, row_at, row_runs, row_window } from "../ui/row_window";
+import { use_scroll_viewport } from "../ui/scroll_viewport";
 import { type MoveRequest, TreeDrag } from "./tree_drag";
-import { tree_hit_test } from "./tree_hit_test";
-import { type TreeRow, row_indent, tree_rows } from "./tree_rows";
+import { in_top_edge, locate_rows, tree_hit_test } from "./tree_hit_test";
+import { type SelectedKeys, type TreeRow, row_indent, row_to_show, tree_rows } from "./tree_rows";
+
+/** The height of every row, in pixels (the look draws them so). */
+const TREE_PITCH = 29;
 
 export interface LibraryTreeProps {
   tree: Tree;
@@ -74,6 +94,8 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
       aria-level={row.depth + 1}
       aria-expanded={folder ? expanded : undefined}
       aria-selected={selected}
+      aria-setsize={row.setSize}
+      aria-posinset={row.setPosition}
       tabIndex={0}
       data-root={item.root}
       data-tree-rel={item.rel}
@@ -122,12 +144,76 @@ function useLatest<T>(value: T) {
   return latest;
 }
 
+/** The key of the row an element lies in, if any. */
+function row_key_of(element: Element): string | null {
+  const row = element.closest<HTMLElement>("[data-tree-rel]");
+  return row ? item_key({ root: row.dataset.root ?? "", rel: row.dataset.treeRel ?? "" }) : null;
+}
+
+/** The rows of the runs, with empty space standing in for the rows between and around them. */
+function with_spaces(rows: readonly TreeRow[], runs: readonly RowRun[], draw: (row: TreeRow) => ReactNode): ReactNode[] {
+  const content: ReactNode[] = [];
+  const space = (key: string, skipped: number) => <div key={key} aria-hidden="true" style={{ height: skipped * TREE_PITCH }} />;
+  let built = 0;
+  runs.forEach((run, index) => {
+    content.push(space(`space-${index}`, run.first - built));
+    content.push(...rows.slice(run.first, run.end).map(draw));
+    built = run.end;
+  });
+  content.push(space("space-end", rows.length - built));
+  return content;
+}
+
+/**
+ * Drops (of rows and of files from other programs) are hit-tested by
+ * position: a point on the space of rows not built still finds its row.
+ */
+function use_row_locator(scroller: RefObject<HTMLElement | null>, rows: readonly TreeRow[]): void {
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    return locate_rows(element, (position) => {
+      const index = row_at(position, TREE_PITCH, rows.length);
+      if (index === null) return null;
+      const { item, folder } = rows[index];
+      return { item, folder, before: in_top_edge(position - index * TREE_PITCH, TREE_PITCH) };
+    });
+  }, [scroller, rows]);
+}
+
+/**
+ * A row newly selected elsewhere (opened from the list, a search or a move)
+ * is brought into view; expanding, collapsing and scrolling do not move the
+ * tree back to it.
+ */
+function use_selection_in_view(
+  scroller: RefObject<HTMLElement | null>,
+  rows: ReadonlyMap<string, number>,
+  selected: SelectedKeys,
+  scroll_to: (offset: number) => void,
+): void {
+  const last = useRef<SelectedKeys>({ current: null, dir: null });
+  useLayoutEffect(() => {
+    const target = row_to_show(last.current, selected, rows);
+    last.current = selected;
+    const element = scroller.current;
+    const index = target === null ? undefined : rows.get(target);
+    if (!element || index === undefined) return;
+    const wanted = offset_showing(index, TREE_PITCH, element.scrollTop, element.clientHeight);
+    if (wanted !== element.scrollTop) scroll_to(wanted);
+  }, [selected.current, selected.dir]);
+}
+
 export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
   const { tree, dir, current, en, open } = props;
   const latest = useLatest(props);
   const [drag] = useState(() => new TreeDrag((x, y) => (latest.current.hit_test ?? tree_hit_test)(x, y), (step) => setTimeout(step, 0)));
   const [marker, setMarker] = useState("");
+  const [focused, setFocused] = useState<string | null>(null);
   const rows = useMemo(() => tree_rows(tree.roots, open, en), [tree, open, en]);
+  const index_of = useMemo(() => new Map(rows.map((row, index) => [row.key, index])), [rows]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const { offset, viewport, on_scroll, scroll_to } = use_scroll_viewport(scroller);
 
   const actions = useMemo<RowActions>(
     () => ({
@@ -161,22 +247,43 @@ export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
     };
   }, [drag, latest]);
 
+  use_row_locator(scroller, rows);
+  use_selection_in_view(scroller, index_of, { current: current && item_key(current), dir: dir && item_key(dir) }, scroll_to);
+
+  const on_focus = (event: FocusEvent<HTMLDivElement>) => setFocused(row_key_of(event.target));
+  const on_blur = (event: FocusEvent<HTMLDivElement>) => {
+    // Focus that left for nowhere (another window) comes back to the same row, so it stays kept.
+    const next = event.relatedTarget;
+    if (next && !event.currentTarget.contains(next)) setFocused(null);
+  };
+
   const cut = marker.lastIndexOf(" ");
   const marked_key = marker.slice(0, cut);
   const marked_kind = marker.slice(cut + 1);
+  const kept = focused === null ? null : index_of.get(focused) ?? null;
+  const runs = row_runs(row_window(rows.length, TREE_PITCH, offset, viewport), rows.length, kept);
+  const content = with_spaces(rows, runs, (row) => (
+    <LibraryTreeRow
+      key={row.key}
+      row={row}
+      selected={same_item(row.item, row.folder ? dir : current)}
+      expanded={row.folder && open.has(row.key)}
+      marker={row.key === marked_key ? marked_kind : ""}
+      en={en}
+      actions={actions}
+    />
+  ));
   return (
-    <div className="tree" role="tree" aria-label={en ? "Manuscript folders" : "文稿目录"}>
-      {rows.map((row) => (
-        <LibraryTreeRow
-          key={row.key}
-          row={row}
-          selected={same_item(row.item, row.folder ? dir : current)}
-          expanded={row.folder && open.has(row.key)}
-          marker={row.key === marked_key ? marked_kind : ""}
-          en={en}
-          actions={actions}
-        />
-      ))}
+    <div
+      ref={scroller}
+      className="tree"
+      role="tree"
+      aria-label={en ? "Manuscript folders" : "文稿目录"}
+      onScroll={on_scroll}
+      onFocus={on_focus}
+      onBlur={on_blur}
+    >
+      {content}
     </div>
   );
 });

@@ -38,6 +38,20 @@ describe("tree rows", () => {
     ]);
   });
 
+  it("numbers each row among the rows shown beside it", () => {
+    const rows = tree_rows([LIBRARY, PEER, MOUNT], keys(["managed", ""], ["managed", "b"], ["managed", "b/c"]), false);
+    expect(rows.map((row) => `${row.item.rel || row.label} ${row.setPosition}/${row.setSize}`)).toEqual([
+      "文稿箱 1/3",
+      "a 1/3",
+      "b 2/3",
+      "b/c 1/1",
+      "b/c/y.md 1/1",
+      "z.md 3/3",
+      "别册 2/3",
+      "外部 3/3",
+    ]);
+  });
+
   it("leaves out entries listed before their folder, under a missing folder, or twice", () => {
     const odd = root("managed", { managed: true }, "late/x.md", "late/", "ghost/y.md", "k.md", "k.md");
     expect(labels([odd], keys(["managed", ""], ["managed", "late"], ["managed", "ghost"]))).toEqual(["文稿箱", "late", "无标题文稿"]);

@@ -1,5 +1,6 @@
-import { type ReactNode, type RefObject, useLayoutEffect, useRef, useState } from "react";
-import { UNMEASURED_VIEWPORT, row_window } from "./row_window";
+import { type ReactNode, type RefObject, useRef } from "react";
+import { row_window } from "./row_window";
+import { use_scroll_viewport } from "./scroll_viewport";
 
 export interface VirtualListProps<T> {
   items: readonly T[];
@@ -16,22 +17,7 @@ export interface VirtualListProps<T> {
 export function VirtualList<T>({ items, height, label, className = "", row, scrollRef }: VirtualListProps<T>) {
   const own = useRef<HTMLDivElement>(null);
   const element = scrollRef ?? own;
-  const [offset, setOffset] = useState(0);
-  const [viewport, setViewport] = useState(UNMEASURED_VIEWPORT);
-
-  useLayoutEffect(() => {
-    const scroller = element.current;
-    if (!scroller) return;
-    const measure = () => {
-      setViewport(scroller.clientHeight);
-      setOffset(scroller.scrollTop);
-    };
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(scroller);
-    return () => observer.disconnect();
-  }, [element]);
-
+  const { offset, viewport, on_scroll } = use_scroll_viewport(element);
   const { first, end, before, after } = row_window(items.length, height, offset, viewport);
   const rows: ReactNode[] = [];
   for (let index = first; index < end; index++) rows.push(row(items[index], index));
@@ -41,7 +27,7 @@ export function VirtualList<T>({ items, height, label, className = "", row, scro
       className={`${className} virtual-list`.trim()}
       role="navigation"
       aria-label={label}
-      onScroll={(event) => setOffset(event.currentTarget.scrollTop)}
+      onScroll={on_scroll}
     >
       <div aria-hidden="true" style={{ height: before }} />
       {rows}

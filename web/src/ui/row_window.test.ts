@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { UNMEASURED_VIEWPORT, row_window } from "./row_window";
+import { UNMEASURED_VIEWPORT, offset_showing, row_runs, row_window } from "./row_window";
 
 describe("row_window", () => {
   it.each([
@@ -19,5 +19,32 @@ describe("row_window", () => {
       const { first, end } = row_window(1_000_000, 63, offset, 600);
       expect(end - first).toBeLessThanOrEqual(Math.ceil(600 / 63) + 13);
     }
+  });
+});
+
+describe("row_runs", () => {
+  const window = { first: 100, end: 140, before: 0, after: 0 };
+  it.each([
+    ["nothing kept", null, [[100, 140]]],
+    ["a kept row far above, with its neighbours", 10, [[9, 12], [100, 140]]],
+    ["a kept row far below", 500, [[100, 140], [499, 502]]],
+    ["the first row kept has no neighbour above", 0, [[0, 2], [100, 140]]],
+    ["the last row kept has none below", 999, [[100, 140], [998, 1000]]],
+    ["a kept row inside the window", 120, [[100, 140]]],
+    ["a kept row whose neighbour touches the window", 141, [[100, 143]]],
+    ["a kept row that no longer exists", 1000, [[100, 140]]],
+  ])("%s", (_, kept, expected) => {
+    expect(row_runs(window, 1000, kept).map(({ first, end }) => [first, end])).toEqual(expected);
+  });
+});
+
+describe("offset_showing", () => {
+  it.each([
+    ["a row in view stays put", 10, 200, 200],
+    ["a row above comes to the top", 2, 200, 58],
+    ["a row below comes to the bottom", 40, 200, 41 * 29 - 600],
+    ["a row cut by the bottom edge shows whole", 27, 200, 212],
+  ])("%s", (_, index, offset, expected) => {
+    expect(offset_showing(index, 29, offset, 600)).toBe(expected);
   });
 });
