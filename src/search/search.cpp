@@ -137,7 +137,7 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
        start = text.find(query, start + query.size())) {
     ++result.total;
     if (result.total <= offset || result.hits.size() >= page_hits) continue;
-    counted_units += utf16_units(text.substr(counted_bytes, start - counted_bytes));
+    counted_units += text::utf16_units(text.substr(counted_bytes, start - counted_bytes));
     counted_bytes = start;
     result.hits.push_back({item, counted_units, excerpt(text, start, start + query.size())});
   }
