@@ -3,11 +3,9 @@
 // and a keystroke (one character typed in the middle, then the answer).
 // Run: npm run bench:analysis
 import { AnalysisModel } from "../src/analysis/analysis_model";
+import { best_in_turns, chinese_numerals } from "./bench_support";
 
 const WORD = /\p{Script=Han}|[\p{Script=Latin}\p{N}]+/gu;
-const CHINESE_DIGITS = "〇一二三四五六七八九";
-
-const chinese_numerals = (n: number) => [...String(n)].map((digit) => CHINESE_DIGITS[Number(digit)]).join("");
 
 /** About 5,000 characters: a chapter heading (Markdown or a bare chapter line), prose with ideographic indents, now and then a fence. */
 function chapter(n: number): string {
@@ -34,19 +32,6 @@ function count_words(text: string): number {
   let count = 0;
   for (const _ of text.matchAll(WORD)) count++;
   return count;
-}
-
-function time_ms(run: () => void): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
-}
-
-/** The best time of each run over rounds that take turns, so a busy machine weighs on all of them alike. */
-function best_in_turns(rounds: number, runs: (() => void)[]): number[] {
-  const best = runs.map(() => Number.POSITIVE_INFINITY);
-  for (let round = 0; round < rounds; round++) runs.forEach((run, i) => (best[i] = Math.min(best[i], time_ms(run))));
-  return best;
 }
 
 const fmt = (ms: number) => `${ms.toFixed(2)} ms`.padStart(12);
