@@ -22,6 +22,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "text/utf8.hpp"
 #include "window_support.hpp"
 
 namespace {
@@ -58,12 +59,6 @@ std::string hostile_manuscript(const std::string& first_line) {
   return text + "\n\n他抬头望着远处的山。\n";
 }
 
-std::size_t utf16_units(const std::string& text) {
-  std::size_t units = 0;
-  for (unsigned char byte : text) units += (byte & 0xC0) != 0x80 ? 1 : 0;  // every character here is in the BMP
-  return units;
-}
-
 // A size and a line-height band over 2,000 units of every 20,000, as a writer
 // who sets off a passage now and then.
 std::string bands(std::size_t units) {
@@ -84,7 +79,7 @@ void store_bands(const Profile& profile, const Manuscript& manuscript) {
   const std::string at = R"({"root":"managed","rel":")" + manuscript.name + "\"}";
   const std::string revision = run_command(call + "read_document '{\"at\":" + at + "}' | head -c 64");
   const std::string answer = run_command(call + "save_typesetting '{\"at\":" + at + ",\"revision\":\"" + revision +
-                                         "\",\"token\":null,\"styles\":" + bands(utf16_units(manuscript.text)) + "}'");
+                                         "\",\"token\":null,\"styles\":" + bands(penwick::text::utf16_units(manuscript.text)) + "}'");
   if (answer.find("ERROR") != std::string::npos || revision.size() != 64) throw Stop("storing the bands failed: " + answer);
 }
 
@@ -98,7 +93,7 @@ double open(AppRun& app, const Manuscript& manuscript) {
       const check = () => {
         const doc = document.querySelector('.cm-content')?.cmTile?.root?.view?.state.doc;
         if (doc?.line(1).text === )" + js_string(manuscript.first_line) + R"( && doc.length === )" +
-                                   std::to_string(utf16_units(manuscript.text + manuscript.typed)) + R"( &&
+                                   std::to_string(penwick::text::utf16_units(manuscript.text + manuscript.typed)) + R"( &&
             document.querySelector('.cm-cursor')) resolve();
         else requestAnimationFrame(check);
       };

@@ -98,6 +98,12 @@ std::expected<void, std::string> Connection::execute(std::string_view sql) {
   return {};
 }
 
+std::expected<void, std::string> Connection::set_busy_timeout(std::chrono::milliseconds wait) {
+  const int result = sqlite3_busy_timeout(handle_, static_cast<int>(wait.count()));
+  if (result != SQLITE_OK) return failure(result, handle_);
+  return {};
+}
+
 std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* handle = nullptr;
   const int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);

@@ -3,6 +3,7 @@
 // Every failure is the SQLite library's message (sqlite_error_text).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -71,6 +72,9 @@ class Connection {
 
   // Runs every statement of `sql` in turn, stopping at the first failure.
   [[nodiscard]] std::expected<void, std::string> execute(std::string_view sql);
+  // How long a statement waits for another connection's lock before it
+  // fails as busy.
+  [[nodiscard]] std::expected<void, std::string> set_busy_timeout(std::chrono::milliseconds wait);
   // Prepares the one statement `sql` holds.
   [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
   // True while a transaction is open, including one SQLite has not yet ended

@@ -2,7 +2,7 @@
 // another root is handed to `move_across_roots` after the shared checks.
 #include "entries/entries.hpp"
 #include "entries/folder_check.hpp"
-#include "library/locks.hpp"
+#include "entries/locked_pair.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "platform/file_system.hpp"
@@ -49,26 +49,24 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
                                                    std::optional<std::string_view> before) {
   if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
   settle_moves_of_every_root(workspace);
-  auto locks = library::lock_roots(workspace, {at.root, to.root});
-  if (!locks) return std::unexpected(locks.error());
-  auto source = library::resolve_item(workspace, at);
-  if (!source) return std::unexpected(source.error());
-  auto destination = library::resolve_item(workspace, to);
-  if (!destination) return std::unexpected(destination.error());
-  if (auto checked = check_destination(*destination, *source); !checked) return std::unexpected(checked.error());
+  auto places = lock_and_resolve(workspace, at, to);
+  if (!places) return std::unexpected(places.error());
+  const fs::path& source = places->source;
+  const fs::path& destination = places->destination;
+  if (auto checked = check_destination(destination, source); !checked) return std::unexpected(checked.error());
 
   const std::string own_name = library::rel_name(at.rel);
   auto valid_name = library::validate_name(name.value_or(own_name));
   if (!valid_name) return std::unexpected(valid_name.error());
-  const fs::path target = *destination / *valid_name;
+  const fs::path target = destination / *valid_name;
   const std::string new_rel = library::join_rel(to.rel, *valid_name);
 
   if (at.root != to.root) return move_across_roots(workspace, at, to, new_rel, before);
 
   // The same name in the same folder only reorders: the disk stays as it is.
-  const library::Moved moved = *source == target ? library::Moved::in_place : library::Moved::elsewhere;
+  const library::Moved moved = source == target ? library::Moved::in_place : library::Moved::elsewhere;
   if (moved == library::Moved::elsewhere) {
-    if (auto renamed = library::rename_no_clobber(*source, target); !renamed) {
+    if (auto renamed = library::rename_no_clobber(source, target); !renamed) {
       return std::unexpected(renamed.error());
     }
   }
@@ -76,12 +74,12 @@ std::expected<model::Item, std::string> move_entry(const library::Workspace& wor
   auto rekeyed = [&]() -> std::expected<void, std::string> {
     auto root = library::root_context(workspace, at.root);
     if (!root) return std::unexpected(root.error());
-    return library::rekey_manifest_entries(*root, at.rel, moved, {*destination, to.rel, *valid_name, before});
+    return library::rekey_manifest_entries(*root, at.rel, moved, {destination, to.rel, *valid_name, before});
   }();
   if (!rekeyed) {
     // The manifest still describes the old place: put the entry back there.
     if (moved == library::Moved::elsewhere) {
-      if (auto back = library::rename_no_clobber(target, *source); !back) return std::unexpected(back.error());
+      if (auto back = library::rename_no_clobber(target, source); !back) return std::unexpected(back.error());
     }
     return std::unexpected(rekeyed.error());
   }

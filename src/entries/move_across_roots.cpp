@@ -4,8 +4,8 @@
 // While both may stand, a record in the source root (pending_move.hpp) lets
 // a later run settle a move whose process was killed.
 #include "entries/entries.hpp"
+#include "entries/locked_pair.hpp"
 #include "entries/pending_move.hpp"
-#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
@@ -39,14 +39,12 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // Both roots for the whole move: a save in the source root must not land
   // between the copy and the source's trashing, where only the trash would
   // keep it.
-  auto locks = library::lock_roots(workspace, {at.root, to.root});
-  if (!locks) return std::unexpected(locks.error());
-  auto source = library::resolve_item(workspace, at);
-  if (!source) return std::unexpected(source.error());
-  auto destination = library::resolve_item(workspace, to);
-  if (!destination) return std::unexpected(destination.error());
+  auto places = lock_and_resolve(workspace, at, to);
+  if (!places) return std::unexpected(places.error());
+  const fs::path& source = places->source;
+  const fs::path& destination = places->destination;
   const std::string name = library::rel_name(new_rel);
-  const fs::path target = *destination / name;
+  const fs::path target = destination / name;
 
   auto source_root = library::root_context(workspace, at.root);
   if (!source_root) return std::unexpected(source_root.error());
@@ -64,17 +62,17 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // finds the staging folder, and removed when the move has ended either
   // way: the answer of a failed move tells the writer about the copy it
   // keeps, so nothing is left to settle then.
-  auto moved_files = tree_revisions(*source);
+  auto moved_files = tree_revisions(source);
   if (!moved_files) return std::unexpected(moved_files.error());
   auto pending = PendingMove::write(
       source_root->root, {at, {to.root, std::string(new_rel)}, std::optional<std::string>(before), *moved_files});
   if (!pending) return std::unexpected(pending.error());
 
   // Staged beside the target, so that the copy appears whole with one rename.
-  platform::remove_leftovers(*destination);
-  auto staging = platform::StagingFolder::create(*destination, move_staging_prefix, move_staging_random_characters);
+  platform::remove_leftovers(destination);
+  auto staging = platform::StagingFolder::create(destination, move_staging_prefix, move_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());
-  if (auto copied = library::copy_tree(*source, copy_path(*staging)); !copied) {
+  if (auto copied = library::copy_tree(source, copy_path(*staging)); !copied) {
     return std::unexpected(copied.error());
   }
   if (auto placed = library::rename_no_clobber(copy_path(*staging), target); !placed) {
@@ -85,7 +83,7 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // half-way, and when the trash step fails after moving the source, the copy
   // may be the only one outside the trash. The answer names it instead.
   auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at.rel,
-                                                 {*destination, to.rel, name, before});
+                                                 {destination, to.rel, name, before});
   if (!carried) return std::unexpected(copy_retained(target, carried.error()));
   if (auto trashed = trash::move_to_trash(workspace, at); !trashed) {
     return std::unexpected(copy_retained(target, trashed.error()));

@@ -4,7 +4,6 @@
 #include "entries/split.hpp"
 
 #include "files/files.hpp"
-#include "library/locks.hpp"
 #include "library/names.hpp"
 #include "offsets/offsets.hpp"
 #include "platform/file_system.hpp"
@@ -151,13 +150,9 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
 std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace, const model::Item& at,
                                                     std::string_view expected, std::span<const model::Part> plan,
                                                     const model::Item& dir) {
-  auto locks = library::lock_roots(workspace, {at.root, dir.root});
-  if (!locks) return std::unexpected(locks.error());
-  auto manuscript = library::resolve_item(workspace, at);
-  if (!manuscript) return std::unexpected(manuscript.error());
-  auto destination = library::resolve_item(workspace, dir);
-  if (!destination) return std::unexpected(destination.error());
-  auto result = split_manuscript(*manuscript, expected, plan, *destination);
+  auto places = lock_and_resolve(workspace, at, dir);
+  if (!places) return std::unexpected(places.error());
+  auto result = split_manuscript(places->source, expected, plan, places->destination);
   if (!result) return std::unexpected(result.error());
 
   const std::string name = result->filename().native();

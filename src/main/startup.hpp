@@ -64,7 +64,6 @@ using VersionQuery = std::function<std::expected<std::string, std::string>()>;
 class StartupPhase {
  public:
   void end() { active_.exchange(false); }
-  [[nodiscard]] bool active() const { return active_.load(); }
   // Shows `report` through `show_box` when the phase is still on, ending it
   // in the same atomic step; answers whether it did.
   bool show_panic_once(const std::string& report, const std::function<void(std::string_view)>& show_box);

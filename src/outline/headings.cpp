@@ -42,15 +42,13 @@ std::string markdown_title(std::string_view rest) {
   return std::string(title.empty() ? untitled_heading : title);
 }
 
-bool is_volume_mark(std::string_view mark) { return mark == "卷" || mark == "部" || mark == "篇"; }
-
 std::optional<model::Heading> heading_of(const Line& line) {
   if (auto markdown = heading_pattern().find(line.text)) {
     const auto level = static_cast<std::uint8_t>(markdown->groups[1].size());
     return model::Heading{line.from, line.number, level, markdown_title(markdown->groups[2])};
   }
   if (auto chapter = chapter_line_pattern().find(line.text)) {
-    const std::uint8_t level = is_volume_mark(chapter->groups[1]) ? 1 : 2;
+    const std::uint8_t level = is_volume_word(chapter->groups[1]) ? 1 : 2;
     return model::Heading{line.from, line.number, level, std::string(text::trim_white_space(line.text))};
   }
   return std::nullopt;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "search/blocks.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::outline {
@@ -29,7 +28,7 @@ std::size_t for_each_line(std::string_view text, Visit&& visit) {
     line.text = text.substr(start, end - start);
     ++line.number;
     visit(static_cast<const Line&>(line));
-    line.from += search::utf16_units(line.text) + (newline == std::string_view::npos ? 0 : 1);
+    line.from += text::utf16_units(line.text) + (newline == std::string_view::npos ? 0 : 1);
     start = end + 1;
   }
   return line.from;

@@ -9,6 +9,9 @@
 namespace penwick::outline {
 namespace {
 
+// The page's statistics worker holds the same volume and chapter words
+// (web/src/analysis/chapter_patterns.ts); the heading cases that both sides'
+// tests read keep the two equal.
 constexpr std::string_view chapter_line_source =
     "^[ \t\u3000]{0,3}第[〇零两一二三四五六七八九十百千万0-9０-９]+([卷部篇章节回])"
     "(?:[ \t\u3000·：:—-].{0,82})?[ \t\u3000]*$";
@@ -87,6 +90,8 @@ const Pattern& chapter_line_pattern() {
   static const Pattern pattern(chapter_line_source);
   return pattern;
 }
+
+bool is_volume_word(std::string_view word) { return word == "卷" || word == "部" || word == "篇"; }
 
 const Pattern& heading_pattern() {
   static const Pattern pattern(heading_source);

@@ -43,6 +43,8 @@ class Pattern {
 
 // A volume ("第三卷", group 1 is 卷, 部 or 篇) or chapter line (章, 节 or 回).
 [[nodiscard]] const Pattern& chapter_line_pattern();
+// Whether group 1 of a chapter line names a volume rather than a chapter.
+[[nodiscard]] bool is_volume_word(std::string_view word);
 // "# Title" or "## Title"; group 1 holds the "#"s, group 2 the rest.
 [[nodiscard]] const Pattern& heading_pattern();
 // One Han character, or a run of Latin letters and numbers.

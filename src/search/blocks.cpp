@@ -120,12 +120,6 @@ class KeySet {
 
 }  // namespace
 
-std::size_t utf16_units(std::string_view text) {
-  std::size_t units = 0;
-  for (std::size_t offset = 0; offset < text.size();) units += text::utf16_length(text::next_code_point(text, offset));
-  return units;
-}
-
 CutText cut_blocks(std::string_view text) {
   CutText cut;
   std::size_t at = 0;
@@ -138,7 +132,7 @@ CutText cut_blocks(std::string_view text) {
       const std::string_view body = text.substr(start, length);
       cut.blocks.push_back({at, body});
       cut.longline = cut.longline || inside_line;
-      at += utf16_units(body);
+      at += text::utf16_units(body);
       start += length;
     }
   };

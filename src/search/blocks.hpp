@@ -47,7 +47,4 @@ struct CutText {
 // (a pair is two neighbouring characters, so it is a piece of the block too).
 [[nodiscard]] std::vector<std::string_view> block_terms(std::string_view block);
 
-// The length of valid UTF-8 `text` in UTF-16 code units.
-[[nodiscard]] std::size_t utf16_units(std::string_view text);
-
 }  // namespace penwick::search

@@ -28,9 +28,9 @@ std::expected<database::Connection, std::string> open_index(const fs::path& inde
   // sync at every commit, and checkpoints only every 64 MB of log, since a
   // first search commits once per document and rewrites the same term pages
   // again and again.
+  if (auto waits = connection->set_busy_timeout(busy_timeout); !waits) return std::unexpected(waits.error());
   if (auto set = connection->execute(
-          "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-          "PRAGMA wal_autocheckpoint=16384;");
+          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384;");
       !set) {
     return std::unexpected(set.error());
   }

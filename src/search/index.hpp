@@ -8,6 +8,7 @@
 // refreshes, which the next search simply redoes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,7 +29,8 @@ namespace penwick::search {
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view index_file_name = "index.sqlite";
-inline constexpr int busy_timeout_ms = 5000;
+// How long a connection to the index waits for another's lock.
+inline constexpr std::chrono::milliseconds busy_timeout{5'000};
 
 // The tables of the search index, created when missing.
 inline constexpr std::string_view search_schema =
@@ -69,7 +71,7 @@ struct ScopeDocument {
 
 // Opens (creating) "index.sqlite" in the index folder as `database::open_cache`
 // does (a link at the folder refused, anything but a regular file at the
-// file's names removed), with a busy time-out of `busy_timeout_ms`. The
+// file's names removed), with a busy time-out of `busy_timeout`. The
 // caller creates the tables it needs. Errors: those of `open_cache`.
 [[nodiscard]] std::expected<database::Connection, std::string> open_index(const fs::path& index_folder);
 

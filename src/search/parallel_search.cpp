@@ -144,7 +144,9 @@ class ParallelSearch {
     std::optional<std::string> opened_error;
     if (!connection) {
       opened_error = connection.error();
-    } else if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=16"); !set) {
+    } else if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) {
+      opened_error = waits.error();
+    } else if (auto set = connection->execute("PRAGMA cache_size=16"); !set) {
       opened_error = set.error();
     }
     // One read transaction for all the thread's documents: beginning one

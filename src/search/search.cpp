@@ -79,11 +79,11 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
                                                             std::size_t threads) {
   auto connection = open_index(index_folder);
   if (!connection) return std::unexpected(connection.error());
+  if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) return std::unexpected(waits.error());
   // A large page cache while documents are written: the term table's pages
   // are visited again and again. Rows are never kept secret, so deleted ones
   // need not be overwritten.
-  if (auto set = connection->execute("PRAGMA busy_timeout=3000; PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF");
-      !set) {
+  if (auto set = connection->execute("PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF"); !set) {
     return std::unexpected(set.error());
   }
   if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
@@ -137,7 +137,7 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
        start = text.find(query, start + query.size())) {
     ++result.total;
     if (result.total <= offset || result.hits.size() >= page_hits) continue;
-    counted_units += utf16_units(text.substr(counted_bytes, start - counted_bytes));
+    counted_units += text::utf16_units(text.substr(counted_bytes, start - counted_bytes));
     counted_bytes = start;
     result.hits.push_back({item, counted_units, excerpt(text, start, start + query.size())});
   }

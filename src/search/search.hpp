@@ -5,6 +5,7 @@
 // case-sensitive comparison with the text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -20,7 +21,8 @@ namespace penwick::search {
 inline constexpr std::string_view query_length = "QUERY_LENGTH";
 inline constexpr std::size_t max_query_characters = 512;
 inline constexpr std::size_t page_hits = 150;
-inline constexpr int search_busy_timeout_ms = 3000;
+// A search's own connections wait less for a lock than others do.
+inline constexpr std::chrono::milliseconds search_busy_timeout{3'000};
 // Characters an excerpt shows before and after its occurrence.
 inline constexpr std::size_t excerpt_before = 13;
 inline constexpr std::size_t excerpt_after = 22;

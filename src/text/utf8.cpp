@@ -133,12 +133,11 @@ bool is_white_space(char32_t c) {
 }
 
 std::size_t utf16_units(std::string_view valid_utf8) {
-  // Every character is one unit but those of four bytes, which are two: count
-  // the bytes that begin a character, and the four-byte leads once more.
+  // Only the bytes that begin a character count; no decoding is needed.
   std::size_t units = 0;
   for (char byte : valid_utf8) {
     const auto b = static_cast<unsigned char>(byte);
-    units += static_cast<std::size_t>((b & 0xC0) != 0x80) + static_cast<std::size_t>(b >= 0xF0);
+    if ((b & 0xC0) != 0x80) units += utf16_length_of_lead(b);
   }
   return units;
 }

@@ -32,8 +32,9 @@ inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // U+10FFFF).
 void append_utf8(std::string& out, char32_t c);
 
-// The number of UTF-16 code units the scalar value takes (2 above U+FFFF).
-[[nodiscard]] constexpr std::size_t utf16_length(char32_t c) { return c > 0xFFFF ? 2 : 1; }
+// The number of UTF-16 code units of the character whose UTF-8 sequence
+// begins with `lead`: 2 for the four-byte sequences (above U+FFFF), else 1.
+[[nodiscard]] constexpr std::size_t utf16_length_of_lead(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 
 // Appends the UTF-16 form of the scalar value `c` (a surrogate pair above
 // U+FFFF).
@@ -43,7 +44,8 @@ void append_utf16(std::u16string& out, char32_t c);
 // becomes U+FFFD.
 [[nodiscard]] std::string utf8_from_utf16(std::u16string_view units);
 
-// The UTF-16 length of valid UTF-8: the editor's and the style bands' unit.
+// The UTF-16 length of valid UTF-8: the unit of the editor's positions, the
+// style bands, search hits and headings.
 [[nodiscard]] std::size_t utf16_units(std::string_view valid_utf8);
 
 // The number of bytes of the UTF-8 sequence whose lead byte is `lead`.

@@ -32,11 +32,6 @@ bool allowed_value(model::StyleKind kind, double value) {
   return kind != model::StyleKind::align || std::trunc(value) == value;
 }
 
-// The UTF-16 length of the character whose UTF-8 sequence begins with `lead`.
-std::size_t utf16_units(char lead) {
-  return text::utf8_sequence_length(static_cast<unsigned char>(lead)) == 4 ? 2 : 1;
-}
-
 // The bytes of the character that begins at `offset`, never past the end.
 std::size_t character_bytes(std::string_view text, std::size_t offset) {
   return std::min(text::utf8_sequence_length(static_cast<unsigned char>(text[offset])), text.size() - offset);
@@ -62,7 +57,7 @@ bool on_character_boundaries(std::vector<std::size_t> positions, std::string_vie
   for (std::size_t offset = 0; offset < text.size() && next != positions.end();) {
     if (*next < units) return false;  // between the two units of a surrogate pair
     if (*next == units) ++next;
-    units += utf16_units(text[offset]);
+    units += text::utf16_length_of_lead(static_cast<unsigned char>(text[offset]));
     offset += character_bytes(text, offset);
   }
   return next == positions.end() || (*next == units && next + 1 == positions.end());
@@ -121,7 +116,7 @@ std::vector<SizeRun> size_runs(std::string_view text, std::size_t start, std::si
   for (const Segment& segment : segments) {
     const std::size_t begin = offset;
     while (units < segment.end && offset < text.size()) {
-      units += utf16_units(text[offset]);
+      units += text::utf16_length_of_lead(static_cast<unsigned char>(text[offset]));
       offset += character_bytes(text, offset);
     }
     if (offset > begin) runs.push_back({text.substr(begin, offset - begin), segment.size});

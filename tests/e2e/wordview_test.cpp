@@ -10,6 +10,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "text/utf8.hpp"
 
 // A namespace of its own: the window tests are compiled together, and their helpers' names would meet.
 namespace penwick::e2e::word_window {
@@ -36,16 +37,6 @@ std::string marked_line(const fs::path& file) {
   if (at == std::string::npos) return text.substr(0, 400);
   const auto begin = text.rfind('\n', at) + 1;
   return text.substr(begin, text.find('\n', at) - begin);
-}
-
-// How many UTF-16 units `text` takes, the unit of positions in the manuscript.
-std::size_t utf16_length(std::string_view text) {
-  std::size_t units = 0;
-  for (const char byte : text) {
-    const auto lead = static_cast<unsigned char>(byte);
-    if ((lead & 0xC0) != 0x80) units += lead >= 0xF0 ? 2 : 1;
-  }
-  return units;
 }
 
 Point point_of(AppRun& app, const std::string& expression) {
@@ -146,8 +137,8 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
 
   // The typesetting panel's size "+" sets a band over exactly that source range.
   const std::string text = penwick::testing::read_bytes(book);
-  const std::string source_range = std::to_string(utf16_length(text.substr(0, text.find("行 **粗体字**")))) + "-" +
-                                   std::to_string(utf16_length(text.substr(0, text.find("字** XZqxmarker")))) + ":20";
+  const std::string source_range = std::to_string(text::utf16_units(text.substr(0, text.find("行 **粗体字**")))) + "-" +
+                                   std::to_string(text::utf16_units(text.substr(0, text.find("字** XZqxmarker")))) + ":20";
   click_on(app, "[aria-controls=type-inspector]");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.type-scope span')?.textContent === '已选文字 · 段落排版'"));
   app.eval("document.querySelector('#type-inspector [aria-label=\"增大字号\"]').scrollIntoView({block: 'center'}); return null;");

@@ -1,90 +1,56 @@
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "json/record.hpp"
 #include "outline/outline.hpp"
 #include "outline/patterns.hpp"
 #include "support/test_support.hpp"
+
+namespace penwick::model {
+
+// Failed comparisons show the headings rather than their bytes.
+void PrintTo(const Heading& heading, std::ostream* out) {
+  *out << "{from " << heading.from << ", line " << heading.line << ", level " << int{heading.level} << ", \""
+       << heading.title << "\"}";
+}
+
+}  // namespace penwick::model
 
 namespace penwick::outline {
 namespace {
 
 using model::Heading;
 
+// One case of the table the page's statistics worker passes too, so that
+// the details panel and the book outline show the same headings. Each
+// expected heading may say how the page's outline tree files its title
+// ("kind"); that key is the page's alone and is passed over here.
 struct HeadingCase {
-  std::string line;
-  int level;  // 0: no heading
-  std::string title;
+  std::string name;
+  std::string text;
+  std::vector<Heading> headings;
 };
 
-TEST(ScanHeadings, RecognisesHeadingLinesByTheirFixedRules) {
-  const std::string eighty_two(82, 'x');
-  const HeadingCase cases[] = {
-      // Markdown first, then volume and chapter lines.
-      {"# 第一章", 1, "第一章"},
-      {"## 第一卷", 2, "第一卷"},
-      {"第十二章", 2, "第十二章"},
-      {"\u3000\u3000第三卷：风起", 1, "第三卷：风起"},
-      {"第3部 Chapter", 1, "第3部 Chapter"},
-      {"第１２回", 2, "第１２回"},
-      {"第二节 \t", 2, "第二节"},
-      {"第〇篇—序", 1, "第〇篇—序"},
-      {"第一章 " + eighty_two, 2, "第一章 " + eighty_two},
-      {"第一章 " + eighty_two + " \u3000", 2, "第一章 " + eighty_two},
-      {"第一章 " + eighty_two + "y", 0, ""},
-      {"第一章标题", 0, ""},
-      {"   第一章", 2, "第一章"},
-      {"    第一章", 0, ""},
-      {"第章", 0, ""},
-      {"第一章\u00A0", 0, ""},
-      {"   # Title", 1, "Title"},
-      {"#\tTitle", 1, "Title"},
-      {"### Title", 0, ""},
-      {"#Title", 0, ""},
-      {"    # Title", 0, ""},
-      {"\t# Title", 0, ""},
-      {"## Title ##", 2, "Title"},
-      {"## Title#", 2, "Title#"},
-      {"# Title \\#", 1, "Title \\#"},
-      {"# \u3000##", 1, "##"},
-      {"#", 1, "无题标题"},
-      {"## ", 2, "无题标题"},
-      {"## ##", 2, "无题标题"},
+const json::Record<HeadingCase>& description(std::type_identity<HeadingCase>) {
+  static constexpr json::Field<HeadingCase> fields[] = {
+      json::field<&HeadingCase::name, json::String>("case"),
+      json::field<&HeadingCase::text, json::String>("text"),
+      json::field<&HeadingCase::headings, json::ListOf<json::RecordOf<Heading>>>("headings"),
   };
-  for (const HeadingCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    const std::vector<Heading> found = scan_headings("前文\n" + c.line + "\n后文");
-    if (c.level == 0) {
-      EXPECT_TRUE(found.empty());
-    } else {
-      EXPECT_EQ(found, (std::vector<Heading>{{3, 2, static_cast<std::uint8_t>(c.level), c.title}}));
-    }
+  static constexpr json::Record<HeadingCase> record{.name = "HeadingCase", .fields = fields};
+  return record;
+}
+
+TEST(ScanHeadings, PassesTheHeadingCasesSharedWithThePage) {
+  auto cases = json::read_text<json::ListOf<json::RecordOf<HeadingCase>>>(testing::read_bytes(PENWICK_HEADING_CASES));
+  ASSERT_TRUE(cases) << cases.error();
+  ASSERT_FALSE(cases->empty());
+  for (const HeadingCase& c : *cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(scan_headings(c.text), c.headings);
   }
-}
-
-// The titles of the headings found in `text`.
-std::vector<std::string> titles(std::string_view text) {
-  std::vector<std::string> found;
-  for (const Heading& heading : scan_headings(text)) found.push_back(heading.title);
-  return found;
-}
-
-TEST(ScanHeadings, FencedBlocksHideTheirHeadings) {
-  using Titles = std::vector<std::string>;
-  EXPECT_EQ(titles("# A\n```\n# hidden\n```\n# B\n"), (Titles{"A", "B"}));
-  EXPECT_EQ(titles("~~~~\n# hidden\n~~~\n# still hidden\n~~~~~ \n# B"), (Titles{"B"}));
-  EXPECT_EQ(titles("```\n# hidden\n~~~\n# hidden\n```x\n# hidden\n   ```\n# B"), (Titles{"B"}));
-  // A backtick after the run makes the line inline code, not a fence.
-  EXPECT_EQ(titles("```x`\n# A\n"), (Titles{"A"}));
-  EXPECT_EQ(titles("~~~x~\n# hidden\n"), Titles{});
-  // Four spaces make an indented line, not a fence; a fence line is never a heading.
-  EXPECT_EQ(titles("    ```\n# A\n"), (Titles{"A"}));
-  EXPECT_EQ(titles("# A\n```\n第一章\n\n第二章"), (Titles{"A"}));
-}
-
-TEST(ScanHeadings, PositionsCountUtf16UnitsAndEveryLine) {
-  EXPECT_EQ(scan_headings("😀a\n\n```\n```\n第一章"), (std::vector<Heading>{{13, 5, 2, "第一章"}}));
-  EXPECT_EQ(scan_headings(""), std::vector<Heading>{});
 }
 
 TEST(Patterns, CountWordsAsHanCharactersAndRunsOfLatinAndNumbers) {

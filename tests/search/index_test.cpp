@@ -155,6 +155,15 @@ TEST_F(IndexDatabase, AnIndexFolderThatIsALinkIsRefused) {
   EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
 }
 
+TEST_F(IndexDatabase, ConnectionsWaitFiveSecondsForAnotherOnesLock) {
+  auto connection = open_index(index_folder);
+  ASSERT_TRUE(connection);
+  auto timeout = connection->prepare("PRAGMA busy_timeout");
+  ASSERT_TRUE(timeout);
+  ASSERT_EQ(timeout->step(), database::Step::row);
+  EXPECT_EQ(timeout->column_int64(0), 5000);
+}
+
 TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   const ScopeDocument document = add("a.md", "李明\n");
   ASSERT_TRUE(search("李明"));
@@ -166,7 +175,7 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   testing::write_bytes(document.path, "王五\n");
   auto connection = open_index(index_folder);
   ASSERT_TRUE(connection);
-  ASSERT_TRUE(connection->execute("PRAGMA busy_timeout=10"));
+  ASSERT_TRUE(connection->set_busy_timeout(std::chrono::milliseconds(10)));
   EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
   ASSERT_TRUE(holder->execute("ROLLBACK"));
   EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);

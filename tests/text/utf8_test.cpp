@@ -50,7 +50,6 @@ TEST(Utf8, DecodesScalarValuesAndTellsWhiteSpace) {
   EXPECT_EQ(next_code_point(text, offset), U'中');
   EXPECT_EQ(next_code_point(text, offset), U'\U0001F600');
   EXPECT_EQ(offset, text.size());
-  EXPECT_EQ(utf16_length(U'\U0001F600'), 2u);
   EXPECT_EQ(utf16_units(text), 4u);
   EXPECT_EQ(utf16_units(""), 0u);
 

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Edit } from "../client/records";
 import { AnalysisModel, analyse_block, split_blocks } from "./analysis_model";
+import heading_cases from "./heading_cases.json";
 
 const analyse = (text: string) => AnalysisModel.of(text).result();
-const titles = (text: string) => analyse(text).headings.map((h) => [h.level, h.title]);
 
 describe("counting", () => {
   it.each([
@@ -23,37 +23,9 @@ describe("counting", () => {
 });
 
 describe("headings", () => {
-  it.each([
-    ["# ", [[1, "无题标题"]]],
-    ["## 标题 ##", [[2, "标题"]]],
-    ["#\tTab", [[1, "Tab"]]],
-    ["   # 三个空格", [[1, "三个空格"]]],
-    ["    # 四个空格", []],
-    ["### 三级", []],
-    ["#标题", []],
-    ["# #", [[1, "无题标题"]]],
-    ["第十二章 重逢", [[2, "第十二章 重逢"]]],
-    ["　第三卷：风起　", [[1, "第三卷：风起"]]],
-    ["第１２回", [[2, "第１２回"]]],
-    ["第十二章重逢", []],
-    [`第一章 ${"长".repeat(82)}`, [[2, `第一章 ${"长".repeat(82)}`]]],
-    [`第一章 ${"长".repeat(83)}`, []],
-  ])("reads %j", (line, expected) => {
-    expect(titles(line)).toEqual(expected);
-  });
-
-  it("places headings by position and line", () => {
-    expect(analyse("正文\n\n## 第二节\n").headings).toEqual([{ from: 4, line: 3, level: 2, title: "第二节" }]);
-  });
-
-  it.each([
-    ["```\n# 代码\n```\n# 之后", [[1, "之后"]]],
-    ["```\n# 代码\n``` x\n# 仍在代码里", []],
-    ["````\n# 代码\n```\n# 仍在代码里", []],
-    ["~~~\n# 代码\n~~~~\n# 之后", [[1, "之后"]]],
-    ["``` a`b\n# 不是围栏", [[1, "不是围栏"]]],
-  ])("skips headings inside fenced code in %j", (text, expected) => {
-    expect(titles(text)).toEqual(expected);
+  // The table the native book outline passes too; "kind" is the outline tree's.
+  it.each(heading_cases)("$case", ({ text, headings }) => {
+    expect(analyse(text).headings).toEqual(headings.map(({ from, line, level, title }) => ({ from, line, level, title })));
   });
 });
 

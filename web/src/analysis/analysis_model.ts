@@ -1,6 +1,7 @@
 // Statistics and headings of a text kept as blocks, so that an edit
 // re-analyses only the blocks it touches (plus later ones whose fence state changed).
 import type { Edit, Heading, Metrics } from "../client/records";
+import { CHAPTER_LINE, is_volume_word } from "./chapter_patterns";
 
 export interface AnalysisBlock {
   text: string;
@@ -34,11 +35,16 @@ export function split_blocks(text: string): string[] {
 
 const WORD = /\p{Script=Han}|[\p{Script=Latin}\p{N}]+/gu;
 const NEEDS_GRAPHEMES = /[\u{10000}-\u{10FFFF}\uD800-\uDFFF\u200D\u1100-\u11FF\uA960-\uA97F\uD7B0-\uD7FF]|\p{M}/u;
-const FENCE_LINE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
-const ATX_HEADING = /^ {0,3}(#{1,2})(?:[ \t]+(.*))?$/;
-const CLOSING_HASHES = /(?:^|[ \t]+)#+[ \t]*$/;
-const CHAPTER_LINE = /^[ \t　]{0,3}第[〇零两一二三四五六七八九十百千万0-9０-９]+([卷部篇章节回])(?:[ \t　·：:—-].{0,82})?[ \t　]*$/u;
-const VOLUME_MARKS = "卷部篇";
+// "s": a line is all a pattern sees, so "." takes a line separator too.
+const FENCE_LINE = /^ {0,3}(`{3,}|~{3,})(.*)$/s;
+const ATX_HEADING = /^ {0,3}(#{1,2})(?:[ \t]+(.*))?$/s;
+// A closing run of "#" goes when a blank or tab stands before it or it is all there is.
+const CLOSING_HASHES = /(^|[ \t])#+$/;
+// Unicode white space, as the native outline trims: the ideographic space
+// and the next-line character are in it, the byte-order mark is not.
+const LEADING_WHITE_SPACE = /^\p{White_Space}+/u;
+const TRAILING_WHITE_SPACE = /\p{White_Space}+$/u;
+const WHITE_SPACE_ONLY = /^\p{White_Space}*$/u;
 export const UNTITLED_HEADING = "无题标题";
 
 // Characters that always form a grapheme cluster of one UTF-16 unit on their
@@ -79,17 +85,23 @@ function fence_after(line: string, fence: string): string | null {
   if (!match) return null;
   const [, run, rest] = match;
   if (fence === "") return run[0] === "`" && rest.includes("`") ? fence : run;
-  return run[0] === fence[0] && run.length >= fence.length && /^[ \t]*$/.test(rest) ? "" : fence;
+  return run[0] === fence[0] && run.length >= fence.length && WHITE_SPACE_ONLY.test(rest) ? "" : fence;
+}
+
+function trim_white_space(text: string): string {
+  return text.replace(LEADING_WHITE_SPACE, "").replace(TRAILING_WHITE_SPACE, "");
+}
+
+/** The text after the "#"s, trimmed at its end, then without its closing run, then trimmed. */
+function markdown_title(rest: string): string {
+  return trim_white_space(rest.replace(TRAILING_WHITE_SPACE, "").replace(CLOSING_HASHES, "$1")) || UNTITLED_HEADING;
 }
 
 function heading_of(line: string): { level: number; title: string } | null {
   const atx = ATX_HEADING.exec(line);
-  if (atx) {
-    const title = (atx[2] ?? "").replace(CLOSING_HASHES, "").trim();
-    return { level: atx[1].length, title: title || UNTITLED_HEADING };
-  }
+  if (atx) return { level: atx[1].length, title: markdown_title(atx[2] ?? "") };
   const chapter = CHAPTER_LINE.exec(line);
-  if (chapter) return { level: VOLUME_MARKS.includes(chapter[1]) ? 1 : 2, title: line.trim() };
+  if (chapter) return { level: is_volume_word(chapter[1]) ? 1 : 2, title: trim_white_space(line) };
   return null;
 }
 

@@ -1,8 +1,19 @@
 import { describe, expect, it } from "vitest";
+import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
+import heading_cases from "../analysis/heading_cases.json";
 import { entry, shape } from "../testing/outline_fixtures";
 import { book_tree, document_outline } from "./book_tree";
 import { node_id } from "./node_id";
 import { flatten_tree } from "./outline_node";
+
+describe("volume and chapter titles", () => {
+  // Every heading of the cases the statistics worker and the native outline
+  // share, with how the tree files its title.
+  const titles = heading_cases.flatMap(({ headings }) => headings.map((heading) => [heading.title, "kind" in heading ? heading.kind : "other"]));
+  it.each(titles)("files %j as %s", (title, kind) => {
+    expect(is_volume_title(title) ? "volume" : is_chapter_title(title) ? "chapter" : "other").toBe(kind);
+  });
+});
 
 describe("document_outline", () => {
   it.each([

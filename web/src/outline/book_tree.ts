@@ -1,7 +1,7 @@
 // The tree of one manuscript from its headings, and of a whole scope.
+import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
 import { base_name } from "../client/items";
 import type { Item } from "../client/records";
-import { is_chapter_title, is_volume_title } from "./heading_patterns";
 import { node_id, RepeatCounter } from "./node_id";
 import { make_node, type OutlineEntry, type OutlineNode } from "./outline_node";
 

@@ -1,6 +1,6 @@
 // The chapter a chapter map shows, and the text range it covers.
+import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
 import { document_outline } from "./book_tree";
-import { is_chapter_title, is_volume_title } from "./heading_patterns";
 import { flatten_tree, type OutlineEntry, type OutlineNode, type OutlineRow } from "./outline_node";
 
 export interface PickedChapter {

@@ -1,6 +1,6 @@
 // How a manuscript would be cut into chapter files, from its heading list.
+import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
 import type { Heading } from "../client/records";
-import { is_chapter_title, is_volume_title } from "./heading_patterns";
 
 /** "novel": volume and chapter titles decide; "levels": level-one headings open volumes. */
 export type SplitMode = "novel" | "levels";

@@ -1,5 +1,6 @@
 // Blank lines and chapter numbers. Each walks the text once, front to back,
 // asking the protected regions in ascending order and recording into one recorder.
+import { CHAPTER_HEADING_NUMBER } from "../analysis/chapter_patterns";
 import type { EditRecorder } from "./edit_recorder";
 import type { ProtectedRegions } from "./protected_regions";
 
@@ -37,14 +38,12 @@ export function trim_blank_lines(source: string, regions: ProtectedRegions, reco
   });
 }
 
-const CHAPTER_HEADING = / {0,3}#{1,2}[ \t]+第([〇零两一二三四五六七八九十百千万0-9０-９]+)[章节回]/y;
-
 /**
  * Numbers the level-one and level-two chapter headings in turn from `start`;
  * answers the number after the last one counted.
  */
 export function renumber_chapters(source: string, regions: ProtectedRegions, recorder: EditRecorder, start: number): number {
-  const heading = new RegExp(CHAPTER_HEADING);
+  const heading = new RegExp(CHAPTER_HEADING_NUMBER);
   let number = start;
   for_each_line(source, (line_start) => {
     heading.lastIndex = line_start;
