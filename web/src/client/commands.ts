@@ -1,5 +1,6 @@
 // The one way the page reaches the native commands.
 import { invoke } from "../shell/bridge";
+import { ERROR_CODES } from "./error_codes";
 import type { Item } from "./records";
 
 export type CallCommand = (name: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -26,7 +27,7 @@ export function normalise_line_ends(text: string): string {
 }
 
 export function decode_document(bytes: Uint8Array): DocumentRead {
-  if (bytes.length < REVISION_BYTES) throw new Error("INVALID_DOCUMENT");
+  if (bytes.length < REVISION_BYTES) throw new Error(ERROR_CODES.INVALID_DOCUMENT);
   const strict = new TextDecoder("utf-8", { fatal: true });
   const revision = strict.decode(bytes.subarray(0, REVISION_BYTES));
   const text = normalise_line_ends(strict.decode(bytes.subarray(REVISION_BYTES)));
@@ -39,6 +40,6 @@ export async function read_document_bytes(
   call: CallCommand = call_command,
 ): Promise<DocumentRead> {
   const answer = await call(command, { at });
-  if (!(answer instanceof Uint8Array)) throw new Error("INVALID_DOCUMENT");
+  if (!(answer instanceof Uint8Array)) throw new Error(ERROR_CODES.INVALID_DOCUMENT);
   return decode_document(answer);
 }
