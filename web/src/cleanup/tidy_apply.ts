@@ -59,7 +59,7 @@ export function folder_tidy(controller: LibraryController, call: CallCommand): F
         editor.persistPosition();
         await call("tidy_folder", { folder: parent_item(editor.at), chapters });
         await controller.open(editor.at, { flush: false, reuse: false, focus: false });
-        const tree = (await call("workspace", {})) as Tree;
+        const tree = await call("workspace", {});
         await controller.apply({ tree, selection: null }, false);
       } finally {
         if (controller.session === (editor as unknown)) editor.freeze(false);

@@ -1,12 +1,17 @@
 // The one way the page reaches the native commands.
 import { invoke } from "../shell/bridge";
 import { ERROR_CODES } from "./error_codes";
+import type { CommandAnswer, CommandArgs, CommandName } from "./command_table";
 import type { Item } from "./records";
 
-export type CallCommand = (name: string, args: Record<string, unknown>) => Promise<unknown>;
+export type CallCommand = <Name extends CommandName>(name: Name, args: CommandArgs<Name>) => Promise<CommandAnswer<Name>>;
 
 /** Calls a native command; its failure is the command's error text, unchanged. */
-export const call_command: CallCommand = (name, args) => invoke(name, args);
+export function call_command<Name extends CommandName>(name: Name, args: CommandArgs<Name>): Promise<CommandAnswer<Name>> {
+  // The one place an answer is taken as the table's shape: the native side
+  // answers each command with the record the table names.
+  return invoke(name, args) as Promise<CommandAnswer<Name>>;
+}
 
 /** The text of any failure: a command's error text, or the message of a failure raised in the page. */
 export function failure_text(failure: unknown): string {

@@ -198,3 +198,19 @@ export interface PageLine {
   rule: boolean;
   runs: Run[];
 }
+
+/** The page layout of the Word preview and export; the native side fills in what is left out. */
+export interface WordStyle {
+  align?: Align;
+  size?: number;
+  leading?: number;
+  gap?: number;
+  width?: number;
+  indent?: number;
+}
+
+/** What `pick_folder` does with the chosen folder: mount it beside the library, or move the library there. */
+export type FolderAction = "mount" | "migrate";
+
+/** The file type of an exported mind map. */
+export type MapFormat = "svg" | "opml" | "mm";

@@ -234,11 +234,11 @@ export class ManuscriptEditor {
     let text_saved = false;
     try {
       if (edits) {
-        this.revision = (await this.deps.call("save_document", { at: this.at, revision: this.revision, edits: edits_of(edits) })) as string;
+        this.revision = await this.deps.call("save_document", { at: this.at, revision: this.revision, edits: edits_of(edits) });
         text_saved = true;
       }
       if (bands) {
-        this.styleToken = (await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands })) as string | null;
+        this.styleToken = await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands });
       }
       this.lastSaveFailed = false;
     } catch (failure) {

@@ -239,7 +239,7 @@ export class WordPreviewModel {
     const revision = editor.revision;
     const style = Object.fromEntries(LAYOUT_FIELDS.map((field) => [field, this.style[field]]));
     try {
-      const answer = (await this.host.call("prepare_word", { at: editor.at, revision, token: run.token, style })) as PreparedPreview;
+      const answer = await this.host.call("prepare_word", { at: editor.at, revision, token: run.token, style });
       if (!run.live) return;
       const page = page_at(answer.starts, this.reading.offset);
       this.current = page;
@@ -290,7 +290,7 @@ export class WordPreviewModel {
     this.host.call("word_pages", { token, first, count: size }).then(
       (pages) => {
         if (ticket !== this.batchTicket || this.run?.token !== token) return;
-        this.pages = { token, first, pages: pages as PageLine[][] };
+        this.pages = { token, first, pages };
         this.busy = false;
         this.changed();
       },
