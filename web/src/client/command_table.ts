@@ -2,8 +2,8 @@
 // A name the native side decodes from a fixed list (an export format, a window
 // action) stays a string here: the page passes on names it read from a menu id.
 import type {
-  ChangesRecord,
   Change,
+  ChangesRecord,
   Chapter,
   DiagramState,
   Edit,
