@@ -3,7 +3,7 @@
 // from exactly the text whose revision the request names: nothing typed after
 // the save can shift them into lines the store never saw.
 import type { CallCommand } from "../client/commands";
-import type { Outcome } from "../client/records";
+import type { Change, Outcome } from "../client/records";
 import type { LibraryController } from "../library/library_controller";
 import { type SplitMode, plan_split } from "../outline/plan_split";
 
@@ -18,8 +18,8 @@ export function split_open_document(controller: LibraryController, call: CallCom
     try {
       await editor.flush();
       const { headings } = await editor.analysis();
-      const op = { kind: "split", at: editor.at, dir, revision: editor.revision, parts: plan_split(headings, mode) };
-      outcome = (await call("mutate", { op })) as Outcome;
+      const op: Change = { kind: "split", at: editor.at, dir, revision: editor.revision, parts: plan_split(headings, mode) };
+      outcome = await call("mutate", { op });
     } finally {
       if (controller.session === editor) editor.freeze(false);
     }

@@ -2,6 +2,7 @@
 // mode, scope and start, the one current preview run, and applying it.
 import type { Text } from "@codemirror/state";
 import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
+import { ERROR_CODES, has_code } from "../client/error_codes";
 import type { Chapter } from "../client/records";
 import { TidyRun, type TidyWorker } from "../tidy/tidy_run";
 import type { TidyMode, TidyResult } from "../tidy/tidy_types";
@@ -174,7 +175,7 @@ export class CleanupModel {
         this.update({ applying: false });
         this.cancel();
       } catch (failure) {
-        const recovery = failure_text(failure).includes("RECOVERY_REQUIRED");
+        const recovery = has_code(failure_text(failure), ERROR_CODES.RECOVERY_REQUIRED);
         this.update({ applying: false, result: null, error: recovery ? "recovery" : "folder" });
       }
       return;

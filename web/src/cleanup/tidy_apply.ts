@@ -3,6 +3,7 @@
 import { isolateHistory } from "@codemirror/commands";
 import { type Text, Transaction } from "@codemirror/state";
 import type { CallCommand } from "../client/commands";
+import { ERROR_CODES } from "../client/error_codes";
 import { parent_item, parent_rel } from "../client/items";
 import type { Chapter, Item, Tree } from "../client/records";
 import type { EditorSession, LibraryController } from "../library/library_controller";
@@ -50,7 +51,7 @@ export function folder_members(tree: Tree, doc: Item | null): Item[] {
 export function folder_tidy(controller: LibraryController, call: CallCommand): FolderTidy {
   const apply = (editor: TidyEditor, previewed: Text, chapters: Chapter[]) =>
     controller.queue(async () => {
-      if (!still_previewed(editor, previewed, controller.session)) throw new Error("CONFLICT");
+      if (!still_previewed(editor, previewed, controller.session)) throw new Error(ERROR_CODES.CONFLICT);
       // Frozen, nothing typed can slip between the check and the write.
       editor.freeze(true);
       try {
@@ -58,7 +59,7 @@ export function folder_tidy(controller: LibraryController, call: CallCommand): F
         editor.persistPosition();
         await call("tidy_folder", { folder: parent_item(editor.at), chapters });
         await controller.open(editor.at, { flush: false, reuse: false, focus: false });
-        const tree = (await call("workspace", {})) as Tree;
+        const tree = await call("workspace", {});
         await controller.apply({ tree, selection: null }, false);
       } finally {
         if (controller.session === (editor as unknown)) editor.freeze(false);

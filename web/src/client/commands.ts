@@ -1,11 +1,17 @@
 // The one way the page reaches the native commands.
 import { invoke } from "../shell/bridge";
+import { ERROR_CODES } from "./error_codes";
+import type { CommandAnswer, CommandArgs, CommandName } from "./command_table";
 import type { Item } from "./records";
 
-export type CallCommand = (name: string, args: Record<string, unknown>) => Promise<unknown>;
+export type CallCommand = <Name extends CommandName>(name: Name, args: CommandArgs<Name>) => Promise<CommandAnswer<Name>>;
 
 /** Calls a native command; its failure is the command's error text, unchanged. */
-export const call_command: CallCommand = (name, args) => invoke(name, args);
+export function call_command<Name extends CommandName>(name: Name, args: CommandArgs<Name>): Promise<CommandAnswer<Name>> {
+  // The one place an answer is taken as the table's shape: the native side
+  // answers each command with the record the table names.
+  return invoke(name, args) as Promise<CommandAnswer<Name>>;
+}
 
 /** The text of any failure: a command's error text, or the message of a failure raised in the page. */
 export function failure_text(failure: unknown): string {
@@ -26,7 +32,7 @@ export function normalise_line_ends(text: string): string {
 }
 
 export function decode_document(bytes: Uint8Array): DocumentRead {
-  if (bytes.length < REVISION_BYTES) throw new Error("INVALID_DOCUMENT");
+  if (bytes.length < REVISION_BYTES) throw new Error(ERROR_CODES.INVALID_DOCUMENT);
   const strict = new TextDecoder("utf-8", { fatal: true });
   const revision = strict.decode(bytes.subarray(0, REVISION_BYTES));
   const text = normalise_line_ends(strict.decode(bytes.subarray(REVISION_BYTES)));
@@ -39,6 +45,6 @@ export async function read_document_bytes(
   call: CallCommand = call_command,
 ): Promise<DocumentRead> {
   const answer = await call(command, { at });
-  if (!(answer instanceof Uint8Array)) throw new Error("INVALID_DOCUMENT");
+  if (!(answer instanceof Uint8Array)) throw new Error(ERROR_CODES.INVALID_DOCUMENT);
   return decode_document(answer);
 }

@@ -6,6 +6,7 @@ import { type ChangeSet, EditorSelection } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
 import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
+import { ERROR_CODES } from "../client/error_codes";
 import type { Item, Metrics, Styles, Typesetting } from "../client/records";
 import { type KeyStore, page_storage, read_key, write_key } from "../client/storage";
 import { plan_autosave } from "./autosave";
@@ -233,11 +234,11 @@ export class ManuscriptEditor {
     let text_saved = false;
     try {
       if (edits) {
-        this.revision = (await this.deps.call("save_document", { at: this.at, revision: this.revision, edits: edits_of(edits) })) as string;
+        this.revision = await this.deps.call("save_document", { at: this.at, revision: this.revision, edits: edits_of(edits) });
         text_saved = true;
       }
       if (bands) {
-        this.styleToken = (await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands })) as string | null;
+        this.styleToken = await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands });
       }
       this.lastSaveFailed = false;
     } catch (failure) {
@@ -245,7 +246,7 @@ export class ManuscriptEditor {
       const text = failure_text(failure);
       if (edits && !text_saved) this.pending = this.pending ? edits.compose(this.pending) : edits;
       if (bands) this.styleDirty = true;
-      if (bands && text === "TYPE_CONFLICT") {
+      if (bands && text === ERROR_CODES.TYPE_CONFLICT) {
         this.typeConflict = true;
         this.hooks.error(text);
         return;

@@ -3,7 +3,7 @@
 // one after another, each seeing the state the previous one left.
 import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
 import { base_name, item_key, parent_item, same_item } from "../client/items";
-import type { Change, Item, Metrics, Outcome, Tree, Typesetting } from "../client/records";
+import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
 import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
@@ -227,7 +227,7 @@ export class LibraryController {
     }
     if (flush) await current?.flush();
     const read = await read_document_bytes(item, "read_document", this.deps.call);
-    const typesetting = (await this.deps.call("read_typesetting", { at: item, revision: read.revision })) as Typesetting;
+    const typesetting = await this.deps.call("read_typesetting", { at: item, revision: read.revision });
     const host = this.host;
     if (!this.mounted || !host) return;
     const old = this.session;
@@ -322,7 +322,7 @@ export class LibraryController {
       const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
       if (freezes) editor.freeze(true);
       try {
-        const outcome = (await this.deps.call("mutate", { op: change })) as Outcome;
+        const outcome = await this.deps.call("mutate", { op: change });
         if (await this.carry_open_document(change, editor, outcome)) return;
         await this.apply(outcome, !QUIET_KINDS.has(change.kind));
       } finally {
@@ -357,7 +357,7 @@ export class LibraryController {
       const change: Change = { kind: "copyDraft", dir: parent_item(editor.at), name: copy_name(editor.at.rel, this.en), text: editor.text() };
       editor.freeze(true);
       try {
-        const outcome = (await this.deps.call("mutate", { op: change })) as Outcome;
+        const outcome = await this.deps.call("mutate", { op: change });
         if (!outcome.selection) return;
         this.tree = outcome.tree;
         await this.open(outcome.selection, { flush: false, discard: true });
@@ -369,7 +369,7 @@ export class LibraryController {
 
   refresh = (): Promise<void> =>
     this.queue(async () => {
-      this.tree = (await this.deps.call("workspace", {})) as Tree;
+      this.tree = await this.deps.call("workspace", {});
       this.changed();
     }) as Promise<void>;
 
@@ -380,7 +380,7 @@ export class LibraryController {
   start(): void {
     void this.queue(async () => {
       try {
-        const outcome = (await this.deps.call("mutate", { op: { kind: "welcome", en: this.en } })) as Outcome;
+        const outcome = await this.deps.call("mutate", { op: { kind: "welcome", en: this.en } });
         if (!this.mounted) return;
         this.tree = outcome.tree;
         this.setDirectory(LIBRARY_ROOT, false);
@@ -388,7 +388,7 @@ export class LibraryController {
       } catch (failure) {
         if (!this.mounted) return;
         this.setError(failure_text(failure));
-        this.tree = (await this.deps.call("workspace", {})) as Tree;
+        this.tree = await this.deps.call("workspace", {});
       } finally {
         if (this.mounted) {
           this.ready = true;
@@ -435,7 +435,7 @@ export class LibraryController {
     const en = this.en;
     void this.queue(async () => {
       await this.session?.flush();
-      const outcome = (await this.deps.call("collect_drop", { dir, en })) as Outcome | null;
+      const outcome = await this.deps.call("collect_drop", { dir, en });
       await this.session?.flush();
       await this.apply(outcome);
     });

@@ -33,7 +33,7 @@ export function TrashPreview({ root, entry, en, call }: TrashPreviewProps) {
     let current = true;
     setShown(null);
     call("trash_preview", { root, key: entry, offset }).then(
-      (page) => current && setShown({ page: page as TrashPage }),
+      (page) => current && setShown({ page }),
       () => current && setShown({ failed: true }),
     );
     return () => {

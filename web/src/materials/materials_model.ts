@@ -114,7 +114,7 @@ export class MaterialsModel {
 
   private async load(): Promise<void> {
     const ticket = ++this.loads;
-    const materials = (await this.deps.call("materials", { root: this.deps.root })) as Materials;
+    const materials = await this.deps.call("materials", { root: this.deps.root });
     if (!this.shown || ticket !== this.loads) return;
     const { selected } = this.state;
     const kept = selected !== null && Object.hasOwn(materials.trash, selected) ? selected : null;

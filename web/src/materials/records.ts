@@ -2,20 +2,7 @@
 
 export type MaterialsKind = "notes" | "tags" | "trash";
 
-/** The root's manifest with its revision; the pages read only these fields. */
-export interface Materials {
-  notes: string[];
-  tags: Record<string, string[]>;
-  trash: Record<string, string>;
-  revision: string | null;
-}
-
-/** One page of a trashed entry; `next` is the byte offset of the following page. */
-export interface TrashPage {
-  text: string;
-  next: number | null;
-  folder: boolean;
-}
+export type { Materials, TrashPage } from "../client/records";
 
 /** The unsaved idea of one root; `index` and `original` only while a saved idea is edited. */
 export interface IdeaDraft {

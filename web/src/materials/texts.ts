@@ -1,4 +1,5 @@
 // The sentences of the ideas, tags and trash pages, Chinese first.
+import { ERROR_CODES, has_code } from "../client/error_codes";
 import type { MaterialsKind } from "./records";
 import { STALE_IDEA } from "./materials_model";
 
@@ -21,7 +22,7 @@ const IDEA_STALE: Pair = ["这条灵感已变化。可以将当前文字另存�
 /** The page's alert: its own sentence for a changed trash or idea, any other text as it came. */
 export function error_message(error: string, en: boolean): string {
   if (error === STALE_IDEA) return pick(IDEA_STALE, en);
-  if (error.includes("TRASH_CHANGED")) return pick(TRASH_CHANGED, en);
-  if (error.includes("IDEA_CHANGED")) return pick(IDEA_CHANGED, en);
+  if (has_code(error, ERROR_CODES.TRASH_CHANGED)) return pick(TRASH_CHANGED, en);
+  if (has_code(error, ERROR_CODES.IDEA_CHANGED)) return pick(IDEA_CHANGED, en);
   return error;
 }

@@ -1,5 +1,8 @@
 // The user's adjustments of one mind map. Its maps keep insertion order: the
 // order in which parent moves and added branches apply decides the result.
+import type { ChangesRecord } from "../client/records";
+
+export type { ChangesRecord };
 
 export interface Changes {
   labels: Map<string, string>;
@@ -7,15 +10,6 @@ export interface Changes {
   order: Map<string, string[]>;
   added: Map<string, string>;
   hidden: string[];
-}
-
-/** `Changes` as it crosses the command boundary. */
-export interface ChangesRecord {
-  labels: Record<string, string>;
-  parents: Record<string, string>;
-  order: Record<string, string[]>;
-  added: Record<string, string>;
-  hidden?: string[];
 }
 
 export function empty_changes(): Changes {

@@ -2,9 +2,9 @@
 // request at a time with the last answered revision, the pending title edit
 // and the export. The view draws what this holds and tells it what the writer did.
 import { type CallCommand, failure_text } from "../client/commands";
-import type { Item } from "../client/records";
+import type { DiagramState, Item } from "../client/records";
 import type { OutlineNode } from "../outline/outline_node";
-import { type Changes, type ChangesRecord, changes_from_record, changes_record, empty_changes } from "./changes";
+import { type Changes, changes_from_record, changes_record, empty_changes } from "./changes";
 import type { MapFormat } from "./export/export_content";
 import { type ExportDeps, export_map, page_export_deps } from "./export/export_map";
 
@@ -33,11 +33,6 @@ interface TitleEdit {
   id: string;
   text: string;
   before: string;
-}
-
-interface DiagramState {
-  revision: string | null;
-  changes: ChangesRecord;
 }
 
 export class MapSession {
@@ -74,7 +69,7 @@ export class MapSession {
   }
 
   private load(): Promise<DiagramState> {
-    return this.deps.call("load_diagram", { at: this.deps.scope, key: this.deps.key }) as Promise<DiagramState>;
+    return this.deps.call("load_diagram", { at: this.deps.scope, key: this.deps.key });
   }
 
   /** Takes a stored state as both the newest and the saved adjustments. */
@@ -116,7 +111,7 @@ export class MapSession {
       while (this.newest !== this.saved) {
         const value = this.newest;
         const args = { at: this.deps.scope, key: this.deps.key, revision: this.revision, changes: changes_record(value) };
-        this.revision = (await this.deps.call("save_diagram", args)) as string;
+        this.revision = await this.deps.call("save_diagram", args);
         this.saved = value;
       }
       if (this.mounted) {

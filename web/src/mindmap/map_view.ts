@@ -1,5 +1,6 @@
 // The view's arithmetic: what is drawn, zoom steps, scrolling to a box, the
 // choices of the node panel and the status line. Pure, tested in Node.
+import { ERROR_CODES, has_code } from "../client/error_codes";
 import { flatten_tree, type OutlineNode, type OutlineRow } from "../outline/outline_node";
 import type { LaidOutNode } from "./layout";
 
@@ -110,7 +111,7 @@ export interface StatusInput {
 }
 
 export function status_text({ error, saving, exported, loaded }: StatusInput, en: boolean): string {
-  if (error.includes("CONFLICT")) return en ? "The map changed on disk. Export your version or reload." : "导图文件已在别处修改。可先导出当前导图，或重新载入。";
+  if (has_code(error, ERROR_CODES.CONFLICT)) return en ? "The map changed on disk. Export your version or reload." : "导图文件已在别处修改。可先导出当前导图，或重新载入。";
   if (error !== "") return error;
   if (saving) return en ? "Saving…" : "保存中…";
   if (exported) return en ? "Map exported" : "导图已导出";

@@ -1,21 +1,7 @@
 // The outline tree every outline view and mind map is built on.
-import type { Heading, Item } from "../client/records";
+import type { Item } from "../client/records";
 
-/** One manuscript's summary as `book_outline` answers it. */
-export interface OutlineEntry {
-  at: Item;
-  revision: string;
-  words: number;
-  units: number;
-  title: string;
-  headings: Heading[];
-}
-
-/** One non-empty line of a chapter as `chapter_outline` answers it. */
-export interface Paragraph {
-  from: number;
-  title: string;
-}
+export type { OutlineEntry, Paragraph } from "../client/records";
 
 export type NodeKind = "book" | "folder" | "file" | "section" | "paragraph" | "group" | "note";
 

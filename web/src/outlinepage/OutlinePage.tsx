@@ -86,7 +86,7 @@ function useBookOutline(props: OutlinePageProps, scope: Item, regeneration: numb
     (async () => {
       try {
         await flush();
-        const answer = (await call("book_outline", { at: scope })) as OutlineEntry[];
+        const answer = await call("book_outline", { at: scope });
         if (current) setEntries(answer);
       } catch (failure) {
         if (current) setError(failure_text(failure));
@@ -128,7 +128,7 @@ export function OutlinePage(props: OutlinePageProps) {
     setError("");
     const { entry, chapter } = pick;
     call("chapter_outline", { at: entry.at, revision: entry.revision, from: chapter.from, to: chapter.to }).then(
-      (answer) => current && setParagraphs(answer as Paragraph[]),
+      (answer) => current && setParagraphs(answer),
       (failure) => current && setError(failure_text(failure)),
     );
     return () => {

@@ -4,18 +4,9 @@
 // page of hits. Every run, teardown and close raises the run token; an
 // answer is used only while the token it started with is current.
 import { failure_text } from "../client/commands";
-import type { Item } from "../client/records";
+import type { Hit, Item, SearchResult } from "../client/records";
 
-export interface Hit {
-  item: Item;
-  at: number;
-  excerpt: string;
-}
-
-export interface SearchResult {
-  total: number;
-  hits: Hit[];
-}
+export type { Hit, SearchResult };
 
 export type SearchScope = "root" | "folder" | "doc";
 export type SearchKind = "find" | "search";

@@ -19,7 +19,8 @@ export class FakeCommands {
   private readonly held = new Map<string, ((answer: () => unknown) => void)[]>();
   private readonly holding = new Set<string>();
 
-  readonly call: CallCommand = (name, args) => {
+  // Loosely typed on purpose: a test answers only the fields the code under test reads.
+  readonly call = ((name: string, args: Record<string, unknown>): Promise<unknown> => {
     this.calls.push({ name, args: structuredClone(args), time: Date.now() });
     if (this.holding.delete(name)) {
       return new Promise((resolve, reject) => {
@@ -39,7 +40,7 @@ export class FakeCommands {
     } catch (error) {
       return Promise.reject(error);
     }
-  };
+  }) as CallCommand;
 
   on(name: string, answer: Answer): this {
     this.answers.set(name, answer);

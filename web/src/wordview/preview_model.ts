@@ -3,6 +3,7 @@
 // the reading page, paging and zooming, targets, and the way back from a
 // selection or a double click in the sheets to the manuscript.
 import { type CallCommand, failure_text } from "../client/commands";
+import { ERROR_CODES, has_code } from "../client/error_codes";
 import type { Prefs } from "../client/prefs";
 import type { Item, Styles } from "../client/records";
 import type { KeyStore } from "../client/storage";
@@ -12,7 +13,6 @@ import { read_word_display, read_word_zoom, write_word_display, write_word_zoom 
 import type { Display, PageLine, PreparedPreview, TextRange, ZoomSetting } from "./word_records";
 
 export const PREPARE_DELAY_MS = 100;
-const CANCELLED = "PREVIEW_CANCELLED";
 const LAYOUT_FIELDS = ["size", "leading", "gap", "width", "indent"] as const;
 
 export type PageStyle = Pick<Prefs, "size" | "leading" | "gap" | "width" | "indent" | "align">;
@@ -239,7 +239,7 @@ export class WordPreviewModel {
     const revision = editor.revision;
     const style = Object.fromEntries(LAYOUT_FIELDS.map((field) => [field, this.style[field]]));
     try {
-      const answer = (await this.host.call("prepare_word", { at: editor.at, revision, token: run.token, style })) as PreparedPreview;
+      const answer = await this.host.call("prepare_word", { at: editor.at, revision, token: run.token, style });
       if (!run.live) return;
       const page = page_at(answer.starts, this.reading.offset);
       this.current = page;
@@ -290,13 +290,13 @@ export class WordPreviewModel {
     this.host.call("word_pages", { token, first, count: size }).then(
       (pages) => {
         if (ticket !== this.batchTicket || this.run?.token !== token) return;
-        this.pages = { token, first, pages: pages as PageLine[][] };
+        this.pages = { token, first, pages };
         this.busy = false;
         this.changed();
       },
       (failure) => {
         const text = failure_text(failure);
-        if (ticket !== this.batchTicket || this.run?.token !== token || text.includes(CANCELLED)) return;
+        if (ticket !== this.batchTicket || this.run?.token !== token || has_code(text, ERROR_CODES.PREVIEW_CANCELLED)) return;
         this.batchKey = "";
         this.fail(text);
       },

@@ -5,7 +5,7 @@
 import { type CallCommand, failure_text } from "../client/commands";
 import { same_item } from "../client/items";
 import { type Prefs, load_prefs } from "../client/prefs";
-import type { Item, Outcome } from "../client/records";
+import type { FolderAction, Item, Outcome } from "../client/records";
 import { type KeyStore, write_pref } from "../client/storage";
 import { apply_tidy, folder_tidy } from "../cleanup/tidy_apply";
 import type { ApplyTidy, FolderTidy } from "../cleanup/tidy_editor";
@@ -42,7 +42,7 @@ export interface RootDeps {
   has_view: (kind: ViewKind) => boolean;
 }
 
-export type FolderAction = "mount" | "migrate";
+export type { FolderAction };
 
 export class RootModel {
   state: RootState;
@@ -171,7 +171,7 @@ export class RootModel {
   };
 
   find_in_library = (args: { at: Item; query: string; offset: number }): Promise<SearchResult> =>
-    this.deps.call("find_in_library", { ...args }) as Promise<SearchResult>;
+    this.deps.call("find_in_library", { ...args });
 
   /**
    * Opens a search hit without focus; it lands only where the query still
@@ -360,9 +360,9 @@ export class RootModel {
     }) as Promise<void>;
 
   /** A native dialog may run for minutes: what was typed meanwhile is saved too. */
-  private async around_flushes(step: () => Promise<unknown>): Promise<Outcome | null> {
+  private async around_flushes(step: () => Promise<Outcome | null>): Promise<Outcome | null> {
     await this.controller.session?.flush();
-    const outcome = (await step()) as Outcome | null;
+    const outcome = await step();
     await this.controller.session?.flush();
     return outcome;
   }

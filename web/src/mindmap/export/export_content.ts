@@ -1,10 +1,11 @@
 // What the export worker makes: the text of one exported map file.
 import { failure_text } from "../../client/commands";
+import type { MapFormat } from "../../client/records";
 import type { OutlineNode } from "../../outline/outline_node";
 import { map_freemind, map_opml } from "./outline_xml";
 import { map_svg } from "./svg";
 
-export type MapFormat = "svg" | "opml" | "mm";
+export type { MapFormat };
 
 export interface ExportRequest {
   root: OutlineNode;
