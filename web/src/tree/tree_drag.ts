@@ -3,7 +3,7 @@
 // would go, and the release turns that into one move request.
 import { base_name, item_key, parent_item, same_item } from "../client/items";
 import type { Item } from "../client/records";
-import type { TreeHit } from "./tree_hit_test";
+import type { TreeHit } from "../library/tree_hit_test";
 
 export interface MoveRequest {
   at: Item;

@@ -15,9 +15,10 @@ import type { EditorSession, HistoryStep, LibraryController } from "../library/l
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 import { type TextRange, apply_format } from "../formatting/format_apply";
 import type { TextStyle } from "../formatting/format_selection";
-import { typeset_editor } from "../typesetting/typeset_editor";
+import { typeset_editor } from "../library/typeset_editor";
 import type { OutlineNode } from "../outline/outline_node";
-import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
+import type { Mode } from "../editor/view_modes";
+import { type Derived, type MaterialsKind, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
 import type { Hit, SearchResult } from "../search/search_model";

@@ -1,7 +1,7 @@
-import { CleanupSection } from "../cleanup/CleanupSection";
+import { CleanupSection } from "./CleanupSection";
 import type { RootModel } from "../workbench/root_model";
-import { TypesettingPanel } from "./TypesettingPanel";
-import { typeset_editor } from "./typeset_editor";
+import { TypesettingPanel } from "../typesetting/TypesettingPanel";
+import { typeset_editor } from "../library/typeset_editor";
 
 /** The typesetting panel beside the text, wired to the workbench's preferences, the open editor and the cleanup controls. */
 export function Inspector({ root }: { root: RootModel }) {

@@ -1,7 +1,7 @@
 import { item_key } from "../client/items";
 import type { RootModel } from "../workbench/root_model";
-import { CleanupPanel } from "./CleanupPanel";
-import { tidy_editor } from "./tidy_editor";
+import { CleanupPanel } from "../cleanup/CleanupPanel";
+import { tidy_editor } from "../cleanup/tidy_editor";
 
 /** The cleanup panel as the root hosts it: a fresh one for every open document. */
 export function CleanupSection({ root }: { root: RootModel }) {

@@ -1,8 +1,8 @@
 import { useCallback, useMemo } from "react";
 import type { Item } from "../client/records";
 import type { RootModel } from "../workbench/root_model";
-import { LibraryTree } from "./LibraryTree";
-import type { MoveRequest } from "./tree_drag";
+import { LibraryTree } from "../tree/LibraryTree";
+import type { MoveRequest } from "../tree/tree_drag";
 
 /** The library tree as the sidebar shows it: current rows marked only in the writing view when not searching. */
 export function SidebarTree({ root }: { root: RootModel }) {

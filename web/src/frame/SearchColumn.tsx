@@ -2,8 +2,8 @@ import { useCallback, useMemo } from "react";
 import type { Item } from "../client/records";
 import { place_root_label } from "../manuscripts/places";
 import type { RootModel } from "../workbench/root_model";
-import { SearchPane } from "./SearchPane";
-import type { Hit } from "./search_model";
+import { SearchPane } from "../search/SearchPane";
+import type { Hit } from "../search/search_model";
 
 /** The search pane as the middle column holds it; a new pane for each kind. */
 export function SearchColumn({ root }: { root: RootModel }) {

@@ -3,7 +3,7 @@
 import { useLayoutEffect, useState } from "react";
 import { parent_item } from "../client/items";
 import type { RootModel } from "../workbench/root_model";
-import { OutlinePage } from "./OutlinePage";
+import { OutlinePage } from "../outlinepage/OutlinePage";
 
 export function AtlasView({ root }: { root: RootModel }) {
   const { state, controller } = root;
