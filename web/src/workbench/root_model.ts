@@ -240,10 +240,6 @@ export class RootModel {
       if (!isFolder) this.deps.page.next_frame(() => this.controller.session?.measure());
     });
 
-  /** A tree entry dragged to another place; the store refuses what cannot be done. */
-  move_entry = ({ at, to, before }: { at: Item; to: Item; before?: string }): void =>
-    void this.controller.mutate(before === undefined ? { kind: "move", at, to } : { kind: "move", at, to, before });
-
   set_mode = async (mode: Mode): Promise<void> => {
     if (mode === "word" && !this.can_open("word")) return;
     const ticket = ++this.modeCounter;
