@@ -15,7 +15,7 @@ import "./look/chapters.css";
 import "./look/atlas.css";
 import { install_bridge } from "./shell/bridge";
 import { install_input_markers } from "./shell/input_settle";
-import { Workbench } from "./workbench/Workbench";
+import { Workbench } from "./frame/Workbench";
 
 install_input_markers(window);
 install_bridge(window);

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { base_name } from "../client/items";
 import type { Change, Item, Tree } from "../client/records";
 import { ScopePicker } from "../manuscripts/ScopePicker";
-import { WorkspacePage } from "../frame/WorkspacePage";
+import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { type Direction, can_move, folder_entries, move_change } from "./chapter_moves";
 

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Chapter, Item } from "../client/records";
 import { is_reading, set_frozen } from "../editor/editor_view";
 import type { ManuscriptEditor } from "../editor/manuscript_editor";
-import type { Mode } from "../workbench/root_state";
+import type { Mode } from "../editor/view_modes";
 import { document_bytes } from "../testing/controller_fixture";
 import { FakeCommands } from "../testing/fake_commands";
 import { InProcessTidyWorker } from "../testing/in_process_tidy_worker";

@@ -11,7 +11,7 @@ import { document_bytes, library_tree, settled } from "../testing/controller_fix
 import { real_editor } from "../testing/real_editor";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { tidy_text } from "../tidy/tidy_text";
-import { folder_members } from "./tidy_apply";
+import { apply_tidy, folder_members, folder_tidy } from "./tidy_apply";
 
 let editor: ManuscriptEditor | null = null;
 afterEach(() => {
@@ -46,7 +46,7 @@ describe("applying a preview to the open text", () => {
     editor.view.dispatch({ changes: { from: 0, insert: "甲" }, userEvent: "input.type" });
     const previewed = editor.view.state.doc;
 
-    expect(root.applyTidy(editor, previewed, tidy_text(previewed.toString(), "corner", 1))).toBe(true);
+    expect(apply_tidy(editor, previewed, tidy_text(previewed.toString(), "corner", 1), root)).toBe(true);
     expect([editor.text(), root.state.mode, is_reading(editor.view), seen]).toEqual(["甲他说「走」。\n", "edit", false, ["input.type", "input.format"]]);
     run_frames();
     expect(document.activeElement).toBe(editor.view.contentDOM);
@@ -66,7 +66,7 @@ describe("applying a preview to the open text", () => {
     const result = tidy_text(previewed.toString(), "curly", 1);
     spoil(editor, fixture);
     const before = editor.text();
-    expect(root.applyTidy(editor, previewed, result)).toBe(false);
+    expect(apply_tidy(editor, previewed, result, root)).toBe(false);
     expect(editor.text()).toBe(before);
   });
 
@@ -75,7 +75,7 @@ describe("applying a preview to the open text", () => {
     await root.set_mode("md");
     set_frozen(editor.view, true);
     const previewed = editor.view.state.doc;
-    expect(root.applyTidy(editor, previewed, tidy_text('"a"', "curly", 1))).toBe(false);
+    expect(apply_tidy(editor, previewed, tidy_text('"a"', "curly", 1), root)).toBe(false);
     expect([editor.text(), root.state.mode, is_reading(editor.view)]).toEqual(['"a"', "md", true]);
   });
 });
@@ -99,7 +99,7 @@ describe("applying a folder renumbering", () => {
   const chapters = [{ at: { root: "managed", rel: "第一章.md" }, revision: "r1", edits: [{ from: 3, to: 4, text: "1" }] }];
 
   it("freezes, saves, keeps the caret, writes, reopens from disk and refreshes the tree, then lets go", async () => {
-    const { root, editor, commands, controller, editors } = await with_editor("## 第一章");
+    const { editor, commands, controller, editors } = await with_editor("## 第一章");
     editor.view.dispatch({ changes: { from: 6, insert: "\n" } });
     const keep_caret = vi.spyOn(editor, "persistPosition");
     commands.on("tidy_folder", () => {
@@ -110,7 +110,7 @@ describe("applying a folder renumbering", () => {
     commands.on("workspace", () => library_tree("第一章.md", "新.md"));
     const calls_before = commands.calls.length;
 
-    await root.folderTidy.apply(editor, editor.view.state.doc, chapters);
+    await folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, chapters);
     const names = commands.calls.slice(calls_before).map((call) => call.name);
     expect(names).toEqual(["tidy_folder", "read_document", "read_typesetting", "workspace"]);
     expect(commands.named("tidy_folder")[0]).toEqual({ folder: { root: "managed", rel: "" }, chapters });
@@ -121,19 +121,19 @@ describe("applying a folder renumbering", () => {
   });
 
   it("fails with CONFLICT, writing nothing, when the text changed since the preview; the queue reports it too", async () => {
-    const { root, editor, commands, controller } = await with_editor("## 第一章");
+    const { editor, commands, controller } = await with_editor("## 第一章");
     const previewed = editor.view.state.doc;
     editor.view.dispatch({ changes: { from: 0, insert: "字" } });
-    await expect(root.folderTidy.apply(editor, previewed, chapters)).rejects.toThrow("CONFLICT");
+    await expect(folder_tidy(controller, commands.call).apply(editor, previewed, chapters)).rejects.toThrow("CONFLICT");
     await settled(controller);
     expect(commands.named("tidy_folder")).toEqual([]);
     expect(controller.error).toBe("CONFLICT");
   });
 
   it("unfreezes the editor that stays open when the command fails", async () => {
-    const { root, editor, commands } = await with_editor("## 第一章");
+    const { editor, commands, controller } = await with_editor("## 第一章");
     commands.fail("tidy_folder", "RECOVERY_REQUIRED");
-    await expect(root.folderTidy.apply(editor, editor.view.state.doc, chapters)).rejects.toThrow("RECOVERY_REQUIRED");
+    await expect(folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, chapters)).rejects.toThrow("RECOVERY_REQUIRED");
     expect(editor.frozen).toBe(false);
     expect(commands.named("read_document")).toHaveLength(1);
   });

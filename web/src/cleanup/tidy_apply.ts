@@ -8,7 +8,7 @@ import { parent_item, parent_rel } from "../client/items";
 import type { Chapter, Item, Tree } from "../client/records";
 import type { EditorSession, LibraryController } from "../library/library_controller";
 import type { TidyResult } from "../tidy/tidy_types";
-import type { Mode } from "../workbench/root_state";
+import type { Mode } from "../editor/view_modes";
 import { type FolderTidy, type TidyEditor, still_previewed } from "./tidy_editor";
 
 export interface TidyRoot {

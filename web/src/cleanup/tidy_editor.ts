@@ -5,7 +5,7 @@ import type { Chapter, Item } from "../client/records";
 import type { ManuscriptEditor } from "../editor/manuscript_editor";
 import type { EditorSession } from "../library/library_controller";
 import type { TidyResult } from "../tidy/tidy_types";
-import { is_composing, real_editor } from "../typesetting/typeset_editor";
+import { is_composing, real_editor } from "../library/typeset_editor";
 
 export type TidyEditor = Pick<
   ManuscriptEditor,

@@ -3,6 +3,9 @@
 import { Compartment, EditorState, Facet, StateEffect, StateField } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 
+/** How the open document shows: edited, read as Markdown, or as Word pages. */
+export type Mode = "edit" | "md" | "word";
+
 /** On when the document's first line is its title; fixed for the life of the view. */
 export const title_line = Facet.define<boolean, boolean>({ combine: (values) => values.some(Boolean) });
 

@@ -2,9 +2,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { is_reading } from "../editor/editor_view";
 import type { ManuscriptEditor } from "../editor/manuscript_editor";
-import { composition_views } from "../editor/view_modes";
+import { type Mode, composition_views } from "../editor/view_modes";
 import { real_editor } from "../testing/real_editor";
-import type { Mode } from "../workbench/root_state";
 import { type TextRange, apply_format } from "./format_apply";
 
 let editor: ManuscriptEditor;

@@ -2,8 +2,8 @@
 // mode, it switches to editing and formats the selection, or in the Word
 // preview the range that the preview stands for.
 import { EditorSelection } from "@codemirror/state";
-import type { Mode } from "../workbench/root_state";
-import { type TypesetEditor, is_composing } from "../typesetting/typeset_editor";
+import type { Mode } from "../editor/view_modes";
+import { type TypesetEditor, is_composing } from "../library/typeset_editor";
 import { type TextStyle, format_selection } from "./format_selection";
 
 export interface TextRange {

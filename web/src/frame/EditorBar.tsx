@@ -2,7 +2,7 @@ import { useSyncExternalStore } from "react";
 import type { LibraryController } from "../library/library_controller";
 import { ToolButton } from "../ui/ToolButton";
 import type { RootModel } from "../workbench/root_model";
-import type { Mode } from "../workbench/root_state";
+import type { Mode } from "../editor/view_modes";
 
 const ENGLISH_STATUS: Readonly<Record<string, string>> = { 已保存: "Saved", 待保存: "Unsaved", 正在保存: "Saving…", 保存失败: "Save failed" };
 

@@ -1,5 +1,5 @@
-import { MiddleViews } from "../manuscripts/MiddleViews";
-import { SearchColumn } from "../search/SearchColumn";
+import { MiddleViews } from "./MiddleViews";
+import { SearchColumn } from "./SearchColumn";
 import type { RootModel } from "../workbench/root_model";
 import { ScopePicker } from "../manuscripts/ScopePicker";
 import { PLACES } from "./Sidebar";

@@ -1,6 +1,6 @@
 import { InlineName } from "../dialogs/NameForm";
 import { Icon } from "../ui/Icon";
-import { SidebarTree } from "../tree/SidebarTree";
+import { SidebarTree } from "./SidebarTree";
 import type { IconName } from "../ui/icons";
 import { handle_menu } from "../workbench/menu_ids";
 import type { RootModel } from "../workbench/root_model";

@@ -1,11 +1,11 @@
 import type { RefObject } from "react";
-import { ChaptersView } from "../chapters/ChaptersView";
-import { MaterialsView } from "../materials/MaterialsView";
-import { SettingsPages } from "../settings/SettingsPages";
-import { Inspector } from "../typesetting/Inspector";
-import { AtlasView } from "../outlinepage/AtlasView";
+import { ChaptersView } from "./ChaptersView";
+import { MaterialsView } from "./MaterialsView";
+import { SettingsPages } from "./SettingsPages";
+import { Inspector } from "./Inspector";
+import { AtlasView } from "./AtlasView";
 import type { RootModel } from "../workbench/root_model";
-import { WordPreviewHost } from "../wordview/WordPreviewHost";
+import { WordPreviewHost } from "./WordPreviewHost";
 import { EditorBar } from "./EditorBar";
 import { EmptyEditor } from "./EmptyEditor";
 import { Notices } from "./Notices";

@@ -5,7 +5,7 @@ import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
 import { type ControllerFixture, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
 import { copy_name } from "./library_controller";
-import type { TreeHit } from "../tree/tree_hit_test";
+import type { TreeHit } from "./tree_hit_test";
 
 const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
 const CHAPTER: Item = { root: "managed", rel: "卷一/第一章.md" };

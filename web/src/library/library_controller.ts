@@ -7,7 +7,7 @@ import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
 import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
-import type { TreeHit } from "../tree/tree_hit_test";
+import type { TreeHit } from "./tree_hit_test";
 import { Notifier } from "../ui/notifier";
 
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };

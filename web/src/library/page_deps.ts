@@ -5,7 +5,7 @@ import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { listen } from "../shell/bridge";
 import { settle_input } from "../shell/input_settle";
 import type { ControllerDeps } from "./library_controller";
-import { tree_hit_test } from "../tree/tree_hit_test";
+import { tree_hit_test } from "./tree_hit_test";
 
 function on_window_focus(handler: () => void): () => void {
   const focused = () => {

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { base_name, item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
-import { WorkspacePage } from "../frame/WorkspacePage";
+import { WorkspacePage } from "../ui/WorkspacePage";
 import type { ExportDeps } from "../mindmap/export/export_map";
 import { MindMap } from "../mindmap/MindMap";
 import { book_tree } from "../outline/book_tree";

@@ -1,7 +1,7 @@
 import { type KeyboardEvent, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { base_name } from "../client/items";
 import type { Item } from "../client/records";
-import { page_takes_escape } from "../frame/WorkspacePage";
+import { page_takes_escape } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
 import { type Hit, QUERY_LIMIT, type SearchDeps, type SearchKind, SearchModel, type SearchScope, excerpt_parts, scroll_to_show } from "./search_model";

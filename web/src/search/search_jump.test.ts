@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { started } from "../testing/root_fixture";
+import { open_hit } from "./search_actions";
 
 const OTHER = { root: "managed", rel: "卷一/第一章.md" };
 
@@ -9,7 +10,7 @@ describe("jumping to a search hit", () => {
     h.views.add("notes");
     h.root.open_page("notes");
     // The fake editor's text is "未保存的正文".
-    expect(await h.root.search_jump({ item: OTHER, at: 3, excerpt: "" }, "的正")).toBe(true);
+    expect(await open_hit(h.controller, { item: OTHER, at: 3, excerpt: "" }, "的正", h.root)).toBe(true);
     const editor = h.editors[h.editors.length - 1];
     expect(editor.at).toEqual(OTHER);
     expect(editor.log).not.toContainEqual(["focus"]);
@@ -18,8 +19,8 @@ describe("jumping to a search hit", () => {
     h.run_frames();
     expect(editor.log.slice(-2)).toEqual([["measure"], ["jump", 3]]);
 
-    expect(await h.root.search_jump({ item: OTHER, at: 2, excerpt: "" }, "的正")).toBe(false);
-    expect(await h.root.search_jump({ item: OTHER, at: 5, excerpt: "" }, "文字")).toBe(false);
+    expect(await open_hit(h.controller, { item: OTHER, at: 2, excerpt: "" }, "的正", h.root)).toBe(false);
+    expect(await open_hit(h.controller, { item: OTHER, at: 5, excerpt: "" }, "文字", h.root)).toBe(false);
     h.run_frames();
     expect(editor.log.filter(([step]) => step === "jump")).toHaveLength(1);
   });
@@ -29,7 +30,7 @@ describe("jumping to a search hit", () => {
     h.commands.on("read_document", () => {
       throw new Error("请选择普通文稿文件");
     });
-    await expect(h.root.search_jump({ item: OTHER, at: 0, excerpt: "" }, "x")).rejects.toThrow("请选择普通文稿文件");
+    await expect(open_hit(h.controller, { item: OTHER, at: 0, excerpt: "" }, "x", h.root)).rejects.toThrow("请选择普通文稿文件");
     expect(h.controller.error).toBe("请选择普通文稿文件");
   });
 });

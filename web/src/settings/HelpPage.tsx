@@ -1,4 +1,5 @@
-import { WorkspacePage } from "../frame/WorkspacePage";
+import { WorkspacePage } from "../ui/WorkspacePage";
+import "./settings.css";
 import { GUIDE, SHORTCUT_ROWS } from "./help_texts";
 
 export interface HelpPageProps {

@@ -1,6 +1,7 @@
 import type { Prefs } from "../client/prefs";
-import { WorkspacePage } from "../frame/WorkspacePage";
+import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
+import "./settings.css";
 
 export interface SettingsPageProps {
   prefs: Prefs;

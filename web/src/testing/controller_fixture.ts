@@ -1,6 +1,6 @@
 import type { Item, Outcome, Tree } from "../client/records";
 import { LibraryController } from "../library/library_controller";
-import type { TreeHit } from "../tree/tree_hit_test";
+import type { TreeHit } from "../library/tree_hit_test";
 import { FakeEditor } from "./fake_editor";
 import type { FakeCommands } from "./fake_commands";
 import { MemoryStore } from "./memory_store";

@@ -6,8 +6,8 @@ import type { Item } from "../client/records";
 import { library_tree } from "../testing/controller_fixture";
 import { type Rendered, press, render } from "../testing/render";
 import { LibraryTree, type LibraryTreeProps } from "./LibraryTree";
-import type { TreeHit } from "./tree_hit_test";
-import { tree_hit_test } from "./tree_hit_test";
+import type { TreeHit } from "../library/tree_hit_test";
+import { tree_hit_test } from "../library/tree_hit_test";
 
 const TREE = library_tree("卷一/", "卷一/第一章.md", "信.md");
 const FOLDER: Item = { root: "managed", rel: "卷一" };

@@ -24,7 +24,7 @@ import { ToolButton } from "../ui/ToolButton";
 import { type RowRun, offset_showing, row_at, row_runs, row_window } from "../ui/row_window";
 import { use_scroll_viewport } from "../ui/scroll_viewport";
 import { type MoveRequest, TreeDrag } from "./tree_drag";
-import { in_top_edge, locate_rows, tree_hit_test } from "./tree_hit_test";
+import { in_top_edge, locate_rows, tree_hit_test } from "../library/tree_hit_test";
 import { type SelectedKeys, type TreeRow, row_indent, row_to_show, tree_rows } from "./tree_rows";
 
 /** The height of every row, in pixels (the look draws them so). */

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { item_key } from "../client/items";
 import type { Item } from "../client/records";
 import { TreeDrag, drop_marker, move_for } from "./tree_drag";
-import type { TreeHit } from "./tree_hit_test";
+import type { TreeHit } from "../library/tree_hit_test";
 
 const DOC: Item = { root: "managed", rel: "卷一/第一章.md" };
 const hit = (root: string, rel: string, folder: boolean, before: boolean): TreeHit => ({ item: { root, rel }, folder, before });

@@ -2,8 +2,8 @@
 // pixels of travel start it, the row under the pointer shows where the entry
 // would go, and the release turns that into one move request.
 import { base_name, item_key, parent_item, same_item } from "../client/items";
-import type { Item } from "../client/records";
-import type { TreeHit } from "./tree_hit_test";
+import type { Change, Item } from "../client/records";
+import type { TreeHit } from "../library/tree_hit_test";
 
 export interface MoveRequest {
   at: Item;
@@ -32,6 +32,11 @@ export function drop_marker(hit: TreeHit | null): string {
 }
 
 /** Where a release over `hit` puts the dragged entry; none over no row or over the entry itself. */
+/** The library change a move asks for; the store refuses what cannot be done. */
+export function move_change({ at, to, before }: MoveRequest): Change {
+  return before === undefined ? { kind: "move", at, to } : { kind: "move", at, to, before };
+}
+
 export function move_for(at: Item, hit: TreeHit | null): MoveRequest | null {
   if (!hit || same_item(at, hit.item)) return null;
   const target = hit.item;

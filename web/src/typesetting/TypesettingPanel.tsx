@@ -1,13 +1,13 @@
 import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
 import { ALIGNS, type Prefs } from "../client/prefs";
 import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
-import { useEscapeToClose } from "../frame/WorkspacePage";
+import { useEscapeToClose } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { TypeSettingRow } from "./TypeSettingRow";
 import { type ChangePrefs, set_type_value, use_defaults } from "./type_actions";
 import { TYPE_SETTINGS, default_value, has_selection_bands, shown_value } from "./type_settings";
-import { type TypesetEditor, editor_key } from "./typeset_editor";
+import { type TypesetEditor, editor_key } from "../library/typeset_editor";
 import "./typesetting.css";
 
 const STYLE_LABELS: Record<TextStyle, [string, string]> = {

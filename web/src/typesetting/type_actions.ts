@@ -3,7 +3,7 @@
 import type { Prefs } from "../client/prefs";
 import type { StyleKind } from "../client/records";
 import { clear_selection_bands, default_fields, set_kind_over } from "./type_settings";
-import { type TypesetEditor, is_composing } from "./typeset_editor";
+import { type TypesetEditor, is_composing } from "../library/typeset_editor";
 
 export type ChangePrefs = (fields: Partial<Prefs>) => void;
 

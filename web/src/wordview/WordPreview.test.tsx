@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { type Rendered, render } from "../testing/render";
 import { WordPreview } from "./WordPreview";
-import { open_preview } from "./preview_fixture";
+import { open_preview } from "../testing/preview_fixture";
 
 beforeAll(() => {
   globalThis.ResizeObserver ??= class {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PAGE_UNITS, STYLE, open_preview, pages_of } from "./preview_fixture";
+import { PAGE_UNITS, STYLE, open_preview, pages_of } from "../testing/preview_fixture";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

@@ -7,20 +7,15 @@ import { same_item } from "../client/items";
 import { type Prefs, load_prefs } from "../client/prefs";
 import type { FolderAction, Item, Outcome } from "../client/records";
 import { type KeyStore, write_pref } from "../client/storage";
-import { apply_tidy, folder_tidy } from "../cleanup/tidy_apply";
-import type { ApplyTidy, FolderTidy } from "../cleanup/tidy_editor";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
-import { type TextRange, apply_format } from "../formatting/format_apply";
-import type { TextStyle } from "../formatting/format_selection";
-import { typeset_editor } from "../typesetting/typeset_editor";
-import type { OutlineNode } from "../outline/outline_node";
-import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
+import type { TextRange } from "../formatting/format_apply";
+import type { Mode } from "../editor/view_modes";
+import { type Derived, type MaterialsKind, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
-import type { Hit, SearchResult } from "../search/search_model";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -66,7 +61,6 @@ export class RootModel {
   constructor(private readonly deps: RootDeps) {
     this.state = initial_state(load_prefs(deps.store));
     deps.controller.setLanguage(this.state.prefs.en);
-    this.folderTidy = folder_tidy(deps.controller, deps.call);
   }
 
   get controller(): LibraryController {
@@ -170,28 +164,6 @@ export class RootModel {
     });
   };
 
-  find_in_library = (args: { at: Item; query: string; offset: number }): Promise<SearchResult> =>
-    this.deps.call("find_in_library", { ...args });
-
-  /**
-   * Opens a search hit without focus; it lands only where the query still
-   * stands at its position, and then the caret goes there on the next frame.
-   */
-  search_jump = (hit: Hit, query: string): Promise<boolean> =>
-    this.controller.queue(async () => {
-      await this.controller.open(hit.item, { focus: false });
-      const session = this.controller.session;
-      if (!session || !same_item(session.at, hit.item) || session.text().slice(hit.at, hit.at + query.length) !== query) return false;
-      this.modeCounter++;
-      this.update({ mode: "edit", materials: null });
-      session.mark(query);
-      this.deps.page.next_frame(() => {
-        session.measure();
-        session.jump(hit.at);
-      });
-      return true;
-    }, true) as Promise<boolean>;
-
   /** A heading chosen in the details panel: shown in the Word preview in its mode, else the caret goes there. */
   jump_to_heading = (from: number): void => {
     this.update({ page: null, materials: null });
@@ -268,10 +240,6 @@ export class RootModel {
       if (!isFolder) this.deps.page.next_frame(() => this.controller.session?.measure());
     });
 
-  /** A tree entry dragged to another place; the store refuses what cannot be done. */
-  move_entry = ({ at, to, before }: { at: Item; to: Item; before?: string }): void =>
-    void this.controller.mutate(before === undefined ? { kind: "move", at, to } : { kind: "move", at, to, before });
-
   set_mode = async (mode: Mode): Promise<void> => {
     if (mode === "word" && !this.can_open("word")) return;
     const ticket = ++this.modeCounter;
@@ -301,37 +269,25 @@ export class RootModel {
     });
   };
 
+  /** The open document's editor object now. */
+  session = (): EditorSession | null => this.controller.session;
+
+  mode = (): Mode => this.state.mode;
+
+  /** Runs `step` on the page's next frame. */
+  next_frame = (step: () => void): void => this.deps.page.next_frame(step);
+
   /** Switches to mode "edit" for a change made from a panel. */
-  private enter_edit = (): void => {
+  enter_edit = (): void => {
     this.modeCounter++;
     this.update({ mode: "edit" });
   };
 
-  /** A palette style from the typesetting panel, applied to the open document. */
-  apply_format = (style: TextStyle): void => {
-    const session = this.controller.session;
-    apply_format(typeset_editor(session), style, {
-      mode: this.state.mode,
-      word_range: () => this.rangeReader?.() ?? null,
-      enter_edit: this.enter_edit,
-      after_frame: (step) =>
-        this.deps.page.next_frame(() => {
-          if (this.controller.session === session) step();
-        }),
-    });
+  /** Leaves any materials page for the text in mode "edit", for a jump made from a page or pane. */
+  show_text = (): void => {
+    this.modeCounter++;
+    this.update({ materials: null, mode: "edit" });
   };
-
-  /** The cleanup section's apply to the open text: one undo step, in mode "edit". */
-  applyTidy: ApplyTidy = (editor, previewed, result) =>
-    apply_tidy(editor, previewed, result, {
-      session: () => this.controller.session,
-      mode: () => this.state.mode,
-      enter_edit: this.enter_edit,
-      next_frame: this.deps.page.next_frame,
-    });
-
-  /** The cleanup section's renumbering of the open document's folder. */
-  readonly folderTidy: FolderTidy;
 
   new_document = (folder: Item = this.controller.dir): void =>
     this.navigate(() => {
@@ -452,24 +408,6 @@ export class RootModel {
   set_leave_guard = (guard: ((step: () => void) => void) | null): void => {
     this.leaveGuard = guard;
   };
-
-  /**
-   * Opens an outline entry's manuscript without focus and puts the caret at
-   * the entry, unless the manuscript changed since the outline was built.
-   */
-  atlas_jump = (node: OutlineNode): Promise<void> =>
-    this.controller.queue(async () => {
-      const source = node.source;
-      if (!source) return;
-      await this.controller.open(source.at, { focus: false });
-      const session = this.controller.session;
-      if (!session || !same_item(session.at, source.at) || session.revision !== source.revision) {
-        throw new Error(this.state.prefs.en ? "The manuscript changed. Regenerate the outline." : "书稿已变化，请重新生成大纲。");
-      }
-      this.modeCounter++;
-      this.update({ materials: null, mode: "edit" });
-      this.deps.page.next_frame(() => session.jump(source.from));
-    }, true) as Promise<void>;
 
   /** After the keys typed before it, so that a paste lands behind them. */
   window_action = (action: string): void =>

@@ -2,13 +2,13 @@
 // overlay is shown, and the flags derived from it on every render.
 import type { Item, Root, Tree } from "../client/records";
 import type { Prefs } from "../client/prefs";
+import type { Mode } from "../editor/view_modes";
 import type { ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, is_inline } from "../dialogs/name_dialog";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 
 export type PageKind = "settings" | "guide" | "keys" | "find" | "search" | "atlas" | "manage" | "split";
 export type MaterialsKind = "notes" | "tags" | "trash";
-export type Mode = "edit" | "md" | "word";
 
 export const MATERIALS_KINDS: readonly MaterialsKind[] = ["notes", "tags", "trash"];
 

@@ -7,11 +7,11 @@ import { same_item } from "../client/items";
 import type { Prefs } from "../client/prefs";
 import { page_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
-import { editor_key } from "../typesetting/typeset_editor";
+import { editor_key } from "../library/typeset_editor";
 import type { RootModel } from "../workbench/root_model";
-import { WordPreview } from "./WordPreview";
-import { preview_editor } from "./preview_editor";
-import { type PageStyle, WordPreviewModel } from "./preview_model";
+import { WordPreview } from "../wordview/WordPreview";
+import { preview_editor } from "../wordview/preview_editor";
+import { type PageStyle, WordPreviewModel } from "../wordview/preview_model";
 
 const style_of = ({ size, leading, gap, width, indent, align }: Prefs): PageStyle => ({ size, leading, gap, width, indent, align });
 

@@ -6,9 +6,9 @@ import type { LibraryController } from "../library/library_controller";
 import { find_node } from "../library/tree_lookup";
 import { document_title } from "../tree/tree_rows";
 import type { RootModel } from "../workbench/root_model";
-import { DetailsPanel, type DetailsPanelProps } from "./DetailsPanel";
-import { ManuscriptList } from "./ManuscriptList";
-import { ScopePicker } from "./ScopePicker";
+import { DetailsPanel, type DetailsPanelProps } from "../manuscripts/DetailsPanel";
+import { ManuscriptList } from "../manuscripts/ManuscriptList";
+import { ScopePicker } from "../manuscripts/ScopePicker";
 
 function Segments({ root, details }: { root: RootModel; details: boolean }) {
   const { en } = root.state.prefs;

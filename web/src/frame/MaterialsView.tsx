@@ -4,7 +4,7 @@
 import { useLayoutEffect, useState } from "react";
 import { folder_label } from "../dialogs/name_dialog";
 import type { RootModel } from "../workbench/root_model";
-import { MaterialsPage } from "./MaterialsPage";
+import { MaterialsPage } from "../materials/MaterialsPage";
 
 export function MaterialsView({ root }: { root: RootModel }) {
   const { state, controller } = root;

@@ -3,13 +3,13 @@
 // caption bar and the frame.
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { CaptionBar } from "../caption/CaptionBar";
-import { Frame } from "../frame/Frame";
+import { Frame } from "./Frame";
 import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
-import { handle_menu } from "./menu_ids";
-import { page_root_deps } from "./page_hooks";
-import { RootModel } from "./root_model";
+import { handle_menu } from "../workbench/menu_ids";
+import { page_root_deps } from "../workbench/page_hooks";
+import { RootModel } from "../workbench/root_model";
 
 declare global {
   interface Window {

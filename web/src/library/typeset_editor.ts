@@ -2,7 +2,7 @@
 // document's editor object.
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { composing } from "../editor/view_modes";
-import type { EditorSession } from "../library/library_controller";
+import type { EditorSession } from "./library_controller";
 
 export type TypesetEditor = Pick<ManuscriptEditor, "view" | "typeListeners" | "inComposition" | "frozen" | "preview" | "measure" | "focus">;
 

@@ -2,8 +2,9 @@ import { useCallback, useMemo } from "react";
 import type { Item } from "../client/records";
 import { place_root_label } from "../manuscripts/places";
 import type { RootModel } from "../workbench/root_model";
-import { SearchPane } from "./SearchPane";
-import type { Hit } from "./search_model";
+import { SearchPane } from "../search/SearchPane";
+import { open_hit, search_library } from "../search/search_actions";
+import type { Hit } from "../search/search_model";
 
 /** The search pane as the middle column holds it; a new pane for each kind. */
 export function SearchColumn({ root }: { root: RootModel }) {
@@ -18,10 +19,10 @@ export function SearchColumn({ root }: { root: RootModel }) {
   }, [root]);
   const deps = useMemo(
     () => ({
-      find: (args: { at: Item; query: string; offset: number }) => root.find_in_library(args),
+      find: (args: { at: Item; query: string; offset: number }) => search_library(root.call, args),
       flush: async () => controller.session?.flush(),
       mark: (query: string) => controller.session?.mark(query),
-      jump: (hit: Hit, query: string) => root.search_jump(hit, query),
+      jump: (hit: Hit, query: string) => open_hit(controller, hit, query, root),
     }),
     [root, controller],
   );

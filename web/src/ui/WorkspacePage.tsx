@@ -1,5 +1,5 @@
 import { type ReactNode, useEffect, useRef } from "react";
-import { Icon } from "../ui/Icon";
+import { Icon } from "./Icon";
 
 /** Escape belongs to the page unless composing, already taken, or a dialog or an inline name form is open. */
 export function page_takes_escape(event: KeyboardEvent, document: Document): boolean {

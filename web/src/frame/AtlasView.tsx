@@ -3,7 +3,8 @@
 import { useLayoutEffect, useState } from "react";
 import { parent_item } from "../client/items";
 import type { RootModel } from "../workbench/root_model";
-import { OutlinePage } from "./OutlinePage";
+import { OutlinePage } from "../outlinepage/OutlinePage";
+import { jump_to_entry } from "../outlinepage/entry_jump";
 
 export function AtlasView({ root }: { root: RootModel }) {
   const { state, controller } = root;
@@ -27,7 +28,7 @@ export function AtlasView({ root }: { root: RootModel }) {
       workspace={controller.tree}
       en={state.prefs.en}
       flush={async () => controller.session?.flush()}
-      jump={root.atlas_jump}
+      jump={(node) => jump_to_entry(controller, node, state.prefs.en, root)}
       close={root.close_page}
       call={root.call}
     />

@@ -1,7 +1,6 @@
 import type { RootModel } from "../workbench/root_model";
-import { HelpPage } from "./HelpPage";
-import { SettingsPage } from "./SettingsPage";
-import "./settings.css";
+import { HelpPage } from "../settings/HelpPage";
+import { SettingsPage } from "../settings/SettingsPage";
 
 /** The settings, guide or keys page when the root shows one of them in the writing area. */
 export function SettingsPages({ root }: { root: RootModel }) {

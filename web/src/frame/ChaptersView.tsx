@@ -1,9 +1,9 @@
 // The application root's hand-off to the split preview and chapter management.
 import { useSyncExternalStore } from "react";
 import type { RootModel } from "../workbench/root_model";
-import { ChapterManager } from "./ChapterManager";
-import { SplitPreview } from "./SplitPreview";
-import { split_open_document } from "./split_flow";
+import { ChapterManager } from "../chapters/ChapterManager";
+import { SplitPreview } from "../chapters/SplitPreview";
+import { split_open_document } from "../chapters/split_flow";
 
 /** The split preview with the headings as they come in: a new count renders this page alone. */
 function SplitPage({ root }: { root: RootModel }) {

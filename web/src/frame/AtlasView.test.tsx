@@ -2,6 +2,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { changes_record, empty_changes } from "../mindmap/changes";
+import { jump_to_entry } from "../outlinepage/entry_jump";
 import type { OutlineNode } from "../outline/outline_node";
 import { document_bytes } from "../testing/controller_fixture";
 import { use_root_changes } from "../testing/frame_view";
@@ -60,9 +61,9 @@ describe("the outline page in the root", () => {
 
   it("jumps into the text only while the manuscript still has the outline's revision", async () => {
     const h = await atlas();
-    await expect(h.root.atlas_jump(node("stale"))).rejects.toThrow("书稿已变化，请重新生成大纲。");
+    await expect(jump_to_entry(h.controller, node("stale"), h.root.state.prefs.en, h.root)).rejects.toThrow("书稿已变化，请重新生成大纲。");
     expect(h.frames).toHaveLength(0);
-    await h.root.atlas_jump(node(REVISION));
+    await jump_to_entry(h.controller, node(REVISION), h.root.state.prefs.en, h.root);
     h.run_frames();
     expect(h.editors.at(-1)?.log.at(-1)).toEqual(["jump", 2]);
     expect(h.root.state.mode).toBe("edit");
