@@ -1,8 +1,10 @@
 // The drawn map: curves and boxes near the visible area, selection, folding,
 // dragging a branch onto another and the keys of a focused branch.
 import { type KeyboardEvent, type PointerEvent, useRef, useState } from "react";
+import { text } from "../client/texts";
 import type { OutlineNode } from "../outline/outline_node";
 import { type LaidOutNode, type MapLayout, edge_path } from "./layout";
+import { MAP_TEXTS } from "./map_texts";
 import { DRAG_THRESHOLD, type Viewport, edge_rect, in_view } from "./map_view";
 
 export interface MapCanvasProps {
@@ -54,7 +56,7 @@ function Branch({ box, folded, selected, drop, en }: { box: LaidOutNode; folded:
         </text>
       ))}
       {parent && (
-        <g className="branch-fold" role="button" aria-label={en ? "Expand or collapse" : "展开或收起"}>
+        <g className="branch-fold" role="button" aria-label={text(MAP_TEXTS.fold, en)}>
           <circle cx={box.w} cy={box.h / 2} r={8} />
           <text x={box.w} y={box.h / 2 + 3} textAnchor="middle">
             {folded ? "+" : "\u2212"}

@@ -1,7 +1,9 @@
 // The map's toolbar: zooming, fitting, centring the selection and exporting.
 import { type Dispatch, type SetStateAction, useState } from "react";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { MapFormat } from "./export/export_content";
+import { MAP_TEXTS } from "./map_texts";
 import { zoom_in, zoom_out } from "./map_view";
 
 const FORMATS: [MapFormat, string][] = [
@@ -25,21 +27,21 @@ export function MapToolbar({ en, zoom, setZoom, fit, centre, exportable, export_
   return (
     <div className="map-toolbar">
       <div className="map-zoom">
-        <button type="button" className="tool" aria-label={en ? "Zoom out" : "缩小"} onClick={() => setZoom(zoom_out)}>
+        <button type="button" className="tool" aria-label={text(MAP_TEXTS.zoomOut, en)} onClick={() => setZoom(zoom_out)}>
           −
         </button>
-        <button type="button" className="map-percent" title={en ? "Fit map" : "适合窗口"} onClick={fit}>
+        <button type="button" className="map-percent" title={text(MAP_TEXTS.fit, en)} onClick={fit}>
           {Math.round(zoom * 100)}%
         </button>
-        <button type="button" className="tool" aria-label={en ? "Zoom in" : "放大"} onClick={() => setZoom(zoom_in)}>
+        <button type="button" className="tool" aria-label={text(MAP_TEXTS.zoomIn, en)} onClick={() => setZoom(zoom_in)}>
           ＋
         </button>
-        <button type="button" className="tool" title={en ? "Center selection" : "定位选中节点"} aria-label={en ? "Center selection" : "定位选中节点"} onClick={centre}>
+        <button type="button" className="tool" title={text(MAP_TEXTS.centre, en)} aria-label={text(MAP_TEXTS.centre, en)} onClick={centre}>
           <Icon name="focus" />
         </button>
       </div>
       <div className="map-export">
-        <select aria-label={en ? "Map export format" : "导图导出格式"} value={format} onChange={(event) => setFormat(event.target.value as MapFormat)}>
+        <select aria-label={text(MAP_TEXTS.format, en)} value={format} onChange={(event) => setFormat(event.target.value as MapFormat)}>
           {FORMATS.map(([value, shown]) => (
             <option key={value} value={value}>
               {shown}
@@ -48,7 +50,7 @@ export function MapToolbar({ en, zoom, setZoom, fit, centre, exportable, export_
         </select>
         <button type="button" disabled={!exportable} onClick={() => export_map(format)}>
           <Icon name="export" />
-          {en ? "Export map" : "导出导图"}
+          {text(MAP_TEXTS.export, en)}
         </button>
       </div>
     </div>

@@ -4,11 +4,13 @@
 import { useRef, useState } from "react";
 import type { CallCommand } from "../client/commands";
 import type { Item } from "../client/records";
+import { text } from "../client/texts";
 import type { OutlineNode } from "../outline/outline_node";
 import type { ExportDeps } from "./export/export_map";
 import { MapCanvas } from "./MapCanvas";
 import { useCanvasScroll, useFolding, useLaidOut, useMapSession, useSelectedBranch, useViewport } from "./map_hooks";
 import type { MapSession } from "./map_session";
+import { MAP_TEXTS } from "./map_texts";
 import { MapToolbar } from "./MapToolbar";
 import { START_ZOOM, status_text } from "./map_view";
 import { NodePanel } from "./NodePanel";
@@ -34,10 +36,10 @@ function MapStatus({ session, en }: { session: MapSession; en: boolean }) {
       {failed_save && (
         <>
           <button type="button" onClick={() => void session.save_loop()}>
-            {en ? "Retry" : "重试"}
+            {text(MAP_TEXTS.retry, en)}
           </button>
           <button type="button" onClick={() => void session.discard()}>
-            {en ? "Discard local changes and reload" : "放弃本地调整并重载"}
+            {text(MAP_TEXTS.discard, en)}
           </button>
         </>
       )}
@@ -56,7 +58,7 @@ export function MindMap(props: MindMapProps) {
   const viewport = useViewport(canvas);
   const { layout, boxes, adjusted } = useLaidOut(source, changes, folded);
 
-  const new_label = en ? "New branch" : "新分支";
+  const new_label = text(MAP_TEXTS.newBranch, en);
   const { row, node, moves, parents, armed, move, add, remove, select } = useSelectedBranch({ session, adjusted, unfold, titleField, new_label });
   const { scroll_to, fit } = useCanvasScroll({ canvas, layout, boxes, zoom, setZoom, loaded });
 
@@ -71,7 +73,7 @@ export function MindMap(props: MindMapProps) {
         exportable={loaded && !exporting}
         export_map={(format) => void session.export(adjusted, format, en)}
       />
-      <div className="map-viewport" ref={canvas} aria-label={en ? "Mind map canvas" : "思维导图画布"}>
+      <div className="map-viewport" ref={canvas} aria-label={text(MAP_TEXTS.canvas, en)}>
         <MapCanvas
           layout={layout}
           boxes={boxes}
