@@ -2,20 +2,23 @@
 // scope with regenerating from the manuscripts.
 import { item_key } from "../client/items";
 import type { Item } from "../client/records";
+import { type TextPair, text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { AtlasTab, ScopeChoice } from "./outline_page_model";
+import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+
+const TABS: [AtlasTab, TextPair][] = [
+  ["outline", OUTLINE_PAGE_TEXTS.outlineTab],
+  ["book", OUTLINE_PAGE_TEXTS.bookTab],
+  ["chapter", OUTLINE_PAGE_TEXTS.chapterTab],
+];
 
 export function AtlasTabs({ en, tab, disabled, choose }: { en: boolean; tab: AtlasTab; disabled: boolean; choose: (tab: AtlasTab) => void }) {
-  const tabs: [AtlasTab, string][] = [
-    ["outline", en ? "Outline" : "全书大纲"],
-    ["book", en ? "Book map" : "全书导图"],
-    ["chapter", en ? "Chapter map" : "章节导图"],
-  ];
   return (
     <div className="atlas-tabs" role="tablist">
-      {tabs.map(([value, text]) => (
+      {TABS.map(([value, name]) => (
         <button key={value} type="button" role="tab" aria-selected={tab === value} disabled={disabled} onClick={() => choose(value)}>
-          {text}
+          {text(name, en)}
         </button>
       ))}
     </div>
@@ -37,7 +40,7 @@ export function ScopeBar({ en, scope, choices, blocked, loading, choose, regener
     <div className="atlas-scope">
       <Icon name="folder" size={15} />
       <select
-        aria-label={en ? "Book scope" : "全书范围"}
+        aria-label={text(OUTLINE_PAGE_TEXTS.scope, en)}
         disabled={blocked}
         value={item_key(scope)}
         onChange={(event) => {
@@ -51,9 +54,9 @@ export function ScopeBar({ en, scope, choices, blocked, loading, choose, regener
           </option>
         ))}
       </select>
-      <button type="button" title={en ? "Regenerate from manuscripts" : "重新从书稿生成"} disabled={loading || blocked} onClick={regenerate}>
+      <button type="button" title={text(OUTLINE_PAGE_TEXTS.regenerateTip, en)} disabled={loading || blocked} onClick={regenerate}>
         <Icon name="restore" size={15} />
-        {en ? "Regenerate" : "重新生成"}
+        {text(OUTLINE_PAGE_TEXTS.regenerate, en)}
       </button>
     </div>
   );

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { base_name, item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { WorkspacePage } from "../frame/WorkspacePage";
 import type { ExportDeps } from "../mindmap/export/export_map";
 import { MindMap } from "../mindmap/MindMap";
@@ -24,6 +25,7 @@ import {
   scope_label,
   visible_rows,
 } from "./outline_page_model";
+import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
 
 export type LeaveGuard = (step: () => void) => void;
 
@@ -138,7 +140,7 @@ function context_entries({ en, label, entries, documentFilter, tab, setTab, setD
   return [
     {
       id: "all",
-      name: en ? "All chapters" : "全部卷章",
+      name: text(OUTLINE_PAGE_TEXTS.allChapters, en),
       detail: label,
       icon: "outline" as const,
       active: documentFilter === null,
@@ -253,12 +255,12 @@ export function OutlinePage(props: OutlinePageProps) {
     />
   );
 
-  const empty = en ? "There are no manuscripts in this scope." : "这个范围还没有文稿。";
+  const empty = text(OUTLINE_PAGE_TEXTS.empty, en);
   return (
-    <WorkspacePage title={en ? "Book outline" : "全书大纲"} en={en} close={() => atlas.guard(props.close)} wide>
+    <WorkspacePage title={text(OUTLINE_PAGE_TEXTS.title, en)} en={en} close={() => atlas.guard(props.close)} wide>
       <ContextList
         host={props.contextHost}
-        label={en ? "Outline scope" : "大纲范围"}
+        label={text(OUTLINE_PAGE_TEXTS.contextLabel, en)}
         entries={atlas.contextEntries}
         busy={atlas.loading}
         disabled={atlas.blocked}
