@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { CallCommand } from "../client/commands";
 import type { Change, Item, Tree } from "../client/records";
 import type { KeyStore } from "../client/storage";
-import { text } from "../client/texts";
+import { BACK_TO_MANUSCRIPT, text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import { ContextList, type ContextEntry } from "./ContextList";
 import { IdeasSection, idea_entries } from "./IdeasSection";
@@ -79,7 +79,7 @@ export function MaterialsPage(props: MaterialsPageProps) {
       {materials && kind === "tags" && <TagsSection model={model} en={en} at={props.at} open={props.open} />}
       {materials && kind === "trash" && <TrashSection model={model} en={en} call={call} />}
       <button type="button" className="page-back materials-back" onClick={props.close}>
-        {`‹ ${text(MATERIALS_TEXTS.back, en)}`}
+        {`‹ ${text(BACK_TO_MANUSCRIPT, en)}`}
       </button>
       <ContextList
         host={props.contextHost}

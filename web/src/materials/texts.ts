@@ -37,7 +37,6 @@ export const MATERIALS_TEXTS = {
   unreadable: ["无法读取此项目。", "This item could not be read."],
   previousPage: ["上一页", "Previous page"],
   nextPage: ["下一页", "Next page"],
-  back: ["返回文稿", "Back to manuscript"],
 } satisfies Record<string, TextPair>;
 
 /** The purge confirmation's question: the whole trash of one place, or one item. */
