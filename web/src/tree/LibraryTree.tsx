@@ -19,6 +19,7 @@ import {
 } from "react";
 import { item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import { ToolButton } from "../ui/ToolButton";
 import { type RowRun, offset_showing, row_at, row_runs, row_window } from "../ui/row_window";
@@ -26,6 +27,7 @@ import { use_scroll_viewport } from "../ui/scroll_viewport";
 import { type MoveRequest, TreeDrag } from "./tree_drag";
 import { in_top_edge, locate_rows, tree_hit_test } from "./tree_hit_test";
 import { type SelectedKeys, type TreeRow, row_indent, row_to_show, tree_rows } from "./tree_rows";
+import { TREE_TEXTS } from "./tree_texts";
 
 /** The height of every row, in pixels (the look draws them so). */
 const TREE_PITCH = 29;
@@ -116,7 +118,7 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
           type="button"
           className={expanded ? "disclosure expanded" : "disclosure"}
           tabIndex={-1}
-          aria-label={en ? "Expand or collapse" : "展开或收起"}
+          aria-label={text(TREE_TEXTS.fold, en)}
           onClick={(event) => {
             event.stopPropagation();
             actions.toggle(item);
@@ -130,9 +132,9 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
       )}
       <Icon name={row.icon} size={15} />
       <span className="row-title">{row.label}</span>
-      {row.offline && <span className="row-offline">{en ? "Offline" : "离线"}</span>}
+      {row.offline && <span className="row-offline">{text(TREE_TEXTS.offline, en)}</span>}
       <span className="row-more" onClick={keep_from_row} onDoubleClick={keep_from_row} onPointerDown={keep_from_row}>
-        <ToolButton icon="more" label={en ? "Actions" : "更多操作"} action={() => actions.context(item, folder, ...menu_point())} />
+        <ToolButton icon="more" label={text(TREE_TEXTS.actions, en)} action={() => actions.context(item, folder, ...menu_point())} />
       </span>
     </div>
   );
@@ -278,7 +280,7 @@ export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
       ref={scroller}
       className="tree"
       role="tree"
-      aria-label={en ? "Manuscript folders" : "文稿目录"}
+      aria-label={text(TREE_TEXTS.folders, en)}
       onScroll={on_scroll}
       onFocus={on_focus}
       onBlur={on_blur}
