@@ -206,27 +206,10 @@ function use_selection_in_view(
   }, [selected.current, selected.dir]);
 }
 
-export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
-  const { tree, dir, current, en, open } = props;
-  const latest = useLatest(props);
+/** A row dragged with the pointer: the window's moves show the drop marker, a release asks for the move. */
+function use_tree_drag(latest: RefObject<LibraryTreeProps>) {
   const [drag] = useState(() => new TreeDrag((x, y) => (latest.current.hit_test ?? tree_hit_test)(x, y), (step) => setTimeout(step, 0)));
   const [marker, setMarker] = useState("");
-  const [focused, setFocused] = useState<string | null>(null);
-  const rows = useMemo(() => tree_rows(tree.roots, open, en), [tree, open, en]);
-  const index_of = useMemo(() => new Map(rows.map((row, index) => [row.key, index])), [rows]);
-  const scroller = useRef<HTMLDivElement>(null);
-  const { offset, viewport, on_scroll, scroll_to } = use_scroll_viewport(scroller);
-
-  const actions = useMemo<RowActions>(
-    () => ({
-      toggle: (item) => latest.current.toggle(item),
-      select: (item, folder) => latest.current.select(item, folder),
-      context: (item, folder, x, y) => latest.current.context(item, folder, x, y),
-      press: (item, x, y) => drag.press(item, x, y),
-      guarded: () => drag.clickGuarded,
-    }),
-    [drag, latest],
-  );
 
   useEffect(() => {
     const show = (changed: boolean) => {
@@ -248,6 +231,30 @@ export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
       window.removeEventListener("pointercancel", on_cancel);
     };
   }, [drag, latest]);
+
+  return { drag, marker };
+}
+
+export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
+  const { tree, dir, current, en, open } = props;
+  const latest = useLatest(props);
+  const { drag, marker } = use_tree_drag(latest);
+  const [focused, setFocused] = useState<string | null>(null);
+  const rows = useMemo(() => tree_rows(tree.roots, open, en), [tree, open, en]);
+  const index_of = useMemo(() => new Map(rows.map((row, index) => [row.key, index])), [rows]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const { offset, viewport, on_scroll, scroll_to } = use_scroll_viewport(scroller);
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      toggle: (item) => latest.current.toggle(item),
+      select: (item, folder) => latest.current.select(item, folder),
+      context: (item, folder, x, y) => latest.current.context(item, folder, x, y),
+      press: (item, x, y) => drag.press(item, x, y),
+      guarded: () => drag.clickGuarded,
+    }),
+    [drag, latest],
+  );
 
   use_row_locator(scroller, rows);
   use_selection_in_view(scroller, index_of, { current: current && item_key(current), dir: dir && item_key(dir) }, scroll_to);
