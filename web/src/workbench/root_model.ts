@@ -9,6 +9,7 @@ import type { Item, Outcome } from "../client/records";
 import { type KeyStore, write_pref } from "../client/storage";
 import { apply_tidy, folder_tidy } from "../cleanup/tidy_apply";
 import type { ApplyTidy, FolderTidy } from "../cleanup/tidy_editor";
+import { text } from "../client/texts";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
@@ -21,6 +22,7 @@ import { type Derived, type MaterialsKind, type Mode, type PageKind, type RootSt
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
 import type { Hit, SearchResult } from "../search/search_model";
+import { WORKBENCH_TEXTS } from "./workbench_texts";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -464,7 +466,7 @@ export class RootModel {
       await this.controller.open(source.at, { focus: false });
       const session = this.controller.session;
       if (!session || !same_item(session.at, source.at) || session.revision !== source.revision) {
-        throw new Error(this.state.prefs.en ? "The manuscript changed. Regenerate the outline." : "书稿已变化，请重新生成大纲。");
+        throw new Error(text(WORKBENCH_TEXTS.outlineStale, this.state.prefs.en));
       }
       this.modeCounter++;
       this.update({ materials: null, mode: "edit" });
