@@ -1,6 +1,6 @@
 import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
 import { ALIGNS, type Prefs } from "../client/prefs";
-import { type TextPair, text } from "../client/texts";
+import { text } from "../client/texts";
 import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
 import { useEscapeToClose } from "../frame/WorkspacePage";
 import { Icon } from "../ui/Icon";
@@ -10,20 +10,7 @@ import { type ChangePrefs, set_type_value, use_defaults } from "./type_actions";
 import { TYPE_SETTINGS, default_value, has_selection_bands, shown_value } from "./type_settings";
 import { type TypesetEditor, editor_key } from "./typeset_editor";
 import "./typesetting.css";
-import { TYPESETTING_TEXTS } from "./typesetting_texts";
-
-const STYLE_LABELS: Record<TextStyle, TextPair> = {
-  body: ["正文", "Body text"],
-  h1: ["H1 标题一", "H1 Heading 1"],
-  h2: ["H2 标题二", "H2 Heading 2"],
-  h3: ["H3 标题三", "H3 Heading 3"],
-  h4: ["H4 标题四", "H4 Heading 4"],
-  h5: ["H5 标题五", "H5 Heading 5"],
-  h6: ["H6 标题六", "H6 Heading 6"],
-  rule: ["分隔线", "Divider"],
-  bold: ["粗体", "Bold"],
-  italic: ["斜体", "Italic"],
-};
+import { STYLE_LABELS, TYPESETTING_TEXTS } from "./typesetting_texts";
 
 const ALIGN_LABELS: [string, string, IconName][] = [
   ["左对齐", "Align left", "alignLeft"],
