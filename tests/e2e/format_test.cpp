@@ -209,9 +209,9 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
   AppRun app(profile);
   EXPECT_TRUE(app.page_eventually(letter_ready));
 
-  // Three hundred rows expanded: the tree scrolls inside its own area, the buttons above keep their size.
+  // Three hundred rows expanded (only those in view are built): the tree scrolls inside its own area, the buttons above keep their size.
   app.eval("document.querySelector('[data-tree-rel=\"长篇\"]').click(); return null;");
-  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.tree-row').length > 300"));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.tree-row[data-tree-rel^=\"长篇/\"]')?.getAttribute('aria-setsize') === '300'"));
   EXPECT_EQ(app.eval(R"(const height = (selector) => document.querySelector(selector).getBoundingClientRect().height;
     const tree = document.querySelector('.tree'), sidebar = document.getElementById('sidebar');
     return [height('.sidebar-action.create'), height('.places .place'), height('.create-folder'), height('.add-root'),
@@ -219,6 +219,8 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
             "[43,37,37,37,true,false]");
 
   // Latin words wrap whole; a word longer than the line and Chinese still break.
+  app.eval("const tree = document.querySelector('.tree'); tree.scrollTop = tree.scrollHeight; return null;");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('[data-tree-rel=\"Latin.md\"]') !== null"));
   app.eval("document.querySelector('[data-tree-rel=\"Latin.md\"]').click(); return null;");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('Markdown PROBE')"));
   EXPECT_EQ(app.eval(wrapping), "[0,true,true,true]");
