@@ -1,9 +1,11 @@
 // The caption bar of the undecorated window: the four menus (and the brand)
 // that pop up the native submenus under their buttons, the drag region, and
 // the window buttons. Gone in full screen.
-import { type KeyboardEvent as ReactKeyboardEvent, useEffect, useRef, useState } from "react";
+import { type KeyboardEvent as ReactKeyboardEvent, type RefObject, useEffect, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
+import { text } from "../client/texts";
 import { DRAG_REGION_ATTRIBUTE, type WindowOperation, listen, window_operation } from "../shell/bridge";
+import { CAPTION_TEXTS } from "./caption_texts";
 
 export const caption_menus = [
   ["brand", "Penwick", "Penwick"],
@@ -68,12 +70,20 @@ function WindowButton({ label, path, className, action }: { label: string; path:
   );
 }
 
-export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onError: (text: string) => void; deps?: CaptionDeps }) {
+interface BarFocus {
+  bar: RefObject<HTMLDivElement | null>;
+  buttons: RefObject<(HTMLButtonElement | null)[]>;
+  /** Whether the focus is on one of the bar's buttons. */
+  inside_bar: () => boolean;
+  /** Puts the focus back where it was before the bar took it, or nowhere. */
+  return_focus: () => void;
+}
+
+/** F10 moves the focus to the first menu and, pressed again, back where it came from. */
+function useBarFocus(fullscreen: boolean): BarFocus & { returnTarget: RefObject<Element | null> } {
   const bar = useRef<HTMLDivElement>(null);
   const buttons = useRef<(HTMLButtonElement | null)[]>([]);
   const returnTarget = useRef<Element | null>(null);
-  const [open, setOpen] = useState<string | null>(null);
-  const { maximized, fullscreen } = useWindowState(deps);
 
   const inside_bar = () => !!bar.current && bar.current.contains(bar.current.ownerDocument.activeElement);
   const return_focus = () => {
@@ -96,7 +106,14 @@ export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onE
     return () => window.removeEventListener("keydown", on_key);
   }, [fullscreen]);
 
-  const fail = (failure: unknown) => onError(failure_text(failure));
+  return { bar, buttons, returnTarget, inside_bar, return_focus };
+}
+
+/** The menu buttons: a click or Down pops up the native submenu under the button; Left and Right walk the bar. */
+function CaptionMenus({ en, focus, call, fail }: { en: boolean; focus: BarFocus; call: CallCommand; fail: (failure: unknown) => void }) {
+  const { buttons, inside_bar, return_focus } = focus;
+  const [open, setOpen] = useState<string | null>(null);
+
   const open_menu = async (index: number) => {
     const button = buttons.current[index];
     if (!button) return;
@@ -105,7 +122,7 @@ export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onE
     const id = caption_menus[index][0];
     setOpen(id);
     try {
-      await deps.call("titlebar_menu", { id, x: left, y: bottom });
+      await call("titlebar_menu", { id, x: left, y: bottom });
     } catch (failure) {
       fail(failure);
     } finally {
@@ -121,55 +138,71 @@ export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onE
     else return;
     event.preventDefault();
   };
+
+  return (
+    <div className="win-caption-menus" role="menubar" aria-label={text(CAPTION_TEXTS.menubar, en)}>
+      {caption_menus.map(([id, chinese, english], index) => (
+        <button
+          key={id}
+          ref={(element) => {
+            buttons.current[index] = element;
+          }}
+          type="button"
+          role="menuitem"
+          aria-haspopup="menu"
+          aria-expanded={open === id}
+          className={id === "brand" ? "win-caption-menu brand" : "win-caption-menu"}
+          data-menu={id}
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => void open_menu(index)}
+          onKeyDown={(event) => on_menu_key(event, index)}
+        >
+          {id === "brand" && <img src="/portrait.png" alt="" draggable={false} />}
+          {text([chinese, english], en)}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function WindowControls({ en, maximized, deps, fail }: { en: boolean; maximized: boolean; deps: CaptionDeps; fail: (failure: unknown) => void }) {
   const act = (action: string) => deps.call("window_action", { action }).catch(fail);
+  return (
+    <div className="win-caption-controls">
+      <WindowButton label={text(CAPTION_TEXTS.minimize, en)} path={WINDOW_ICONS.minimize} action={() => void act("minimize")} />
+      <WindowButton
+        label={text(maximized ? CAPTION_TEXTS.restore : CAPTION_TEXTS.maximize, en)}
+        path={maximized ? WINDOW_ICONS.restore : WINDOW_ICONS.maximize}
+        action={() => void act("fit")}
+      />
+      <WindowButton
+        label={text(CAPTION_TEXTS.close, en)}
+        path={WINDOW_ICONS.close}
+        className="win-caption-close"
+        action={() => void deps.window_operation("request_close").catch(fail)}
+      />
+    </div>
+  );
+}
+
+export function CaptionBar({ en, onError, deps = page_deps }: { en: boolean; onError: (text: string) => void; deps?: CaptionDeps }) {
+  const { maximized, fullscreen } = useWindowState(deps);
+  const focus = useBarFocus(fullscreen);
+  const fail = (failure: unknown) => onError(failure_text(failure));
 
   if (fullscreen) return null;
   return (
     <div
       className="win-caption"
-      ref={bar}
+      ref={focus.bar}
       onFocus={(event) => {
         const from = event.relatedTarget;
-        if (from instanceof Element && !event.currentTarget.contains(from)) returnTarget.current = from;
+        if (from instanceof Element && !event.currentTarget.contains(from)) focus.returnTarget.current = from;
       }}
     >
-      <div className="win-caption-menus" role="menubar" aria-label={en ? "Main menu" : "主菜单"}>
-        {caption_menus.map(([id, chinese, english], index) => (
-          <button
-            key={id}
-            ref={(element) => {
-              buttons.current[index] = element;
-            }}
-            type="button"
-            role="menuitem"
-            aria-haspopup="menu"
-            aria-expanded={open === id}
-            className={id === "brand" ? "win-caption-menu brand" : "win-caption-menu"}
-            data-menu={id}
-            onMouseDown={(event) => event.preventDefault()}
-            onClick={() => void open_menu(index)}
-            onKeyDown={(event) => on_menu_key(event, index)}
-          >
-            {id === "brand" && <img src="/portrait.png" alt="" draggable={false} />}
-            {en ? english : chinese}
-          </button>
-        ))}
-      </div>
+      <CaptionMenus en={en} focus={focus} call={deps.call} fail={fail} />
       <div className="win-caption-drag" {...{ [DRAG_REGION_ATTRIBUTE]: "" }} />
-      <div className="win-caption-controls">
-        <WindowButton label={en ? "Minimize" : "最小化"} path={WINDOW_ICONS.minimize} action={() => void act("minimize")} />
-        <WindowButton
-          label={maximized ? (en ? "Restore" : "还原") : en ? "Maximize" : "最大化"}
-          path={maximized ? WINDOW_ICONS.restore : WINDOW_ICONS.maximize}
-          action={() => void act("fit")}
-        />
-        <WindowButton
-          label={en ? "Close" : "关闭"}
-          path={WINDOW_ICONS.close}
-          className="win-caption-close"
-          action={() => void deps.window_operation("request_close").catch(fail)}
-        />
-      </div>
+      <WindowControls en={en} maximized={maximized} deps={deps} fail={fail} />
     </div>
   );
 }

@@ -3,10 +3,12 @@
 import { useState } from "react";
 import { base_name } from "../client/items";
 import type { Change, Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { ScopePicker } from "../manuscripts/ScopePicker";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { type Direction, can_move, folder_entries, move_change } from "./chapter_moves";
+import { CHAPTERS_TEXTS } from "./chapters_texts";
 
 export interface ChapterManagerProps {
   tree: Tree;
@@ -33,7 +35,7 @@ interface MoveButtonProps {
 function MoveButton({ direction, name, en, disabled, action }: MoveButtonProps) {
   const { sign, label } = ARROWS[direction];
   return (
-    <button type="button" className="chapter-move" aria-label={`${label[en ? 1 : 0]} ${name}`} disabled={disabled} onClick={action}>
+    <button type="button" className="chapter-move" aria-label={`${text(label, en)} ${name}`} disabled={disabled} onClick={action}>
       {sign}
     </button>
   );
@@ -52,11 +54,11 @@ export function ChapterManager({ tree, folder, en, close, move }: ChapterManager
   };
 
   return (
-    <WorkspacePage title={en ? "Manage chapters" : "卷章管理"} en={en} close={close}>
+    <WorkspacePage title={text(CHAPTERS_TEXTS.manage, en)} en={en} close={close}>
       <div className="chapter-page">
         <ScopePicker dir={shown} tree={tree} select={setShown} en={en} />
         {entries.length === 0 ? (
-          <p className="chapter-empty">{en ? "This folder has no chapters yet." : "这个文件夹内还没有卷章。"}</p>
+          <p className="chapter-empty">{text(CHAPTERS_TEXTS.noChapters, en)}</p>
         ) : (
           <ul className="chapter-list">
             {entries.map((entry, index) => (

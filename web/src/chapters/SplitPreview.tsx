@@ -1,8 +1,10 @@
 // How the open manuscript would be cut into chapter files, under the chosen way of recognising them.
 import { useState } from "react";
 import type { Metrics } from "../client/records";
+import { text } from "../client/texts";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { type SplitMode, plan_split } from "../outline/plan_split";
+import { CHAPTERS_TEXTS } from "./chapters_texts";
 
 export interface SplitPreviewProps {
   analysis: Metrics;
@@ -16,18 +18,18 @@ export function SplitPreview({ analysis, en, apply, close }: SplitPreviewProps) 
   const parts = plan_split(analysis.headings, mode);
   const none = analysis.headings.length === 0;
   return (
-    <WorkspacePage title={en ? "Preview Chapter Split" : "预览拆章"} en={en} close={close}>
+    <WorkspacePage title={text(CHAPTERS_TEXTS.preview, en)} en={en} close={close}>
       <div className="split-page">
         <label className="setting-row">
-          <span>{en ? "Split by" : "识别方式"}</span>
+          <span>{text(CHAPTERS_TEXTS.splitBy, en)}</span>
           <select value={mode} onChange={(event) => setMode(event.target.value as SplitMode)}>
-            <option value="novel">{en ? "Novel headings" : "小说卷章标题"}</option>
+            <option value="novel">{text(CHAPTERS_TEXTS.novel, en)}</option>
             <option value="levels">H1 / H2</option>
           </select>
         </label>
-        <p className="split-note">{en ? "A new project will be created in the selected folder. The source stays intact." : "将在所选文件夹创建新作品，整稿保留。"}</p>
+        <p className="split-note">{text(CHAPTERS_TEXTS.note, en)}</p>
         {none ? (
-          <p className="split-hint">{en ? "Add level-one or level-two headings first." : "请先添加一级或二级标题。"}</p>
+          <p className="split-hint">{text(CHAPTERS_TEXTS.hint, en)}</p>
         ) : (
           <ol className="split-parts">
             {parts.map((part, index) => (
@@ -39,7 +41,7 @@ export function SplitPreview({ analysis, en, apply, close }: SplitPreviewProps) 
           </ol>
         )}
         <button type="button" className="primary" disabled={none} onClick={() => apply(mode)}>
-          {en ? "Create chapters" : "生成分章作品"}
+          {text(CHAPTERS_TEXTS.create, en)}
         </button>
       </div>
     </WorkspacePage>

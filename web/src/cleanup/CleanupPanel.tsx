@@ -1,8 +1,9 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { type CallCommand, call_command } from "../client/commands";
+import { text } from "../client/texts";
 import { type TidyWorker, start_tidy_worker } from "../tidy/tidy_run";
 import { CleanupModel, type Scope } from "./cleanup_model";
-import { CLEANUP_TEXTS as T, TIDY_MODES, count_text, error_text, line_text, pick } from "./cleanup_texts";
+import { CLEANUP_TEXTS as T, TIDY_MODES, count_text, error_text, line_text } from "./cleanup_texts";
 import type { ApplyTidy, FolderTidy, TidyEditor } from "./tidy_editor";
 import { change_count } from "./tidy_preview";
 import "./cleanup.css";
@@ -26,11 +27,11 @@ export function CleanupPanel({ en, session, apply, folder, call = call_command, 
   const { mode, applying } = model.state;
   return (
     <fieldset className="cleanup-panel" disabled={!session || applying}>
-      <legend>{pick(T.title, en)}</legend>
+      <legend>{text(T.title, en)}</legend>
       <div className="tidy-modes">
         {TIDY_MODES.map(({ mode: each, label }) => (
           <button key={each} type="button" data-mode={each} aria-pressed={mode === each} onClick={() => model.choose(each)}>
-            {pick(label, en)}
+            {text(label, en)}
           </button>
         ))}
       </div>
@@ -46,24 +47,24 @@ function TidyPreview({ model, en }: { model: CleanupModel; en: boolean }) {
     <div className="tidy-preview">
       {mode === "renumber" ? (
         <label className="tidy-field">
-          <span>{pick(T.scope, en)}</span>
+          <span>{text(T.scope, en)}</span>
           <select value={scope} onChange={(event) => model.set_scope(event.currentTarget.value as Scope)}>
-            <option value="doc">{pick(T.doc, en)}</option>
-            <option value="folder">{pick(T.folder, en)}</option>
+            <option value="doc">{text(T.doc, en)}</option>
+            <option value="folder">{text(T.folder, en)}</option>
           </select>
         </label>
       ) : (
-        <span className="tidy-scope">{pick(T.doc, en)}</span>
+        <span className="tidy-scope">{text(T.doc, en)}</span>
       )}
-      {model.folderRenumber && <p className="tidy-note">{pick(T.folderNote, en)}</p>}
+      {model.folderRenumber && <p className="tidy-note">{text(T.folderNote, en)}</p>}
       {mode === "renumber" && (
         <label className="tidy-field">
-          <span>{pick(T.start, en)}</span>
+          <span>{text(T.start, en)}</span>
           <input type="number" min={1} max={9999999} value={startText} onChange={(event) => model.set_start(event.currentTarget.value)} />
         </label>
       )}
       <p className="tidy-status" aria-live="polite">
-        {error ? error_text(error, en) : result ? (count !== 0 ? count_text(count, en) : pick(T.none, en)) : pick(T.running, en)}
+        {error ? error_text(error, en) : result ? (count !== 0 ? count_text(count, en) : text(T.none, en)) : text(T.running, en)}
       </p>
       {result?.sample && (
         <p className="tidy-sample">
@@ -71,7 +72,7 @@ function TidyPreview({ model, en }: { model: CleanupModel; en: boolean }) {
           {line_text(result.sample.line, en)}
           {" · "}
           {mode === "blank" ? (
-            pick(T.blankSample, en)
+            text(T.blankSample, en)
           ) : (
             <>
               <del>{result.sample.before}</del>
@@ -83,15 +84,15 @@ function TidyPreview({ model, en }: { model: CleanupModel; en: boolean }) {
       )}
       <div className="tidy-footer">
         <button type="button" onClick={model.cancel}>
-          {pick(T.cancel, en)}
+          {text(T.cancel, en)}
         </button>
         {error ? (
           <button type="button" className="primary" onClick={model.refresh}>
-            {pick(T.refresh, en)}
+            {text(T.refresh, en)}
           </button>
         ) : (
           <button type="button" className="primary" disabled={!result || count === 0} onClick={() => void model.apply()}>
-            {pick(T.apply, en)}
+            {text(T.apply, en)}
           </button>
         )}
       </div>

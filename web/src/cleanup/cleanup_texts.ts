@@ -1,10 +1,9 @@
 // The cleanup section's words, in Chinese and English.
+import { type TextPair, text } from "../client/texts";
 import type { TidyMode } from "../tidy/tidy_types";
 
-type Pair = readonly [zh: string, en: string];
-
 /** The four cleanups, in the order their buttons show. */
-export const TIDY_MODES: readonly { mode: TidyMode; label: Pair }[] = [
+export const TIDY_MODES: readonly { mode: TidyMode; label: TextPair }[] = [
   { mode: "corner", label: ["引号转为「」", "Corner quotes"] },
   { mode: "curly", label: ["引号转为“”", "Curly quotes"] },
   { mode: "blank", label: ["清理多余空行", "Trim blank lines"] },
@@ -14,7 +13,7 @@ export const TIDY_MODES: readonly { mode: TidyMode; label: Pair }[] = [
 /** What went wrong, kept as a key so that the shown sentence follows the language. */
 export type CleanupError = "start" | "preview" | "changed" | "folder" | "recovery";
 
-const ERRORS: Record<CleanupError, Pair> = {
+const ERRORS: Record<CleanupError, TextPair> = {
   start: ["请输入 1 至 9999999 的起始号。", "Enter a starting number from 1 to 9999999."],
   preview: ["预览失败，请重试。", "Preview failed. Please try again."],
   changed: ["文稿已变化或正在输入，请刷新预览。", "The draft changed or is composing. Refresh the preview."],
@@ -38,11 +37,9 @@ export const CLEANUP_TEXTS = {
   cancel: ["取消", "Cancel"],
   refresh: ["刷新预览", "Refresh"],
   apply: ["应用", "Apply"],
-} satisfies Record<string, Pair>;
+} satisfies Record<string, TextPair>;
 
-export const pick = (pair: Pair, en: boolean): string => pair[en ? 1 : 0];
-
-export const error_text = (error: CleanupError, en: boolean): string => pick(ERRORS[error], en);
+export const error_text = (error: CleanupError, en: boolean): string => text(ERRORS[error], en);
 
 export const count_text = (count: number, en: boolean): string => (en ? `${count} changes` : `将修改 ${count} 处`);
 

@@ -1,7 +1,8 @@
 // The page's own sentences for the failure codes it knows; every other text is shown as it came.
 import { ERROR_CODES } from "./error_codes";
+import { type TextPair, text } from "./texts";
 
-export const error_banners: Readonly<Record<string, readonly [string, string]>> = {
+export const error_banners: Readonly<Record<string, TextPair>> = {
   [ERROR_CODES.TYPE_CONFLICT]: ["文稿排版已在其他窗口修改，请重新打开后再调整。", "Formatting changed elsewhere. Reopen the manuscript before adjusting it."],
   [ERROR_CODES.CONFLICT]: ["磁盘上的原稿已发生变化。当前修改仍保留在编辑区。", "The manuscript changed on disk. Your edits are still in the editor."],
   [ERROR_CODES.READ_ONLY]: ["当前文稿为只读，可将修改另存为副本。", "This manuscript is read-only. Save your edits as a copy."],
@@ -35,10 +36,10 @@ export const error_banners: Readonly<Record<string, readonly [string, string]>> 
 /** The table's sentence when the whole text is one of its codes, else the text unchanged. */
 export function banner_text(failure: string, en: boolean): string {
   const row = Object.hasOwn(error_banners, failure) ? error_banners[failure] : undefined;
-  return row ? row[en ? 1 : 0] : failure;
+  return row ? text(row, en) : failure;
 }
 
-export const MANIFEST_NOTICE: readonly [string, string] = [
+export const MANIFEST_NOTICE: TextPair = [
   "目录清单无法读取，现按磁盘目录展示。请核对 manifest.json。",
   "The manifest could not be read; showing folders from disk. Check manifest.json.",
 ];

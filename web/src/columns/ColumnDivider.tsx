@@ -1,6 +1,8 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { page_storage } from "../client/storage";
+import { text } from "../client/texts";
 import { type Column, type ColumnLayout, ColumnSizer, type DividerState } from "./column_sizer";
+import { COLUMNS_TEXTS } from "./columns_texts";
 
 const OTHER: Record<Column, Column> = { sidebar: "middle", middle: "sidebar" };
 
@@ -59,7 +61,7 @@ export function ColumnDivider({ column, en, layoutKey }: { column: Column; en: b
       className="column-divider"
       role="separator"
       tabIndex={0}
-      aria-label={column === "sidebar" ? (en ? "Sidebar width" : "侧栏宽度") : en ? "Middle column width" : "中栏宽度"}
+      aria-label={text(column === "sidebar" ? COLUMNS_TEXTS.sidebar : COLUMNS_TEXTS.middle, en)}
       aria-controls={column}
       aria-orientation="vertical"
       aria-valuemin={state?.min}

@@ -1,4 +1,5 @@
 import type { Root } from "../client/records";
+import { text } from "../client/texts";
 import { type ContextAction, type ContextMenuRequest, context_entries, menu_position } from "./context_menu";
 
 export interface ContextMenuProps {
@@ -25,7 +26,7 @@ export function ContextMenu({ request, roots, en, run, close }: ContextMenuProps
       <div className="context-menu" role="menu" style={place}>
         {context_entries(request.item, request.folder, roots).map((entry) => (
           <button key={entry.label[1]} type="button" role="menuitem" onClick={() => run(entry.action)}>
-            {entry.label[en ? 1 : 0]}
+            {text(entry.label, en)}
           </button>
         ))}
       </div>

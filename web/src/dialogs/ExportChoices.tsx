@@ -1,5 +1,7 @@
 import { useState } from "react";
 import type { Item } from "../client/records";
+import { text } from "../client/texts";
+import { DIALOGS_TEXTS } from "./dialogs_texts";
 
 const FORMATS = [
   ["doc", "DOCX"],
@@ -29,14 +31,14 @@ export function ExportChoices({ doc, dir, en, run, busy }: ExportChoicesProps) {
       }}
     >
       <label>
-        {en ? "Scope" : "导出范围"}
+        {text(DIALOGS_TEXTS.scope, en)}
         <select value={scope} onChange={(event) => setScope(event.target.value as "doc" | "folder")}>
-          {doc && <option value="doc">{en ? "Current manuscript" : "当前文稿"}</option>}
-          <option value="folder">{en ? "Current folder" : "当前文件夹"}</option>
+          {doc && <option value="doc">{text(DIALOGS_TEXTS.manuscript, en)}</option>}
+          <option value="folder">{text(DIALOGS_TEXTS.folder, en)}</option>
         </select>
       </label>
       <label>
-        {en ? "Format" : "文件格式"}
+        {text(DIALOGS_TEXTS.format, en)}
         <select value={format} onChange={(event) => setFormat(event.target.value)}>
           {FORMATS.map(([value, shown]) => (
             <option key={value} value={value}>
@@ -47,7 +49,7 @@ export function ExportChoices({ doc, dir, en, run, busy }: ExportChoicesProps) {
       </label>
       <footer>
         <button type="submit" className="primary" disabled={busy}>
-          {en ? "Export…" : "导出…"}
+          {text(DIALOGS_TEXTS.export, en)}
         </button>
       </footer>
     </form>

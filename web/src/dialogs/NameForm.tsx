@@ -1,4 +1,6 @@
 import type { Tree } from "../client/records";
+import { text } from "../client/texts";
+import { DIALOGS_TEXTS } from "./dialogs_texts";
 import { NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS, type NameDialog, type Placement, can_confirm, folder_label, is_inline } from "./name_dialog";
 
 export interface NameFormProps {
@@ -23,31 +25,31 @@ export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProp
     >
       {dialog.kind === "folder" && (
         <label>
-          {en ? "Location" : "创建位置"}
-          <select aria-label={en ? "Location" : "创建位置"} value={dialog.placement ?? "inside"} onChange={(event) => edit({ placement: event.target.value as Placement })}>
-            <option value="peer">{en ? "Alongside Library" : "与文稿箱同级"}</option>
-            <option value="inside">{`${en ? "Inside current folder" : "当前文件夹内"} · ${folder_label(dialog.at, tree, en)}`}</option>
+          {text(DIALOGS_TEXTS.location, en)}
+          <select aria-label={text(DIALOGS_TEXTS.location, en)} value={dialog.placement ?? "inside"} onChange={(event) => edit({ placement: event.target.value as Placement })}>
+            <option value="peer">{text(DIALOGS_TEXTS.alongside, en)}</option>
+            <option value="inside">{`${text(DIALOGS_TEXTS.inside, en)} · ${folder_label(dialog.at, tree, en)}`}</option>
           </select>
         </label>
       )}
       {is_inline(dialog.kind) ? (
         <input
           className="name-field"
-          aria-label={en ? "Name" : "名称"}
-          placeholder={en ? "Folder name" : "文件夹名称"}
+          aria-label={text(DIALOGS_TEXTS.name, en)}
+          placeholder={text(DIALOGS_TEXTS.folderName, en)}
           value={dialog.text}
           autoFocus
           onChange={(event) => edit({ text: event.target.value })}
         />
       ) : (
-        <p>{`${warning?.[en ? 1 : 0] ?? ""} ${dialog.text}`}</p>
+        <p>{`${warning ? text(warning, en) : ""} ${dialog.text}`}</p>
       )}
       <footer>
         <button type="button" onClick={close}>
-          {en ? "Cancel" : "取消"}
+          {text(DIALOGS_TEXTS.cancel, en)}
         </button>
         <button type="submit" className="primary" disabled={!can_confirm(dialog)}>
-          {en ? "Confirm" : "确认"}
+          {text(DIALOGS_TEXTS.confirm, en)}
         </button>
       </footer>
     </form>
@@ -56,7 +58,7 @@ export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProp
 
 /** The inline form in the sidebar; Escape inside it goes no further and closes it. */
 export function InlineName(props: NameFormProps) {
-  const title = NAME_DIALOG_TITLES[props.dialog.kind][props.en ? 1 : 0];
+  const title = text(NAME_DIALOG_TITLES[props.dialog.kind], props.en);
   return (
     <section
       className="inline-name"

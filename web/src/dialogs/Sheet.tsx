@@ -1,5 +1,7 @@
 import { type ReactNode, useLayoutEffect, useRef } from "react";
+import { text } from "../client/texts";
 import { ToolButton } from "../ui/ToolButton";
+import { DIALOGS_TEXTS } from "./dialogs_texts";
 
 export interface SheetProps {
   title: string;
@@ -39,7 +41,7 @@ export function Sheet({ title, close, en, wide = false, children }: SheetProps) 
     >
       <header>
         <h2>{title}</h2>
-        <ToolButton icon="close" label={en ? "Close" : "关闭"} action={close} />
+        <ToolButton icon="close" label={text(DIALOGS_TEXTS.close, en)} action={close} />
       </header>
       {children}
     </dialog>

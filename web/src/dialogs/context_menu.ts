@@ -2,6 +2,7 @@
 // row, and its place, kept inside the window.
 import { base_name, path_label } from "../client/items";
 import type { Item, Root } from "../client/records";
+import type { TextPair } from "../client/texts";
 import type { NameDialog } from "./name_dialog";
 
 export interface ContextMenuRequest {
@@ -15,13 +16,13 @@ export interface ContextMenuRequest {
 export type ContextAction = { kind: "new"; dir: Item } | { kind: "dialog"; dialog: NameDialog };
 
 export interface ContextEntry {
-  label: readonly [string, string];
+  label: TextPair;
   action: ContextAction;
 }
 
 export function context_entries(item: Item, folder: boolean, roots: readonly Root[]): ContextEntry[] {
   const entries: ContextEntry[] = [];
-  const dialog = (label: readonly [string, string], value: NameDialog) => entries.push({ label, action: { kind: "dialog", dialog: value } });
+  const dialog = (label: TextPair, value: NameDialog) => entries.push({ label, action: { kind: "dialog", dialog: value } });
   if (folder) {
     entries.push({ label: ["新建文稿", "New Manuscript"], action: { kind: "new", dir: item } });
     dialog(["新建子文件夹", "New Subfolder"], { kind: "folder", at: item, text: "" });

@@ -2,6 +2,7 @@
 // change, and the one `Change` each of its submissions makes.
 import { path_label } from "../client/items";
 import type { Change, Item, Tree } from "../client/records";
+import { LIBRARY_NAME, type TextPair, text } from "../client/texts";
 
 export type NameDialogKind = "folder" | "rename" | "remove" | "unmount" | "reload";
 export type Placement = "peer" | "inside";
@@ -15,9 +16,7 @@ export interface NameDialog {
   placement?: Placement;
 }
 
-type Texts = readonly [string, string];
-
-export const NAME_DIALOG_TITLES: Record<NameDialogKind, Texts> = {
+export const NAME_DIALOG_TITLES: Record<NameDialogKind, TextPair> = {
   folder: ["新建文件夹", "New Folder"],
   rename: ["重命名", "Rename"],
   remove: ["移入废纸篓", "Move to Trash"],
@@ -26,7 +25,7 @@ export const NAME_DIALOG_TITLES: Record<NameDialogKind, Texts> = {
 };
 
 /** The warnings of the confirmations; the kinds that edit a name have none. */
-export const NAME_DIALOG_WARNINGS: Partial<Record<NameDialogKind, Texts>> = {
+export const NAME_DIALOG_WARNINGS: Partial<Record<NameDialogKind, TextPair>> = {
   reload: ["重新读取将放弃编辑区中尚未保存的修改。", "Reloading discards the unsaved edits in this editor."],
   unmount: ["解除挂载后仍可在文件管理器中打开原文件。", "The original files will remain available in the file manager."],
   remove: ["可在废纸篓中还原。", "You can restore it from Trash."],
@@ -44,7 +43,7 @@ export function can_confirm(dialog: NameDialog): boolean {
 /** How a folder or root is named in the dialog's location choice. */
 export function folder_label(at: Item, tree: Tree, en: boolean): string {
   if (at.rel !== "") return at.rel;
-  if (at.root === "managed") return en ? "Library" : "文稿箱";
+  if (at.root === "managed") return text(LIBRARY_NAME, en);
   return path_label(tree.roots.find((root) => root.id === at.root)?.path ?? "");
 }
 

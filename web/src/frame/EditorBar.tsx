@@ -1,10 +1,10 @@
 import { useSyncExternalStore } from "react";
+import { text } from "../client/texts";
 import type { LibraryController } from "../library/library_controller";
 import { ToolButton } from "../ui/ToolButton";
 import type { RootModel } from "../workbench/root_model";
 import type { Mode } from "../editor/view_modes";
-
-const ENGLISH_STATUS: Readonly<Record<string, string>> = { 已保存: "Saved", 待保存: "Unsaved", 正在保存: "Saving…", 保存失败: "Save failed" };
+import { FRAME_TEXTS, status_text } from "./frame_texts";
 
 const MODES: readonly [Mode, string, string][] = [
   ["edit", "编辑", "Edit"],
@@ -18,7 +18,7 @@ function SaveState({ controller, shown, en }: { controller: LibraryController; s
   const { status } = controller;
   return (
     <span className="save-state" role="status">
-      {shown ? (en ? ENGLISH_STATUS[status] ?? status : status) : ""}
+      {shown ? status_text(status, en) : ""}
     </span>
   );
 }
@@ -37,11 +37,11 @@ export function EditorBar({ root }: { root: RootModel }) {
   return (
     <header className="editor-bar">
       <div className="editor-bar-left">
-        <ToolButton icon="left" label={en ? "Toggle sidebar" : "切换左栏"} active={derived.leftShown} pressed={derived.leftShown} action={toggle_left} />
-        <ToolButton icon="middle" label={en ? "Toggle manuscript list" : "切换中栏"} active={derived.middleShown} pressed={derived.middleShown} action={toggle_middle} />
+        <ToolButton icon="left" label={text(FRAME_TEXTS.toggleSidebar, en)} active={derived.leftShown} pressed={derived.leftShown} action={toggle_left} />
+        <ToolButton icon="middle" label={text(FRAME_TEXTS.toggleMiddle, en)} active={derived.middleShown} pressed={derived.middleShown} action={toggle_middle} />
       </div>
       {derived.writingView ? (
-        <nav className="format-tabs" aria-label={en ? "Manuscript view" : "正文视图"}>
+        <nav className="format-tabs" aria-label={text(FRAME_TEXTS.views, en)}>
           {MODES.map(([value, chinese, english]) => (
             <button
               key={value}
@@ -51,7 +51,7 @@ export function EditorBar({ root }: { root: RootModel }) {
               disabled={!doc || (value === "word" && !root.can_open("word"))}
               onClick={() => void root.set_mode(value)}
             >
-              {en ? english : chinese}
+              {text([chinese, english], en)}
             </button>
           ))}
         </nav>
@@ -60,11 +60,11 @@ export function EditorBar({ root }: { root: RootModel }) {
       )}
       <div className="editor-bar-right">
         <SaveState controller={controller} shown={derived.writingView && doc !== null} en={en} />
-        <ToolButton icon="focus" label={en ? "Focus mode" : "专注模式"} active={prefs.focus} pressed={prefs.focus} action={() => root.set_prefs({ focus: !prefs.focus })} />
+        <ToolButton icon="focus" label={text(FRAME_TEXTS.focus, en)} active={prefs.focus} pressed={prefs.focus} action={() => root.set_prefs({ focus: !prefs.focus })} />
         {derived.writingView && (
           <ToolButton
             icon="settings"
-            label={en ? "Typesetting settings" : "排版设置"}
+            label={text(FRAME_TEXTS.typesetting, en)}
             active={state.inspector}
             pressed={state.inspector}
             controls="type-inspector"

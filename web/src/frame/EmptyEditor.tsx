@@ -1,4 +1,6 @@
+import { text } from "../client/texts";
 import type { RootModel } from "../workbench/root_model";
+import { FRAME_TEXTS } from "./frame_texts";
 
 /** What the writing area shows without an open document. */
 export function EmptyEditor({ root }: { root: RootModel }) {
@@ -6,16 +8,16 @@ export function EmptyEditor({ root }: { root: RootModel }) {
   const offline = root.derived.currentRoot?.online === false;
   return (
     <div className="empty-editor">
-      <h2>{en ? "Start writing" : "开始写作"}</h2>
+      <h2>{text(FRAME_TEXTS.startWriting, en)}</h2>
       <p>
         <button type="button" className="primary" disabled={offline} onClick={() => root.new_document()}>
-          {en ? "New Manuscript" : "新建文稿"}
+          {text(FRAME_TEXTS.newManuscript, en)}
         </button>
         <kbd>Ctrl+N</kbd>
       </p>
       {offline && (
         <button type="button" onClick={() => void root.run_pick_folder("mount")}>
-          {en ? "Reconnect folder" : "重新授权文件夹"}
+          {text(FRAME_TEXTS.reconnect, en)}
         </button>
       )}
     </div>

@@ -6,8 +6,10 @@ import { ExportChoices } from "../dialogs/ExportChoices";
 import { NameForm } from "../dialogs/NameForm";
 import { Sheet } from "../dialogs/Sheet";
 import { banner_text } from "../client/banners";
+import { text } from "../client/texts";
 import { NAME_DIALOG_TITLES } from "../dialogs/name_dialog";
 import type { RootModel } from "../workbench/root_model";
+import { FRAME_TEXTS } from "./frame_texts";
 import { MiddleColumn } from "./MiddleColumn";
 import { Sidebar } from "./Sidebar";
 import { WritingArea } from "./WritingArea";
@@ -49,7 +51,7 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
         <WritingArea root={root} host={host} />
       </div>
       {state.exportDialog && (
-        <Sheet title={en ? "Export manuscript" : "导出交稿"} close={root.close_export_dialog} en={en}>
+        <Sheet title={text(FRAME_TEXTS.exportSheet, en)} close={root.close_export_dialog} en={en}>
           {state.exportMessage && <p role="alert">{banner_text(state.exportMessage, en)}</p>}
           <ExportChoices doc={state.exportDialog.document} dir={state.exportDialog.folder} en={en} run={root.run_export} busy={state.exportBusy} />
         </Sheet>
@@ -58,7 +60,7 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
         <ContextMenu request={state.contextMenu} roots={controller.tree.roots} en={en} run={root.run_context_action} close={root.close_context_menu} />
       )}
       {name_sheet && (
-        <Sheet title={NAME_DIALOG_TITLES[name_sheet.kind][en ? 1 : 0]} close={root.close_name_dialog} en={en}>
+        <Sheet title={text(NAME_DIALOG_TITLES[name_sheet.kind], en)} close={root.close_name_dialog} en={en}>
           <NameForm dialog={name_sheet} tree={controller.tree} en={en} edit={root.edit_name_dialog} close={root.close_name_dialog} submit={root.submit_name_dialog} />
         </Sheet>
       )}

@@ -1,3 +1,4 @@
+import { text } from "../client/texts";
 import { MiddleViews } from "./MiddleViews";
 import { SearchColumn } from "./SearchColumn";
 import type { RootModel } from "../workbench/root_model";
@@ -12,7 +13,8 @@ import { PLACES } from "./Sidebar";
 export function MiddleColumn({ root }: { root: RootModel }) {
   const { state, derived, controller } = root;
   const context = state.materials ?? (state.page === "atlas" ? "atlas" : null);
-  const heading = PLACES.find((place) => place.kind === context)?.label[state.prefs.en ? 1 : 0];
+  const place = PLACES.find((candidate) => candidate.kind === context);
+  const heading = place && text(place.label, state.prefs.en);
   return (
     <section id="middle" className={derived.searching ? "middle searching" : "middle"}>
       {!derived.searching && context && (

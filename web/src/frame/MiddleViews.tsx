@@ -2,6 +2,7 @@
 // place picker, then the list of the current folder or the open document's details.
 import { useCallback, useState, useSyncExternalStore } from "react";
 import type { Item } from "../client/records";
+import { text } from "../client/texts";
 import type { LibraryController } from "../library/library_controller";
 import { find_node } from "../library/tree_lookup";
 import { document_title } from "../tree/tree_rows";
@@ -9,6 +10,7 @@ import type { RootModel } from "../workbench/root_model";
 import { DetailsPanel, type DetailsPanelProps } from "../manuscripts/DetailsPanel";
 import { ManuscriptList } from "../manuscripts/ManuscriptList";
 import { ScopePicker } from "../manuscripts/ScopePicker";
+import { MANUSCRIPTS_TEXTS } from "../manuscripts/manuscripts_texts";
 
 function Segments({ root, details }: { root: RootModel; details: boolean }) {
   const { en } = root.state.prefs;
@@ -22,8 +24,8 @@ function Segments({ root, details }: { root: RootModel; details: boolean }) {
   };
   return (
     <div className="segments">
-      {segment(false, en ? "Manuscripts" : "文稿")}
-      {segment(true, en ? "Details" : "详情")}
+      {segment(false, text(MANUSCRIPTS_TEXTS.listSegment, en))}
+      {segment(true, text(MANUSCRIPTS_TEXTS.detailsSegment, en))}
     </div>
   );
 }
@@ -31,7 +33,7 @@ function Segments({ root, details }: { root: RootModel; details: boolean }) {
 function detail_title(root: RootModel): string {
   const { controller } = root;
   const { en } = root.state.prefs;
-  if (!controller.doc) return en ? "Manuscript details" : "作品详情";
+  if (!controller.doc) return text(MANUSCRIPTS_TEXTS.detailsTitle, en);
   const node = find_node(controller.tree, controller.doc);
   return document_title(node ?? { rel: controller.doc.rel, title: "", folder: false }, en);
 }

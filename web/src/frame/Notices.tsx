@@ -1,7 +1,9 @@
 import { useSyncExternalStore } from "react";
 import { MANIFEST_NOTICE, banner_text } from "../client/banners";
 import { base_name } from "../client/items";
+import { text } from "../client/texts";
 import type { RootModel } from "../workbench/root_model";
+import { FRAME_TEXTS } from "./frame_texts";
 
 /**
  * The error banner, or the manifest notice. A copy and a reload are offered
@@ -22,15 +24,15 @@ export function Notices({ root }: { root: RootModel }) {
         <p>{banner_text(controller.error, en)}</p>
         {stuck && (
           <button type="button" onClick={() => void controller.dirtyCopy()}>
-            {en ? "Save a copy" : "另存副本"}
+            {text(FRAME_TEXTS.saveCopy, en)}
           </button>
         )}
         {stuck && doc && (
           <button type="button" onClick={() => root.open_name_dialog({ kind: "reload", at: doc, text: base_name(doc.rel) })}>
-            {en ? "Reload" : "重新读取"}
+            {text(FRAME_TEXTS.reload, en)}
           </button>
         )}
-        <button type="button" aria-label={en ? "Dismiss" : "关闭提示"} onClick={() => controller.setError("")}>
+        <button type="button" aria-label={text(FRAME_TEXTS.dismiss, en)} onClick={() => controller.setError("")}>
           ×
         </button>
       </div>
@@ -39,7 +41,7 @@ export function Notices({ root }: { root: RootModel }) {
   if (!root.derived.currentRoot?.warning) return null;
   return (
     <div className="notice manifest-notice" role="status">
-      <p>{MANIFEST_NOTICE[en ? 1 : 0]}</p>
+      <p>{text(MANIFEST_NOTICE, en)}</p>
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useCallback, useMemo } from "react";
 import type { Item } from "../client/records";
+import { LIBRARY_NAME, text } from "../client/texts";
 import { place_root_label } from "../manuscripts/places";
 import type { RootModel } from "../workbench/root_model";
 import { SearchPane } from "../search/SearchPane";
@@ -13,7 +14,7 @@ export function SearchColumn({ root }: { root: RootModel }) {
   const kind = state.page === "find" ? "find" : "search";
   const folder = state.searchFolder;
   const folder_root = controller.tree.roots.find((candidate) => candidate.id === folder.root);
-  const root_title = folder_root ? place_root_label(folder_root, en) : en ? "Library" : "文稿箱";
+  const root_title = folder_root ? place_root_label(folder_root, en) : text(LIBRARY_NAME, en);
   const focus_slot = useCallback((focus: (() => void) | null) => {
     root.queryFocus = focus;
   }, [root]);

@@ -1,3 +1,4 @@
+import { type TextPair, text } from "../client/texts";
 import { InlineName } from "../dialogs/NameForm";
 import { Icon } from "../ui/Icon";
 import { SidebarTree } from "./SidebarTree";
@@ -5,8 +6,9 @@ import type { IconName } from "../ui/icons";
 import { handle_menu } from "../workbench/menu_ids";
 import type { RootModel } from "../workbench/root_model";
 import type { MaterialsKind, PageKind } from "../workbench/root_state";
+import { FRAME_TEXTS } from "./frame_texts";
 
-export const PLACES: readonly { icon: IconName; label: readonly [string, string]; kind: PageKind | MaterialsKind }[] = [
+export const PLACES: readonly { icon: IconName; label: TextPair; kind: PageKind | MaterialsKind }[] = [
   { icon: "search", label: ["全书查找", "Library Search"], kind: "search" },
   { icon: "outline", label: ["全书大纲", "Book outline"], kind: "atlas" },
   { icon: "idea", label: ["灵感箱", "Ideas"], kind: "notes" },
@@ -27,33 +29,32 @@ function SidebarAction({ className, icon, label, action, disabled = false }: { c
 export function Sidebar({ root, rail }: { root: RootModel; rail: boolean }) {
   const { state, derived, controller } = root;
   const { en } = state.prefs;
-  const text = (pair: readonly [string, string]) => pair[en ? 1 : 0];
   const offline = derived.currentRoot?.online === false;
   const dialog = state.nameDialog;
   return (
     <aside id="sidebar" className={rail ? "sidebar icon-rail" : "sidebar"}>
-      <SidebarAction className="create" icon="new" label={text(["新建文稿", "New draft"])} disabled={offline} action={() => root.new_document()} />
+      <SidebarAction className="create" icon="new" label={text(FRAME_TEXTS.newDraft, en)} disabled={offline} action={() => root.new_document()} />
       <nav className="places">
         {PLACES.map(({ icon, label, kind }) => (
           <button
             key={kind}
             type="button"
             className="place"
-            title={text(label)}
-            aria-label={text(label)}
+            title={text(label, en)}
+            aria-label={text(label, en)}
             aria-current={state.materials === kind || state.page === kind ? "page" : undefined}
             disabled={!root.can_open(kind)}
             onClick={() => root.open_page(kind)}
           >
             <Icon name={icon} size={17} />
-            <span>{text(label)}</span>
+            <span>{text(label, en)}</span>
           </button>
         ))}
       </nav>
       <hr className="section-rule" />
-      <SidebarAction className="create-folder" icon="folderPlus" label={text(["新建文件夹", "New folder"])} action={() => handle_menu(root, "folder")} />
-      <SidebarAction className="add-root" icon="mount" label={text(["添加文件夹", "Add Folder"])} action={() => void root.run_pick_folder("mount")} />
-      {rail && <SidebarAction className="rail-library" icon="folder" label={text(["展开文稿箱", "Show library"])} action={() => root.set_prefs({ left: true })} />}
+      <SidebarAction className="create-folder" icon="folderPlus" label={text(FRAME_TEXTS.newFolder, en)} action={() => handle_menu(root, "folder")} />
+      <SidebarAction className="add-root" icon="mount" label={text(FRAME_TEXTS.addFolder, en)} action={() => void root.run_pick_folder("mount")} />
+      {rail && <SidebarAction className="rail-library" icon="folder" label={text(FRAME_TEXTS.showLibrary, en)} action={() => root.set_prefs({ left: true })} />}
       {dialog && derived.nameInline && (
         <InlineName
           dialog={dialog}

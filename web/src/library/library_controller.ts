@@ -5,10 +5,12 @@ import { type CallCommand, failure_text, read_document_bytes } from "../client/c
 import { base_name, item_key, parent_item, same_item } from "../client/items";
 import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
+import { text } from "../client/texts";
 import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
 import { Notifier } from "../ui/notifier";
+import { LIBRARY_TEXTS } from "./library_texts";
 
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
 const SAVED = "已保存";
@@ -76,7 +78,7 @@ export interface OpenOptions {
 
 /** The name of a copy of a document: its base name without the last extension, and the suffix. */
 export function copy_name(rel: string, en: boolean): string {
-  return base_name(rel).replace(/\.[^.]+$/, "") + (en ? " – Copy" : "-副本");
+  return base_name(rel).replace(/\.[^.]+$/, "") + text(LIBRARY_TEXTS.copySuffix, en);
 }
 
 /** The item and all its ancestors in the same root, the root last. */
@@ -160,7 +162,7 @@ export class LibraryController {
   }
 
   private label(): string {
-    return this.en ? "Manuscript" : "小说正文";
+    return text(LIBRARY_TEXTS.editorLabel, this.en);
   }
 
   /**

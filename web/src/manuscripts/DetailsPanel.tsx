@@ -1,9 +1,11 @@
 import { memo, useState } from "react";
 import type { Heading, Item, Metrics } from "../client/records";
 import { read_pref, write_pref } from "../client/storage";
+import { type TextPair, text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { VirtualList } from "../ui/VirtualList";
+import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 import { grouped, reading_time } from "./reading_time";
 
 export type DetailAction = "history" | "export" | "format" | "manage" | "atlas" | "chapter" | "split";
@@ -13,7 +15,7 @@ export const HEADING_PITCH = 28;
 interface ActionButton {
   action: DetailAction;
   icon: IconName;
-  label: readonly [string, string];
+  label: TextPair;
   /** Whether it needs an open document; "history" is never enabled. */
   needs: "document" | "nothing" | "never";
 }
@@ -26,8 +28,6 @@ const ACTIONS: readonly ActionButton[] = [
   { action: "atlas", icon: "outline", label: ["全书大纲", "Book outline"], needs: "nothing" },
   { action: "chapter", icon: "map", label: ["本章导图", "Chapter map"], needs: "document" },
 ];
-
-const HISTORY_TIP = ["第二阶段提供章节历史", "Chapter history is planned for Phase 2"] as const;
 
 export interface DetailsPanelProps {
   title: string;
@@ -42,13 +42,13 @@ export interface DetailsPanelProps {
 }
 
 function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; en: boolean; jump: (from: number) => void }) {
-  if (headings.length === 0) return <p className="muted">{en ? "Use # or ## for headings." : "可用 #、## 或「第一章 章名」标记卷章。"}</p>;
+  if (headings.length === 0) return <p className="muted">{text(MANUSCRIPTS_TEXTS.noHeadings, en)}</p>;
   return (
     <VirtualList
       className="outline"
       items={headings}
       height={HEADING_PITCH}
-      label={en ? "Manuscript outline" : "当前文稿大纲"}
+      label={text(MANUSCRIPTS_TEXTS.outline, en)}
       row={(heading) => (
         <button type="button" key={heading.from} className={`level${heading.level}`} title={heading.title} onClick={() => jump(heading.from)}>
           <small>H{heading.level}</small>
@@ -62,7 +62,6 @@ function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; 
 /** The open document's numbers, the ways to its other views, and its heading outline. */
 export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, doc, jump, open, outlineOnly, setOutlineOnly }: DetailsPanelProps) {
   const [folded, setFolded] = useState(() => read_pref("detailFolded", false) === true);
-  const text = (pair: readonly [string, string]) => pair[en ? 1 : 0];
   const has_doc = doc !== null;
   const count = (value: number) => (has_doc ? grouped(value, en) : "—");
   const hidden = folded || outlineOnly;
@@ -70,27 +69,27 @@ export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, do
     write_pref("detailFolded", !folded);
     setFolded(!folded);
   };
-  const expand_label = outlineOnly ? text(["还原中栏", "Restore column"]) : text(["大纲占满中栏", "Expand outline"]);
+  const expand_label = outlineOnly ? text(MANUSCRIPTS_TEXTS.restoreColumn, en) : text(MANUSCRIPTS_TEXTS.expandOutline, en);
   return (
     <div className="details legacy-detail" data-folded={String(hidden)} data-outline-only={String(outlineOnly)}>
       {!outlineOnly && (
         <button type="button" className="detail-disclosure subhead" aria-expanded={!folded} aria-controls="manuscript-summary" onClick={fold}>
-          {text(["当前文稿", "Current manuscript"])}
+          {text(MANUSCRIPTS_TEXTS.current, en)}
           <Icon name="chevron" size={13} />
         </button>
       )}
       <div id="manuscript-summary" hidden={hidden}>
         <h3>{title}</h3>
         <p className="stats word-total">
-          <strong>{count(analysis.words)}</strong> <small>{text(["字", "words"])}</small>
+          <strong>{count(analysis.words)}</strong> <small>{text(MANUSCRIPTS_TEXTS.words, en)}</small>
         </p>
         <dl className="measures">
           <div>
-            <dt>{text(["字符数", "Characters"])}</dt>
+            <dt>{text(MANUSCRIPTS_TEXTS.characters, en)}</dt>
             <dd>{count(analysis.characters)}</dd>
           </div>
           <div>
-            <dt>{text(["预计阅读", "Reading time"])}</dt>
+            <dt>{text(MANUSCRIPTS_TEXTS.readingTime, en)}</dt>
             <dd>{has_doc ? reading_time(analysis.words, en) : "—"}</dd>
           </div>
         </dl>
@@ -100,23 +99,23 @@ export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, do
               key={action}
               type="button"
               data-action={action}
-              title={text(needs === "never" ? HISTORY_TIP : label)}
+              title={text(needs === "never" ? MANUSCRIPTS_TEXTS.historyTip : label, en)}
               disabled={needs === "never" || (needs === "document" && !has_doc)}
               onClick={() => open(action)}
             >
               <Icon name={icon} size={14} />
-              <span>{text(label)}</span>
+              <span>{text(label, en)}</span>
             </button>
           ))}
         </div>
         <button type="button" className="split-trigger" disabled={!has_doc} onClick={() => open("split")}>
           <Icon name="split" size={14} />
-          {text(["预览拆章", "Preview split"])}
+          {text(MANUSCRIPTS_TEXTS.previewSplit, en)}
         </button>
       </div>
       <div className="outline-label subhead">
         <span>
-          {text(["卷章大纲", "Chapter outline"])} <small>{analysis.headings.length}</small>
+          {text(MANUSCRIPTS_TEXTS.chapterOutline, en)} <small>{analysis.headings.length}</small>
         </span>
         <button type="button" className="outline-expand" aria-pressed={outlineOnly} title={expand_label} aria-label={expand_label} onClick={() => setOutlineOnly(!outlineOnly)}>
           <Icon name="focus" size={14} />

@@ -1,9 +1,11 @@
 import { memo } from "react";
 import { base_name, same_item } from "../client/items";
 import type { Item, Tree, TreeNode } from "../client/records";
+import { text } from "../client/texts";
 import { document_title } from "../tree/tree_rows";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
+import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 import { folder_cards, folder_title } from "./places";
 
 export const CARD_PITCH = 63;
@@ -24,8 +26,8 @@ export interface ManuscriptListProps {
 /** The documents directly in the current folder, with a filter. */
 export const ManuscriptList = memo(function ManuscriptList({ tree, dir, current, en, filter, setFilter, open, context, trash }: ManuscriptListProps) {
   const cards = folder_cards(tree, dir, filter);
-  const filter_label = en ? "Filter manuscripts" : "筛选文稿";
-  const trash_label = en ? "Move to Trash" : "移入废纸篓";
+  const filter_label = text(MANUSCRIPTS_TEXTS.filter, en);
+  const trash_label = text(MANUSCRIPTS_TEXTS.trash, en);
   const card = (node: TreeNode) => {
     const item = { root: dir.root, rel: node.rel };
     const name = base_name(node.rel);
@@ -60,9 +62,9 @@ export const ManuscriptList = memo(function ManuscriptList({ tree, dir, current,
         <input type="search" value={filter} placeholder={filter_label} aria-label={filter_label} onChange={(event) => setFilter(event.target.value)} />
       </label>
       {cards.length > 0 ? (
-        <VirtualList className="cards" items={cards} height={CARD_PITCH} label={en ? "Manuscript list" : "文稿列表"} row={card} />
+        <VirtualList className="cards" items={cards} height={CARD_PITCH} label={text(MANUSCRIPTS_TEXTS.list, en)} row={card} />
       ) : (
-        <p className="empty-list">{filter !== "" ? (en ? "No matching manuscripts." : "没有匹配的文稿。") : en ? "No manuscripts in this folder." : "此文件夹内还没有文稿。"}</p>
+        <p className="empty-list">{text(filter !== "" ? MANUSCRIPTS_TEXTS.noMatch : MANUSCRIPTS_TEXTS.noManuscripts, en)}</p>
       )}
     </div>
   );

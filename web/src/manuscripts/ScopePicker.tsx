@@ -1,7 +1,9 @@
 import { useMemo } from "react";
 import { item_key } from "../client/items";
 import type { Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
+import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 import { scope_options } from "./places";
 
 export interface ScopePickerProps {
@@ -15,7 +17,7 @@ export interface ScopePickerProps {
 /** A drop-down of the library's places; choosing one calls `select` with it. */
 export function ScopePicker({ dir, tree, select, rootsOnly = false, en }: ScopePickerProps) {
   const options = useMemo(() => scope_options(tree, rootsOnly, en), [tree, rootsOnly, en]);
-  const label = en ? "Library or folder" : "切换文稿箱或文件夹";
+  const label = text(MANUSCRIPTS_TEXTS.scopePicker, en);
   return (
     <label className="scope-picker">
       <Icon name="folder" size={14} />

@@ -2,7 +2,9 @@
 // document cards of the current folder.
 import { base_name, item_key, path_label } from "../client/items";
 import type { Item, Root, Tree, TreeNode } from "../client/records";
+import { LIBRARY_NAME, text } from "../client/texts";
 import { folder_documents } from "../library/tree_lookup";
+import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 
 export interface ScopeOption {
   item: Item;
@@ -12,7 +14,7 @@ export interface ScopeOption {
 }
 
 export function place_root_label(root: Root, en: boolean): string {
-  return root.managed ? (en ? "Library" : "文稿箱") : path_label(root.path);
+  return root.managed ? text(LIBRARY_NAME, en) : path_label(root.path);
 }
 
 /** Every root, each followed by its folders unless only roots are wanted; an offline root's places cannot be chosen. */
@@ -37,7 +39,7 @@ export function scope_options(tree: Tree, roots_only: boolean, en: boolean): Sco
 export function folder_title(tree: Tree, dir: Item, en: boolean): string {
   if (dir.rel !== "") return base_name(dir.rel);
   const root = tree.roots.find((candidate) => candidate.id === dir.root);
-  return root && !root.managed ? path_label(root.path) : en ? "Manuscripts" : "文稿箱";
+  return root && !root.managed ? path_label(root.path) : text(MANUSCRIPTS_TEXTS.manuscripts, en);
 }
 
 /** The documents directly in the folder whose rel and title hold the filter, letter case aside. */

@@ -1,4 +1,6 @@
 // The numbers of the details panel as the writer reads them.
+import { text } from "../client/texts";
+import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 
 const WORDS_PER_MINUTE = 400;
 
@@ -7,9 +9,9 @@ export function reading_time(words: number, en: boolean): string {
   const minutes = Math.ceil(Math.max(0, words) / WORDS_PER_MINUTE);
   const hours = Math.floor(minutes / 60);
   const rest = minutes % 60;
-  const min = en ? " min" : " 分钟";
+  const min = text(MANUSCRIPTS_TEXTS.minutes, en);
   if (hours === 0) return `${minutes}${min}`;
-  const head = `${hours}${en ? " h" : " 小时"}`;
+  const head = `${hours}${text(MANUSCRIPTS_TEXTS.hours, en)}`;
   return rest === 0 ? head : `${head} ${rest}${min}`;
 }
 

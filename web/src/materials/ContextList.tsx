@@ -1,9 +1,11 @@
 // The entry list that materials views and the outline page put into the
 // middle column: fixed rows in a virtual list, drawn into the host element.
 import { createPortal } from "react-dom";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { VirtualList } from "../ui/VirtualList";
+import { LOADING, MATERIALS_TEXTS } from "./texts";
 
 export const CONTEXT_ROW_HEIGHT = 60;
 
@@ -28,7 +30,7 @@ export interface ContextListProps {
 }
 
 function ContextRow({ entry, disabled, en }: { entry: ContextEntry; disabled: boolean; en: boolean }) {
-  const remove_label = en ? "Delete permanently" : "彻底删除";
+  const remove_label = text(MATERIALS_TEXTS.deletePermanently, en);
   return (
     <div className="context-row">
       <button
@@ -64,7 +66,7 @@ function ContextRow({ entry, disabled, en }: { entry: ContextEntry; disabled: bo
 export function ContextList({ host, label, entries, busy, disabled, empty, en }: ContextListProps) {
   if (!host) return null;
   let body;
-  if (busy) body = <p className="context-empty">{en ? "Loading…" : "正在读取…"}</p>;
+  if (busy) body = <p className="context-empty">{text(LOADING, en)}</p>;
   else if (entries.length === 0) body = <p className="context-empty">{empty}</p>;
   else {
     body = (

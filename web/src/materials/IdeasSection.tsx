@@ -1,10 +1,9 @@
 // The ideas page: the composer with its stored draft, and the saved ideas.
 import type { RefObject } from "react";
+import { text } from "../client/texts";
 import type { MaterialsModel } from "./materials_model";
 import type { ContextEntry } from "./ContextList";
-import { pick } from "./texts";
-
-export const NO_IDEAS = ["还没有已保存的灵感。", "No saved ideas yet."] as const;
+import { MATERIALS_TEXTS } from "./texts";
 
 export interface SectionProps {
   model: MaterialsModel;
@@ -37,15 +36,15 @@ function IdeaRow({ model, idea, index, en }: SectionProps & { idea: string; inde
       {deleting === index ? (
         <span className="confirm-inline">
           <button type="button" onClick={() => model.ask_delete(null)}>
-            {pick(["取消", "Cancel"], en)}
+            {text(MATERIALS_TEXTS.cancel, en)}
           </button>
           <button type="button" className="danger" disabled={busy} onClick={() => void model.confirm_delete()}>
-            {pick(["确认删除", "Confirm delete"], en)}
+            {text(MATERIALS_TEXTS.confirmDelete, en)}
           </button>
         </span>
       ) : (
         <button type="button" onClick={() => model.ask_delete(index)}>
-          {pick(["删除", "Delete"], en)}
+          {text(MATERIALS_TEXTS.delete, en)}
         </button>
       )}
     </li>
@@ -60,24 +59,24 @@ export function IdeasSection({ model, en, composer }: SectionProps & { composer:
       <div className="idea-composer">
         <textarea
           ref={composer}
-          aria-label={pick(["灵感内容", "Idea text"], en)}
-          placeholder={pick(["记下一个念头…", "Write down an idea…"], en)}
+          aria-label={text(MATERIALS_TEXTS.ideaText, en)}
+          placeholder={text(MATERIALS_TEXTS.ideaPlaceholder, en)}
           value={draft.text}
           onChange={(event) => model.type_idea(event.target.value)}
         />
         <div className="idea-actions">
           {draft.index !== undefined && (
             <button type="button" onClick={model.cancel_edit}>
-              {pick(["取消编辑", "Cancel editing"], en)}
+              {text(MATERIALS_TEXTS.cancelEditing, en)}
             </button>
           )}
           <button type="button" className="primary" disabled={busy || draft.text.trim() === ""} onClick={() => void model.save_idea()}>
-            {pick(["保存灵感", "Save idea"], en)}
+            {text(MATERIALS_TEXTS.saveIdea, en)}
           </button>
         </div>
       </div>
       {notes.length === 0 ? (
-        <p className="materials-empty">{pick(NO_IDEAS, en)}</p>
+        <p className="materials-empty">{text(MATERIALS_TEXTS.noIdeas, en)}</p>
       ) : (
         <ul className="idea-list">
           {notes.map((idea, index) => (

@@ -4,14 +4,15 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { CallCommand } from "../client/commands";
 import type { Change, Item, Tree } from "../client/records";
 import type { KeyStore } from "../client/storage";
+import { BACK_TO_MANUSCRIPT, text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import { ContextList, type ContextEntry } from "./ContextList";
-import { IdeasSection, NO_IDEAS, idea_entries } from "./IdeasSection";
+import { IdeasSection, idea_entries } from "./IdeasSection";
 import { MaterialsModel } from "./materials_model";
 import type { MaterialsKind } from "./records";
-import { NO_TAGS, TagsSection, tag_entries } from "./TagsSection";
-import { LOADING, PAGE_TITLES, error_message, pick } from "./texts";
-import { TRASH_EMPTY, TrashSection, trash_entries } from "./TrashSection";
+import { TagsSection, tag_entries } from "./TagsSection";
+import { LOADING, MATERIALS_TEXTS, PAGE_TITLES, error_message } from "./texts";
+import { TrashSection, trash_entries } from "./TrashSection";
 
 export interface MaterialsPageProps {
   kind: MaterialsKind;
@@ -55,12 +56,12 @@ export function MaterialsPage(props: MaterialsPageProps) {
   const { materials, error, busy, purge } = model.state;
   const waiting = materials === null && error === "";
   const sections = {
-    notes: { entries: () => idea_entries(model, () => composer.current), empty: NO_IDEAS },
-    tags: { entries: () => tag_entries(model), empty: NO_TAGS },
-    trash: { entries: () => trash_entries(model, page), empty: TRASH_EMPTY },
+    notes: { entries: () => idea_entries(model, () => composer.current), empty: MATERIALS_TEXTS.noIdeas },
+    tags: { entries: () => tag_entries(model), empty: MATERIALS_TEXTS.noTags },
+    trash: { entries: () => trash_entries(model, page), empty: MATERIALS_TEXTS.trashEmpty },
   };
   const entries: ContextEntry[] = sections[kind].entries();
-  const page_title = pick(PAGE_TITLES[kind], en);
+  const page_title = text(PAGE_TITLES[kind], en);
   return (
     <section ref={page} className="materials-page" data-kind={kind}>
       <header className="materials-head">
@@ -73,12 +74,12 @@ export function MaterialsPage(props: MaterialsPageProps) {
         </h1>
       </header>
       {error !== "" && <p role="alert">{error_message(error, en)}</p>}
-      {waiting && <p>{pick(LOADING, en)}</p>}
+      {waiting && <p>{text(LOADING, en)}</p>}
       {materials && kind === "notes" && <IdeasSection model={model} en={en} composer={composer} />}
       {materials && kind === "tags" && <TagsSection model={model} en={en} at={props.at} open={props.open} />}
       {materials && kind === "trash" && <TrashSection model={model} en={en} call={call} />}
       <button type="button" className="page-back materials-back" onClick={props.close}>
-        {`‹ ${pick(["返回文稿", "Back to manuscript"], en)}`}
+        {`‹ ${text(BACK_TO_MANUSCRIPT, en)}`}
       </button>
       <ContextList
         host={props.contextHost}
@@ -86,7 +87,7 @@ export function MaterialsPage(props: MaterialsPageProps) {
         entries={entries}
         busy={waiting}
         disabled={busy || purge !== null}
-        empty={pick(sections[kind].empty, en)}
+        empty={text(sections[kind].empty, en)}
         en={en}
       />
     </section>

@@ -1,13 +1,12 @@
 // The tags page: tagging the open document, filters, and the tagged documents.
 import type { Item } from "../client/records";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { ContextEntry } from "./ContextList";
 import type { SectionProps } from "./IdeasSection";
 import type { MaterialsModel } from "./materials_model";
 import { all_tags, filtered_documents, tagged_documents } from "./tag_lists";
-import { pick } from "./texts";
-
-export const NO_TAGS = ["还没有标签。", "No tags yet."] as const;
+import { MATERIALS_TEXTS } from "./texts";
 
 function tags_of(model: MaterialsModel) {
   const documents = tagged_documents(model.state.materials?.tags ?? {});
@@ -26,7 +25,7 @@ export function tag_entries(model: MaterialsModel): ContextEntry[] {
 
 function TagForm({ model, en, at }: SectionProps & { at: Item }) {
   const { newTag, busy } = model.state;
-  const label = pick(["给当前文稿添加标签", "Tag current manuscript"], en);
+  const label = text(MATERIALS_TEXTS.tagCurrent, en);
   return (
     <form
       className="tag-form"
@@ -37,7 +36,7 @@ function TagForm({ model, en, at }: SectionProps & { at: Item }) {
     >
       <input type="text" aria-label={label} placeholder={label} value={newTag} onChange={(event) => model.type_tag(event.target.value)} />
       <button type="submit" disabled={busy || newTag.trim() === ""}>
-        {pick(["添加", "Add"], en)}
+        {text(MATERIALS_TEXTS.add, en)}
       </button>
     </form>
   );
@@ -59,7 +58,7 @@ export function TagsSection({ model, en, at, open }: SectionProps & { at: Item |
         </div>
       )}
       {documents.length === 0 ? (
-        <p className="materials-empty">{pick(["还没有带标签的文稿。", "No tagged manuscripts yet."], en)}</p>
+        <p className="materials-empty">{text(MATERIALS_TEXTS.noTagged, en)}</p>
       ) : (
         <ul className="tagged-list">
           {filtered_documents(documents, filter).map(({ rel, tags: own }) => (
@@ -69,7 +68,7 @@ export function TagsSection({ model, en, at, open }: SectionProps & { at: Item |
                 <span>{rel}</span>
               </button>
               {own.map((tag) => (
-                <button key={tag} type="button" className="chip" title={pick(["移除此标签", "Remove tag"], en)} disabled={busy} onClick={() => void model.remove_tag(rel, tag)}>
+                <button key={tag} type="button" className="chip" title={text(MATERIALS_TEXTS.removeTag, en)} disabled={busy} onClick={() => void model.remove_tag(rel, tag)}>
                   {`${tag} ×`}
                 </button>
               ))}

@@ -2,8 +2,9 @@
 // pages seen so far form a stack, so "previous" walks back exactly.
 import { useEffect, useState } from "react";
 import type { CallCommand } from "../client/commands";
+import { text } from "../client/texts";
 import type { TrashPage } from "./records";
-import { LOADING, pick } from "./texts";
+import { LOADING, MATERIALS_TEXTS } from "./texts";
 
 export interface TrashPreviewProps {
   root: string;
@@ -16,7 +17,7 @@ export interface TrashPreviewProps {
 type Shown = { page: TrashPage } | { failed: true } | null;
 
 function PreviewText({ page, en }: { page: TrashPage; en: boolean }) {
-  if (page.text === "") return <p className="trash-empty">{page.folder ? pick(["空文件夹", "Empty folder"], en) : pick(["空白文稿", "Empty manuscript"], en)}</p>;
+  if (page.text === "") return <p className="trash-empty">{page.folder ? text(MATERIALS_TEXTS.emptyFolder, en) : text(MATERIALS_TEXTS.emptyManuscript, en)}</p>;
   return (
     <pre className="trash-text" tabIndex={0}>
       {page.text}
@@ -42,22 +43,22 @@ export function TrashPreview({ root, entry, en, call }: TrashPreviewProps) {
   }, [root, entry, offset, call]);
 
   let body;
-  if (shown === null) body = <p>{pick(LOADING, en)}</p>;
-  else if ("failed" in shown) body = <p className="trash-failed">{pick(["无法读取此项目。", "This item could not be read."], en)}</p>;
+  if (shown === null) body = <p>{text(LOADING, en)}</p>;
+  else if ("failed" in shown) body = <p className="trash-failed">{text(MATERIALS_TEXTS.unreadable, en)}</p>;
   else {
     const { page } = shown;
     body = (
       <>
-        <p className="trash-caption">{page.folder ? pick(["文件夹内容", "Folder contents"], en) : pick(["只读预览", "Read-only preview"], en)}</p>
+        <p className="trash-caption">{page.folder ? text(MATERIALS_TEXTS.folderContents, en) : text(MATERIALS_TEXTS.readOnly, en)}</p>
         <PreviewText page={page} en={en} />
         {(offsets.length > 1 || page.next !== null) && (
           <div className="trash-paging">
             <button type="button" disabled={offsets.length === 1} onClick={() => setOffsets(offsets.slice(0, -1))}>
-              {pick(["上一页", "Previous page"], en)}
+              {text(MATERIALS_TEXTS.previousPage, en)}
             </button>
             <span className="trash-page-number">{offsets.length}</span>
             <button type="button" disabled={page.next === null} onClick={() => page.next !== null && setOffsets([...offsets, page.next])}>
-              {pick(["下一页", "Next page"], en)}
+              {text(MATERIALS_TEXTS.nextPage, en)}
             </button>
           </div>
         )}
@@ -65,7 +66,7 @@ export function TrashPreview({ root, entry, en, call }: TrashPreviewProps) {
     );
   }
   return (
-    <section className="trash-preview" aria-label={pick(["只读预览", "Read-only preview"], en)}>
+    <section className="trash-preview" aria-label={text(MATERIALS_TEXTS.readOnly, en)}>
       {body}
     </section>
   );

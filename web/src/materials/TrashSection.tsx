@@ -3,14 +3,13 @@
 import type { RefObject } from "react";
 import type { CallCommand } from "../client/commands";
 import { base_name } from "../client/items";
+import { text } from "../client/texts";
 import type { ContextEntry } from "./ContextList";
 import type { SectionProps } from "./IdeasSection";
 import type { MaterialsModel } from "./materials_model";
 import type { PurgeRequest } from "./records";
+import { MATERIALS_TEXTS, purge_question } from "./texts";
 import { TrashPreview } from "./TrashPreview";
-import { pick } from "./texts";
-
-export const TRASH_EMPTY = ["废纸篓为空。", "Trash is empty."] as const;
 
 const trash_pairs = (model: MaterialsModel): [string, string][] => Object.entries(model.state.materials?.trash ?? {});
 
@@ -40,22 +39,17 @@ export function trash_entries(model: MaterialsModel, page: RefObject<HTMLElement
   }));
 }
 
-function purge_question({ keys, label, all }: PurgeRequest, en: boolean): string {
-  if (all) return en ? `Permanently delete ${keys.length} items from ${label}?` : `清空「${label}」的 ${keys.length} 项？`;
-  return en ? `Permanently delete “${label}”?` : `彻底删除「${label}」？`;
-}
-
 function PurgeConfirm({ model, en, purge }: SectionProps & { purge: PurgeRequest }) {
   const { busy } = model.state;
   return (
-    <div className="purge-confirm" role="group" aria-label={pick(["确认永久删除", "Confirm permanent deletion"], en)}>
+    <div className="purge-confirm" role="group" aria-label={text(MATERIALS_TEXTS.confirmPurge, en)}>
       <p>{purge_question(purge, en)}</p>
-      <p>{pick(["确认后将无法通过废纸篓还原。", "These items cannot be restored from Trash afterwards."], en)}</p>
+      <p>{text(MATERIALS_TEXTS.purgeWarning, en)}</p>
       <button type="button" disabled={busy} onClick={model.cancel_purge}>
-        {pick(["取消", "Cancel"], en)}
+        {text(MATERIALS_TEXTS.cancel, en)}
       </button>
       <button type="button" className="danger" disabled={busy} onClick={() => void model.confirm_purge()}>
-        {purge.all ? pick(["确认清空", "Confirm empty"], en) : pick(["确认删除", "Confirm delete"], en)}
+        {purge.all ? text(MATERIALS_TEXTS.confirmEmpty, en) : text(MATERIALS_TEXTS.confirmDelete, en)}
       </button>
     </div>
   );
@@ -69,12 +63,12 @@ export function TrashSection({ model, en, call }: SectionProps & { call: CallCom
     <div className="trash">
       <div className="trash-head">
         <button type="button" disabled={locked || pairs.length === 0} onClick={() => model.ask_purge(pairs.map(([key]) => key), true)}>
-          {pick(["清空废纸篓", "Empty Trash"], en)}
+          {text(MATERIALS_TEXTS.emptyTrash, en)}
         </button>
       </div>
       {purge && <PurgeConfirm model={model} en={en} purge={purge} />}
       {pairs.length === 0 ? (
-        <p className="materials-empty">{pick(TRASH_EMPTY, en)}</p>
+        <p className="materials-empty">{text(MATERIALS_TEXTS.trashEmpty, en)}</p>
       ) : (
         <ul className="trash-list">
           {pairs.map(([key, rel], index) => (
@@ -85,10 +79,10 @@ export function TrashSection({ model, en, call }: SectionProps & { call: CallCom
                   <span className="trash-rel">{rel}</span>
                 </button>
                 <button type="button" disabled={locked} onClick={() => void model.restore(key)}>
-                  {pick(["还原", "Restore"], en)}
+                  {text(MATERIALS_TEXTS.restore, en)}
                 </button>
                 <button type="button" disabled={locked} onClick={() => model.ask_purge([key], false)}>
-                  {pick(["彻底删除", "Delete permanently"], en)}
+                  {text(MATERIALS_TEXTS.deletePermanently, en)}
                 </button>
               </div>
               {selected === key && <TrashPreview key={key} root={model.root} entry={key} en={en} call={call} />}

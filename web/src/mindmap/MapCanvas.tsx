@@ -1,8 +1,10 @@
 // The drawn map: curves and boxes near the visible area, selection, folding,
 // dragging a branch onto another and the keys of a focused branch.
 import { type KeyboardEvent, type PointerEvent, useRef, useState } from "react";
+import { text } from "../client/texts";
 import type { OutlineNode } from "../outline/outline_node";
 import { type LaidOutNode, type MapLayout, edge_path } from "./layout";
+import { MAP_TEXTS } from "./map_texts";
 import { DRAG_THRESHOLD, type Viewport, edge_rect, in_view } from "./map_view";
 
 export interface MapCanvasProps {
@@ -54,7 +56,7 @@ function Branch({ box, folded, selected, drop, en }: { box: LaidOutNode; folded:
         </text>
       ))}
       {parent && (
-        <g className="branch-fold" role="button" aria-label={en ? "Expand or collapse" : "展开或收起"}>
+        <g className="branch-fold" role="button" aria-label={text(MAP_TEXTS.fold, en)}>
           <circle cx={box.w} cy={box.h / 2} r={8} />
           <text x={box.w} y={box.h / 2 + 3} textAnchor="middle">
             {folded ? "+" : "\u2212"}
@@ -65,13 +67,13 @@ function Branch({ box, folded, selected, drop, en }: { box: LaidOutNode; folded:
   );
 }
 
-export function MapCanvas(props: MapCanvasProps) {
-  const { layout, boxes, folded, selected, zoom, viewport, en } = props;
+const target_of = (event: { target: EventTarget }) => (event.target as Element).closest?.("[data-branch]")?.getAttribute("data-branch") ?? null;
+const on_fold = (event: { target: EventTarget }) => (event.target as Element).closest?.(".branch-fold") !== null;
+
+/** A press selects a branch; moved past the threshold it becomes a drag whose drop target is marked. */
+function useBranchDrag(select: (id: string) => void, drop: (id: string, target: string) => void) {
   const drag = useRef<DragStart | null>(null);
   const [dropTarget, setDropTarget] = useState("");
-
-  const target_of = (event: { target: EventTarget }) => (event.target as Element).closest?.("[data-branch]")?.getAttribute("data-branch") ?? null;
-  const on_fold = (event: { target: EventTarget }) => (event.target as Element).closest?.(".branch-fold") !== null;
 
   const end_drag = () => {
     drag.current = null;
@@ -81,7 +83,7 @@ export function MapCanvas(props: MapCanvasProps) {
   const pointer_down = (event: PointerEvent<SVGSVGElement>) => {
     const id = target_of(event);
     if (event.button !== 0 || id === null || on_fold(event)) return;
-    props.select(id);
+    select(id);
     drag.current = { id, x: event.clientX, y: event.clientY };
     if (event.isTrusted) event.currentTarget.setPointerCapture?.(event.pointerId);
   };
@@ -101,8 +103,38 @@ export function MapCanvas(props: MapCanvasProps) {
     if (!start) return;
     const target = moved_far(event) ? branch_at(event.clientX, event.clientY) : null;
     end_drag();
-    if (target !== null) props.drop(start.id, target);
+    if (target !== null) drop(start.id, target);
   };
+
+  return { dropTarget, end_drag, pointer_down, pointer_move, pointer_up };
+}
+
+/** The curves and boxes that reach into the visible area; the rest are not built. */
+function ShapesInView({ layout, boxes, folded, selected, zoom, viewport, en, dropTarget }: MapCanvasProps & { dropTarget: string }) {
+  const edges = [];
+  const branches = [];
+  for (const box of layout.nodes) {
+    const parent = box.parent === null ? undefined : boxes.get(box.parent);
+    if (parent && in_view(edge_rect(parent, box), viewport, zoom)) {
+      edges.push(<path key={box.node.id} className="map-edge" d={edge_path(parent, box)} />);
+    }
+    if (in_view(box, viewport, zoom)) {
+      branches.push(
+        <Branch key={box.node.id} box={box} folded={folded.has(box.node.id)} selected={box.node.id === selected} drop={box.node.id === dropTarget} en={en} />,
+      );
+    }
+  }
+  return (
+    <>
+      {edges}
+      {branches}
+    </>
+  );
+}
+
+export function MapCanvas(props: MapCanvasProps) {
+  const { layout, boxes, zoom } = props;
+  const { dropTarget, end_drag, pointer_down, pointer_move, pointer_up } = useBranchDrag(props.select, props.drop);
 
   const click = (event: { target: EventTarget }) => {
     const id = target_of(event);
@@ -129,19 +161,6 @@ export function MapCanvas(props: MapCanvasProps) {
     }
   };
 
-  const edges = [];
-  const branches = [];
-  for (const box of layout.nodes) {
-    const parent = box.parent === null ? undefined : boxes.get(box.parent);
-    if (parent && in_view(edge_rect(parent, box), viewport, zoom)) {
-      edges.push(<path key={box.node.id} className="map-edge" d={edge_path(parent, box)} />);
-    }
-    if (in_view(box, viewport, zoom)) {
-      branches.push(
-        <Branch key={box.node.id} box={box} folded={folded.has(box.node.id)} selected={box.node.id === selected} drop={box.node.id === dropTarget} en={en} />,
-      );
-    }
-  }
   const root_label = layout.nodes[0]?.node.label ?? "";
   return (
     <svg
@@ -158,8 +177,7 @@ export function MapCanvas(props: MapCanvasProps) {
       onDoubleClick={double_click}
       onKeyDown={key_down}
     >
-      {edges}
-      {branches}
+      <ShapesInView {...props} dropTarget={dropTarget} />
     </svg>
   );
 }

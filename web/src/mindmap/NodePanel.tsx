@@ -1,7 +1,9 @@
 // The node panel: the selected branch's title, adding, moving, going to the
 // text and the two-click removal.
 import type { RefObject } from "react";
+import { text } from "../client/texts";
 import type { OutlineNode } from "../outline/outline_node";
+import { MAP_TEXTS } from "./map_texts";
 import type { ParentOption, SiblingMoves } from "./map_view";
 
 export interface NodePanelProps {
@@ -29,7 +31,7 @@ export interface NodePanelProps {
 
 export function NodePanel(props: NodePanelProps) {
   const { en, loaded, node, isRoot, moves, armed } = props;
-  const title_label = en ? "Node title" : "节点名称";
+  const title_label = text(MAP_TEXTS.nodeTitle, en);
   return (
     <div className="node-panel">
       <label>
@@ -52,22 +54,22 @@ export function NodePanel(props: NodePanelProps) {
         />
       </label>
       <button type="button" disabled={!loaded} onClick={props.add}>
-        {en ? "Add branch" : "添加分支"}
+        {text(MAP_TEXTS.add, en)}
       </button>
-      <button type="button" aria-label={en ? "Move node up" : "上移节点"} title={en ? "Move up" : "同级上移"} disabled={!loaded || !moves.up} onClick={props.move_up}>
+      <button type="button" aria-label={text(MAP_TEXTS.moveUp, en)} title={text(MAP_TEXTS.moveUpTip, en)} disabled={!loaded || !moves.up} onClick={props.move_up}>
         ↑
       </button>
       <button
         type="button"
-        aria-label={en ? "Move node down" : "下移节点"}
-        title={en ? "Move down" : "同级下移"}
+        aria-label={text(MAP_TEXTS.moveDown, en)}
+        title={text(MAP_TEXTS.moveDownTip, en)}
         disabled={!loaded || !moves.down}
         onClick={props.move_down}
       >
         ↓
       </button>
       <select
-        aria-label={en ? "Move to parent" : "移动至父节点"}
+        aria-label={text(MAP_TEXTS.moveTo, en)}
         disabled={!loaded || isRoot}
         value={isRoot ? "" : (moves.parent ?? "")}
         onChange={(event) => props.move_to(event.target.value)}
@@ -83,10 +85,10 @@ export function NodePanel(props: NodePanelProps) {
         )}
       </select>
       <button type="button" disabled={!node.source} onClick={props.go_to_text}>
-        {en ? "Go to text" : "定位原文"}
+        {text(MAP_TEXTS.goToText, en)}
       </button>
       <button type="button" className={armed ? "danger" : undefined} disabled={!loaded || isRoot} onClick={props.remove}>
-        {armed ? (en ? "Confirm removal" : "确认移除") : en ? "Remove node" : "移除节点"}
+        {text(armed ? MAP_TEXTS.confirmRemove : MAP_TEXTS.remove, en)}
       </button>
     </div>
   );

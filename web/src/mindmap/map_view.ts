@@ -1,8 +1,10 @@
 // The view's arithmetic: what is drawn, zoom steps, scrolling to a box, the
 // choices of the node panel and the status line. Pure, tested in Node.
 import { ERROR_CODES, has_code } from "../client/error_codes";
+import { text } from "../client/texts";
 import { flatten_tree, type OutlineNode, type OutlineRow } from "../outline/outline_node";
 import type { LaidOutNode } from "./layout";
+import { MAP_TEXTS } from "./map_texts";
 
 /** Map units drawn beyond the visible area on every side. */
 export const CULL_BAND = 80;
@@ -111,10 +113,10 @@ export interface StatusInput {
 }
 
 export function status_text({ error, saving, exported, loaded }: StatusInput, en: boolean): string {
-  if (has_code(error, ERROR_CODES.CONFLICT)) return en ? "The map changed on disk. Export your version or reload." : "导图文件已在别处修改。可先导出当前导图，或重新载入。";
+  if (has_code(error, ERROR_CODES.CONFLICT)) return text(MAP_TEXTS.conflict, en);
   if (error !== "") return error;
-  if (saving) return en ? "Saving…" : "保存中…";
-  if (exported) return en ? "Map exported" : "导图已导出";
-  if (loaded) return en ? "Changes saved in the project folder" : "调整已保存到作品文件夹";
-  return en ? "Loading…" : "正在加载…";
+  if (saving) return text(MAP_TEXTS.saving, en);
+  if (exported) return text(MAP_TEXTS.exported, en);
+  if (loaded) return text(MAP_TEXTS.saved, en);
+  return text(MAP_TEXTS.loading, en);
 }

@@ -2,21 +2,18 @@
 // lines gathered into groups so the map stays readable.
 import { node_id, RepeatCounter } from "./node_id";
 import { flatten_tree, make_node, type OutlineNode, type OutlineRow, type Paragraph } from "./outline_node";
+import { paragraph_group } from "./outline_texts";
 import type { PickedChapter } from "./pick_chapter";
 
 const LONGEST_UNGROUPED_RUN = 18;
 const GROUP_SIZE = 12;
-
-function group_label(first: number, last: number, en: boolean): string {
-  return en ? `Paragraphs ${first}–${last}` : `第 ${first}–${last} 段`;
-}
 
 function grouped_run(holder: OutlineNode, run: OutlineNode[], en: boolean): OutlineNode[] {
   if (run.length <= LONGEST_UNGROUPED_RUN) return run;
   const groups: OutlineNode[] = [];
   for (let start = 0; start < run.length; start += GROUP_SIZE) {
     const members = run.slice(start, start + GROUP_SIZE);
-    const label = group_label(start + 1, start + members.length, en);
+    const label = paragraph_group(start + 1, start + members.length, en);
     const group = make_node(node_id("group", holder.id, members[0].id), label, "group", null);
     group.children = members;
     groups.push(group);

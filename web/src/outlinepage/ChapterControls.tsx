@@ -1,8 +1,10 @@
 // The chapter tab's two selects: which manuscript, and which of its chapters.
 import { item_key } from "../client/items";
+import { text } from "../client/texts";
 import { document_outline } from "../outline/book_tree";
 import type { OutlineEntry } from "../outline/outline_node";
 import { type ChapterChoice, type ChapterPick, chapter_options } from "./outline_page_model";
+import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
 
 export interface ChapterControlsProps {
   en: boolean;
@@ -17,7 +19,7 @@ export function ChapterControls({ en, entries, pick, disabled, choose }: Chapter
   return (
     <div className="chapter-controls">
       <select
-        aria-label={en ? "Choose manuscript" : "选择文稿"}
+        aria-label={text(OUTLINE_PAGE_TEXTS.chooseManuscript, en)}
         disabled={disabled}
         value={item_key(entry.at)}
         onChange={(event) => {
@@ -31,7 +33,7 @@ export function ChapterControls({ en, entries, pick, disabled, choose }: Chapter
           </option>
         ))}
       </select>
-      <select aria-label={en ? "Choose chapter" : "选择章节"} disabled={disabled} value={chapter.node.id} onChange={(event) => choose({ at: entry.at, id: event.target.value })}>
+      <select aria-label={text(OUTLINE_PAGE_TEXTS.chooseChapter, en)} disabled={disabled} value={chapter.node.id} onChange={(event) => choose({ at: entry.at, id: event.target.value })}>
         {chapter_options(entry, en).map((option) => (
           <option key={option.id} value={option.id}>
             {option.label}

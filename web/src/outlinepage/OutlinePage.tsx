@@ -5,27 +5,27 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { base_name, item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import type { ExportDeps } from "../mindmap/export/export_map";
 import { MindMap } from "../mindmap/MindMap";
 import { book_tree } from "../outline/book_tree";
 import { chapter_tree } from "../outline/chapter_tree";
 import type { OutlineEntry, OutlineNode, Paragraph } from "../outline/outline_node";
-import { Icon } from "../ui/Icon";
-import { ChapterControls } from "./ChapterControls";
-import { ContextList } from "../materials/ContextList";
-import { OutlineList } from "./OutlineList";
+import { AtlasBody } from "./AtlasBody";
+import { AtlasTabs, ScopeBar } from "./AtlasControls";
+import { type ContextEntry, ContextList } from "../materials/ContextList";
 import {
   type AtlasTab,
   type ChapterChoice,
-  book_map_key,
-  chapter_map_key,
+  type ChapterPick,
   chapter_pick,
   outline_rows,
   scope_choices,
   scope_label,
   visible_rows,
 } from "./outline_page_model";
+import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
 
 export type LeaveGuard = (step: () => void) => void;
 
@@ -101,26 +101,10 @@ function useBookOutline(props: OutlinePageProps, scope: Item, regeneration: numb
   return { entries, loading };
 }
 
-export function OutlinePage(props: OutlinePageProps) {
-  const { en, doc, caret, workspace, call = call_command } = props;
-  const [tab, setTab] = useState<AtlasTab>(props.start);
-  const [scope, setScope] = useState(props.scope);
-  const [error, setError] = useState("");
-  const [documentFilter, setDocumentFilter] = useState<Item | null>(null);
-  const [filter, setFilter] = useState("");
-  const [choice, setChoice] = useState<ChapterChoice | null>(null);
+/** The chosen chapter's paragraphs as a tree, asked for while the chapter tab shows; a stale answer is dropped. */
+function useChapterMap(pick: ChapterPick | null, shown: boolean, en: boolean, call: CallCommand, setError: (text: string) => void) {
   const [paragraphs, setParagraphs] = useState<Paragraph[] | null>(null);
-  const [regeneration, setRegeneration] = useState(0);
-  const { blocked, blockedNow, guard, onBlocked } = useLeaveGuard(props.setLeaveGuard);
-  const { entries, loading } = useBookOutline(props, scope, regeneration, setError);
-
-  const label = scope_label(scope, workspace, en);
-  const book = useMemo(() => book_tree(entries, label, scope), [entries, label, scope]);
-  const rows = useMemo(() => outline_rows(book), [book]);
-  const shown = useMemo(() => visible_rows(rows, documentFilter, filter), [rows, documentFilter, filter]);
-  const pick = useMemo(() => chapter_pick(entries, choice, doc, caret), [entries, choice, doc, caret]);
-
-  const chapterKey = tab === "chapter" && pick ? JSON.stringify([pick.entry.at, pick.entry.revision, pick.chapter.node.id, pick.chapter.from, pick.chapter.to]) : "";
+  const chapterKey = shown && pick ? JSON.stringify([pick.entry.at, pick.entry.revision, pick.chapter.node.id, pick.chapter.from, pick.chapter.to]) : "";
   useEffect(() => {
     setParagraphs(null);
     if (!pick || chapterKey === "") return;
@@ -135,28 +119,28 @@ export function OutlinePage(props: OutlinePageProps) {
       current = false;
     };
   }, [chapterKey]);
-  const chapterMapTree = useMemo(() => (pick && paragraphs ? chapter_tree(pick.chapter, paragraphs, en) : null), [pick, paragraphs, en]);
+  return useMemo(() => (pick && paragraphs ? chapter_tree(pick.chapter, paragraphs, en) : null), [pick, paragraphs, en]);
+}
 
-  const go = async (node: OutlineNode) => {
-    if (blockedNow.current || !node.source) return;
-    try {
-      await props.jump(node);
-      props.close();
-    } catch (failure) {
-      setError(failure_text(failure));
-    }
-  };
+interface ContextChoices {
+  en: boolean;
+  label: string;
+  entries: OutlineEntry[];
+  documentFilter: Item | null;
+  tab: AtlasTab;
+  setTab: (tab: AtlasTab) => void;
+  setDocumentFilter: (at: Item | null) => void;
+  setFilter: (text: string) => void;
+  setChoice: (choice: ChapterChoice) => void;
+}
 
-  const openChapterMap = (node: OutlineNode) => {
-    if (!node.source) return;
-    setChoice({ at: node.source.at, id: node.id });
-    setTab("chapter");
-  };
-
-  const contextEntries = entries.length === 0 ? [] : [
+/** The side list: the whole scope first, then each manuscript, which narrows the outline to it. */
+function context_entries({ en, label, entries, documentFilter, tab, setTab, setDocumentFilter, setFilter, setChoice }: ContextChoices): ContextEntry[] {
+  if (entries.length === 0) return [];
+  return [
     {
       id: "all",
-      name: en ? "All chapters" : "全部卷章",
+      name: text(OUTLINE_PAGE_TEXTS.allChapters, en),
       detail: label,
       icon: "outline" as const,
       active: documentFilter === null,
@@ -180,107 +164,127 @@ export function OutlinePage(props: OutlinePageProps) {
       },
     })),
   ];
+}
+
+/** The page's state: tab, scope, filters, the chosen chapter, and the ways to the text. */
+function useAtlas(props: OutlinePageProps) {
+  const { en, doc, caret, workspace, call = call_command } = props;
+  const [tab, setTab] = useState<AtlasTab>(props.start);
+  const [scope, setScope] = useState(props.scope);
+  const [error, setError] = useState("");
+  const [documentFilter, setDocumentFilter] = useState<Item | null>(null);
+  const [filter, setFilter] = useState("");
+  const [choice, setChoice] = useState<ChapterChoice | null>(null);
+  const [regeneration, setRegeneration] = useState(0);
+  const { blocked, blockedNow, guard, onBlocked } = useLeaveGuard(props.setLeaveGuard);
+  const { entries, loading } = useBookOutline(props, scope, regeneration, setError);
+
+  const label = scope_label(scope, workspace, en);
+  const book = useMemo(() => book_tree(entries, label, scope), [entries, label, scope]);
+  const rows = useMemo(() => outline_rows(book), [book]);
+  const shown = useMemo(() => visible_rows(rows, documentFilter, filter), [rows, documentFilter, filter]);
+  const pick = useMemo(() => chapter_pick(entries, choice, doc, caret), [entries, choice, doc, caret]);
+  const chapterMapTree = useChapterMap(pick, tab === "chapter", en, call, setError);
+
+  const go = async (node: OutlineNode) => {
+    if (blockedNow.current || !node.source) return;
+    try {
+      await props.jump(node);
+      props.close();
+    } catch (failure) {
+      setError(failure_text(failure));
+    }
+  };
+
+  const openChapterMap = (node: OutlineNode) => {
+    if (!node.source) return;
+    setChoice({ at: node.source.at, id: node.id });
+    setTab("chapter");
+  };
+
+  const choose_scope = (chosen: Item) => {
+    setChoice(null);
+    setDocumentFilter(null);
+    setScope(chosen);
+  };
+
+  return {
+    tab,
+    setTab,
+    scope,
+    choose_scope,
+    error,
+    documentFilter,
+    filter,
+    setFilter,
+    setChoice,
+    entries,
+    loading,
+    book,
+    shown,
+    pick,
+    chapterMapTree,
+    go,
+    openChapterMap,
+    blocked,
+    guard,
+    onBlocked,
+    regeneration,
+    contextEntries: context_entries({ en, label, entries, documentFilter, tab, setTab, setDocumentFilter, setFilter, setChoice }),
+    regenerate: () => setRegeneration((count) => count + 1),
+  };
+}
+
+export type Atlas = ReturnType<typeof useAtlas>;
+
+export function OutlinePage(props: OutlinePageProps) {
+  const { en, workspace, doc, call = call_command } = props;
+  const atlas = useAtlas(props);
 
   const map = (source: OutlineNode, at: Item, storageKey: string) => (
     <MindMap
-      key={`${at.root}\n${storageKey}\n${regeneration}`}
+      key={`${at.root}\n${storageKey}\n${atlas.regeneration}`}
       source={source}
       scope={at}
       storageKey={storageKey}
       en={en}
-      blocked={onBlocked}
-      jump={(node) => void go(node)}
+      blocked={atlas.onBlocked}
+      jump={(node) => void atlas.go(node)}
       call={call}
       exports={props.exports}
     />
   );
 
-  const tabs: [AtlasTab, string][] = [
-    ["outline", en ? "Outline" : "全书大纲"],
-    ["book", en ? "Book map" : "全书导图"],
-    ["chapter", en ? "Chapter map" : "章节导图"],
-  ];
-  const empty = en ? "There are no manuscripts in this scope." : "这个范围还没有文稿。";
-  const choices = scope_choices(workspace, doc, en);
-
-  let body = null;
-  if (loading) body = <p className="atlas-loading">{en ? "Reading chapters…" : "正在读取卷章…"}</p>;
-  else if (entries.length === 0) body = <p className="atlas-empty">{empty}</p>;
-  else if (tab === "outline") {
-    body = (
-      <OutlineList
-        en={en}
-        entries={entries}
-        rows={shown}
-        rootHasSource={book.source !== null}
-        filter={filter}
-        setFilter={setFilter}
-        listKey={documentFilter ? item_key(documentFilter) : ""}
-        go={(node) => void go(node)}
-        chapterMap={openChapterMap}
-      />
-    );
-  } else if (tab === "book") body = map(book, scope, book_map_key(scope));
-  else if (pick) {
-    body = (
-      <>
-        <ChapterControls en={en} entries={entries} pick={pick} disabled={blocked} choose={setChoice} />
-        {chapterMapTree
-          ? map(chapterMapTree, pick.entry.at, chapter_map_key(pick.entry, pick.chapter.node))
-          : error === "" && <p className="atlas-loading">{en ? "Building chapter map…" : "正在生成章节导图…"}</p>}
-      </>
-    );
-  }
-
+  const empty = text(OUTLINE_PAGE_TEXTS.empty, en);
   return (
-    <WorkspacePage title={en ? "Book outline" : "全书大纲"} en={en} close={() => guard(props.close)} wide>
+    <WorkspacePage title={text(OUTLINE_PAGE_TEXTS.title, en)} en={en} close={() => atlas.guard(props.close)} wide>
       <ContextList
         host={props.contextHost}
-        label={en ? "Outline scope" : "大纲范围"}
-        entries={contextEntries}
-        busy={loading}
-        disabled={blocked}
+        label={text(OUTLINE_PAGE_TEXTS.contextLabel, en)}
+        entries={atlas.contextEntries}
+        busy={atlas.loading}
+        disabled={atlas.blocked}
         empty={empty}
         en={en}
       />
-      <div className="atlas-tabs" role="tablist">
-        {tabs.map(([value, text]) => (
-          <button key={value} type="button" role="tab" aria-selected={tab === value} disabled={blocked} onClick={() => setTab(value)}>
-            {text}
-          </button>
-        ))}
-      </div>
-      <div className="atlas-scope">
-        <Icon name="folder" size={15} />
-        <select
-          aria-label={en ? "Book scope" : "全书范围"}
-          disabled={blocked}
-          value={item_key(scope)}
-          onChange={(event) => {
-            const chosen = choices.find((option) => option.key === event.target.value);
-            if (!chosen) return;
-            setChoice(null);
-            setDocumentFilter(null);
-            setScope(chosen.item);
-          }}
-        >
-          {choices.map((option) => (
-            <option key={option.key} value={option.key}>
-              {option.label}
-            </option>
-          ))}
-        </select>
-        <button type="button" title={en ? "Regenerate from manuscripts" : "重新从书稿生成"} disabled={loading || blocked} onClick={() => setRegeneration((count) => count + 1)}>
-          <Icon name="restore" size={15} />
-          {en ? "Regenerate" : "重新生成"}
-        </button>
-      </div>
-      {error !== "" && (
+      <AtlasTabs en={en} tab={atlas.tab} disabled={atlas.blocked} choose={atlas.setTab} />
+      <ScopeBar
+        en={en}
+        scope={atlas.scope}
+        choices={scope_choices(workspace, doc, en)}
+        blocked={atlas.blocked}
+        loading={atlas.loading}
+        choose={atlas.choose_scope}
+        regenerate={atlas.regenerate}
+      />
+      {atlas.error !== "" && (
         <p className="atlas-error" role="alert">
-          {error}
+          {atlas.error}
         </p>
       )}
-      <div className="atlas-body">{body}</div>
+      <div className="atlas-body">
+        <AtlasBody atlas={atlas} en={en} empty={empty} map={map} />
+      </div>
     </WorkspacePage>
   );
 }

@@ -1,7 +1,9 @@
 // Going from an outline entry to its place in the manuscript.
 import { same_item } from "../client/items";
+import { text } from "../client/texts";
 import type { LibraryController } from "../library/library_controller";
 import type { OutlineNode } from "../outline/outline_node";
+import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
 
 /** What the jump needs of the page around the outline. */
 export interface EntryTarget {
@@ -21,7 +23,7 @@ export const jump_to_entry = (controller: LibraryController, node: OutlineNode, 
     await controller.open(source.at, { focus: false });
     const session = controller.session;
     if (!session || !same_item(session.at, source.at) || session.revision !== source.revision) {
-      throw new Error(en ? "The manuscript changed. Regenerate the outline." : "书稿已变化，请重新生成大纲。");
+      throw new Error(text(OUTLINE_PAGE_TEXTS.outlineStale, en));
     }
     target.show_text();
     target.next_frame(() => session.jump(source.from));

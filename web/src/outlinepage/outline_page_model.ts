@@ -3,10 +3,12 @@
 // keys its maps are stored under.
 import { base_name, item_key, path_label, same_item } from "../client/items";
 import type { Item, Root, Tree } from "../client/records";
+import { LIBRARY_NAME, text } from "../client/texts";
 import { document_outline } from "../outline/book_tree";
 import { node_id } from "../outline/node_id";
 import { type OutlineEntry, type OutlineNode, type OutlineRow, flatten_tree } from "../outline/outline_node";
 import { type PickedChapter, pick_chapter } from "../outline/pick_chapter";
+import { OUTLINE_PAGE_TEXTS, summary_text } from "./outline_page_texts";
 
 export type AtlasTab = "outline" | "book" | "chapter";
 
@@ -25,7 +27,7 @@ export interface ScopeChoice {
 export const OUTLINE_ROW_HEIGHT = 36;
 
 function root_label(root: Root | undefined, en: boolean): string {
-  if (!root || root.managed) return en ? "Library" : "文稿箱";
+  if (!root || root.managed) return text(LIBRARY_NAME, en);
   return path_label(root.path);
 }
 
@@ -47,7 +49,7 @@ export function scope_choices(workspace: Tree, doc: Item | null, en: boolean): S
     add({ root: root.id, rel: "" }, label);
     for (const node of root.nodes) if (node.folder) add({ root: root.id, rel: node.rel }, `${label} / ${node.rel}`);
   }
-  if (doc && online.some((root) => root.id === doc.root)) add(doc, (en ? "Current manuscript · " : "当前文稿 · ") + base_name(doc.rel));
+  if (doc && online.some((root) => root.id === doc.root)) add(doc, text(OUTLINE_PAGE_TEXTS.currentManuscript, en) + base_name(doc.rel));
   return choices;
 }
 
@@ -93,12 +95,12 @@ export const chapter_map_key = (entry: OutlineEntry, chapter: OutlineNode): stri
 export function chapter_options(entry: OutlineEntry, en: boolean): { id: string; label: string }[] {
   return flatten_tree(document_outline(entry)).map(({ node, depth }) => ({
     id: node.id,
-    label: "\u3000".repeat(Math.min(depth, 3)) + (node.kind === "file" ? (en ? "Entire manuscript" : "整篇文稿") : node.label),
+    label: "\u3000".repeat(Math.min(depth, 3)) + (node.kind === "file" ? text(OUTLINE_PAGE_TEXTS.wholeManuscript, en) : node.label),
   }));
 }
 
 export function summary_line(entries: OutlineEntry[], en: boolean): string {
   const words = entries.reduce((sum, entry) => sum + entry.words, 0);
   const grouped = new Intl.NumberFormat(en ? "en-US" : "zh-CN").format(words);
-  return `${entries.length} ${en ? "manuscripts" : "篇文稿"} · ${grouped} ${en ? "words" : "字"}`;
+  return summary_text(entries.length, grouped, en);
 }

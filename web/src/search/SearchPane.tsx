@@ -1,10 +1,12 @@
-import { type KeyboardEvent, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
+import { type KeyboardEvent, type RefObject, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { base_name } from "../client/items";
 import type { Item } from "../client/records";
+import { text } from "../client/texts";
 import { page_takes_escape } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
 import { type Hit, QUERY_LIMIT, type SearchDeps, type SearchKind, SearchModel, type SearchScope, excerpt_parts, scroll_to_show } from "./search_model";
+import { SEARCH_TEXTS, match_count } from "./search_texts";
 
 export interface SearchPaneProps {
   kind: SearchKind;
@@ -34,14 +36,14 @@ function Excerpt({ text, query }: { text: string; query: string }) {
 }
 
 function summary(state: SearchModel["state"], en: boolean): string {
-  if (state.searching) return en ? "Searching…" : "正在检索…";
-  if (!state.result) return en ? "Enter text to search" : "输入文字开始查找";
-  if (state.result.total === 0) return en ? "No matches" : "没有找到匹配的正文";
-  return en ? `${state.result.total} matches` : `共 ${state.result.total} 处`;
+  if (state.searching) return text(SEARCH_TEXTS.searching, en);
+  if (!state.result) return text(SEARCH_TEXTS.prompt, en);
+  if (state.result.total === 0) return text(SEARCH_TEXTS.none, en);
+  return match_count(state.result.total, en);
 }
 
-/** Finds a text in the open manuscript, the search folder or its whole root, one page of hits at a time. */
-export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, focusSlot, deps }: SearchPaneProps) {
+/** One model for the pane's life, calling the latest deps; it follows the open manuscript. */
+function useSearchModel({ kind, doc, folder, deps }: SearchPaneProps) {
   const latest = useRef(deps);
   latest.current = deps;
   const [model] = useState(
@@ -55,16 +57,14 @@ export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, foc
       }),
   );
   const state = useSyncExternalStore(model.subscribe, () => model.state);
-  const field = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
-  const pitch = large ? 104 : 88;
-  const text = (zh: string, english: string) => (en ? english : zh);
-  const heading = kind === "find" ? text("文内查找", "Find in manuscript") : text("全书查找", "Search manuscripts");
+  useEffect(() => model.set_doc(doc), [model, doc]);
+  return { model, state };
+}
+
+/** Focuses the field on opening and offers it to the focus slot; Escape closes; leaving ends the model's work. */
+function usePaneFocus(model: SearchModel, field: RefObject<HTMLInputElement | null>, focusSlot: SearchPaneProps["focusSlot"], close: () => void) {
   const close_latest = useRef(close);
   close_latest.current = close;
-
-  useEffect(() => model.set_doc(doc), [model, doc]);
-
   useEffect(() => {
     field.current?.focus();
     focusSlot(() => {
@@ -83,6 +83,47 @@ export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, foc
       model.close();
     };
   }, [model, focusSlot]);
+}
+
+function ScopeSelect({ model, scope, en, rootTitle, folder, doc }: { model: SearchModel; scope: SearchScope; en: boolean; rootTitle: string; folder: Item; doc: Item | null }) {
+  const folder_label = folder.rel === "" ? rootTitle : folder.rel;
+  return (
+    <label className="search-scope">
+      <span>{text(SEARCH_TEXTS.scope, en)}</span>
+      <select value={scope} aria-label={text(SEARCH_TEXTS.scopeField, en)} onChange={(event) => model.set_scope(event.target.value as SearchScope)}>
+        <option value="root">{`${text(SEARCH_TEXTS.root, en)} · ${rootTitle}`}</option>
+        <option value="folder">{`${text(SEARCH_TEXTS.folder, en)} · ${folder_label}`}</option>
+        {doc && <option value="doc">{text(SEARCH_TEXTS.doc, en)}</option>}
+      </select>
+    </label>
+  );
+}
+
+function HitRow({ model, hit, index, selected, query }: { model: SearchModel; hit: Hit; index: number; selected: boolean; query: string }) {
+  return (
+    <button
+      type="button"
+      className="search-hit"
+      title={hit.item.rel}
+      data-result={index}
+      aria-current={selected ? "true" : undefined}
+      onClick={() => void model.open_hit(index)}
+    >
+      <strong>{base_name(hit.item.rel)}</strong>
+      <Excerpt text={hit.excerpt} query={query} />
+    </button>
+  );
+}
+
+/** Finds a text in the open manuscript, the search folder or its whole root, one page of hits at a time. */
+export function SearchPane(props: SearchPaneProps) {
+  const { kind, en, large, folder, rootTitle, doc, close, focusSlot } = props;
+  const { model, state } = useSearchModel(props);
+  const field = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const pitch = large ? 104 : 88;
+  const heading = text(kind === "find" ? SEARCH_TEXTS.find : SEARCH_TEXTS.search, en);
+  usePaneFocus(model, field, focusSlot, close);
 
   useLayoutEffect(() => {
     if (list.current) list.current.scrollTop = 0;
@@ -97,26 +138,14 @@ export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, foc
   };
 
   const hits = state.result?.hits ?? [];
-  const folder_label = folder.rel === "" ? rootTitle : folder.rel;
   const hit_row = (hit: Hit, index: number) => (
-    <button
-      type="button"
-      key={`${hit.item.root}|${hit.item.rel}|${hit.at}`}
-      className="search-hit"
-      title={hit.item.rel}
-      data-result={index}
-      aria-current={index === state.selected ? "true" : undefined}
-      onClick={() => void model.open_hit(index)}
-    >
-      <strong>{base_name(hit.item.rel)}</strong>
-      <Excerpt text={hit.excerpt} query={state.query} />
-    </button>
+    <HitRow key={`${hit.item.root}|${hit.item.rel}|${hit.at}`} model={model} hit={hit} index={index} selected={index === state.selected} query={state.query} />
   );
   return (
     <section className="search-pane" aria-label={heading} data-loaded={hits.length}>
       <header>
         <h2>{heading}</h2>
-        <button type="button" className="tool" aria-label={text("关闭查找", "Close search")} title={text("关闭查找", "Close search")} onClick={close}>
+        <button type="button" className="tool" aria-label={text(SEARCH_TEXTS.close, en)} title={text(SEARCH_TEXTS.close, en)} onClick={close}>
           <Icon name="close" size={16} />
         </button>
       </header>
@@ -127,8 +156,8 @@ export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, foc
           type="search"
           value={state.typed}
           maxLength={QUERY_LIMIT}
-          aria-label={text("搜索文字", "Search text")}
-          placeholder={text("搜索正文或人名", "Search text or a name")}
+          aria-label={text(SEARCH_TEXTS.field, en)}
+          placeholder={text(SEARCH_TEXTS.placeholder, en)}
           onChange={(event) => model.type(event.target.value)}
           onCompositionStart={() => model.compose(true)}
           onCompositionEnd={(event) => {
@@ -138,27 +167,20 @@ export function SearchPane({ kind, en, large, folder, rootTitle, doc, close, foc
           onKeyDown={on_key}
         />
       </label>
-      <label className="search-scope">
-        <span>{text("范围", "Scope")}</span>
-        <select value={state.scope} aria-label={text("搜索范围", "Search scope")} onChange={(event) => model.set_scope(event.target.value as SearchScope)}>
-          <option value="root">{`${text("整部作品", "Entire library")} · ${rootTitle}`}</option>
-          <option value="folder">{`${text("当前文件夹", "Current folder")} · ${folder_label}`}</option>
-          {doc && <option value="doc">{text("当前文稿", "Current manuscript")}</option>}
-        </select>
-      </label>
+      <ScopeSelect model={model} scope={state.scope} en={en} rootTitle={rootTitle} folder={folder} doc={doc} />
       <div className="search-summary">
         <span role="status">{summary(state, en)}</span>
         {state.query !== "" && (
-          <button type="button" aria-label={text("刷新结果", "Refresh results")} onClick={model.refresh}>
-            {text("刷新", "Refresh")}
+          <button type="button" aria-label={text(SEARCH_TEXTS.refreshResults, en)} onClick={model.refresh}>
+            {text(SEARCH_TEXTS.refresh, en)}
           </button>
         )}
       </div>
       {state.error !== "" && <p role="alert">{state.error}</p>}
-      <VirtualList className="search-results" items={hits} height={pitch} label={text("搜索结果", "Search results")} row={hit_row} scrollRef={list} />
+      <VirtualList className="search-results" items={hits} height={pitch} label={text(SEARCH_TEXTS.results, en)} row={hit_row} scrollRef={list} />
       {state.result && hits.length < state.result.total && (
         <button type="button" className="more-hits" disabled={state.loadingMore} onClick={() => void model.more()}>
-          {state.loadingMore ? text("读取中…", "Loading…") : text("更多结果", "More results")}
+          {text(state.loadingMore ? SEARCH_TEXTS.loadingMore : SEARCH_TEXTS.more, en)}
         </button>
       )}
     </section>

@@ -1,6 +1,7 @@
+import { text } from "../client/texts";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import "./settings.css";
-import { GUIDE, SHORTCUT_ROWS } from "./help_texts";
+import { GUIDE, SETTINGS_TEXTS, SHORTCUT_ROWS } from "./help_texts";
 
 export interface HelpPageProps {
   kind: "guide" | "keys";
@@ -10,15 +11,14 @@ export interface HelpPageProps {
 
 /** The user guide or the keyboard-shortcut list. */
 export function HelpPage({ kind, en, close }: HelpPageProps) {
-  const pick = (texts: [string, string]) => texts[en ? 1 : 0];
-  const title = kind === "guide" ? pick(["使用说明", "User Guide"]) : pick(["常用快捷键", "Keyboard Shortcuts"]);
+  const title = text(kind === "guide" ? SETTINGS_TEXTS.guide : SETTINGS_TEXTS.keys, en);
   return (
     <WorkspacePage title={title} en={en} close={close}>
       {kind === "keys" ? (
         <div className="help-keys">
           {SHORTCUT_ROWS.map((row) => (
             <div className="setting" key={row.id}>
-              <span>{pick(row.label)}</span>
+              <span>{text(row.label, en)}</span>
               <kbd>{row.keys}</kbd>
             </div>
           ))}
@@ -27,8 +27,8 @@ export function HelpPage({ kind, en, close }: HelpPageProps) {
         <div className="help-guide">
           {GUIDE.map((section) => (
             <section key={section.heading[0]}>
-              <h2>{pick(section.heading)}</h2>
-              <p>{pick(section.text)}</p>
+              <h2>{text(section.heading, en)}</h2>
+              <p>{text(section.text, en)}</p>
             </section>
           ))}
         </div>

@@ -1,7 +1,9 @@
 import type { Prefs } from "../client/prefs";
+import { type TextPair, text } from "../client/texts";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import "./settings.css";
+import { SETTINGS_TEXTS } from "./help_texts";
 
 export interface SettingsPageProps {
   prefs: Prefs;
@@ -14,12 +16,12 @@ export interface SettingsPageProps {
 }
 
 interface Segment {
-  label: [string, string];
+  label: TextPair;
   fields: Partial<Prefs>;
 }
 
 interface SegmentRow {
-  label: [string, string];
+  label: TextPair;
   segments: [Segment, Segment];
 }
 
@@ -53,36 +55,35 @@ const matches = (prefs: Prefs, fields: Partial<Prefs>) => Object.entries(fields)
 /** The library folder with Migrate…, the look and language of the interface, and a way to the typesetting panel. */
 export function SettingsPage({ prefs, change, path, close, migrate, typeset }: SettingsPageProps) {
   const { en } = prefs;
-  const pick = (texts: [string, string]) => texts[en ? 1 : 0];
   return (
-    <WorkspacePage title={en ? "Settings" : "设置"} en={en} close={close}>
+    <WorkspacePage title={text(SETTINGS_TEXTS.settings, en)} en={en} close={close}>
       <div className="general-settings">
         <section>
-          <h2>{en ? "Manuscript library" : "文稿箱"}</h2>
+          <h2>{text(SETTINGS_TEXTS.library, en)}</h2>
           <div className="path-setting">
             <code title={path}>{path}</code>
             <button type="button" onClick={migrate}>
-              {en ? "Migrate…" : "迁移…"}
+              {text(SETTINGS_TEXTS.migrate, en)}
             </button>
           </div>
         </section>
         <section>
           {SEGMENT_ROWS.map((row) => (
             <div className="general-row" key={row.label[0]}>
-              <span>{pick(row.label)}</span>
-              <div className="setting-segments" role="group" aria-label={pick(row.label)}>
+              <span>{text(row.label, en)}</span>
+              <div className="setting-segments" role="group" aria-label={text(row.label, en)}>
                 {row.segments.map((segment) => (
                   <button key={segment.label[0]} type="button" aria-pressed={matches(prefs, segment.fields)} onClick={() => change(segment.fields)}>
-                    {pick(segment.label)}
+                    {text(segment.label, en)}
                   </button>
                 ))}
               </div>
             </div>
           ))}
           <div className="general-row">
-            <span>{en ? "Writing view" : "写作视图"}</span>
+            <span>{text(SETTINGS_TEXTS.writingView, en)}</span>
             <button type="button" className="open-typeset" onClick={typeset}>
-              {en ? "Typesetting" : "排版设置"}
+              {text(SETTINGS_TEXTS.typesetting, en)}
               <Icon name="caret" size={12} />
             </button>
           </div>

@@ -1,16 +1,28 @@
-// The texts of the user guide and the keyboard-shortcut list. The keys are
-// written for this desktop: Ctrl for the command key, F11 for full screen.
+// The texts of the settings page, the user guide and the keyboard-shortcut
+// list. The keys are written for this desktop: Ctrl for the command key, F11
+// for full screen.
+import type { TextPair } from "../client/texts";
+
+export const SETTINGS_TEXTS = {
+  settings: ["设置", "Settings"],
+  library: ["文稿箱", "Manuscript library"],
+  migrate: ["迁移…", "Migrate…"],
+  writingView: ["写作视图", "Writing view"],
+  typesetting: ["排版设置", "Typesetting"],
+  guide: ["使用说明", "User Guide"],
+  keys: ["常用快捷键", "Keyboard Shortcuts"],
+} satisfies Record<string, TextPair>;
 
 export interface ShortcutRow {
   /** The combination as written for other systems; it identifies the row. */
   id: string;
   keys: string;
-  label: [string, string];
+  label: TextPair;
 }
 
 const FULL_SCREEN = "⌃ ⌘ F";
 
-const SHORTCUTS: [string, [string, string]][] = [
+const SHORTCUTS: [string, TextPair][] = [
   ["⌘ N", ["新建文稿", "New manuscript"]],
   ["⇧ ⌘ N", ["新建文件夹", "New folder"]],
   ["⇧ ⌘ O", ["添加外部文件夹", "Mount folder"]],
@@ -34,8 +46,8 @@ export function desktop_keys(keys: string): string {
 export const SHORTCUT_ROWS: readonly ShortcutRow[] = SHORTCUTS.map(([id, label]) => ({ id, keys: desktop_keys(id), label }));
 
 export interface GuideSection {
-  heading: [string, string];
-  text: [string, string];
+  heading: TextPair;
+  text: TextPair;
 }
 
 export const GUIDE: readonly GuideSection[] = [

@@ -19,6 +19,7 @@ import {
 } from "react";
 import { item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
+import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import { ToolButton } from "../ui/ToolButton";
 import { type RowRun, offset_showing, row_at, row_runs, row_window } from "../ui/row_window";
@@ -26,6 +27,7 @@ import { use_scroll_viewport } from "../ui/scroll_viewport";
 import { type MoveRequest, TreeDrag } from "./tree_drag";
 import { in_top_edge, locate_rows, tree_hit_test } from "../library/tree_hit_test";
 import { type SelectedKeys, type TreeRow, row_indent, row_to_show, tree_rows } from "./tree_rows";
+import { TREE_TEXTS } from "./tree_texts";
 
 /** The height of every row, in pixels (the look draws them so). */
 const TREE_PITCH = 29;
@@ -116,7 +118,7 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
           type="button"
           className={expanded ? "disclosure expanded" : "disclosure"}
           tabIndex={-1}
-          aria-label={en ? "Expand or collapse" : "展开或收起"}
+          aria-label={text(TREE_TEXTS.fold, en)}
           onClick={(event) => {
             event.stopPropagation();
             actions.toggle(item);
@@ -130,9 +132,9 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
       )}
       <Icon name={row.icon} size={15} />
       <span className="row-title">{row.label}</span>
-      {row.offline && <span className="row-offline">{en ? "Offline" : "离线"}</span>}
+      {row.offline && <span className="row-offline">{text(TREE_TEXTS.offline, en)}</span>}
       <span className="row-more" onClick={keep_from_row} onDoubleClick={keep_from_row} onPointerDown={keep_from_row}>
-        <ToolButton icon="more" label={en ? "Actions" : "更多操作"} action={() => actions.context(item, folder, ...menu_point())} />
+        <ToolButton icon="more" label={text(TREE_TEXTS.actions, en)} action={() => actions.context(item, folder, ...menu_point())} />
       </span>
     </div>
   );
@@ -204,27 +206,10 @@ function use_selection_in_view(
   }, [selected.current, selected.dir]);
 }
 
-export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
-  const { tree, dir, current, en, open } = props;
-  const latest = useLatest(props);
+/** A row dragged with the pointer: the window's moves show the drop marker, a release asks for the move. */
+function use_tree_drag(latest: RefObject<LibraryTreeProps>) {
   const [drag] = useState(() => new TreeDrag((x, y) => (latest.current.hit_test ?? tree_hit_test)(x, y), (step) => setTimeout(step, 0)));
   const [marker, setMarker] = useState("");
-  const [focused, setFocused] = useState<string | null>(null);
-  const rows = useMemo(() => tree_rows(tree.roots, open, en), [tree, open, en]);
-  const index_of = useMemo(() => new Map(rows.map((row, index) => [row.key, index])), [rows]);
-  const scroller = useRef<HTMLDivElement>(null);
-  const { offset, viewport, on_scroll, scroll_to } = use_scroll_viewport(scroller);
-
-  const actions = useMemo<RowActions>(
-    () => ({
-      toggle: (item) => latest.current.toggle(item),
-      select: (item, folder) => latest.current.select(item, folder),
-      context: (item, folder, x, y) => latest.current.context(item, folder, x, y),
-      press: (item, x, y) => drag.press(item, x, y),
-      guarded: () => drag.clickGuarded,
-    }),
-    [drag, latest],
-  );
 
   useEffect(() => {
     const show = (changed: boolean) => {
@@ -246,6 +231,30 @@ export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
       window.removeEventListener("pointercancel", on_cancel);
     };
   }, [drag, latest]);
+
+  return { drag, marker };
+}
+
+export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
+  const { tree, dir, current, en, open } = props;
+  const latest = useLatest(props);
+  const { drag, marker } = use_tree_drag(latest);
+  const [focused, setFocused] = useState<string | null>(null);
+  const rows = useMemo(() => tree_rows(tree.roots, open, en), [tree, open, en]);
+  const index_of = useMemo(() => new Map(rows.map((row, index) => [row.key, index])), [rows]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const { offset, viewport, on_scroll, scroll_to } = use_scroll_viewport(scroller);
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      toggle: (item) => latest.current.toggle(item),
+      select: (item, folder) => latest.current.select(item, folder),
+      context: (item, folder, x, y) => latest.current.context(item, folder, x, y),
+      press: (item, x, y) => drag.press(item, x, y),
+      guarded: () => drag.clickGuarded,
+    }),
+    [drag, latest],
+  );
 
   use_row_locator(scroller, rows);
   use_selection_in_view(scroller, index_of, { current: current && item_key(current), dir: dir && item_key(dir) }, scroll_to);
@@ -278,7 +287,7 @@ export const LibraryTree = memo(function LibraryTree(props: LibraryTreeProps) {
       ref={scroller}
       className="tree"
       role="tree"
-      aria-label={en ? "Manuscript folders" : "文稿目录"}
+      aria-label={text(TREE_TEXTS.folders, en)}
       onScroll={on_scroll}
       onFocus={on_focus}
       onBlur={on_blur}

@@ -4,7 +4,9 @@
 // listed after it) is simply left out.
 import { base_name, item_key, parent_item, parent_rel, path_label } from "../client/items";
 import type { Item, Root, TreeNode } from "../client/records";
+import { text } from "../client/texts";
 import type { IconName } from "../ui/icons";
+import { TREE_TEXTS } from "./tree_texts";
 
 export interface TreeRow {
   item: Item;
@@ -35,11 +37,11 @@ export function row_indent(depth: number): number {
 }
 
 export function root_label(root: Root, en: boolean): string {
-  return root.managed ? (en ? "Manuscripts" : "文稿箱") : path_label(root.path);
+  return root.managed ? text(TREE_TEXTS.manuscripts, en) : path_label(root.path);
 }
 
 export function document_title(node: TreeNode, en: boolean): string {
-  return node.title || (en ? "Untitled Manuscript" : "无标题文稿");
+  return node.title || text(TREE_TEXTS.untitled, en);
 }
 
 function root_row(root: Root, en: boolean): TreeRow {

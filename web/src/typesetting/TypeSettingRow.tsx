@@ -1,5 +1,7 @@
 import { type CSSProperties, type KeyboardEvent, useRef, useState } from "react";
+import { text } from "../client/texts";
 import { type TypeSetting, fit, typed_number } from "./type_settings";
+import { TYPESETTING_TEXTS, decrease_label, increase_label, value_label } from "./typesetting_texts";
 
 export interface TypeSettingRowProps {
   setting: TypeSetting;
@@ -9,10 +11,8 @@ export interface TypeSettingRowProps {
   set: (value: number) => void;
 }
 
-/** One typesetting value: minus, slider, plus, and a box to type the value in. */
-export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRowProps) {
-  const { min, max, step, unit } = setting;
-  const label = setting.label[en ? 1 : 0];
+/** The value box's typing: Enter or leaving commits it, Escape drops it, the arrows step the value. */
+function useTypedValue(setting: TypeSetting, value: number, set: (value: number) => void) {
   // The text being typed; kept in a ref too, so leaving the box right after Escape commits nothing.
   const [typed, set_typed] = useState<string | null>(null);
   const typing = useRef<string | null>(null);
@@ -36,9 +36,17 @@ export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRo
     } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
       event.preventDefault();
       type(null);
-      set(fit(setting, value + (event.key === "ArrowUp" ? step : -step)));
+      set(fit(setting, value + (event.key === "ArrowUp" ? setting.step : -setting.step)));
     }
   };
+  return { typed, type, commit, on_key };
+}
+
+/** One typesetting value: minus, slider, plus, and a box to type the value in. */
+export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRowProps) {
+  const { min, max, step, unit } = setting;
+  const label = text(setting.label, en);
+  const { typed, type, commit, on_key } = useTypedValue(setting, value, set);
   const progress = ((value - min) / (max - min)) * 100;
   return (
     <div className="type-setting">
@@ -46,7 +54,7 @@ export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRo
       <div className="type-adjust">
         <button
           type="button"
-          aria-label={en ? `Decrease ${label}` : `减小${label}`}
+          aria-label={decrease_label(label, en)}
           disabled={!mixed && value <= min}
           onClick={() => set(fit(setting, value - step))}
         >
@@ -64,7 +72,7 @@ export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRo
         />
         <button
           type="button"
-          aria-label={en ? `Increase ${label}` : `增大${label}`}
+          aria-label={increase_label(label, en)}
           disabled={!mixed && value >= max}
           onClick={() => set(fit(setting, value + step))}
         >
@@ -75,10 +83,10 @@ export function TypeSettingRow({ setting, value, mixed, en, set }: TypeSettingRo
         <input
           type="text"
           inputMode="decimal"
-          aria-label={en ? `${label} value` : `${label}数值`}
+          aria-label={value_label(label, en)}
           value={typed ?? (mixed ? "" : String(value))}
           placeholder={mixed ? "—" : undefined}
-          title={mixed ? (en ? "Mixed values" : "选区数值不一致") : undefined}
+          title={mixed ? text(TYPESETTING_TEXTS.mixed, en) : undefined}
           onFocus={(event) => event.currentTarget.select()}
           onChange={(event) => type(event.currentTarget.value)}
           onBlur={commit}

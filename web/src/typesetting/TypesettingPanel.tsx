@@ -1,5 +1,6 @@
 import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
 import { ALIGNS, type Prefs } from "../client/prefs";
+import { text } from "../client/texts";
 import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
 import { useEscapeToClose } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
@@ -9,19 +10,7 @@ import { type ChangePrefs, set_type_value, use_defaults } from "./type_actions";
 import { TYPE_SETTINGS, default_value, has_selection_bands, shown_value } from "./type_settings";
 import { type TypesetEditor, editor_key } from "../library/typeset_editor";
 import "./typesetting.css";
-
-const STYLE_LABELS: Record<TextStyle, [string, string]> = {
-  body: ["正文", "Body text"],
-  h1: ["H1 标题一", "H1 Heading 1"],
-  h2: ["H2 标题二", "H2 Heading 2"],
-  h3: ["H3 标题三", "H3 Heading 3"],
-  h4: ["H4 标题四", "H4 Heading 4"],
-  h5: ["H5 标题五", "H5 Heading 5"],
-  h6: ["H6 标题六", "H6 Heading 6"],
-  rule: ["分隔线", "Divider"],
-  bold: ["粗体", "Bold"],
-  italic: ["斜体", "Italic"],
-};
+import { STYLE_LABELS, TYPESETTING_TEXTS } from "./typesetting_texts";
 
 const ALIGN_LABELS: [string, string, IconName][] = [
   ["左对齐", "Align left", "alignLeft"],
@@ -57,7 +46,7 @@ function useTypeListener(editor: TypesetEditor | null): void {
 function StylePalette({ en, disabled, format }: { en: boolean; disabled: boolean; format: (style: TextStyle) => void }) {
   return (
     <fieldset className="style-palette" disabled={disabled}>
-      <legend>{en ? "Text styles" : "文字样式"}</legend>
+      <legend>{text(TYPESETTING_TEXTS.styles, en)}</legend>
       {TEXT_STYLES.map((style) => (
         <button
           key={style}
@@ -67,7 +56,7 @@ function StylePalette({ en, disabled, format }: { en: boolean; disabled: boolean
           onMouseDown={(event) => event.preventDefault()}
           onClick={() => format(style)}
         >
-          {STYLE_LABELS[style][en ? 1 : 0]}
+          {text(STYLE_LABELS[style], en)}
         </button>
       ))}
     </fieldset>
@@ -87,22 +76,22 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
   const selected = main !== undefined && !main.empty;
   const set = (kind: Parameters<typeof set_type_value>[2], value: number) => set_type_value(editor, change, kind, value);
   const align = shown_value(state, "align", default_value(prefs, "align"));
-  const title = en ? "Typesetting" : "排版";
+  const title = text(TYPESETTING_TEXTS.title, en);
   return (
     <aside className="type-panel" id="type-inspector" aria-label={title} tabIndex={-1} ref={panel}>
       <header>
         <h2>{title}</h2>
-        <button type="button" className="subtle-close" aria-label={en ? "Close typesetting" : "收起排版"} title={en ? "Close typesetting" : "收起排版"} onClick={close}>
+        <button type="button" className="subtle-close" aria-label={text(TYPESETTING_TEXTS.close, en)} title={text(TYPESETTING_TEXTS.close, en)} onClick={close}>
           <Icon name="close" size={14} />
         </button>
       </header>
       <StylePalette en={en} disabled={!hasDocument} format={format} />
       {section && <Fragment key={editor_key(editor)}>{section(editor)}</Fragment>}
       <div className="type-scope" aria-live="polite">
-        <span>{selected ? (en ? "Selected text · paragraph layout" : "已选文字 · 段落排版") : en ? "Page defaults" : "页面默认排版"}</span>
+        <span>{text(selected ? TYPESETTING_TEXTS.selected : TYPESETTING_TEXTS.page, en)}</span>
         {selected && state && has_selection_bands(state) && (
           <button type="button" onClick={() => use_defaults(editor)}>
-            {en ? "Use defaults" : "恢复默认"}
+            {text(TYPESETTING_TEXTS.useDefaults, en)}
           </button>
         )}
       </div>
@@ -120,8 +109,8 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
         );
       })}
       <div className="type-align">
-        <span>{en ? "Alignment" : "对齐"}</span>
-        <div className="align-options" role="group" aria-label={en ? "Alignment" : "对齐"}>
+        <span>{text(TYPESETTING_TEXTS.alignment, en)}</span>
+        <div className="align-options" role="group" aria-label={text(TYPESETTING_TEXTS.alignment, en)}>
           {ALIGNS.map((name, index) => {
             const [chinese, english, icon] = ALIGN_LABELS[index];
             return (
@@ -129,8 +118,8 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
                 key={name}
                 type="button"
                 data-align={name}
-                title={en ? english : chinese}
-                aria-label={en ? english : chinese}
+                title={text([chinese, english], en)}
+                aria-label={text([chinese, english], en)}
                 aria-pressed={!align.mixed && align.value === index}
                 onClick={() => set("align", index)}
               >
@@ -142,7 +131,7 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
       </div>
       {editMode && (
         <label className="type-switch">
-          <span>{en ? "Typewriter mode" : "打字机模式"}</span>
+          <span>{text(TYPESETTING_TEXTS.typewriter, en)}</span>
           <input type="checkbox" role="switch" checked={prefs.typewriter} onChange={(event) => change({ typewriter: event.currentTarget.checked })} />
         </label>
       )}

@@ -1,4 +1,5 @@
 import { type ReactNode, useEffect, useRef } from "react";
+import { BACK_TO_MANUSCRIPT, text } from "../client/texts";
 import { Icon } from "./Icon";
 
 /** Escape belongs to the page unless composing, already taken, or a dialog or an inline name form is open. */
@@ -41,7 +42,7 @@ export function WorkspacePage({ title, en, close, wide = false, children }: Work
         </h1>
         <button type="button" className="page-back" onClick={close}>
           <Icon name="caret" size={14} />
-          {en ? "Back to manuscript" : "返回文稿"}
+          {text(BACK_TO_MANUSCRIPT, en)}
         </button>
       </header>
       {children}

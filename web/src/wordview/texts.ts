@@ -1,5 +1,5 @@
 // The preview's texts in both languages: [Chinese, English].
-type Pair = readonly [string, string];
+import { type TextPair, text } from "../client/texts";
 
 export const TEXTS = {
   preview: ["DOCX 预览", "DOCX preview"],
@@ -24,10 +24,10 @@ export const TEXTS = {
   width: ["适合页宽", "Fit width"],
   page: ["整页", "Fit page"],
   actual: ["100%", "100%"],
-} satisfies Record<string, Pair>;
+} satisfies Record<string, TextPair>;
 
 export type TextName = keyof typeof TEXTS;
 
-export const text_of = (name: TextName, en: boolean): string => TEXTS[name][en ? 1 : 0];
+export const text_of = (name: TextName, en: boolean): string => text(TEXTS[name], en);
 
 export const sheet_label = (page: number, en: boolean): string => (en ? `Page ${page}` : `第 ${page} 页`);

@@ -1,0 +1,31 @@
+// The mind map's words, in Chinese and English.
+import type { TextPair } from "../client/texts";
+
+export const MAP_TEXTS = {
+  conflict: ["导图文件已在别处修改。可先导出当前导图，或重新载入。", "The map changed on disk. Export your version or reload."],
+  saving: ["保存中…", "Saving…"],
+  exported: ["导图已导出", "Map exported"],
+  saved: ["调整已保存到作品文件夹", "Changes saved in the project folder"],
+  loading: ["正在加载…", "Loading…"],
+  retry: ["重试", "Retry"],
+  discard: ["放弃本地调整并重载", "Discard local changes and reload"],
+  newBranch: ["新分支", "New branch"],
+  canvas: ["思维导图画布", "Mind map canvas"],
+  fold: ["展开或收起", "Expand or collapse"],
+  zoomOut: ["缩小", "Zoom out"],
+  fit: ["适合窗口", "Fit map"],
+  zoomIn: ["放大", "Zoom in"],
+  centre: ["定位选中节点", "Center selection"],
+  format: ["导图导出格式", "Map export format"],
+  export: ["导出导图", "Export map"],
+  nodeTitle: ["节点名称", "Node title"],
+  add: ["添加分支", "Add branch"],
+  moveUp: ["上移节点", "Move node up"],
+  moveUpTip: ["同级上移", "Move up"],
+  moveDown: ["下移节点", "Move node down"],
+  moveDownTip: ["同级下移", "Move down"],
+  moveTo: ["移动至父节点", "Move to parent"],
+  goToText: ["定位原文", "Go to text"],
+  confirmRemove: ["确认移除", "Confirm removal"],
+  remove: ["移除节点", "Remove node"],
+} satisfies Record<string, TextPair>;
