@@ -1,12 +1,12 @@
 import { memo, useState } from "react";
 import type { Heading, Item, Metrics } from "../client/records";
 import { read_pref, write_pref } from "../client/storage";
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, grouped, text } from "../client/texts";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { VirtualList } from "../ui/VirtualList";
 import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
-import { grouped, reading_time } from "./reading_time";
+import { reading_time } from "./reading_time";
 
 export type DetailAction = "history" | "export" | "format" | "manage" | "atlas" | "chapter" | "split";
 

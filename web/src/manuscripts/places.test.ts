@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { Tree } from "../client/records";
 import { folder_cards, folder_title, scope_options } from "./places";
-import { grouped, reading_time } from "./reading_time";
+import { grouped } from "../client/texts";
+import { reading_time } from "./reading_time";
 
 const TREE: Tree = {
   roots: [

@@ -14,13 +14,3 @@ export function reading_time(words: number, en: boolean): string {
   const head = `${hours}${text(MANUSCRIPTS_TEXTS.hours, en)}`;
   return rest === 0 ? head : `${head} ${rest}${min}`;
 }
-
-// One formatter per language: `toLocaleString` builds a new one on every
-// call (about 0.1 ms here), and the details panel shows two counts after
-// every statistics answer, that is after every key.
-const FORMATS = { en: new Intl.NumberFormat("en"), zh: new Intl.NumberFormat("zh-CN") };
-
-/** A count with the digit grouping of the page's language. */
-export function grouped(count: number, en: boolean): string {
-  return FORMATS[en ? "en" : "zh"].format(count);
-}

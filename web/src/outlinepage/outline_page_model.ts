@@ -3,7 +3,7 @@
 // keys its maps are stored under.
 import { base_name, item_key, path_label, same_item } from "../client/items";
 import type { Item, Root, Tree } from "../client/records";
-import { LIBRARY_NAME, text } from "../client/texts";
+import { LIBRARY_NAME, grouped, text } from "../client/texts";
 import { document_outline } from "../outline/book_tree";
 import { node_id } from "../outline/node_id";
 import { type OutlineEntry, type OutlineNode, type OutlineRow, flatten_tree } from "../outline/outline_node";
@@ -101,6 +101,5 @@ export function chapter_options(entry: OutlineEntry, en: boolean): { id: string;
 
 export function summary_line(entries: OutlineEntry[], en: boolean): string {
   const words = entries.reduce((sum, entry) => sum + entry.words, 0);
-  const grouped = new Intl.NumberFormat(en ? "en-US" : "zh-CN").format(words);
-  return summary_text(entries.length, grouped, en);
+  return summary_text(entries.length, grouped(words, en), en);
 }
