@@ -4,13 +4,13 @@
 // in the same run, so a busy machine shows in both: a structured clone of the
 // book tree beside the adjusting, and the tree written as JSON beside each
 // export. Run: npm run bench:map
-import type { Heading } from "../src/client/records";
+import type { Heading, MapFormat, OutlineEntry } from "../src/client/records";
 import { apply_changes, move_change } from "../src/mindmap/adjust";
 import { empty_changes } from "../src/mindmap/changes";
-import { export_map_content, type MapFormat } from "../src/mindmap/export/export_content";
+import { export_map_content } from "../src/mindmap/export/export_content";
 import { layout_map } from "../src/mindmap/layout";
 import { book_tree } from "../src/outline/book_tree";
-import { flatten_tree, type OutlineEntry, type OutlineNode } from "../src/outline/outline_node";
+import { flatten_tree, type OutlineNode } from "../src/outline/outline_node";
 
 const FOLDERS = 20;
 const MANUSCRIPTS_PER_FOLDER = 20;

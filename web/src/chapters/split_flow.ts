@@ -24,5 +24,5 @@ export function split_open_document(controller: LibraryController, call: CallCom
       if (controller.session === editor) editor.freeze(false);
     }
     await controller.apply(outcome);
-  }) as Promise<void>;
+  });
 }

@@ -64,6 +64,6 @@ export function folder_tidy(controller: LibraryController, call: CallCommand): F
       } finally {
         if (controller.session === (editor as unknown)) editor.freeze(false);
       }
-    }, true) as Promise<void>;
+    }, true);
   return { members: () => folder_members(controller.tree, controller.doc), apply };
 }

@@ -1,11 +1,10 @@
 import { useCallback, useMemo } from "react";
-import type { Item } from "../client/records";
+import type { Hit, Item } from "../client/records";
 import { LIBRARY_NAME, text } from "../client/texts";
 import { place_root_label } from "../manuscripts/places";
 import type { RootModel } from "../workbench/root_model";
 import { SearchPane } from "../search/SearchPane";
 import { open_hit, search_library } from "../search/search_actions";
-import type { Hit } from "../search/search_model";
 
 /** The search pane as the middle column holds it; a new pane for each kind. */
 export function SearchColumn({ root }: { root: RootModel }) {

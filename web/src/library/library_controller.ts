@@ -170,9 +170,12 @@ export class LibraryController {
    * error text. Keys sent before the call (a click or a menu command can
    * overtake them) reach the page first, so they land in the document and
    * mode they were typed in rather than in what `op` opens, and its flushes
-   * save them.
+   * save them. With `rethrow` the answer is `op`'s, failure included;
+   * without it the answer settles once `op` is done, either way.
    */
-  queue<T>(op: () => Promise<T>, rethrow = false): Promise<T | void> {
+  queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
+  queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
+  queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
     const input = this.inputSettled ? undefined : this.deps.settle_input();
     const run = this.tail.then(() => input).then(op);
     this.tail = run.then(
@@ -330,7 +333,7 @@ export class LibraryController {
       } finally {
         if (freezes && this.session === editor) editor.freeze(false);
       }
-    }, rethrow) as Promise<void>;
+    }, rethrow);
 
   /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */
   private async carry_open_document(change: Change, editor: EditorSession | null, outcome: Outcome): Promise<boolean> {
@@ -367,13 +370,13 @@ export class LibraryController {
       } finally {
         if (this.session === editor) editor.freeze(false);
       }
-    }) as Promise<void>;
+    });
 
   refresh = (): Promise<void> =>
     this.queue(async () => {
       this.tree = await this.deps.call("workspace", {});
       this.changed();
-    }) as Promise<void>;
+    });
 
   /**
    * Start-up: the welcome letter through the queue, and the event handlers.
@@ -425,7 +428,7 @@ export class LibraryController {
           throw failure;
         }
       } else await this.deps.call("window_action", { action: "close" });
-    }) as Promise<void>;
+    });
 
   /** Files dropped on the window go into the folder under the drop point, else into the current folder. */
   private drop(payload: unknown): void {

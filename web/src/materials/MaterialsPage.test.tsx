@@ -1,14 +1,13 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { Change } from "../client/records";
+import type { Change, Materials } from "../client/records";
 import { type FrameView, frame_view } from "../testing/frame_view";
 import { library_tree, outcome_of } from "../testing/controller_fixture";
 import { MemoryStore } from "../testing/memory_store";
 import { flush_effects } from "../testing/render";
 import { started } from "../testing/root_fixture";
 import { draft_key } from "./idea_draft";
-import type { Materials } from "./records";
 
 let shown: FrameView | null = null;
 afterEach(async () => {

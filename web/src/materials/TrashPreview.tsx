@@ -1,9 +1,9 @@
 // A trashed file or folder, read-only, one page at a time. The offsets of the
 // pages seen so far form a stack, so "previous" walks back exactly.
+import type { TrashPage } from "../client/records";
 import { useEffect, useState } from "react";
 import type { CallCommand } from "../client/commands";
 import { text } from "../client/texts";
-import type { TrashPage } from "./records";
 import { LOADING, MATERIALS_TEXTS } from "./texts";
 
 export interface TrashPreviewProps {

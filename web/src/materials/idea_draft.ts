@@ -1,7 +1,8 @@
 // The idea being written, kept per root in local storage so it survives a
 // restart. Whatever cannot be read or written counts as an empty draft.
+import type { Materials } from "../client/records";
 import { type KeyStore, read_key, remove_key, write_key } from "../client/storage";
-import type { IdeaDraft, Materials } from "./records";
+import type { IdeaDraft } from "./records";
 
 export const DRAFT_PREFIX = "penwick12.noteDraft.";
 

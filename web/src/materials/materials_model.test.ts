@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { Change } from "../client/records";
+import type { Change, Materials } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
 import { draft_key } from "./idea_draft";
 import { MaterialsModel, STALE_IDEA } from "./materials_model";
-import type { Materials, MaterialsKind } from "./records";
+import type { MaterialsKind } from "./records";
 
 const REVISION = "r".repeat(64);
 

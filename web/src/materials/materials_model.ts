@@ -2,10 +2,10 @@
 // that were overtaken, or answered after the page went away, are dropped by a
 // counter; one change runs at a time, and every change reloads the list.
 import { type CallCommand, failure_text } from "../client/commands";
-import type { Change, Item } from "../client/records";
+import type { Change, Item, Materials } from "../client/records";
 import { type KeyStore, read_key, remove_key } from "../client/storage";
 import { EMPTY_DRAFT, draft_after_deletion, draft_json, draft_key, edits_changed_idea, read_draft, write_draft } from "./idea_draft";
-import type { IdeaDraft, Materials, MaterialsKind, PurgeRequest } from "./records";
+import type { IdeaDraft, MaterialsKind, PurgeRequest } from "./records";
 
 export const IDEA_SAVED = "penwick:idea-saved";
 

@@ -2,8 +2,6 @@
 
 export type MaterialsKind = "notes" | "tags" | "trash";
 
-export type { Materials, TrashPage } from "../client/records";
-
 /** The unsaved idea of one root; `index` and `original` only while a saved idea is edited. */
 export interface IdeaDraft {
   text: string;

@@ -1,8 +1,8 @@
 // The map's toolbar: zooming, fitting, centring the selection and exporting.
+import type { MapFormat } from "../client/records";
 import { type Dispatch, type SetStateAction, useState } from "react";
 import { text } from "../client/texts";
 import { Icon } from "../ui/Icon";
-import type { MapFormat } from "./export/export_content";
 import { MAP_TEXTS } from "./map_texts";
 import { zoom_in, zoom_out } from "./map_view";
 

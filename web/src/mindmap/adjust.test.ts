@@ -1,7 +1,8 @@
+import type { ChangesRecord } from "../client/records";
 import { describe, expect, it } from "vitest";
 import { shape, tree } from "../testing/outline_fixtures";
 import { apply_changes, move_change } from "./adjust";
-import { type Changes, type ChangesRecord, changes_from_record, empty_changes } from "./changes";
+import { type Changes, changes_from_record, empty_changes } from "./changes";
 
 const source = () => tree("root(A(A1,A2),B,C)");
 const changes = (record: Partial<ChangesRecord>): Changes => changes_from_record({ labels: {}, parents: {}, order: {}, added: {}, ...record });

@@ -2,8 +2,6 @@
 // order in which parent moves and added branches apply decides the result.
 import type { ChangesRecord } from "../client/records";
 
-export type { ChangesRecord };
-
 export interface Changes {
   labels: Map<string, string>;
   parents: Map<string, string>;

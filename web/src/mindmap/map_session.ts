@@ -2,10 +2,9 @@
 // request at a time with the last answered revision, the pending title edit
 // and the export. The view draws what this holds and tells it what the writer did.
 import { type CallCommand, failure_text } from "../client/commands";
-import type { DiagramState, Item } from "../client/records";
+import type { DiagramState, Item, MapFormat } from "../client/records";
 import type { OutlineNode } from "../outline/outline_node";
 import { type Changes, changes_from_record, changes_record, empty_changes } from "./changes";
-import type { MapFormat } from "./export/export_content";
 import { type ExportDeps, export_map, page_export_deps } from "./export/export_map";
 
 export const TITLE_PAUSE_MS = 500;

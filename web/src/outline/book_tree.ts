@@ -1,9 +1,9 @@
 // The tree of one manuscript from its headings, and of a whole scope.
 import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
 import { base_name } from "../client/items";
-import type { Item } from "../client/records";
+import type { Item, OutlineEntry } from "../client/records";
 import { node_id, RepeatCounter } from "./node_id";
-import { make_node, type OutlineEntry, type OutlineNode } from "./outline_node";
+import { make_node, type OutlineNode } from "./outline_node";
 
 export function document_outline(entry: OutlineEntry): OutlineNode {
   const { at, revision } = entry;

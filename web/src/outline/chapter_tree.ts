@@ -1,7 +1,8 @@
 // The tree of one chapter: its sections and its non-empty lines, long runs of
 // lines gathered into groups so the map stays readable.
+import type { Paragraph } from "../client/records";
 import { node_id, RepeatCounter } from "./node_id";
-import { flatten_tree, make_node, type OutlineNode, type OutlineRow, type Paragraph } from "./outline_node";
+import { flatten_tree, make_node, type OutlineNode, type OutlineRow } from "./outline_node";
 import { paragraph_group } from "./outline_texts";
 import type { PickedChapter } from "./pick_chapter";
 

@@ -1,8 +1,6 @@
 // The outline tree every outline view and mind map is built on.
 import type { Item } from "../client/records";
 
-export type { OutlineEntry, Paragraph } from "../client/records";
-
 export type NodeKind = "book" | "folder" | "file" | "section" | "paragraph" | "group" | "note";
 
 /** Where a node's text begins, in the revision the outline was built from. */

@@ -1,7 +1,8 @@
 // The chapter a chapter map shows, and the text range it covers.
+import type { OutlineEntry } from "../client/records";
 import { is_chapter_title, is_volume_title } from "../analysis/chapter_patterns";
 import { document_outline } from "./book_tree";
-import { flatten_tree, type OutlineEntry, type OutlineNode, type OutlineRow } from "./outline_node";
+import { flatten_tree, type OutlineNode, type OutlineRow } from "./outline_node";
 
 export interface PickedChapter {
   node: OutlineNode;

@@ -1,8 +1,8 @@
 // The chapter tab's two selects: which manuscript, and which of its chapters.
+import type { OutlineEntry } from "../client/records";
 import { item_key } from "../client/items";
 import { text } from "../client/texts";
 import { document_outline } from "../outline/book_tree";
-import type { OutlineEntry } from "../outline/outline_node";
 import { type ChapterChoice, type ChapterPick, chapter_options } from "./outline_page_model";
 import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
 

@@ -1,6 +1,7 @@
 // The outline tab: the summary, the filter and the rows of the book outline.
+import type { OutlineEntry } from "../client/records";
 import { text } from "../client/texts";
-import type { OutlineEntry, OutlineNode, OutlineRow } from "../outline/outline_node";
+import type { OutlineNode, OutlineRow } from "../outline/outline_node";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
 import { OUTLINE_ROW_HEIGHT, row_indent, summary_line } from "./outline_page_model";

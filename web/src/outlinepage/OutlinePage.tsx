@@ -4,14 +4,14 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { base_name, item_key, same_item } from "../client/items";
-import type { Item, Tree } from "../client/records";
+import type { Item, OutlineEntry, Paragraph, Tree } from "../client/records";
 import { text } from "../client/texts";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import type { ExportDeps } from "../mindmap/export/export_map";
 import { MindMap } from "../mindmap/MindMap";
 import { book_tree } from "../outline/book_tree";
 import { chapter_tree } from "../outline/chapter_tree";
-import type { OutlineEntry, OutlineNode, Paragraph } from "../outline/outline_node";
+import type { OutlineNode } from "../outline/outline_node";
 import { AtlasBody } from "./AtlasBody";
 import { AtlasTabs, ScopeBar } from "./AtlasControls";
 import { type ContextEntry, ContextList } from "../materials/ContextList";

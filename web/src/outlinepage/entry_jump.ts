@@ -27,4 +27,4 @@ export const jump_to_entry = (controller: LibraryController, node: OutlineNode, 
     }
     target.show_text();
     target.next_frame(() => session.jump(source.from));
-  }, true) as Promise<void>;
+  }, true);

@@ -2,11 +2,11 @@
 // choices, the visible outline rows, the chapter a chapter map shows and the
 // keys its maps are stored under.
 import { base_name, item_key, path_label, same_item } from "../client/items";
-import type { Item, Root, Tree } from "../client/records";
+import type { Item, OutlineEntry, Root, Tree } from "../client/records";
 import { LIBRARY_NAME, grouped, text } from "../client/texts";
 import { document_outline } from "../outline/book_tree";
 import { node_id } from "../outline/node_id";
-import { type OutlineEntry, type OutlineNode, type OutlineRow, flatten_tree } from "../outline/outline_node";
+import { type OutlineNode, type OutlineRow, flatten_tree } from "../outline/outline_node";
 import { type PickedChapter, pick_chapter } from "../outline/pick_chapter";
 import { OUTLINE_PAGE_TEXTS, summary_text } from "./outline_page_texts";
 

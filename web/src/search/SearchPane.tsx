@@ -1,11 +1,11 @@
 import { type KeyboardEvent, type RefObject, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { base_name } from "../client/items";
-import type { Item } from "../client/records";
+import type { Hit, Item } from "../client/records";
 import { text } from "../client/texts";
 import { page_takes_escape } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
-import { type Hit, QUERY_LIMIT, type SearchDeps, type SearchKind, SearchModel, type SearchScope, excerpt_parts, scroll_to_show } from "./search_model";
+import { QUERY_LIMIT, type SearchDeps, type SearchKind, SearchModel, type SearchScope, excerpt_parts, scroll_to_show } from "./search_model";
 import { SEARCH_TEXTS, match_count } from "./search_texts";
 
 export interface SearchPaneProps {

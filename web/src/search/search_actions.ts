@@ -1,9 +1,8 @@
 // What the search pane asks of the library: a page of hits, and opening one.
 import type { CallCommand } from "../client/commands";
 import { same_item } from "../client/items";
-import type { Item } from "../client/records";
+import type { Hit, Item, SearchResult } from "../client/records";
 import type { LibraryController } from "../library/library_controller";
-import type { Hit, SearchResult } from "./search_model";
 
 /** One page of the hits of `query` below `at`, from the `offset`-th on. */
 export const search_library = (call: CallCommand, args: { at: Item; query: string; offset: number }): Promise<SearchResult> =>
@@ -32,4 +31,4 @@ export const open_hit = (controller: LibraryController, hit: Hit, query: string,
       session.jump(hit.at);
     });
     return true;
-  }, true) as Promise<boolean>;
+  }, true);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Item } from "../client/records";
-import { type Hit, type SearchKind, SearchModel, type SearchResult, excerpt_parts, scroll_to_show } from "./search_model";
+import type { Hit, Item, SearchResult } from "../client/records";
+import { type SearchKind, SearchModel, excerpt_parts, scroll_to_show } from "./search_model";
 
 const DOC: Item = { root: "managed", rel: "卷一/第一章.md" };
 const FOLDER: Item = { root: "managed", rel: "卷一" };

@@ -6,8 +6,6 @@
 import { failure_text } from "../client/commands";
 import type { Hit, Item, SearchResult } from "../client/records";
 
-export type { Hit, SearchResult };
-
 export type SearchScope = "root" | "folder" | "doc";
 export type SearchKind = "find" | "search";
 

@@ -1,5 +1,5 @@
-import type { Heading } from "../client/records";
-import type { OutlineEntry, OutlineNode } from "../outline/outline_node";
+import type { Heading, OutlineEntry } from "../client/records";
+import type { OutlineNode } from "../outline/outline_node";
 
 /** A tree written as label(child,child): one line shows the whole nesting. */
 export function shape(node: OutlineNode): string {

@@ -1,10 +1,10 @@
 // A fake editor object and a fake native layout for the preview's tests.
-import type { Styles } from "../client/records";
+import type { PageLine, PreparedPreview, Styles } from "../client/records";
 import { FakeCommands } from "./fake_commands";
 import { MemoryStore } from "./memory_store";
 import type { PreviewEditor } from "../wordview/preview_editor";
 import { type PageStyle, WordPreviewModel } from "../wordview/preview_model";
-import type { PageLine, PreparedPreview, TextRange } from "../wordview/word_records";
+import type { TextRange } from "../wordview/word_records";
 
 export const STYLE: PageStyle = { size: 19, leading: 1.85, gap: 0, width: 720, indent: 0, align: "left" };
 export const PAGE_UNITS = 100;

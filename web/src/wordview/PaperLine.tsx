@@ -1,10 +1,10 @@
 // One laid-out line of a sheet. Drawn once per batch: the line records of a
 // batch keep their identity, so the memo holds until the next batch.
+import type { PageLine, Run } from "../client/records";
 import { type CSSProperties, type ReactNode, memo } from "react";
 import type { Align } from "../client/prefs";
 import { LINE_CLASS } from "./dom_position";
 import { justify_units } from "./justify";
-import type { PageLine, Run } from "./word_records";
 
 const NO_BREAK_SPACE = "\u00a0";
 

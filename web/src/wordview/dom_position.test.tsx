@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
+import type { PageLine } from "../client/records";
 import { afterEach, describe, expect, it } from "vitest";
 import { type Rendered, render } from "../testing/render";
 import { PaperLine } from "./PaperLine";
 import { dom_to_position } from "./dom_position";
-import type { PageLine } from "./word_records";
 
 const SIZES = [19, 27, 23, 22, 21, 20, 19, 35];
 

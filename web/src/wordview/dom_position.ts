@@ -1,7 +1,7 @@
+import type { Run } from "../client/records";
 // From a point in the sheets back to the manuscript: each drawn line carries
 // its first position, its length and its runs, and a run's `source` says
 // where its text stands in the manuscript (past any emphasis markers).
-import type { Run } from "./word_records";
 
 export const LINE_CLASS = "paper-line";
 

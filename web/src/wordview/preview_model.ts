@@ -5,12 +5,12 @@
 import { type CallCommand, failure_text } from "../client/commands";
 import { ERROR_CODES, has_code } from "../client/error_codes";
 import type { Prefs } from "../client/prefs";
-import type { Item, Styles } from "../client/records";
+import type { Item, PageLine, PreparedPreview, Styles } from "../client/records";
 import type { KeyStore } from "../client/storage";
 import type { PreviewEditor } from "./preview_editor";
 import { A4, type Sheets, batch_of, page_at, scale_of, sheets_of, typed_page, zoom_step } from "./sheet_math";
 import { read_word_display, read_word_zoom, write_word_display, write_word_zoom } from "./word_prefs";
-import type { Display, PageLine, PreparedPreview, TextRange, ZoomSetting } from "./word_records";
+import type { Display, TextRange, ZoomSetting } from "./word_records";
 
 export const PREPARE_DELAY_MS = 100;
 const LAYOUT_FIELDS = ["size", "leading", "gap", "width", "indent"] as const;

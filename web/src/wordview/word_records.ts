@@ -1,8 +1,6 @@
 // The Word preview's display settings; the records the native preview
 // answers are kept with the other command records.
 
-export type { Geometry, PageLine, PreparedPreview, RowLayout, Run } from "../client/records";
-
 export type Display = "paged" | "continuous";
 export type ZoomSetting = "width" | "page" | number;
 

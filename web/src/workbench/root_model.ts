@@ -37,8 +37,6 @@ export interface RootDeps {
   has_view: (kind: ViewKind) => boolean;
 }
 
-export type { FolderAction };
-
 export class RootModel {
   state: RootState;
   version = 0;
@@ -305,7 +303,7 @@ export class RootModel {
         this.close_page();
         this.update({ nameDialog: null });
       }
-    }) as Promise<void>;
+    });
 
   run_import = (format: string): Promise<void> =>
     this.controller.queue(async () => {
@@ -313,7 +311,7 @@ export class RootModel {
       const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
       await this.controller.apply(outcome);
       if (outcome) this.update({ page: null, materials: null });
-    }) as Promise<void>;
+    });
 
   /** A native dialog may run for minutes: what was typed meanwhile is saved too. */
   private async around_flushes(step: () => Promise<Outcome | null>): Promise<Outcome | null> {

@@ -1,7 +1,8 @@
+import type { MapFormat } from "../../client/records";
 import { describe, expect, it } from "vitest";
 import { tree } from "../../testing/outline_fixtures";
 import type { OutlineNode } from "../../outline/outline_node";
-import { export_map_content, type MapFormat } from "./export_content";
+import { export_map_content } from "./export_content";
 import { xml_escape } from "./xml";
 
 const DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';

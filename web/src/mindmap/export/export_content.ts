@@ -5,8 +5,6 @@ import type { OutlineNode } from "../../outline/outline_node";
 import { map_freemind, map_opml } from "./outline_xml";
 import { map_svg } from "./svg";
 
-export type { MapFormat };
-
 export interface ExportRequest {
   root: OutlineNode;
   format: MapFormat;

@@ -1,8 +1,9 @@
 // Exporting a map from the page: the file's text is made in a worker of its
 // own, then the native side asks where to save it.
+import type { MapFormat } from "../../client/records";
 import { type CallCommand, call_command } from "../../client/commands";
 import type { OutlineNode } from "../../outline/outline_node";
-import type { ExportAnswer, ExportRequest, MapFormat } from "./export_content";
+import type { ExportAnswer, ExportRequest } from "./export_content";
 
 export interface ExportWorker {
   postMessage(request: ExportRequest): void;
