@@ -1,16 +1,22 @@
-// Two walks: the styles part gives which style ids are headings, then one
-// pass over the document part builds the lines. Sections:
+// Two walks: the styles part gives which style ids are headings and what
+// bold and italic the character styles give, then one pass over the
+// document part builds the lines. Both walks see the current formatting
+// only, never the former one that tracked changes keep. Sections:
 //   small decimal numbers and heading style names
 //   the styles walk
 //   the document walk: paragraph and run state, the tag table, closing runs
-//   and paragraphs
+//   and paragraphs, drop caps and rules
 #include "publish/docx_reader.hpp"
 
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.hpp"
 #include "publish/alternate_content.hpp"
+#include "publish/emphasis_marks.hpp"
+#include "publish/formatting_history.hpp"
 #include "publish/xml_events.hpp"
 #include "publish/zip_reader.hpp"
 
@@ -49,21 +55,43 @@ bool is_named(const char* attribute_value, std::string_view wanted) {
   return attribute_value != nullptr && attribute_value == wanted;
 }
 
+// A "b" or "i" switches its formatting on unless its value says off.
+bool switched_on(const XmlAttributes& attributes) {
+  const char* value = attributes.find("val");
+  return !(is_named(value, "false") || is_named(value, "off") || is_named(value, "0"));
+}
+
 // Style id -> heading level, from the style's name or its outline level,
 // whichever comes later in the part. Inheritance is not followed.
 using StyleLevels = std::unordered_map<std::string, int>;
 
+// The bold and italic a style gives a run that names it, from the style's
+// own run properties. Inheritance is not followed.
+struct RunStyle {
+  bool bold = false;
+  bool italic = false;
+};
+using RunStyles = std::unordered_map<std::string, RunStyle>;
+
 class StylesWalk final : public XmlHandler {
  public:
   StyleLevels levels;
+  RunStyles run_styles;
 
   void start(std::string_view name, const XmlAttributes& attributes) override {
-    if (name != "style") return;
-    const char* id = attributes.find("styleId");
-    style_id_ = id != nullptr ? id : "";
+    if (name == "style") {
+      const char* id = attributes.find("styleId");
+      style_id_ = id != nullptr ? id : "";
+    } else if (name == "rPr") {
+      in_run_properties_ = true;
+    }
   }
   void end(std::string_view name) override {
-    if (name == "style") style_id_.clear();
+    if (name == "style") {
+      style_id_.clear();
+    } else if (name == "rPr") {
+      in_run_properties_ = false;
+    }
   }
   void empty(std::string_view name, const XmlAttributes& attributes) override {
     const char* value = attributes.find("val");
@@ -71,12 +99,25 @@ class StylesWalk final : public XmlHandler {
       if (const int level = style_heading_level(value != nullptr ? value : ""); level > 0) levels[style_id_] = level;
     } else if (name == "outlineLvl" && value != nullptr) {
       if (const auto outline = decimal_at_most(value, deepest_outline_level)) levels[style_id_] = *outline + 1;
+    } else if (in_run_properties_ && (name == "b" || name == "i")) {
+      RunStyle& style = run_styles[style_id_];
+      (name == "b" ? style.bold : style.italic) = switched_on(attributes);
     }
   }
   void text(std::string_view) override {}
 
  private:
   std::string style_id_;
+  bool in_run_properties_ = false;
+};
+
+// The formatting of the run being read: its character style's, and its own
+// where it sets any, which wins.
+struct Run {
+  std::size_t start = 0;  // byte position in the paragraph's text
+  RunStyle style;
+  std::optional<bool> bold;
+  std::optional<bool> italic;
 };
 
 // What one paragraph gathers. Paragraphs nest (a text box inside a run):
@@ -86,20 +127,24 @@ struct Paragraph {
   std::string text;
   int level = 0;
   bool rule = false;
-  std::size_t run_start = 0;
-  bool bold = false;
-  bool italic = false;
+  bool drop_cap = false;
+  std::vector<Emphasis> emphasis;
+  Run run;
 };
 
-// A "b" or "i" switches its formatting on unless its value says off.
-bool switched_on(const XmlAttributes& attributes) {
-  const char* value = attributes.find("val");
-  return !(is_named(value, "false") || is_named(value, "off") || is_named(value, "0"));
+// U+2011, the hyphen that does not break.
+constexpr std::string_view no_break_hyphen = "\xE2\x80\x91";
+
+// A drop cap is a frame paragraph of its own, holding the paragraph's first
+// letters; "none" says the frame is no drop cap.
+bool is_drop_cap(const XmlAttributes& attributes) {
+  const char* drop_cap = attributes.find("dropCap");
+  return drop_cap != nullptr && !is_named(drop_cap, "none");
 }
 
 class DocumentWalk final : public XmlHandler {
  public:
-  explicit DocumentWalk(const StyleLevels& styles) : styles_(styles) {}
+  DocumentWalk(const StyleLevels& styles, const RunStyles& run_styles) : styles_(styles), run_styles_(run_styles) {}
 
   std::vector<std::string> lines;
 
@@ -108,11 +153,10 @@ class DocumentWalk final : public XmlHandler {
       open_.emplace_back();
     } else if (name == "r") {
       Paragraph& paragraph = current();
-      paragraph.run_start = paragraph.text.size();
-      paragraph.bold = paragraph.italic = false;
+      paragraph.run = Run{paragraph.text.size()};
     } else if (name == "t") {
       in_text_ = true;
-    } else if (name == "del") {
+    } else if (name == "del" || name == "moveFrom") {
       ++deleted_depth_;
     } else if (name == "pBdr") {
       in_border_ = true;
@@ -124,7 +168,7 @@ class DocumentWalk final : public XmlHandler {
   void end(std::string_view name) override {
     if (name == "t") {
       in_text_ = false;
-    } else if (name == "del") {
+    } else if (name == "del" || name == "moveFrom") {
       --deleted_depth_;
     } else if (name == "pBdr") {
       in_border_ = false;
@@ -140,17 +184,23 @@ class DocumentWalk final : public XmlHandler {
   void empty(std::string_view name, const XmlAttributes& attributes) override {
     Paragraph& paragraph = current();
     if (name == "p") {
-      lines.emplace_back();
+      add_line({});
     } else if (name == "b") {
-      paragraph.bold = paragraph.bold || switched_on(attributes);
+      paragraph.run.bold = switched_on(attributes);
     } else if (name == "i") {
-      paragraph.italic = paragraph.italic || switched_on(attributes);
+      paragraph.run.italic = switched_on(attributes);
+    } else if (name == "rStyle") {
+      paragraph.run.style = run_style(attributes.find("val"));
     } else if (name == "br") {
       paragraph.text += '\n';
     } else if (name == "tab") {
       if (!in_tab_stops_) paragraph.text += '\t';
+    } else if (name == "noBreakHyphen") {
+      if (deleted_depth_ == 0) paragraph.text += no_break_hyphen;
     } else if (name == "bottom") {
       if (in_border_) paragraph.rule = true;
+    } else if (name == "framePr") {
+      paragraph.drop_cap = is_drop_cap(attributes);
     } else if (name == "pStyle") {
       if (const char* id = attributes.find("val")) paragraph.level = level_of_style(id);
     }
@@ -158,6 +208,11 @@ class DocumentWalk final : public XmlHandler {
 
   void text(std::string_view text) override {
     if (in_text_ && deleted_depth_ == 0) current().text += text;
+  }
+
+  // A drop cap with no paragraph after it is a line of its own.
+  void finish() {
+    if (held_drop_cap_) add_paragraph(*std::exchange(held_drop_cap_, std::nullopt));
   }
 
  private:
@@ -169,40 +224,79 @@ class DocumentWalk final : public XmlHandler {
     return known != styles_.end() ? known->second : style_heading_level(id);
   }
 
-  // Encloses what the run added in its marks; inside a heading bold alone
-  // adds none.
+  RunStyle run_style(const char* id) const {
+    if (id == nullptr) return {};
+    const auto known = run_styles_.find(id);
+    return known != run_styles_.end() ? known->second : RunStyle{};
+  }
+
   static void close_run(Paragraph& paragraph) {
-    if (paragraph.text.size() == paragraph.run_start) return;
-    std::string_view mark;
-    if (paragraph.level == 0 && paragraph.bold) {
-      mark = paragraph.italic ? "***" : "**";
-    } else if (paragraph.italic) {
-      mark = "*";
-    }
-    if (mark.empty()) return;
-    paragraph.text.insert(paragraph.run_start, mark);
-    paragraph.text += mark;
+    const Run& run = paragraph.run;
+    if (paragraph.text.size() == run.start) return;
+    const bool bold = run.bold.value_or(run.style.bold);
+    const bool italic = run.italic.value_or(run.style.italic);
+    if (bold || italic) paragraph.emphasis.push_back({run.start, paragraph.text.size(), bold, italic});
   }
 
   void close_paragraph() {
     if (open_.empty()) return;
     Paragraph paragraph = std::move(open_.back());
     open_.pop_back();
-    if (paragraph.rule && paragraph.text.empty()) {
-      lines.emplace_back("---");
-    } else if (paragraph.level >= 1 && paragraph.level <= deepest_heading) {
-      lines.push_back(std::string(static_cast<std::size_t>(paragraph.level), '#') + ' ' + paragraph.text);
-    } else {
-      lines.push_back(std::move(paragraph.text));
+    if (paragraph.drop_cap) {
+      held_drop_cap_ = std::move(paragraph);
+      return;
     }
+    if (held_drop_cap_) paragraph = after_drop_cap(*std::exchange(held_drop_cap_, std::nullopt), std::move(paragraph));
+    add_paragraph(std::move(paragraph));
+  }
+
+  static Paragraph after_drop_cap(Paragraph drop_cap, Paragraph paragraph) {
+    const std::size_t shift = drop_cap.text.size();
+    for (Emphasis& span : paragraph.emphasis) {
+      span.start += shift;
+      span.end += shift;
+      drop_cap.emphasis.push_back(span);
+    }
+    paragraph.text.insert(0, drop_cap.text);
+    paragraph.emphasis = std::move(drop_cap.emphasis);
+    return paragraph;
+  }
+
+  // Inside a heading bold alone adds no marks.
+  void add_paragraph(Paragraph paragraph) {
+    if (paragraph.rule && paragraph.text.empty()) return add_rule();
+    const bool heading = paragraph.level >= 1 && paragraph.level <= deepest_heading;
+    if (heading) {
+      for (Emphasis& span : paragraph.emphasis) span.bold = false;
+    }
+    std::string text = with_emphasis_marks(paragraph.text, paragraph.emphasis);
+    if (heading) text.insert(0, std::string(static_cast<std::size_t>(paragraph.level), '#') + ' ');
+    add_line(std::move(text));
+  }
+
+  // A rule stands between blank lines, as the editor writes one: a line of
+  // text right above "---" would read as a heading over it.
+  void add_rule() {
+    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+    lines.emplace_back("---");
+    after_rule_ = true;
+  }
+
+  void add_line(std::string line) {
+    if (after_rule_ && !line.empty()) lines.emplace_back();
+    after_rule_ = false;
+    lines.push_back(std::move(line));
   }
 
   const StyleLevels& styles_;
+  const RunStyles& run_styles_;
   std::vector<Paragraph> open_;
   Paragraph outside_;
+  std::optional<Paragraph> held_drop_cap_;
   bool in_text_ = false;
   bool in_border_ = false;
   bool in_tab_stops_ = false;
+  bool after_rule_ = false;
   long deleted_depth_ = 0;
 };
 
@@ -243,11 +337,14 @@ std::expected<std::string, std::string> docx_to_markdown(std::string_view contai
 
   StylesWalk styles;
   if (*styles_part) {
-    if (auto walked = walk_xml(**styles_part, styles); !walked) return std::unexpected(walked.error());
+    FormattingHistoryFilter current_styles(styles);
+    if (auto walked = walk_xml(**styles_part, current_styles); !walked) return std::unexpected(walked.error());
   }
-  DocumentWalk walk(styles.levels);
-  AlternateContentFilter one_branch_each(walk);
+  DocumentWalk walk(styles.levels, styles.run_styles);
+  FormattingHistoryFilter current_formatting(walk);
+  AlternateContentFilter one_branch_each(current_formatting);
   if (auto walked = walk_xml(**document, one_branch_each); !walked) return std::unexpected(walked.error());
+  walk.finish();
   return joined(walk.lines);
 }
 

@@ -1,5 +1,9 @@
 #include "publish/docx_reader.hpp"
 
+#include <utility>
+
+#include "json/record.hpp"
+#include "manuscript_style/manuscript_style.hpp"
 #include "publish/docx_writer.hpp"
 #include "publish/zip_reader.hpp"
 #include "support/test_support.hpp"
@@ -61,22 +65,19 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
       {"level 7 is plain text", styled_paragraph("Deep", text_run("x")) + styled_paragraph("Outline6", text_run("y")), heading_styles, "x\ny"},
       {"outline level", styled_paragraph("Outline2", text_run("z")), heading_styles, "### z"},
       {"the later rule of a style wins", styled_paragraph("Later", text_run("w")), heading_styles, "### w"},
-      {"bold and italic in body text", plain_paragraph(text_run("both", "<w:b/><w:i/>") + text_run(" b", "<w:b/>") +
-                                                 text_run(" i", "<w:i/>") + text_run(" plain")),
-       std::nullopt, "***both***** b*** i* plain"},
       {"bold and italic in a heading", styled_paragraph("Heading1", text_run("both", "<w:b/><w:i/>") + text_run(" bold", "<w:b/>")),
        std::nullopt, "# *both* bold"},
       {"switched-off bold", plain_paragraph(text_run("a", R"(<w:b w:val="0"/>)") + text_run("b", R"(<w:b w:val="false"/>)") +
                                       text_run("c", R"(<w:b w:val="off"/>)") + text_run("d", R"(<w:b w:val="1"/>)")),
        std::nullopt, "abc**d**"},
-      {"a bold tab", plain_paragraph("<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"), std::nullopt, "**\t**"},
+      {"a bold tab gets no marks", plain_paragraph("<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"), std::nullopt, "\t"},
       {"tab stops add nothing",
        R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>)",
        std::nullopt, "a\tb"},
       {"a rule and a bordered paragraph with text",
        R"(<w:p><w:pPr><w:pBdr><w:bottom w:val="single"/></w:pBdr></w:pPr></w:p>)"
        R"(<w:p><w:pPr><w:pBdr><w:bottom w:val="single"/></w:pBdr></w:pPr><w:r><w:t>kept</w:t></w:r></w:p>)",
-       std::nullopt, "---\nkept"},
+       std::nullopt, "---\n\nkept"},
       {"a bottom outside a border", R"(<w:p><w:pPr><w:bottom/></w:pPr></w:p>)", std::nullopt, ""},
       {"empty paragraphs", "<w:p/>" + plain_paragraph("") + plain_paragraph(text_run("x")) + "<w:p/>", std::nullopt, "\n\nx\n"},
       {"deleted text is left out, inserted kept",
@@ -102,6 +103,155 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
     const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
     ASSERT_THAT(markdown, testing::Succeeds());
     EXPECT_EQ(*markdown, c.markdown);
+  }
+}
+
+// What the document shows now: tracked changes of text and of formatting
+// keep what was there before, which is not read; character styles give
+// their bold and italic; a drop cap belongs to its paragraph.
+TEST(DocxReader, ReadsTheTextAndFormattingThatShowNow) {
+  const std::string styles =
+      R"(<w:style w:type="character" w:styleId="StrongEmphasis"><w:name w:val="Strong Emphasis"/><w:rPr><w:b/><w:bCs/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:rPr><w:i/><w:iCs/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:styleId="Strong"><w:basedOn w:val="DefaultParagraphFont"/><w:rPr><w:b/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:styleId="Louder"><w:basedOn w:val="Strong"/></w:style>)"
+      R"(<w:style w:type="character" w:styleId="WasBold"><w:rPr><w:i/><w:rPrChange w:id="9"><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="WasHeading"><w:pPr><w:pPrChange w:id="8"><w:pPr><w:outlineLvl w:val="1"/></w:pPr></w:pPrChange></w:pPr></w:style>)";
+  const auto styled_run = [](std::string_view style, std::string_view text, std::string_view more = "") {
+    return text_run(text, R"(<w:rStyle w:val=")" + std::string(style) + R"("/>)" + std::string(more));
+  };
+  const std::string rule = R"(<w:p><w:pPr><w:pBdr><w:bottom w:val="single"/></w:pBdr></w:pPr></w:p>)";
+  const std::vector<Conversion> cases{
+      {"moved-away text is left out, moved-to text kept",
+       plain_paragraph(R"(<w:moveFrom w:id="1" w:author="A">)" + text_run("他走了。") + "</w:moveFrom>" + text_run("天亮了。")) +
+           plain_paragraph(R"(<w:moveTo w:id="2" w:author="A">)" + text_run("他走了。") + "</w:moveTo>"),
+       std::nullopt, "天亮了。\n他走了。"},
+      {"a run that was bold and is italic now",
+       plain_paragraph(text_run("现在", R"(<w:i/><w:rPrChange w:id="3"><w:rPr><w:b/></w:rPr></w:rPrChange>)")), std::nullopt,
+       "*现在*"},
+      {"a run that was bold and is plain now",
+       plain_paragraph(text_run("平常", R"(<w:rPrChange w:id="4"><w:rPr><w:b/><w:i/></w:rPr></w:rPrChange>)")), std::nullopt,
+       "平常"},
+      {"a paragraph that was a heading",
+       R"(<w:p><w:pPr><w:pPrChange w:id="5"><w:pPr><w:pStyle w:val="Heading2"/></w:pPr></w:pPrChange></w:pPr>)" +
+           text_run("正文") + "</w:p>",
+       std::nullopt, "正文"},
+      {"a style's former outline level", styled_paragraph("WasHeading", text_run("正文")), styles, "正文"},
+      {"character styles of either writer",
+       plain_paragraph(styled_run("StrongEmphasis", "重") + styled_run("Emphasis", "轻") + text_run("，") +
+                       styled_run("Strong", "强")),
+       styles, "**重***轻*，**强**"},
+      {"a run's own formatting wins over its style's",
+       plain_paragraph(styled_run("Strong", "不粗", R"(<w:b w:val="0"/>)") + styled_run("Emphasis", "又粗", "<w:b/>")),
+       styles, "不粗***又粗***"},
+      {"a style's own properties only, and its current ones",
+       plain_paragraph(styled_run("Louder", "甲") + styled_run("WasBold", "乙") + styled_run("Missing", "丙")), styles,
+       "甲*乙*丙"},
+      {"a divider under a paragraph stands between blank lines",
+       plain_paragraph(text_run("……残暴生灵")) + rule + plain_paragraph(text_run("后来")) + "<w:p/>" + rule + "<w:p/>",
+       std::nullopt, "……残暴生灵\n\n---\n\n后来\n\n---\n"},
+      {"a drop cap joins its paragraph",
+       R"(<w:p><w:pPr><w:framePr w:dropCap="drop" w:lines="3" w:wrap="around"/></w:pPr>)" + text_run("夜", "<w:b/>") +
+           "</w:p>" + plain_paragraph(text_run("色", "<w:b/>") + text_run("深了。")),
+       std::nullopt, "**夜色**深了。"},
+      {"a frame that is no drop cap is a paragraph of its own",
+       R"(<w:p><w:pPr><w:framePr w:dropCap="none"/></w:pPr>)" + text_run("框") + "</w:p>" +
+           R"(<w:p><w:pPr><w:framePr w:w="2000"/></w:pPr>)" + text_run("架") + "</w:p>" + plain_paragraph(text_run("文")),
+       std::nullopt, "框\n架\n文"},
+      {"a drop cap at the end", R"(<w:p><w:pPr><w:framePr w:dropCap="margin"/></w:pPr>)" + text_run("终") + "</w:p>",
+       std::nullopt, "终"},
+      {"a hyphen that does not break",
+       plain_paragraph("<w:r><w:t>e</w:t><w:noBreakHyphen/><w:t>mail</w:t></w:r><w:del><w:r><w:noBreakHyphen/></w:r></w:del>"),
+       std::nullopt, "e\u2011mail"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
+    ASSERT_THAT(markdown, testing::Succeeds());
+    EXPECT_EQ(*markdown, c.markdown);
+  }
+}
+
+// Text in stretches of one emphasis: "b", "i", "bi" or none.
+struct StyledText {
+  std::string text;
+  std::string style;
+};
+
+// One case of the table the page's tests read too: Word runs, the Markdown
+// they import as, and how that Markdown reads.
+struct EmphasisCase {
+  std::string name;
+  std::vector<StyledText> runs;
+  std::string markdown;
+  std::vector<StyledText> reads;
+};
+
+const json::Record<StyledText>& description(std::type_identity<StyledText>) {
+  static constexpr json::Field<StyledText> fields[] = {
+      json::field<&StyledText::text, json::String>("text"),
+      json::field<&StyledText::style, json::String>("style", json::Presence::defaulted),
+  };
+  static constexpr json::Record<StyledText> record{.name = "StyledText", .fields = fields};
+  return record;
+}
+
+const json::Record<EmphasisCase>& description(std::type_identity<EmphasisCase>) {
+  static constexpr json::Field<EmphasisCase> fields[] = {
+      json::field<&EmphasisCase::name, json::String>("case"),
+      json::field<&EmphasisCase::runs, json::ListOf<json::RecordOf<StyledText>>>("runs"),
+      json::field<&EmphasisCase::markdown, json::String>("markdown"),
+      json::field<&EmphasisCase::reads, json::ListOf<json::RecordOf<StyledText>>>("reads"),
+  };
+  static constexpr json::Record<EmphasisCase> record{.name = "EmphasisCase", .fields = fields};
+  return record;
+}
+
+std::string style_of(const manuscript_style::EmphasisRun& run) {
+  return std::string(run.bold ? "b" : "") + (run.italic ? "i" : "");
+}
+
+// How the Word export's scanner reads `markdown`, line by line, the line
+// ends plain, neighbouring stretches of one emphasis joined.
+std::vector<StyledText> export_reading(std::string_view markdown) {
+  std::vector<StyledText> stretches;
+  const auto add = [&](std::string_view text, const std::string& style) {
+    if (!stretches.empty() && stretches.back().style == style) {
+      stretches.back().text += text;
+    } else {
+      stretches.push_back({std::string(text), style});
+    }
+  };
+  bool first = true;
+  manuscript_style::for_each_line(markdown, [&](std::string_view line) {
+    if (!std::exchange(first, false)) add("\n", "");
+    for (const auto& run : manuscript_style::emphasis_runs(line, false)) {
+      add(line.substr(run.start, run.end - run.start), style_of(run));
+    }
+  });
+  return stretches;
+}
+
+TEST(DocxReader, WritesEmphasisThatTheEditorAndTheExportReadBack) {
+  auto cases = json::read_text<json::ListOf<json::RecordOf<EmphasisCase>>>(testing::read_bytes(PENWICK_IMPORTED_EMPHASIS));
+  ASSERT_TRUE(cases) << cases.error();
+  ASSERT_FALSE(cases->empty());
+  for (const EmphasisCase& c : *cases) {
+    SCOPED_TRACE(c.name);
+    std::string runs;
+    for (const StyledText& run : c.runs) {
+      const std::string properties = std::string(run.style.contains('b') ? "<w:b/>" : "") + (run.style.contains('i') ? "<w:i/>" : "");
+      runs += text_run(run.text, properties);
+    }
+    const auto markdown = docx_to_markdown(word_container(plain_paragraph(runs)));
+    ASSERT_THAT(markdown, testing::Succeeds());
+    EXPECT_EQ(*markdown, c.markdown);
+    const std::vector<StyledText> read = export_reading(c.markdown);
+    ASSERT_EQ(read.size(), c.reads.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].text, c.reads[i].text);
+      EXPECT_EQ(read[i].style, c.reads[i].style) << read[i].text;
+    }
   }
 }
 
@@ -214,10 +364,12 @@ TEST(DocxReader, ReadsTheFileWhole) {
   EXPECT_THAT(read_docx(folder / "missing.docx"), FailsWith("No such file or directory (os error 2)"));
 }
 
+// The round trip: a manuscript with headings, bold, italic and a divider as
+// the editor writes them comes back as it was.
 TEST(DocxReader, ReadsBackWhatTheWordWriterWrote) {
-  const std::string body = "# 第一章 归来\n他**抬头**望着*远处*的山。\n\n---\n## 第二节\n风从*山谷*里吹来 & <回声>。\n第三章 夜路\n";
+  const std::string body = "# 第一章 归来\n他**抬头**望着*远处*的***群山***。\n\n---\n\n## 第二节\n风从*山谷*里吹来 & <回声>。\n第三章 夜路\n";
   // A size band over "吹来" cuts its plain run in three, which read back as one.
-  const model::Styles bands{{model::StyleKind::size, {model::Band{45, 47, 30}}}};
+  const model::Styles bands{{model::StyleKind::size, {model::Band{53, 55, 30}}}};
   const auto package = write_docx(body + "Title line\n", {}, bands, std::vector<std::size_t>{text::utf16_units(body)});
   ASSERT_THAT(package, testing::Succeeds());
   const auto markdown = docx_to_markdown(*package);
