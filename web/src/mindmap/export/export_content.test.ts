@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import type { MapFormat } from "../../client/records";
 import { describe, expect, it } from "vitest";
 import { tree } from "../../testing/outline_fixtures";
@@ -62,7 +63,7 @@ describe("export_map_content", () => {
   it.each([
     [
       "opml",
-      `${DECLARATION}\n<opml version="2.0"><head><title>长河 &amp; &lt;序&gt;</title></head><body><outline text="长河 &amp; &lt;序&gt;"><outline text="Tom&apos;s &quot;book&quot;"><outline text="tab\there"></outline></outline><outline text="B"></outline></outline></body></opml>`,
+      `${DECLARATION}\n<opml version="2.0"><head><title>长河 &amp; &lt;序&gt;</title></head><body><outline text="长河 &amp;amp; &amp;lt;序&amp;gt;"><outline text="Tom&apos;s &quot;book&quot;"><outline text="tab\there"></outline></outline><outline text="B"></outline></outline></body></opml>`,
     ],
     [
       "mm",
@@ -104,5 +105,20 @@ describe("export_map_content", () => {
 
   it("answers an unknown format as a failure", () => {
     expect(export_map_content(tree("R"), "png" as MapFormat)).toEqual({ ok: false, message: "unknown map format: png" });
+  });
+});
+
+describe("OPML read as its readers read it", () => {
+  // An outline's text attribute is HTML inside XML: decoding the XML and
+  // then the HTML must give each label back; the head's title is plain text.
+  it("gives back labels with angle brackets and ampersands", () => {
+    const labels = ["cat‹二进制文件>", "dpkg -L <package_name> |grep", "R&D &amp; <b>粗</b>"];
+    const map = tree("root(A,B)");
+    [map.label, map.children[0].label, map.children[1].label] = labels;
+    const opml = new DOMParser().parseFromString(content(map, "opml"), "application/xml");
+    const html_text = (markup: string) => new DOMParser().parseFromString(markup, "text/html").body.textContent;
+    const texts = [...opml.querySelectorAll("outline")].map((outline) => html_text(outline.getAttribute("text") ?? ""));
+    expect(texts).toEqual(labels);
+    expect(opml.querySelector("title")?.textContent).toBe(labels[0]);
   });
 });
