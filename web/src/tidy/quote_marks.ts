@@ -1,9 +1,14 @@
 // Quotation marks rewritten in one style. An ASCII " has no direction of its
 // own: its neighbours decide first, and only where they leave it open does
-// the count of quotations open on its own line decide. So a mark left
-// unclosed misleads at most the rest of its line, never the rest of a book.
+// the count of quotations open decide. The count goes on over line breaks,
+// since hard-wrapped and soft-wrapped paragraphs break quotations anywhere,
+// and starts again at a blank line, a heading or a chapter line: a mark left
+// unclosed misleads at most the rest of its paragraph, or in a novel of one
+// line per paragraph the rest of its chapter, never the rest of a book.
+import { CHAPTER_LINE } from "../analysis/chapter_patterns";
 import type { EditRecorder } from "./edit_recorder";
 import type { ProtectedRegions } from "./protected_regions";
+import { is_blank } from "./tidy_modes";
 
 export interface QuoteStyle {
   open_double: string;
@@ -49,6 +54,31 @@ function opens_by_neighbours(source: string, at: number): boolean | null {
   return opens === closes ? null : opens;
 }
 
+const ATX_HEADING = / {0,3}#{1,6}(?:[ \t]|$)/my;
+const LEADING_BLANKS = /[ \t\u3000]{0,3}/y;
+
+/** A line where no quotation goes on: a blank line, a heading or a chapter line. */
+function ends_quotations(source: string, start: number, end: number): boolean {
+  if (is_blank(source, start, end)) return true;
+  ATX_HEADING.lastIndex = start;
+  if (ATX_HEADING.test(source)) return true;
+  LEADING_BLANKS.lastIndex = start;
+  LEADING_BLANKS.test(source);
+  // Only a line that begins with "第" can be a chapter line; the others are not copied out.
+  return source[LEADING_BLANKS.lastIndex] === "第" && CHAPTER_LINE.test(source.slice(start, end));
+}
+
+/** Whether a line from the one that starts at `from` to the one that starts at `to` (both included) ends quotations. */
+function any_line_ends_quotations(source: string, from: number, to: number): boolean {
+  for (let start = from; start <= to; ) {
+    const line_break = source.indexOf("\n", start);
+    const end = line_break < 0 ? source.length : line_break;
+    if (ends_quotations(source, start, end)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 /**
  * Rewrites every quotation mark in the chosen style. “ and 「 open, ” and 」
  * close; the single marks have fixed directions and leave the count alone.
@@ -56,11 +86,16 @@ function opens_by_neighbours(source: string, at: number): boolean | null {
 export function convert_quotes(source: string, regions: ProtectedRegions, recorder: EditRecorder, style: QuoteStyle): void {
   const marks = new RegExp(QUOTE_MARKS);
   let depth = 0;
+  // The line of the last mark.
+  let line_start = 0;
   let line_end = -1;
   for (let found = marks.exec(source); found; found = marks.exec(source)) {
     const at = found.index;
     if (at > line_end) {
-      depth = 0;
+      const next_line_start = source.lastIndexOf("\n", at - 1) + 1;
+      // The last mark's line, those passed since and this one; only while a quotation is open.
+      if (depth > 0 && any_line_ends_quotations(source, line_start, next_line_start)) depth = 0;
+      line_start = next_line_start;
       const line_break = source.indexOf("\n", at);
       line_end = line_break < 0 ? source.length : line_break;
     }

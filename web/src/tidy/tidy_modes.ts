@@ -19,7 +19,8 @@ function for_each_line(source: string, visit: (start: number, end: number) => vo
   }
 }
 
-function is_blank(source: string, start: number, end: number): boolean {
+/** Whether the line [start, end) holds only blanks (tabs, spaces, ideographic spaces, carriage returns), or nothing. */
+export function is_blank(source: string, start: number, end: number): boolean {
   for (let i = start; i < end; i++) {
     const code = source.charCodeAt(i);
     if (code !== 0x20 && code !== 0x09 && code !== 0x3000 && code !== 0x0d) return false;

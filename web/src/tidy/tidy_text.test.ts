@@ -35,7 +35,8 @@ describe("quotation marks", () => {
   });
 
   // An ASCII " is read from its neighbours; only where they leave it open do
-  // the quotations already open on its own line decide.
+  // the quotations already open decide, counted over line breaks from the
+  // last blank line, heading or chapter line.
   it.each([
     ["a stray mark stays on its line", "corner", '他说："明天见。\n她说："好的。"\n他又说："再见。"', "他说：「明天见。\n她说：「好的。」\n他又说：「再见。」"],
     ["a hard-wrapped paragraph", "curly", '"Hello,\nworld."', "“Hello,\nworld.”"],
@@ -46,7 +47,13 @@ describe("quotation marks", () => {
     ["brackets around it", "corner", '（"注"）', "（「注」）"],
     ["white space on both sides", "corner", 'a " b\n“a " b', "a 「 b\n「a 」 b"],
     ["a mark that both starts and ends a line", "corner", '"……"\n"', "「……」\n「"],
-    ["the count starts again on every line", "corner", '“甲\n乙"丙"\n他"说', "「甲\n乙「丙」\n他「说"],
+    ["a quotation goes on after a line break", "corner", '他说："今天的天气真好，我们去公园散步吧，顺便买\n点东西。"她点了点头。', "他说：「今天的天气真好，我们去公园散步吧，顺便买\n点东西。」她点了点头。"],
+    ["a quotation goes on over lines", "corner", '“甲\n乙\n丙"丁', "「甲\n乙\n丙」丁"],
+    ["the count starts again after a blank line", "corner", '“甲\n \u3000\n乙"丙', "「甲\n \u3000\n乙「丙"],
+    ["the count starts again at a heading", "corner", '“甲\n## 乙"丙', "「甲\n## 乙「丙"],
+    ["the count starts again after a heading", "corner", '# “甲\n乙"丙', "# 「甲\n乙「丙"],
+    ["the count starts again after a chapter line", "corner", '“甲\n　第十二章 归来\n乙"丙', "「甲\n　第十二章 归来\n乙「丙"],
+    ["a line that only begins like a chapter goes on", "corner", '“甲\n第二天早上他走了\n乙"丙', "「甲\n第二天早上他走了\n乙」丙"],
     ["characters beyond the basic plane", "corner", '𠀀"𠀀"𠀀', "𠀀「𠀀」𠀀"],
   ] as const)("%s", (_, mode, source, expected) => {
     expect(tidied(source, mode)).toBe(expected);
