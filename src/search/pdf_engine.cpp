@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/heap.hpp"
 #include "platform/shared_library.hpp"
 
 namespace penwick::search::pdf {
@@ -31,11 +32,21 @@ std::optional<Engine> bind_engine() {
                         resolve(*library, "FPDFText_IsGenerated", engine.is_generated) &&
                         resolve(*library, "FPDFText_GetCharBox", engine.character_box) &&
                         resolve(*library, "FPDFText_GetCharOrigin", engine.character_origin) &&
+                        resolve(*library, "FPDFText_GetLooseCharBox", engine.loose_character_box) &&
+                        resolve(*library, "FPDFText_GetTextObject", engine.text_object) &&
+                        resolve(*library, "FPDFPage_CountObjects", engine.count_objects) &&
+                        resolve(*library, "FPDFPage_GetObject", engine.object) &&
+                        resolve(*library, "FPDFPageObj_GetType", engine.object_type) &&
+                        resolve(*library, "FPDFPageObj_GetBounds", engine.object_bounds) &&
+                        resolve(*library, "FPDFPageObj_CountMarks", engine.count_marks) &&
+                        resolve(*library, "FPDFPageObj_GetMark", engine.mark) &&
+                        resolve(*library, "FPDFPageObjMark_GetParamBlobValue", engine.mark_bytes) &&
                         resolve(*library, "FPDFText_ClosePage", engine.close_text_page) &&
                         resolve(*library, "FPDF_CloseDocument", engine.close_document);
   if (!complete) return std::nullopt;
   const std::lock_guard lock(engine_lock());
   engine.init_library();
+  platform::keep_freed_heap_for_reuse();
   return engine;
 }
 

@@ -10,6 +10,19 @@ namespace penwick::search::pdf {
 using Document = void*;
 using Page = void*;
 using TextPage = void*;
+using PageObject = void*;
+using Mark = void*;
+
+// The engine's rectangle of floats.
+struct FloatRect {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+// The engine's kind of a text object.
+inline constexpr int text_object_type = 1;
 
 // The engine's file access record: it pulls blocks from our open file.
 struct FileAccess {
@@ -36,6 +49,17 @@ struct Engine {
   int (*is_generated)(TextPage text_page, int index);
   int (*character_box)(TextPage text_page, int index, double* left, double* right, double* bottom, double* top);
   int (*character_origin)(TextPage text_page, int index, double* x, double* y);
+  int (*loose_character_box)(TextPage text_page, int index, FloatRect* box);
+  PageObject (*text_object)(TextPage text_page, int index);
+  int (*count_objects)(Page page);
+  PageObject (*object)(Page page, int index);
+  int (*object_type)(PageObject object);
+  int (*object_bounds)(PageObject object, float* left, float* bottom, float* right, float* top);
+  int (*count_marks)(PageObject object);
+  Mark (*mark)(PageObject object, unsigned long index);
+  // A parameter's bytes as the file holds them (the engine's own decoding of
+  // a string parameter keeps only the low byte of each character).
+  int (*mark_bytes)(Mark mark, const char* key, unsigned char* buffer, unsigned long length, unsigned long* needed);
   void (*close_text_page)(TextPage text_page);
   void (*close_document)(Document document);
 };

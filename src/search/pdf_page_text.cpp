@@ -1,5 +1,6 @@
-// Sections: putting displaced pieces back into the gaps of their line, then
-// reading the characters within the page the way the engine reads them.
+// Sections: the text of spans the engine dropped, putting displaced pieces
+// back into the gaps of their line, then reading the characters within the
+// page the way the engine reads them.
 #include "search/pdf_page_text.hpp"
 
 #include <algorithm>
@@ -13,124 +14,288 @@
 namespace penwick::search::pdf {
 namespace {
 
-constexpr char32_t hyphenation_marker = 0x0002;
-
-bool is_empty(const Box& box) { return box.left >= box.right || box.bottom >= box.top; }
-bool is_drawn(const Character& c) { return !is_empty(c.box); }
 bool is_made_up_space(const Character& c) { return c.made_up && c.code == u' '; }
 bool is_line_end(const Character& c) { return c.made_up && (c.code == u'\r' || c.code == u'\n'); }
 
-// How far positions may stray and still count as one baseline or as not
-// overlapping: a tenth of the character's height, so an italic overhang or
-// a producer's rounding does not keep a piece out of its gap.
-double slack(const Character& c) { return 0.1 * (c.box.top - c.box.bottom); }
+double height(const Box& box) { return box.top - box.bottom; }
+
+// How far a position may stray and still count as on a baseline or as not
+// overlapping, relative to a cell's height, so that an italic overhang or a
+// producer's rounding does not keep a piece out of its gap.
+constexpr double stray = 0.1;
+
+// A gap wider than this part of a cell's height holds a space: a Latin
+// space is about a quarter of it, kerning far less.
+constexpr double room_for_space = 0.15;
+
+// Cells closer than this part of their height touch: no space stands
+// between them. (A tight italic space can be as narrow as an eighth.)
+constexpr double touching = 0.03;
+
+// Where a span's text goes: the engine's space within this part of the
+// span's height of the span's start.
+double slack_of(const Box& box) { return std::max(stray * height(box), 0.5); }
+
+constexpr double least_extent = 0.01;
+
+constexpr std::string_view utf16_big_endian_mark = "\xFE\xFF";
+
+}  // namespace
+
+std::optional<std::u16string> text_string(std::string_view bytes) {
+  if (bytes.starts_with(utf16_big_endian_mark)) {
+    bytes.remove_prefix(utf16_big_endian_mark.size());
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::u16string units;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+    }
+    return units;
+  }
+  if (bytes.starts_with(text::byte_order_mark)) {
+    bytes.remove_prefix(text::byte_order_mark.size());
+    if (text::validate_utf8(bytes)) return std::nullopt;
+    std::u16string units;
+    for (std::size_t offset = 0; offset < bytes.size();) text::append_utf16(units, text::next_code_point(bytes, offset));
+    return units;
+  }
+  if (std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; })) return std::nullopt;
+  return std::u16string(bytes.begin(), bytes.end());
+}
+
+std::vector<Character> with_span_texts(std::vector<Character> characters, std::span<const SpanText> spans) {
+  for (const SpanText& span : spans) {
+    const double slack = slack_of(span.bounds);
+    const auto at = std::ranges::find_if(characters, [&](const Character& c) {
+      return is_made_up_space(c) && std::abs(c.x - span.bounds.left) <= slack && c.y >= span.bounds.bottom - slack &&
+             c.y <= span.bounds.top + slack;
+    });
+    if (at == characters.end() || span.text.empty()) continue;
+    const double baseline = at->y;
+    // The span's glyphs may have no ink (a space): its text is drawn there all
+    // the same, taking no more room on the line than they do.
+    Box drawn = span.bounds;
+    drawn.right = std::max(drawn.right, drawn.left + least_extent);
+    drawn.top = std::max(drawn.top, drawn.bottom + least_extent);
+    std::vector<Character> text;
+    for (const char16_t unit : span.text) text.push_back({unit, false, drawn, span.bounds, drawn.left, baseline});
+    characters.insert(characters.erase(at), text.begin(), text.end());
+  }
+  return characters;
+}
+
+namespace {
+
+// A character that takes room on its line: found in the page, with a cell.
+bool has_cell(const Character& c) { return !c.made_up && c.loose.left < c.loose.right; }
+
+bool is_space(const Character& c) { return text::is_white_space(c.code); }
+
+double slack(const Character& c) { return stray * height(c.loose); }
 
 bool on_baseline_of(const Character& c, const Character& other) { return std::abs(c.y - other.y) <= slack(c); }
 
 // `c` lies on the baseline of `left` and `right`, after the one and before
-// the other, and overlaps neither.
+// the other, and overlaps neither's cell.
 bool fits_between(const Character& left, const Character& c, const Character& right) {
   const double tolerance = slack(c);
   return on_baseline_of(c, left) && on_baseline_of(c, right) && left.x < c.x && c.x < right.x &&
-         left.box.right <= c.box.left + tolerance && c.box.right <= right.box.left + tolerance;
+         left.loose.right <= c.loose.left + tolerance && c.loose.right <= right.loose.left + tolerance;
 }
 
-// The drawn characters at both sides of a gap in a line.
+// Letters of the scripts written from right to left, by UTF-16 unit: Hebrew
+// to the Arabic extensions, their presentation forms, and the high
+// surrogates of the right-to-left blocks beyond the Basic Multilingual Plane.
+bool is_right_to_left(char32_t unit) {
+  return (unit >= 0x0590 && unit <= 0x08FF) || (unit >= 0xFB1D && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFC) ||
+         unit == 0xD802 || unit == 0xD803 || unit == 0xD83A || unit == 0xD83B;
+}
+
+// The characters with a cell at both sides of a gap in a line.
 struct Gap {
   std::size_t left;
   std::size_t right;
 };
 
-std::optional<std::size_t> last_drawn(const std::vector<Character>& line) {
+std::optional<std::size_t> last_with_cell(const std::vector<Character>& line) {
   for (std::size_t i = line.size(); i > 0; --i) {
-    if (is_drawn(line[i - 1])) return i - 1;
+    if (has_cell(line[i - 1])) return i - 1;
   }
   return std::nullopt;
 }
 
-// The gap between two neighbouring drawn characters of `line` that `c`
-// fits into, when `c` starts before the last drawn character of the line.
+// The gap between two neighbouring characters of `line` that `c` fits into,
+// when `c` starts before the last character with a cell.
 std::optional<Gap> gap_behind(const std::vector<Character>& line, const Character& c) {
-  const auto last = last_drawn(line);
-  if (!is_drawn(c) || !last || line[*last].x <= c.x + slack(c)) return std::nullopt;
+  const auto last = last_with_cell(line);
+  if (!has_cell(c) || !last || line[*last].x <= c.x + slack(c)) return std::nullopt;
   std::optional<std::size_t> previous;
   for (std::size_t i = 0; i <= *last; ++i) {
-    if (!is_drawn(line[i])) continue;
+    if (!has_cell(line[i])) continue;
     if (previous && fits_between(line[*previous], c, line[i])) return Gap{*previous, i};
     previous = i;
   }
   return std::nullopt;
 }
 
+// A space the engine would have made at `x`.
+Character made_up_space(double x, double y) { return {u' ', true, {x, y, x, y}, {x, y, x, y}, x, y}; }
+
+// Whether a space stands between `left` and `right`, or room for one.
+bool needs_space(const Character& left, const Character& right, double cell_height) {
+  return !is_space(left) && !is_space(right) && right.loose.left - left.loose.right > room_for_space * cell_height;
+}
+
 // Puts `piece` into `gap` of `line`, among what lies between the gap's two
 // characters by position. The spaces the engine made for the gap go, since
-// the piece is what the gap was left for, unless the piece leaves more than
-// half of it empty.
+// the piece is what the gap was left for; a side where the piece leaves room
+// for a space gets one.
 void put_into_gap(std::vector<Character>& line, const Gap& gap, const std::vector<Character>& piece) {
-  const Character& left = line[gap.left];
-  const Character& right = line[gap.right];
-  double piece_left = piece.front().box.left;
-  double piece_right = piece.front().box.right;
-  for (const Character& c : piece) {
-    piece_left = std::min(piece_left, c.box.left);
-    piece_right = std::max(piece_right, c.box.right);
-  }
-  const bool spaces_stay = piece_right - piece_left < (right.box.left - left.box.right) / 2;
-
   const auto first = line.begin() + static_cast<std::ptrdiff_t>(gap.left) + 1;
   const auto last = line.begin() + static_cast<std::ptrdiff_t>(gap.right);
   std::vector<Character> between;
-  std::copy_if(first, last, std::back_inserter(between),
-               [&](const Character& c) { return spaces_stay || !is_made_up_space(c); });
+  std::copy_if(first, last, std::back_inserter(between), [](const Character& c) { return !is_made_up_space(c); });
   const auto after_piece = std::stable_partition(between.begin(), between.end(),
                                                  [&](const Character& c) { return c.x <= piece.front().x; });
-  between.insert(after_piece, piece.begin(), piece.end());
+  const std::size_t piece_at = static_cast<std::size_t>(after_piece - between.begin());
+  const Character& before = piece_at > 0 ? between[piece_at - 1] : line[gap.left];
+  const Character& after = piece_at < between.size() ? between[piece_at] : line[gap.right];
+
+  const Character& piece_start = piece.front();
+  Character piece_end = piece_start;
+  for (const Character& c : piece) piece_end.loose.right = std::max(piece_end.loose.right, c.loose.right);
+  const double cell_height = height(piece_start.loose);
+  std::vector<Character> placed;
+  if (needs_space(before, piece_start, cell_height)) placed.push_back(made_up_space(before.loose.right, piece_start.y));
+  placed.insert(placed.end(), piece.begin(), piece.end());
+  if (needs_space(piece_end, after, cell_height)) placed.push_back(made_up_space(piece_end.loose.right, piece_start.y));
+  between.insert(between.begin() + static_cast<std::ptrdiff_t>(piece_at), placed.begin(), placed.end());
   line.insert(line.erase(first, last), between.begin(), between.end());
+}
+
+// The engine makes a space where the ink of two neighbours leaves a gap,
+// also after a full-width punctuation mark whose cell fills the gap; such a
+// space goes where the neighbours' cells touch on one baseline.
+bool cells_touch(const Character& left, const Character& right) {
+  return right.loose.left - left.loose.right <= touching * height(right.loose);
+}
+
+std::vector<Character> without_spaces_in_no_room(std::vector<Character> line) {
+  std::optional<std::size_t> previous;  // the last character with a cell
+  std::vector<std::size_t> idle;         // made-up spaces since then
+  std::vector<bool> dropped(line.size(), false);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Character& c = line[i];
+    if (is_made_up_space(c)) {
+      idle.push_back(i);
+      continue;
+    }
+    if (!has_cell(c)) continue;
+    if (previous && !idle.empty()) {
+      const Character& left = line[*previous];
+      const bool in_order = on_baseline_of(c, left) && left.x < c.x;
+      if (in_order && !is_space(left) && !is_space(c) && cells_touch(left, c)) {
+        for (const std::size_t space : idle) dropped[space] = true;
+      }
+    }
+    idle.clear();
+    previous = i;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!dropped[i]) line[kept++] = line[i];
+  }
+  line.resize(kept);
+  return line;
 }
 
 // One line of the engine (no line ends inside), with every piece that
 // steps back into a gap of what comes before it put into that gap; a piece
-// that fits no gap stays where the engine put it.
+// that fits no gap stays where the engine put it. The spaces the engine
+// made for its jumps back to the pieces go; where a piece left, the
+// characters around the place it left get a space if there is room for one.
 std::vector<Character> with_pieces_in_place(const std::vector<Character>& line) {
+  if (std::ranges::any_of(line, [](const Character& c) { return is_right_to_left(c.code); })) return line;
   std::vector<Character> placed;
   placed.reserve(line.size());
+  bool moved = false;
+  bool after_piece = false;
   for (std::size_t i = 0; i < line.size();) {
-    const auto gap = gap_behind(placed, line[i]);
+    const Character& c = line[i];
+    const auto gap = gap_behind(placed, c);
     if (!gap) {
+      if (after_piece && has_cell(c)) {
+        const auto last = last_with_cell(placed);
+        if (last && !is_space(placed.back()) && needs_space(placed[*last], c, height(c.loose))) {
+          placed.push_back(made_up_space(placed[*last].loose.right, c.y));
+        }
+        after_piece = false;
+      }
       placed.push_back(line[i++]);
       continue;
     }
     std::vector<Character> piece{line[i++]};
-    while (i < line.size() && is_drawn(line[i]) && fits_between(placed[gap->left], line[i], placed[gap->right])) {
+    while (i < line.size() && has_cell(line[i]) && fits_between(placed[gap->left], line[i], placed[gap->right])) {
       piece.push_back(line[i++]);
     }
+    while (is_made_up_space(placed.back())) placed.pop_back();
     put_into_gap(placed, *gap, piece);
+    moved = true;
+    after_piece = true;
   }
-  return placed;
+  if (moved) {
+    while (!placed.empty() && is_made_up_space(placed.back())) placed.pop_back();
+  }
+  return without_spaces_in_no_room(std::move(placed));
+}
+
+// Whether the engine's line [first, last) holds nothing to repair: no
+// character steps back, and no made-up space stands between touching cells.
+bool in_place(std::span<const Character> line) {
+  const Character* previous = nullptr;  // the last character with a cell
+  bool space_since = false;
+  for (const Character& c : line) {
+    if (is_made_up_space(c)) space_since = true;
+    if (!has_cell(c)) continue;
+    if (previous != nullptr) {
+      if (previous->x > c.x + slack(c)) return false;
+      if (space_since && on_baseline_of(c, *previous) && cells_touch(*previous, c)) return false;
+    }
+    previous = &c;
+    space_since = false;
+  }
+  return true;
 }
 
 std::vector<Character> with_pieces_in_place_on_every_line(const std::vector<Character>& characters) {
   std::vector<Character> result;
   result.reserve(characters.size());
-  std::vector<Character> line;
-  for (const Character& c : characters) {
-    if (!is_line_end(c)) {
-      line.push_back(c);
-      continue;
+  const auto add_line = [&](std::span<const Character> line) {
+    if (in_place(line)) {
+      result.insert(result.end(), line.begin(), line.end());
+      return;
     }
-    const std::vector<Character> placed = with_pieces_in_place(line);
+    const std::vector<Character> placed = with_pieces_in_place(std::vector<Character>(line.begin(), line.end()));
     result.insert(result.end(), placed.begin(), placed.end());
-    result.push_back(c);
-    line.clear();
+  };
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (!is_line_end(characters[i])) continue;
+    add_line(std::span(characters).subspan(first, i - first));
+    result.push_back(characters[i]);
+    first = i + 1;
   }
-  const std::vector<Character> placed = with_pieces_in_place(line);
-  result.insert(result.end(), placed.begin(), placed.end());
+  add_line(std::span(characters).subspan(first));
   return result;
 }
 
 bool lies_within(const Box& box, double width, double height) {
   return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
 }
+
+// Control characters are no text: the hyphenation marker, and the codes the
+// engine gives for glyphs that have no text.
+bool is_text(char32_t c) { return (c >= 0x20 && c != 0x7F) || c == u'\t'; }
 
 // The engine's reading of a rectangle: the characters within it in list
 // order; a space made up or outside it is kept after a character within it;
@@ -149,7 +314,7 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
       }
       after_character = true;
       line_ended = false;
-      if (c.code != 0 && c.code != hyphenation_marker) text::append_utf16(text, c.code);
+      if (is_text(c.code)) text::append_utf16(text, c.code);
     } else if (c.code == u' ') {
       if (after_character) {
         text += u' ';

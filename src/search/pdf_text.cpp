@@ -1,11 +1,14 @@
 // Reading a PDF's text through the engine. Every call into the engine goes
-// through `Calls`, which holds the engine lock for that call only; a call
-// that can fail also reads the engine's last error before letting go, since
-// that error is shared by the whole process.
+// through `Calls`, which holds the engine lock for that call only, except
+// the reading of a page's list of characters, which holds it once for the
+// whole list; a call that can fail also reads the engine's last error before
+// letting go, since that error is shared by the whole process.
 #include "search/pdf_text.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,16 +67,74 @@ int read_block(void* context, unsigned long position, unsigned char* buffer, uns
   return file.read_at(position, std::span(buffer, size)) ? 1 : 0;
 }
 
-pdf::Character character_at(const Calls& calls, pdf::TextPage text_page, int index) {
-  const pdf::Engine& engine = calls.engine();
+// One entry of the engine's list; the caller holds the engine lock.
+pdf::Character character_at(const pdf::Engine& engine, pdf::TextPage text_page, int index) {
   pdf::Character c;
-  c.code = static_cast<char32_t>(calls(engine.character_code, text_page, index));
-  c.made_up = calls(engine.is_generated, text_page, index) == 1;
+  c.code = static_cast<char32_t>(engine.character_code(text_page, index));
+  c.made_up = engine.is_generated(text_page, index) == 1;
   // A box or origin the engine does not give stays empty, at the page's
   // corner: such a character is not on the page.
-  calls(engine.character_box, text_page, index, &c.box.left, &c.box.right, &c.box.bottom, &c.box.top);
-  calls(engine.character_origin, text_page, index, &c.x, &c.y);
+  engine.character_box(text_page, index, &c.box.left, &c.box.right, &c.box.bottom, &c.box.top);
+  engine.character_origin(text_page, index, &c.x, &c.y);
+  pdf::FloatRect loose{};
+  if (engine.loose_character_box(text_page, index, &loose) != 0) c.loose = {loose.left, loose.bottom, loose.right, loose.top};
   return c;
+}
+
+// The engine's list of the page's characters. Its thousands of small calls
+// hold the engine lock once, not once each: taking the lock for every call
+// cost a tenth of a whole import.
+std::vector<pdf::Character> characters_of(const pdf::Engine& engine, pdf::TextPage text_page) {
+  const std::lock_guard lock(pdf::engine_lock());
+  const int count = engine.count_characters(text_page);
+  std::vector<pdf::Character> characters;
+  characters.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) characters.push_back(character_at(engine, text_page, i));
+  return characters;
+}
+
+// The text a page object's innermost marked content gives apart from its
+// glyphs (ActualText), or none.
+std::optional<std::u16string> actual_text(const Calls& calls, pdf::PageObject object) {
+  const pdf::Engine& engine = calls.engine();
+  for (int index = calls(engine.count_marks, object); index > 0; --index) {
+    const pdf::Mark mark = calls(engine.mark, object, static_cast<unsigned long>(index - 1));
+    unsigned long needed = 0;
+    if (mark == nullptr || calls(engine.mark_bytes, mark, "ActualText", nullptr, 0UL, &needed) == 0) continue;
+    std::string bytes(needed, '\0');
+    auto* buffer = reinterpret_cast<unsigned char*>(bytes.data());
+    if (calls(engine.mark_bytes, mark, "ActualText", buffer, static_cast<unsigned long>(bytes.size()), &needed) == 0) continue;
+    bytes.resize(std::min<std::size_t>(needed, bytes.size()));
+    return pdf::text_string(bytes);
+  }
+  return std::nullopt;
+}
+
+// The text objects of the page that give their text apart from their glyphs
+// and that none of the engine's characters came from: spans the engine
+// dropped. Only a page that has such objects asks which object each
+// character came from.
+std::vector<pdf::SpanText> dropped_span_texts(const Calls& calls, pdf::Page page, pdf::TextPage text_page, int count) {
+  const pdf::Engine& engine = calls.engine();
+  std::vector<std::pair<pdf::PageObject, pdf::SpanText>> spans;
+  const int objects = calls(engine.count_objects, page);
+  for (int index = 0; index < objects; ++index) {
+    const pdf::PageObject object = calls(engine.object, page, index);
+    if (object == nullptr || calls(engine.object_type, object) != pdf::text_object_type) continue;
+    auto text = actual_text(calls, object);
+    if (!text) continue;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    if (calls(engine.object_bounds, object, &left, &bottom, &right, &top) == 0) continue;
+    spans.push_back({object, {{left, bottom, right, top}, std::move(*text)}});
+  }
+  if (spans.empty()) return {};
+  std::unordered_set<pdf::PageObject> read;
+  for (int i = 0; i < count; ++i) read.insert(calls(engine.text_object, text_page, i));
+  std::vector<pdf::SpanText> dropped;
+  for (auto& [object, span] : spans) {
+    if (!read.contains(object)) dropped.push_back(std::move(span));
+  }
+  return dropped;
 }
 
 // The text within the page's whole rectangle, from the engine's characters
@@ -89,10 +150,9 @@ std::expected<std::string, std::string> page_text(const Calls& calls, pdf::Docum
 
   const double width = calls(engine.page_width, *page);
   const double height = calls(engine.page_height, *page);
-  const int count = calls(engine.count_characters, *text_page);
-  std::vector<pdf::Character> characters;
-  characters.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) characters.push_back(character_at(calls, *text_page, i));
+  std::vector<pdf::Character> characters = characters_of(engine, *text_page);
+  const auto dropped = dropped_span_texts(calls, *page, *text_page, static_cast<int>(characters.size()));
+  if (!dropped.empty()) characters = pdf::with_span_texts(std::move(characters), dropped);
   return text::utf8_from_utf16(pdf::page_text(characters, width, height));
 }
 

@@ -10,19 +10,38 @@ namespace {
 constexpr double baseline = 700;
 constexpr double advance = 10;
 
-// A drawn glyph: its box one advance wide and tall, from its origin.
+// A drawn glyph: its ink and its cell one advance wide and tall, from its origin.
 Character glyph(char32_t code, double x, double y = baseline) {
-  return {.code = code, .box = {x, y, x + advance, y + advance}, .x = x, .y = y};
+  const Box cell{x, y, x + advance, y + advance};
+  return {.code = code, .box = cell, .loose = cell, .x = x, .y = y};
+}
+
+// A glyph of a colour font: its ink box has next to no height, and its
+// baseline may differ from its neighbours' by a rounding.
+Character colour_glyph(char32_t code, double x) {
+  const double y = baseline - 0.01;
+  return {.code = code, .box = {x, y, x + advance, y + 0.01}, .loose = {x, y, x + advance, y + advance}, .x = x, .y = y};
 }
 
 // What the engine makes up (a space for a gap, a line end) sits at a point.
 Character made_up(char32_t code, double x, double y = baseline) {
-  return {.code = code, .made_up = true, .box = {x, y, x, y}, .x = x, .y = y};
+  const Box point{x, y, x, y};
+  return {.code = code, .made_up = true, .box = point, .loose = point, .x = x, .y = y};
 }
 
 // A space glyph of the font: it has an advance but no ink, so its box has
 // no height.
-Character space_glyph(double x) { return {.code = u' ', .box = {x, baseline, x + advance, baseline}, .x = x, .y = baseline}; }
+Character space_glyph(double x) {
+  return {.code = u' ', .box = {x, baseline, x + advance, baseline}, .loose = {x, baseline, x + advance, baseline + advance},
+          .x = x, .y = baseline};
+}
+
+// A full-width punctuation mark: its ink fills the left of its cell.
+Character full_width_mark(char32_t code, double x) {
+  Character c = glyph(code, x);
+  c.box.right = x + advance / 4;
+  return c;
+}
 
 // Glyphs side by side from `x`; both units of a surrogate pair share one.
 std::vector<Character> glyphs(std::u16string_view units, double x, double y = baseline) {
@@ -71,6 +90,16 @@ TEST(PdfPageText, PutsAPieceDrawnIntoAGapBackInPlace) {
        joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), glyphs(u"2", 20, baseline + 5)}), "ab c2"},
       {"a line read from the right is left as it is", joined({glyphs(u"c", 20), glyphs(u"b", 10), glyphs(u"a", 0)}),
        "cba"},
+      {"a colour emoji with no ink height",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {colour_glyph(0xD83D, 20), colour_glyph(0xDE0A, 20)}}),
+       "ab😊c"},
+      {"a space where the piece leaves room, none for the jump back",
+       joined({glyphs(u"ab", 0), {space_glyph(20)}, glyphs(u"cd", 50), {made_up(u' ', 70)}, glyphs(u"😊", 30)}),
+       "ab 😊 cd"},
+      {"where a piece left, a space if there is room",
+       joined({glyphs(u"1", 0), {made_up(u' ', 20)}, glyphs(u"#", 20), {space_glyph(10)}, glyphs(u"©", 34)}), "1 # ©"},
+      {"letters written from right to left keep the engine's order",
+       joined({glyphs(u"文", 0), {made_up(u' ', 40)}, glyphs(u"ת", 40), glyphs(u"ר", 30), glyphs(u"ח", 20)}), "文 תרח"},
       {"a gap of another line is not filled",
        joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {made_up(u'\r', 40), made_up(u'\n', 40)},
                glyphs(u"X", 20)}),
@@ -89,6 +118,12 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
       {"characters off the page are left out", joined({glyphs(u"in", 0), glyphs(u"out", 700)}), "in"},
       {"a space made up or without ink follows a character",
        joined({{made_up(u' ', 0)}, glyphs(u"a", 0), {made_up(u' ', 10), space_glyph(20)}, glyphs(u"b", 30)}), "a b"},
+      {"the code of a glyph without text is dropped", joined({glyphs(u"a", 0), glyphs(u"\r\x7f", 10), glyphs(u"\tb", 30)}),
+       "a\tb"},
+      {"no space between touching cells", joined({{full_width_mark(u'：', 0), made_up(u' ', 2.5)}, glyphs(u"😀", 10)}),
+       "：😀"},
+      {"a space between cells with room for one stays",
+       joined({glyphs(u"a", 0), {made_up(u' ', 11)}, glyphs(u"b", 11.5)}), "a b"},
       {"after a line end, a new baseline begins a new line",
        joined({glyphs(u"one", 0), {made_up(u'\r', 30), made_up(u'\n', 30)}, glyphs(u"two", 0, baseline - 14)}),
        "one\r\ntwo"},
@@ -97,6 +132,32 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
   }
+}
+
+// A span whose text the page gives apart from its glyphs, and which the
+// engine dropped for a space of its own.
+TEST(PdfPageText, PutsBackTheTextOfSpansTheEngineDropped) {
+  const Box emoji_span{20, baseline, 30, baseline + advance};
+  const std::vector<Character> characters = joined({glyphs(u"AB", 0), {made_up(u' ', 20)}, glyphs(u"BA", 30)});
+  const auto read = [&](const std::vector<SpanText>& spans) {
+    return text::utf8_from_utf16(page_text(with_span_texts(characters, spans), 612, 792));
+  };
+  EXPECT_EQ(read({{emoji_span, u"😀"}}), "AB😀BA");
+  EXPECT_EQ(read({{{20, baseline, 20, baseline}, u"\uFE0F"}}), "AB\uFE0FBA") << "a span without ink";
+  EXPECT_EQ(read({{{60, baseline, 70, baseline + advance}, u"X"}}), "AB BA") << "no space of the engine's there";
+}
+
+TEST(PdfPageText, ReadsTextStrings) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::optional<std::u16string>> cases[] = {
+      {"\xFE\xFF\xD8\x3D\xDE\x00"s, u"😀"},
+      {"\xFE\xFF\x00"s, std::nullopt},
+      {"\xEF\xBB\xBF\xE2\x98\x80\xEF\xB8\x8F", u"☀️"},
+      {"\xEF\xBB\xBF\xFF", std::nullopt},
+      {"fi", u"fi"},
+      {"\xE9", std::nullopt},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(text_string(bytes), text);
 }
 
 }  // namespace

@@ -109,6 +109,46 @@ TEST_F(PdfText, KeepsAnEmojiWhereTheLineShowsIt) {
   EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "emoji.txt"));
 }
 
+// Pages drawn as writers' exports draw them, each read as it shows, and as
+// pdftotext reads it where that reads it so.
+TEST_F(PdfText, ReadsWhatThePageShows) {
+  struct Page {
+    const char* what;
+    std::vector<std::vector<std::string>> fonts;
+    std::string content;
+    std::string text;
+    bool as_pdftotext;
+  };
+  const std::vector<Page> cases{
+      {"an emoji whose glyph has no text but whose span has",
+       {{"A", "B", ""}},
+       "BT /F1 24 Tf 72 700 Td <0102> Tj /Span <</ActualText <FEFFD83DDE00>>> BDC <03> Tj EMC <0201> Tj ET\n",
+       "AB😀BA", true},
+      // pdftotext writes the glyph's code, a control character.
+      {"a glyph without any text", {{"a", "b", ""}}, "BT /F1 24 Tf 72 700 Td <010302> Tj ET\n", "ab", false},
+      {"an emoji drawn into a line's gap leaves room for a space at each side",
+       {{"T", "w", "o", " ", "a", "n", "d"}, {"😀", "😢"}},
+       "BT /F1 24 Tf 72 700 Td [<01020304> -3000 <050607>] TJ ET\nBT /F2 24 Tf 168 700 Td <0102> Tj ET\n",
+       "Two 😀😢 and", false},
+      {"a full-width mark's cell leaves no room for a space",
+       {{"笑", "。"}, {"👨"}},
+       "BT /F1 24 Tf 72 700 Td [<0102> -1000 <01>] TJ ET\nBT /F2 24 Tf 120 700 Td <01> Tj ET\n", "笑。👨笑", true},
+      {"right-to-left letters come as the engine reads them, whole",
+       {{"文", "ת", "ר", "ח", "י", "ש"}},
+       "BT /F1 24 Tf 72 700 Td <010101> Tj ET\nBT /F1 24 Tf 264 700 Td <02> Tj -24 0 Td <03> Tj -24 0 Td <04> Tj "
+       "-24 0 Td <05> Tj -24 0 Td <06> Tj ET\nBT /F1 24 Tf 312 700 Td <010101> Tj ET\n",
+       "文文文 תרחיש 文文文", false},
+  };
+  for (const Page& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path pdf = write("page.pdf", testing::make_pdf_page(c.fonts, c.content));
+    const auto text = extract_pdf_text(pdf);
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, c.text);
+    if (c.as_pdftotext) EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "page.txt"));
+  }
+}
+
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
   EXPECT_THAT(extract_pdf_text(write("notes.pdf", "just some text, no PDF at all\n")), FailsWith("PDF_READ"));
   EXPECT_THAT(extract_pdf_text(folder / "missing.pdf"), FailsWith("PDF_READ"));

@@ -71,17 +71,21 @@ std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts
   std::string names;
   std::string procedures;
   std::string widths;
-  std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Squares def "
-                    "1 begincodespacerange <00> <FF> endcodespacerange\n" +
-                    std::to_string(texts.size()) + " beginbfchar\n";
+  std::string entries;
+  std::size_t mapped = 0;
   for (std::size_t code = 1; code <= texts.size(); ++code) {
     names += " /g" + std::to_string(code);
     procedures += " /g" + std::to_string(code) + " " + square;
     widths += " 1000";
+    if (texts[code - 1].empty()) continue;
     char code_hex[3];
     std::snprintf(code_hex, sizeof code_hex, "%02zX", code);
-    map += "<" + std::string(code_hex) + "> <" + utf16be_hex(texts[code - 1]) + ">\n";
+    entries += "<" + std::string(code_hex) + "> <" + utf16be_hex(texts[code - 1]) + ">\n";
+    ++mapped;
   }
+  std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Squares def "
+                    "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                    std::to_string(mapped) + " beginbfchar\n" + entries;
   map += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
   return {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
           "/CharProcs << " + procedures + " >> /Encoding << /Type /Encoding /Differences [1" + names +

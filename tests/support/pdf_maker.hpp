@@ -18,7 +18,8 @@ struct PdfPage {
 
 // One page of 612 by 792 units drawn by `content`, with the fonts /F1, /F2,
 // ... of `fonts`: in font /Fi, the byte code n shows the nth text of
-// fonts[i - 1] (UTF-8, emoji and all), counting from 1. Each glyph is a
+// fonts[i - 1] (UTF-8, emoji and all), counting from 1; an empty text
+// leaves the code out of the font's map to Unicode. Each glyph is a
 // filled square, its box and advance one unit of text space (1,000 glyph
 // units), so positions are exact and nothing depends on installed fonts.
 [[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content);
