@@ -137,31 +137,6 @@ TEST(Formatting, CancellingMigrateKeepsTheSettingsPage) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.general-settings') !== null"));
 }
 
-struct Box {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-Box window_box(const std::string& window) {
-  const std::string shown = run_command("xdotool getwindowgeometry --shell " + window);
-  const auto value = [&](const std::string& name) {
-    std::smatch found;
-    return std::regex_search(shown, found, std::regex(name + "=(-?\\d+)")) ? std::stoi(found[1]) : -1;
-  };
-  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
-}
-
-// The program's mapped window that is not its main window: a pop-up.
-std::string popup_window(const std::string& main_window) {
-  std::istringstream listed(run_command("xdotool search --onlyvisible --class " + test_program().filename().string()));
-  for (std::string window; std::getline(listed, window);) {
-    if (window != main_window) return window;
-  }
-  return "";
-}
-
 // The text's background behind the editor's selection, as drawn.
 const std::string selection_colour =
     "getComputedStyle(document.querySelector('.cm-selectionBackground')).backgroundColor";
@@ -256,6 +231,9 @@ TEST(Formatting, TheLookInBothThemesAndLanguages) {
   EXPECT_GE(list.y, window.y);
   EXPECT_LE(list.y + list.height, window.y + window.height) << "the list ends " << list.y + list.height - window.y
                                                             << " pixels below the window's top, which is " << window.height << " high";
+  EXPECT_GE(list.x, window.x);
+  EXPECT_LE(list.x + list.width, window.x + window.width) << "the list ends " << list.x + list.width - window.x
+                                                          << " pixels right of the window's left, which is " << window.width << " wide";
   // The list is the page's drop-down: a choice from it reaches the page.
   static_cast<void>(run_command("xdotool key Down Return"));
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "json/reader.hpp"
@@ -131,6 +132,30 @@ bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& f
 
 fs::path built_page_folder() { return PENWICK_WEB_DIST; }
 fs::path test_program() { return PENWICK_E2E_APP; }
+
+Box window_box(const std::string& window) {
+  const std::string shown = run_command("xdotool getwindowgeometry --shell " + window);
+  const auto value = [&](const std::string& name) {
+    std::smatch found;
+    return std::regex_search(shown, found, std::regex(name + "=(-?\\d+)")) ? std::stoi(found[1]) : -1;
+  };
+  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+std::string popup_window(const std::string& main_window) {
+  std::istringstream listed(run_command("xdotool search --onlyvisible --class " + test_program().filename().string()));
+  for (std::string window; std::getline(listed, window);) {
+    if (window != main_window) return window;
+  }
+  return "";
+}
+
+bool popup_inside_window(AppRun& app) {
+  const Box window = window_box(app.window_id());
+  const Box popup = window_box(popup_window(app.window_id()));
+  return popup.x >= window.x && popup.y >= window.y && popup.x + popup.width <= window.x + window.width &&
+         popup.y + popup.height <= window.y + window.height;
+}
 
 void screenshot(const std::string& name) {
   const fs::path target = fs::path(PENWICK_BUILD_DIR) / "screenshots" / (name + ".png");

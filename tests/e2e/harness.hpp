@@ -131,6 +131,19 @@ void click_on(AppRun& app, const std::string& selector, const std::string& click
 // drops them at `onto` in window coordinates; whether a target took the drop.
 [[nodiscard]] bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto);
 
+// Where a window lies on the screen, and its size.
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+[[nodiscard]] Box window_box(const std::string& window);
+// The program's mapped window that is not `main_window`: a pop-up.
+[[nodiscard]] std::string popup_window(const std::string& main_window);
+// Whether the pop-up besides `app`'s window lies wholly inside that window.
+[[nodiscard]] bool popup_inside_window(AppRun& app);
+
 // The folder of the page's build that the program carries.
 [[nodiscard]] fs::path built_page_folder();
 // The test program.

@@ -276,6 +276,16 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   EXPECT_FALSE(fs::exists(profile.library() / "旧稿.md"));
   screenshot("materials-trash-follows-tree");
 
+  // The confirmation takes the keys as the other dialogs do: Escape cancels, Enter empties the trash.
+  click_button(app, "清空废纸篓");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('purge-confirm')"));
+  press_keys(app, "Escape");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.purge-confirm') === null"));
+  click_button(app, "清空废纸篓");
+  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('purge-confirm')"));
+  press_keys(app, "Return");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
+
   // The folder dialog starts in the home folder too: a bare folder name adds that folder.
   click_on(app, ".add-root");
   answer_dialog("添加文件夹", "drafts");
@@ -289,6 +299,13 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner p')?.textContent === '当前文稿为只读，可将修改另存为副本。'"));
   EXPECT_EQ(banner_buttons(app), R"(["另存副本","重新读取","×"])");
   screenshot("materials-read-only-banner");
+
+  // Writable again, Ctrl+S saves, and the save's banner goes with its failure.
+  fs::permissions(chapter, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  press_keys(app, "ctrl+s");
+  EXPECT_TRUE(eventually([&] { return file_contains(chapter, "Chapter One and more!"); }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner') === null && "
+                                  "document.querySelector('.save-state').textContent === '已保存'"));
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ void rename_file_branch(AppRun& app, const std::string& title) {
 TEST(OutlinePage, BookMapRenameExportAndConflict) {
   TempFolder home;
   const Profile profile{home.path()};
+  // A chapter whose title is longer than the window is wide, after the letter.
+  std::string long_title = "第二章";
+  for (int clause = 0; clause < 14; ++clause) long_title += "风从山谷里吹来，吹过了整片松林，";
+  fs::create_directories(profile.library());
+  write_bytes(profile.library() / "长章.md", "# " + long_title + "\n正文。\n");
   AppRun app(profile);
   EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state')?.textContent === '已保存'"));
 
@@ -42,6 +47,22 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   screenshot("outline-list");
   click_element(app, "[...document.querySelectorAll('[role=tab]')].find((tab) => tab.textContent === '全书导图')");
   EXPECT_TRUE(app.page_eventually(status + " === '调整已保存到作品文件夹'"));
+
+  // A title heading's parent list: every entry tells itself apart (a
+  // manuscript from the heading that repeats its title), and the list stays
+  // inside the window though its labels are wider.
+  app.eval("const heading = [...document.querySelectorAll('.branch')].filter((b) => b.getAttribute('aria-label').startsWith('第二章'))[1];"
+           "heading.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0})); return null;");
+  const std::string parents = "[...document.querySelectorAll('.node-panel select option')].map((o) => o.textContent.replace(/^\u3000+/, ''))";
+  EXPECT_TRUE(app.page_eventually(parents + ".some((label) => label.endsWith(' · 长章.md'))"));
+  EXPECT_EQ(app.eval("const labels = " + parents + "; return new Set(labels).size === labels.length;"), "true");
+  click_on(app, ".node-panel select");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 2; })) << "the parent list never showed";
+  screenshot("outline-parent-list");
+  EXPECT_TRUE(popup_inside_window(app)) << window_box(app.window_id()).x << "," << window_box(app.window_id()).width << " "
+                                        << window_box(popup_window(app.window_id())).x << "," << window_box(popup_window(app.window_id())).width;
+  press_keys(app, "Escape");
+  EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
 
   // Renamed with real keys: after the pause the map file holds the new title.
   const std::string key_hash = run_command("printf '%s' '[\"book\",\"\"]' | b3sum --no-names");
@@ -66,13 +87,13 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   ASSERT_TRUE(fs::exists(exported));
   EXPECT_EQ(run_command("xmllint --noout '" + exported.string() + "' 2>&1; echo $?"), "0");
   const std::string native = run_command("pandoc -f opml -t native '" + exported.string() + "'");
-  // Nested like the tree: library, the renamed letter, its title heading, the two sections below it.
+  // Nested like the tree: library, the renamed letter, its title heading, the two sections below it, then the long chapter and its heading.
   std::string levels;
   const std::regex header(R"(Header\s+(\d))");
   for (auto it = std::sregex_iterator(native.begin(), native.end(), header); it != std::sregex_iterator(); ++it) {
     levels += (*it)[1].str();
   }
-  EXPECT_EQ(levels, "12344") << native;
+  EXPECT_EQ(levels, "1234423") << native;
   EXPECT_NE(native.find(R"(Str "Renamed" , Space , Str "branch")"), std::string::npos) << native;
 
   // Changed from outside: the next save is refused, the file stays as it is, Discard shows it.

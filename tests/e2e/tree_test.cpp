@@ -208,6 +208,21 @@ TEST(LibraryTree, AFolderOfHundredsDrawsTheRowsInViewAndKeepsEveryBehaviour) {
   EXPECT_TRUE(app.page_eventually("document.activeElement?.dataset.treeRel === '卷一/" + name(3) + "'"));
   EXPECT_TRUE(app.page_eventually(in_view("卷一/" + name(3))));
 
+  // The tree scrolled, a row's more button takes the click where it is drawn:
+  // the pointer comes over the row, then onto the button; the row's menu
+  // opens and the tree stays where it was.
+  scroll_tree("29 * 40");
+  const std::string far_row = row("卷一/" + name(45));
+  ASSERT_TRUE(app.page_eventually(in_view("卷一/" + name(45))));
+  const std::string scrolled = app.eval("return " + tree + ".scrollTop;");
+  pointer_at(app, point_in(app, far_row), "");
+  click_on(app, far_row + " .row-more .tool");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
+  EXPECT_EQ(app.eval("return " + tree + ".scrollTop;"), scrolled);
+  screenshot("tree-more-button-scrolled");
+  press_keys(app, "Escape");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.context-menu') === null"));
+
   // Far down: files dropped from another program on 卷二, then a row dragged onto it.
   scroll_tree(tree + ".scrollHeight");
   ASSERT_TRUE(app.page_eventually(in_view("卷二")));

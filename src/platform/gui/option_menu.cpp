@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace penwick::platform::gui {
 namespace {
 
@@ -68,23 +70,30 @@ GtkWidget* add_items(OpenList* list) {
   return shown;
 }
 
-// The height the list will take. A menu not yet shown measures nothing
-// itself, so its items and its frame are added up.
-int list_height(GtkWidget* menu) {
+struct ListSize {
+  int width = 0;
   int height = 0;
+};
+
+ListSize size_of(GtkWidget* menu) {
+  ListSize size;
+  gtk_widget_get_preferred_width(menu, nullptr, &size.width);
+  gtk_widget_get_preferred_height(menu, nullptr, &size.height);
+  return size;
+}
+
+// Labels too long for the window give up their middle, so that both the
+// start and the end, which tell entries apart, stay. They ask for no width
+// of their own then: the list's width decides how much of them shows.
+void shorten_labels(GtkWidget* menu) {
   GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
   for (GList* item = items; item != nullptr; item = item->next) {
-    int natural = 0;
-    gtk_widget_get_preferred_height(GTK_WIDGET(item->data), nullptr, &natural);
-    height += natural;
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item->data));
+    if (!GTK_IS_LABEL(label)) continue;
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
   }
   g_list_free(items);
-  GtkStyleContext* style = gtk_widget_get_style_context(menu);
-  GtkBorder padding{};
-  GtkBorder border{};
-  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
-  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
-  return height + padding.top + padding.bottom + border.top + border.bottom;
 }
 
 }  // namespace
@@ -98,12 +107,28 @@ gboolean show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, GdkEve
   list->close_handler = g_signal_connect(options, "close", G_CALLBACK(on_closed_by_page), list);
   g_signal_connect(list->menu, "deactivate", G_CALLBACK(on_deactivate), list);
 
+  // A widget measures nothing while hidden: the menu is shown (its window
+  // stays down until the pop-up) to learn the size it will take.
+  gtk_widget_show(list->menu);
+  const ListSize size = size_of(list->menu);
+  const int view_width = gtk_widget_get_allocated_width(GTK_WIDGET(view));
+  // The list stays inside the window: no wider than it, and moved left as
+  // far as it must be to end at the window's right edge.
+  int width = size.width;
+  if (width > view_width) {
+    shorten_labels(list->menu);
+    gtk_widget_set_size_request(list->menu, view_width, -1);
+    width = view_width;
+  }
+  GdkRectangle at = *anchor;
+  at.x = std::clamp(anchor->x, 0, std::max(0, view_width - width));
+
   const int room_below = gtk_widget_get_allocated_height(GTK_WIDGET(view)) - (anchor->y + anchor->height);
-  const bool upward = list_height(list->menu) > room_below && anchor->y > room_below;
-  gtk_menu_popup_at_rect(GTK_MENU(list->menu), gtk_widget_get_window(GTK_WIDGET(view)), anchor,
+  const bool upward = size.height > room_below && anchor->y > room_below;
+  gtk_menu_popup_at_rect(GTK_MENU(list->menu), gtk_widget_get_window(GTK_WIDGET(view)), &at,
                          upward ? GDK_GRAVITY_NORTH_WEST : GDK_GRAVITY_SOUTH_WEST,
                          upward ? GDK_GRAVITY_SOUTH_WEST : GDK_GRAVITY_NORTH_WEST, event);
-  if (!gtk_widget_get_visible(list->menu)) {
+  if (!gtk_widget_get_visible(gtk_widget_get_toplevel(list->menu))) {
     on_deactivate(nullptr, list);  // it could not be shown: let the drop-down go
   } else if (shown != nullptr) {
     gtk_menu_shell_select_item(GTK_MENU_SHELL(list->menu), shown);

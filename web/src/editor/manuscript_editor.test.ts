@@ -18,6 +18,7 @@ interface Setup {
   store: MemoryStore;
   statuses: string[];
   errors: string[];
+  recoveries: string[];
 }
 
 let open: ManuscriptEditor[] = [];
@@ -31,6 +32,7 @@ function setup(text = "开头。", typesetting: Partial<Typesetting> = {}, store
   const worker = new FakeWorker();
   const statuses: string[] = [];
   const errors: string[] = [];
+  const recoveries: string[] = [];
   const host = document.createElement("div");
   document.body.append(host);
   const editor = new ManuscriptEditor(
@@ -39,14 +41,14 @@ function setup(text = "开头。", typesetting: Partial<Typesetting> = {}, store
       at: AT,
       revision: "rev0",
       text,
-      hooks: { analysis: () => undefined, status: (status) => statuses.push(status), error: (error) => errors.push(error) },
+      hooks: { analysis: () => undefined, status: (status) => statuses.push(status), error: (error) => errors.push(error), recovered: (text) => recoveries.push(text) },
       positionKey: KEY,
       typesetting: { styles: {}, token: null, titleLine: false, ...typesetting },
     },
     { call: commands.call, start_worker: () => worker, store },
   );
   open.push(editor);
-  return { editor, commands, worker, store, statuses, errors };
+  return { editor, commands, worker, store, statuses, errors, recoveries };
 }
 
 function type(editor: ManuscriptEditor, text: string, at = editor.view.state.doc.length): void {
@@ -140,6 +142,19 @@ describe("failed saves", () => {
     });
     expect(editor.revision).toBe("rev9");
     expect([editor.isDirty, editor.saveFailed]).toEqual([false, false]);
+  });
+
+  it("says once that a failure is over when a save succeeds after it", async () => {
+    const { editor, commands, errors, recoveries } = setup();
+    commands.fail("save_document", "READ_ONLY");
+    type(editor, "一");
+    await expect(editor.flush()).rejects.toThrow("READ_ONLY");
+    expect(recoveries).toEqual([]);
+    commands.on("save_document", () => "rev1");
+    await editor.flush();
+    type(editor, "二");
+    await editor.flush();
+    expect([errors, recoveries]).toEqual([["READ_ONLY"], ["READ_ONLY"]]);
   });
 
   it("does not save by itself after a failure, neither on blur nor by waiting; an explicit flush does", async () => {

@@ -28,6 +28,8 @@ export interface EditorHooks {
   analysis: (value: Metrics) => void;
   status: (status: string) => void;
   error: (text: string) => void;
+  /** A save succeeded after the failed one that reported `text`: that failure is over. */
+  recovered: (text: string) => void;
 }
 
 export interface AnalysisWorker {
@@ -85,6 +87,8 @@ export class ManuscriptEditor {
   private workerError = "";
   private lastCached = "";
   private lastSaveFailed = false;
+  // What the last failed save reported, until a save succeeds.
+  private failureReported: string | null = null;
   private positionTimer: Timer;
   private composeEndTimer: Timer;
   private styleDirty = false;
@@ -241,6 +245,8 @@ export class ManuscriptEditor {
         this.styleToken = await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands });
       }
       this.lastSaveFailed = false;
+      if (this.failureReported !== null) this.hooks.recovered(this.failureReported);
+      this.failureReported = null;
     } catch (failure) {
       if (this.dead) return;
       const text = failure_text(failure);
@@ -252,6 +258,7 @@ export class ManuscriptEditor {
         return;
       }
       this.lastSaveFailed = true;
+      this.failureReported = text;
       this.dirtyAt = Date.now();
       this.report(SAVE_FAILED);
       this.hooks.error(text);

@@ -275,6 +275,21 @@ describe("saving a copy", () => {
   });
 });
 
+describe("the banner of a failed save", () => {
+  it("goes once a save succeeds, unless a later failure replaced it", async () => {
+    const h = await started();
+    const { hooks } = (await open_chapter(h)).options;
+    hooks.error("READ_ONLY");
+    expect(h.controller.error).toBe("READ_ONLY");
+    hooks.recovered("READ_ONLY");
+    expect(h.controller.error).toBe("");
+    hooks.error("READ_ONLY");
+    h.controller.setError("NAME_EXISTS");
+    hooks.recovered("READ_ONLY");
+    expect(h.controller.error).toBe("NAME_EXISTS");
+  });
+});
+
 describe("quitting", () => {
   it("flushes, freezes, flushes again, keeps the caret and closes the window", async () => {
     const h = await started();

@@ -271,6 +271,10 @@ export class LibraryController {
         this.statusChanges.notify();
       },
       error: this.setError,
+      // The banner of a failed save goes once a save succeeds, unless a later failure replaced it.
+      recovered: (text) => {
+        if (this.error === text) this.setError("");
+      },
     };
   }
 

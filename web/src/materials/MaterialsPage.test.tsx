@@ -122,6 +122,23 @@ describe("trash page", () => {
     await click($$(".purge-confirm button")[1]);
     expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "purgeTrash", root: "managed", keys: ["k1"], revision: "r".repeat(64) });
   });
+
+  it("takes the keyboard when it asks: Escape cancels, Enter empties the trash", async () => {
+    const { $, button, click, h } = await trash_page();
+    const key = async (name: string) => {
+      await act(async () => void document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
+      await flush_effects();
+    };
+    const mutations = h.commands.named("mutate").length;
+    await click(button("清空废纸篓") as HTMLElement);
+    expect(document.activeElement).toBe($(".purge-confirm"));
+    await key("Escape");
+    expect($(".purge-confirm")).toBeNull();
+    expect(h.commands.named("mutate").length).toBe(mutations);
+    await click(button("清空废纸篓") as HTMLElement);
+    await key("Enter");
+    expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "purgeTrash", root: "managed", keys: ["k1", "k2", "k3", "k4"], revision: "r".repeat(64) });
+  });
 });
 
 describe("ideas page", () => {

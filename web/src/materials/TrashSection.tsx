@@ -1,6 +1,6 @@
 // The trash page: every trashed entry with restore, permanent deletion behind
 // a confirmation, and a read-only preview of the selected one.
-import type { RefObject } from "react";
+import { type RefObject, useLayoutEffect, useRef } from "react";
 import type { CallCommand } from "../client/commands";
 import { base_name } from "../client/items";
 import { text } from "../client/texts";
@@ -33,16 +33,37 @@ export function trash_entries(model: MaterialsModel, page: RefObject<HTMLElement
         button.focus();
       });
     },
-    remove: () => {
-      if (model.ask_purge([key], false)) at_next_frame(".purge-confirm button", (button) => button.focus());
-    },
+    remove: () => void model.ask_purge([key], false),
   }));
 }
 
+/**
+ * A dialog on the page: it takes the focus when it opens, however it was
+ * asked for; Enter takes its default button, the deletion, unless another
+ * of its buttons has the focus, and Escape cancels, as in the other dialogs.
+ */
 function PurgeConfirm({ model, en, purge }: SectionProps & { purge: PurgeRequest }) {
   const { busy } = model.state;
+  const group = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => group.current?.focus({ preventScroll: true }), []);
   return (
-    <div className="purge-confirm" role="group" aria-label={text(MATERIALS_TEXTS.confirmPurge, en)}>
+    <div
+      ref={group}
+      className="purge-confirm"
+      role="group"
+      tabIndex={-1}
+      aria-label={text(MATERIALS_TEXTS.confirmPurge, en)}
+      onKeyDown={(event) => {
+        if (event.nativeEvent.isComposing) return;
+        if (event.key === "Escape") {
+          event.stopPropagation();
+          model.cancel_purge();
+        } else if (event.key === "Enter" && event.target === event.currentTarget) {
+          event.preventDefault();
+          if (!busy) void model.confirm_purge();
+        }
+      }}
+    >
       <p>{purge_question(purge, en)}</p>
       <p>{text(MATERIALS_TEXTS.purgeWarning, en)}</p>
       <button type="button" disabled={busy} onClick={model.cancel_purge}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { flatten_tree } from "../outline/outline_node";
+import { flatten_tree, type OutlineNode } from "../outline/outline_node";
 import { tree } from "../testing/outline_fixtures";
 import { centre_scroll, fit_zoom, in_view, initial_folded, parent_options, sibling_moves, zoom_in, zoom_out } from "./map_view";
 
@@ -52,6 +52,20 @@ describe("node panel choices", () => {
 
   it("offers every node outside the selected subtree as a parent, indented by depth", () => {
     expect(parent_options(rows, "A1").map((option) => option.label)).toEqual(["root", "\u3000A", "\u3000\u3000A2", "\u3000B", "\u3000C"]);
+  });
+
+  it("tells a manuscript's branch from its title heading by the file name", () => {
+    const book = tree("root(F(H(S)),G)");
+    const file = (node: OutlineNode, rel: string) => Object.assign(node, { kind: "file", source: { at: { root: "managed", rel }, from: 0, revision: "r" } });
+    file(book.children[0], "卷一/第1章.md").label = "第一章 风起";
+    book.children[0].children[0].label = "第一章 风起";
+    file(book.children[1], "卷一/序.md").label = "序.md";
+    expect(parent_options(flatten_tree(book), "S").map((option) => option.label)).toEqual([
+      "root",
+      "\u3000第一章 风起 · 第1章.md",
+      "\u3000\u3000第一章 风起",
+      "\u3000序.md",
+    ]);
   });
 
   it("folds branches with children from depth 2 down", () => {

@@ -1,6 +1,7 @@
 // The view's arithmetic: what is drawn, zoom steps, scrolling to a box, the
 // choices of the node panel and the status line. Pure, tested in Node.
 import { ERROR_CODES, has_code } from "../client/error_codes";
+import { base_name } from "../client/items";
 import { text } from "../client/texts";
 import { flatten_tree, type OutlineNode, type OutlineRow } from "../outline/outline_node";
 import type { LaidOutNode } from "./layout";
@@ -89,6 +90,16 @@ export interface ParentOption {
   label: string;
 }
 
+/**
+ * A manuscript's branch is named by its title, like the title heading below
+ * it: its file name, where the title is not that, tells the two apart.
+ */
+function option_label(node: OutlineNode): string {
+  if (node.kind !== "file" || !node.source) return node.label;
+  const name = base_name(node.source.at.rel);
+  return node.label === name ? name : `${node.label} · ${name}`;
+}
+
 /** Every node but `id` and those below it, indented by depth (at most four ideographic spaces). */
 export function parent_options(rows: OutlineRow[], id: string): ParentOption[] {
   const options: ParentOption[] = [];
@@ -100,7 +111,7 @@ export function parent_options(rows: OutlineRow[], id: string): ParentOption[] {
       inside = row.depth;
       continue;
     }
-    options.push({ id: row.node.id, label: "\u3000".repeat(Math.min(row.depth, 4)) + row.node.label });
+    options.push({ id: row.node.id, label: "\u3000".repeat(Math.min(row.depth, 4)) + option_label(row.node) });
   }
   return options;
 }

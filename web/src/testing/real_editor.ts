@@ -15,7 +15,7 @@ export function real_editor(text: string, styles: Styles = {}): ManuscriptEditor
       at: { root: "managed", rel: "第一章.md" },
       revision: "rev0",
       text,
-      hooks: { analysis: () => undefined, status: () => undefined, error: () => undefined },
+      hooks: { analysis: () => undefined, status: () => undefined, error: () => undefined, recovered: () => undefined },
       positionKey: "penwick11.caret.test",
       typesetting: { styles, token: null, titleLine: false },
     },
