@@ -145,7 +145,9 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
     const auto text = extract_pdf_text(pdf);
     ASSERT_THAT(text, testing::Succeeds());
     EXPECT_EQ(*text, c.text);
-    if (c.as_pdftotext) EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "page.txt"));
+    if (c.as_pdftotext) {
+      EXPECT_EQ(*text, pdftotext_joined(pdf, folder / "page.txt"));
+    }
   }
 }
 
