@@ -5,6 +5,7 @@
 // the file, when the object goes away, releases the lock.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -40,8 +41,9 @@ class LockFile {
   [[nodiscard]] std::expected<LockAttempt, std::string> lock_exclusive(LockWait wait);
 
   // The whole content, read from the start whatever was read or written
-  // before. Injection kind: read.
-  [[nodiscard]] std::expected<std::string, std::string> read_all();
+  // before; a file holding more than `most_bytes` fails ("File too large (os
+  // error 27)") without being read whole. Injection kind: read.
+  [[nodiscard]] std::expected<std::string, std::string> read_all(std::uint64_t most_bytes);
 
   // Writes all of `bytes` at the current position. Injection kind: write.
   [[nodiscard]] std::expected<void, std::string> write(std::string_view bytes);

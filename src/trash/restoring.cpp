@@ -43,10 +43,11 @@ std::expected<std::string, std::string> recreate_parents(const library::Workspac
 
 // Where the trashed entries lie; it must exist, and not as a link.
 std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_folder) {
-  const fs::path trash_folder = root_folder / ".novel" / "trash";
-  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
+  auto trash_folder = trash_folder_path(root_folder);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  if (auto kind = platform::entry_kind(*trash_folder, platform::Links::no_follow); !kind) {
+    return std::unexpected(kind.error());
+  }
   return trash_folder;
 }
 

@@ -38,6 +38,9 @@ inline constexpr std::string_view missing = "MISSING";
 inline constexpr std::string_view trash_changed = "TRASH_CHANGED";
 inline constexpr std::string_view invalid_utf8 = "INVALID_UTF8";
 
+// The trash folder's name in the root's ".novel".
+inline constexpr std::string_view trash_folder_name = "trash";
+
 // A purge's staging folder in the trash folder is this prefix and 6 random
 // characters; it holds the purge record under `purge_record_name`.
 inline constexpr std::string_view purge_staging_prefix = ".purge-";

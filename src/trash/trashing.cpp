@@ -18,10 +18,9 @@ namespace {
 // The trash folder, made with its parents when missing; a link standing
 // there could lead the entry out of the root.
 std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_folder) {
-  const fs::path trash_folder = root_folder / ".novel" / "trash";
-  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
-  if (kind && *kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
-  if (auto made = platform::create_folders(trash_folder); !made) return std::unexpected(made.error());
+  auto trash_folder = trash_folder_path(root_folder);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  if (auto made = platform::create_folders(*trash_folder); !made) return std::unexpected(made.error());
   return trash_folder;
 }
 
