@@ -169,7 +169,10 @@ using TrashMap = std::map<std::string, std::string>;
 // trash map as settling it and an unfinished purge would leave it
 // (`settle_trash_map`), without any typesetting records (also none inside
 // `trashMetadata`) and without the tags of entries that no longer resolve.
-// Writes nothing, so a manifest that cannot be written is still read: the
+// An unfinished purge is finished first (`finish_pending_purge`), so that the
+// entries shown are where a preview finds them; its failure is not the
+// answer, since the ideas and tags views read the same answer. The manifest
+// is never written, so a manifest that cannot be written is still read: the
 // settling is saved by the next operation that changes the trash. Errors:
 // those of `root_context`, `load_manifest` and `settle_trash_map`.
 [[nodiscard]] std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,
