@@ -68,6 +68,28 @@ class Processes : public ::testing::Test {
     return acknowledged;
   }
 
+  // A move of the library's folder `name` (one chapter) into the folder
+  // `dest` of the newly mounted "Peer", held in another process once its
+  // copy stands there: the move's record is its first rename, the copy's the
+  // second, the target manifest's the third.
+  std::unique_ptr<testing::StoppedChild> hold_move_into_peer(std::string_view name, std::string_view dest) const {
+    fs::create_directories(library / name);
+    testing::write_bytes(library / name / "Ch.md", "chapter\n");
+    fs::create_directories(folder / "Peer" / dest);
+    auto workspace = library::load_workspace(app, library);
+    EXPECT_THAT(workspace, Succeeds());
+    auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
+    EXPECT_THAT(peer, Succeeds());
+    auto move = std::make_unique<testing::StoppedChild>(platform::Operation::rename, 3, [&] {
+      return entries::move_entry(*workspace, {"managed", std::string(name)}, {*peer, std::string(dest)},
+                                 std::nullopt, std::nullopt)
+          .has_value();
+    });
+    EXPECT_TRUE(move->stopped());
+    EXPECT_TRUE(fs::exists(folder / "Peer" / dest / name / "Ch.md"));
+    return move;
+  }
+
   [[nodiscard]] model::Manifest manifest() const {
     auto loaded = outline_store::load_manifest({library, documents / "Penwick" / ".penwick"});
     EXPECT_THAT(loaded, Succeeds());
@@ -197,22 +219,8 @@ TEST_F(Processes, AKilledLockHolderDoesNotBlockTheNext) {
 // trashing the source: a save of a chapter then waits for the move instead of
 // landing in the source, where only the trash would keep it.
 TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
-  fs::create_directories(library / "Book");
-  testing::write_bytes(library / "Book/Ch.md", "chapter\n");
-  fs::create_directories(folder / "Peer/Dest");
-  auto workspace = library::load_workspace(app, library);
-  ASSERT_THAT(workspace, Succeeds());
-  auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
-  ASSERT_THAT(peer, Succeeds());
-
-  // The move's record is its first rename, the copy's the second, the target
-  // manifest's the third.
-  testing::StoppedChild move(platform::Operation::rename, 3, [&] {
-    return entries::move_entry(*workspace, {"managed", "Book"}, {*peer, "Dest"}, std::nullopt, std::nullopt)
-        .has_value();
-  });
-  ASSERT_TRUE(move.stopped());
-  ASSERT_TRUE(fs::exists(folder / "Peer/Dest/Book/Ch.md"));
+  const auto move = hold_move_into_peer("Book", "Dest");
+  ASSERT_TRUE(move->stopped());
 
   Writer writer(WorkspaceFolders{app, library});
   const model::Item chapter{"managed", "Book/Ch.md"};
@@ -223,7 +231,7 @@ TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
               testing::FailsWith("LIBRARY_BUSY"));
   platform::set_lock_wait(platform::default_lock_wait);
 
-  ASSERT_TRUE(move.finish());
+  ASSERT_TRUE(move->finish());
   EXPECT_EQ(testing::read_bytes(folder / "Peer/Dest/Book/Ch.md"), "chapter\n");
   EXPECT_EQ(testing::read_bytes(library / ".novel/trash/Book/Ch.md"), "chapter\n");
   // Saved again, the chapter is no longer there: an error, not a lost edit.
@@ -290,21 +298,9 @@ TEST_F(ThroughALink, AStartLeavesARunningTidyToItsProcess) {
 // The move is killed after the other start: the library's record, left
 // alone, lets the next start finish it.
 TEST_F(ThroughALink, AStartLeavesARunningMoveToItsProcess) {
-  fs::create_directories(library / "Vol");
-  testing::write_bytes(library / "Vol/Ch.md", "chapter\n");
-  fs::create_directories(folder / "Peer");
-  auto workspace = library::load_workspace(app, library);
-  ASSERT_THAT(workspace, Succeeds());
-  auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
-  ASSERT_THAT(peer, Succeeds());
   {
-    // The record is the move's first rename, the copy its second.
-    testing::StoppedChild move(platform::Operation::rename, 3, [&] {
-      return entries::move_entry(*workspace, {"managed", "Vol"}, {*peer, ""}, std::nullopt, std::nullopt)
-          .has_value();
-    });
-    ASSERT_TRUE(move.stopped());
-    ASSERT_TRUE(fs::exists(folder / "Peer/Vol/Ch.md"));
+    const auto move = hold_move_into_peer("Vol", "");
+    ASSERT_TRUE(move->stopped());
     start_another_process();
     EXPECT_TRUE(fs::exists(entries::pending_moves_folder(library)));
   }  // killed here
@@ -320,22 +316,12 @@ TEST_F(ThroughALink, AStartLeavesARunningMoveToItsProcess) {
 // folder and began moving into it: the record names a root it does not know,
 // which is not a root the writer took out, so it stays for the mover.
 TEST_F(Processes, AProcessThatDoesNotKnowARootLeavesMovesIntoItAlone) {
-  fs::create_directories(library / "Vol");
-  testing::write_bytes(library / "Vol/Ch.md", "chapter\n");
   testing::write_bytes(library / "Other.md", "other\n");
   Writer earlier(WorkspaceFolders{app, library});
   ASSERT_THAT(resolve_command_item(earlier, {"managed", "Other.md"}), Succeeds());
-  fs::create_directories(folder / "Peer");
-  auto workspace = library::load_workspace(app, library);
-  ASSERT_THAT(workspace, Succeeds());
-  auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
-  ASSERT_THAT(peer, Succeeds());
   {
-    testing::StoppedChild move(platform::Operation::rename, 3, [&] {
-      return entries::move_entry(*workspace, {"managed", "Vol"}, {*peer, ""}, std::nullopt, std::nullopt)
-          .has_value();
-    });
-    ASSERT_TRUE(move.stopped());
+    const auto move = hold_move_into_peer("Vol", "");
+    ASSERT_TRUE(move->stopped());
     // A rename settles every root first, then waits for the library, which
     // the move holds.
     platform::set_lock_wait(300ms);

@@ -185,13 +185,18 @@ TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   EXPECT_EQ(testing::read_bytes(at(restored->rel)), "orphan");
 }
 
+// The manifest's tags become `tags`.
+void set_tags(SmallLibrary& shelf, const model::TagLists& tags) {
+  model::Manifest tagged = shelf.manifest();
+  tagged.tags = tags;
+  shelf.replace_manifest(tagged);
+}
+
 // A restore killed between moving the entry and saving: the metadata
 // follows the entry to the free name it was given, not to its old name.
 TEST_F(PurgeRecovery, AKilledRestoreGivesTheMetadataToTheEntryItMoved) {
   write_document("a.md", "first");
-  model::Manifest tagged = manifest();
-  tagged.tags = {{"a.md", {"old"}}};
-  replace_manifest(tagged);
+  set_tags(*this, {{"a.md", {"old"}}});
   ASSERT_THAT(move_to_trash(workspace, item("a.md")), Succeeds());
   write_document("a.md", "second");
   // The step record's rename, then the entry's; killed before the manifest's.
@@ -210,14 +215,10 @@ TEST_F(PurgeRecovery, AKilledRestoreGivesTheMetadataToTheEntryItMoved) {
 // view and once any trash operation has saved the settled map.
 TEST_F(PurgeRecovery, AKeyWhoseEntryWasDeletedTakesOnlyItsOwnMetadataAway) {
   write_document("a.md", "old");
-  model::Manifest tagged = manifest();
-  tagged.tags = {{"a.md", {"old"}}};
-  replace_manifest(tagged);
+  set_tags(*this, {{"a.md", {"old"}}});
   ASSERT_THAT(move_to_trash(workspace, item("a.md")), Succeeds());
   write_document("a.md", "new");
-  model::Manifest retagged = manifest();
-  retagged.tags = {{"a.md", {"new"}}};
-  replace_manifest(retagged);
+  set_tags(*this, {{"a.md", {"new"}}});
   fs::remove(trash_folder() / "a.md");
 
   auto shown = load_materials(workspace, "managed");
