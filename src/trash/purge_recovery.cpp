@@ -63,8 +63,8 @@ std::expected<void, std::string> settle_purge(const fs::path& staging, const fs:
 namespace {
 
 // Far above any record a purge writes (a key and a rel per entry purged): a
-// larger one, which anyone can put into a mounted folder's trash, is refused
-// unread rather than exhausting memory.
+// larger one, which anyone can put into a mounted folder's trash, is no
+// purge's record, and is left unread rather than exhausting memory.
 constexpr std::uint64_t most_purge_record_bytes = 16 << 20;
 
 // The purge set of a record worth settling; none for one to leave alone.
@@ -118,7 +118,8 @@ std::expected<FoundPurge, std::string> inspect_purge_staging(const fs::path& sta
 
   auto text = record.read_all(most_purge_record_bytes);
   if (!text) return std::unexpected(text.error());
-  std::optional<TrashMap> purge_set = settleable_purge_set(*text);
+  if (!*text) return FoundPurge{};
+  std::optional<TrashMap> purge_set = settleable_purge_set(**text);
   if (!purge_set) return FoundPurge{};
   return FoundPurge{
       .state = FoundPurge::State::pending, .purge_set = std::move(*purge_set), .record = std::move(*opened)};

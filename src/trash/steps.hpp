@@ -94,8 +94,8 @@ struct FoundPurge {
     // A purge still holds its record: its entries are on their way.
     running,
     // No record worth settling (missing, empty, not a purge set, a key that
-    // is no trash key, not a regular file): left where it is, and nothing in
-    // it is a trash entry.
+    // is no trash key, not a regular file, larger than any purge writes):
+    // left where it is, and nothing in it is a trash entry.
     abandoned,
   };
   State state = State::abandoned;

@@ -80,14 +80,15 @@ TEST(LockFile, WritesAndReadsTheWholeContentWhileLocked) {
   const std::uint64_t length = 9 + large.size();
   auto content = created->read_all(length);
   ASSERT_THAT(content, Succeeds());
-  EXPECT_EQ(*content, "{\"a\":\"b\"}" + large);
-  EXPECT_EQ(testing::read_bytes(folder / "record"), *content);
+  ASSERT_TRUE(content->has_value());
+  EXPECT_EQ(**content, "{\"a\":\"b\"}" + large);
+  EXPECT_EQ(testing::read_bytes(folder / "record"), **content);
 
   std::optional<LockFile> reopened = open_or_fail(folder / "record");
   ASSERT_TRUE(reopened);
   EXPECT_THAT(reopened->read_all(length), ::testing::Optional(*content));
-  // One byte more than its reader allows, and the record is refused.
-  EXPECT_THAT(reopened->read_all(length - 1), FailsWith(errors::io_error_text(EFBIG)));
+  // One byte more than its reader allows, and it is no record of that kind.
+  EXPECT_THAT(reopened->read_all(length - 1), ::testing::Optional(std::optional<std::string>()));
 }
 
 TEST(LockFile, ReportsInjectedFailures) {

@@ -108,6 +108,9 @@ TEST_F(PurgeRecovery, LeavesAloneWhatIsNoSettleableStagingFolder) {
   testing::write_bytes(folder / "away/Z.md", "z");
   fs::create_directory_symlink(folder / "away", trash_folder() / ".purge-awayln");
   testing::write_bytes(trash_folder() / ".purge-a-file", record);
+  // A record far larger than any purge writes, which is not read whole.
+  const fs::path huge = make_staging(".purge-huge01", record);
+  fs::resize_file(huge / ".penwick-purge.json", std::uintmax_t{1} << 40);
   const fs::path locked_staging = make_staging(".purge-locked", record);
   for (const auto& entry : fs::directory_iterator(trash_folder())) {
     if (entry.is_directory() && !entry.is_symlink()) testing::write_bytes(entry.path() / "Z.md", "z");
