@@ -1,10 +1,9 @@
 // Moving an entry into its root's trash. The manifest is saved with the new
 // key first and the entry moved after: a kill in between leaves the entry in
 // the tree and a key without its entry, which `recover_trash` takes back to
-// the entry that the step record names. The
-// other order would leave an entry in the trash folder that no key names,
-// and with it the rel it came from lost. A failed move saves the manifest
-// back as it was.
+// the entry that the step record names. The other order would leave an entry
+// in the trash folder that no key names, and with it the rel it came from
+// lost. A failed move saves the manifest back as it was.
 #include "errors/codes.hpp"
 #include "library/locks.hpp"
 #include "library/order_tags.hpp"
