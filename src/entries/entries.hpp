@@ -85,9 +85,9 @@ inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
 // The rest of `move_entry` when `to` lies in another root: the entry is
 // copied into a staging folder beside its target, renamed into place, its
 // manifest entries carried to `new_rel` in the target root, and the source
-// moved to its own root's trash. Before the copy is put in place a record of
-// the move is written in the source root's ".novel", and removed when the
-// move ends. Until the copy is in place nothing changes ("UNSUPPORTED_LINK",
+// moved to its own root's trash. Before anything is staged a record of the
+// move, naming its staging folder, is written in the source root's ".novel",
+// and removed when the move ends. Until the copy is in place nothing changes ("UNSUPPORTED_LINK",
 // "CONFLICT", "NAME_EXISTS", the manifest errors, "INVALID_PATH" or I/O error
 // texts of the record), and the staging folder is removed. When carrying
 // the manifest entries or trashing the source fails, the copy stays in the
@@ -101,14 +101,24 @@ inline constexpr std::string_view untitled_document_zh = "无标题文稿.md";
 
 // Settles every move between roots whose process was killed while its record
 // lay in the root `root_id` (the move's source), under the locks of both
-// roots: when the source and the copy both still hold exactly what was
-// moved, the move is finished (metadata carried to the copy, the source sent
-// to its trash); otherwise both stay where they are. Either way the record
-// goes, with the move's staging folder when the copy never reached its place.
-// A record whose target root is no longer mounted only goes; one that cannot
-// be settled now (an unreachable root, a root lock that another process
-// holds, which is not waited for, a failed step) stays for the next call,
-// and the first such error is the answer once every record was tried. Never
+// roots. Only a move whose staging folder, named in the record, stands
+// beside the copy's place is this program's; from any other record (one that
+// anyone could have put into a mounted folder, or one of an earlier version)
+// nothing is finished and both the source and what stands at the copy's
+// place stay. For a move so proven: when the source and the copy both still
+// hold exactly what was moved, the move is finished (metadata carried to the
+// copy, the source sent to its trash); otherwise both stay where they are.
+// Either way the record goes, with the move's own staging folder. A record
+// whose target root this process does not know is left alone while the
+// workspace file on disk names that root (another process mounted it and may
+// still be moving), and only goes, the source kept, once the file no longer
+// does (the writer took that folder out). One that cannot be settled now (an
+// unreachable root, a root lock that another process holds, which is not
+// waited for, a failed step) stays for the next call, and the first such
+// error is the answer once every record was tried. Records and whatever they
+// name are read within bounds (a record of 16 MiB, documents to hash of
+// 1 GiB), only from the root's own ".novel" ("INVALID_PATH" for a link at
+// it or below it), and anything thrown meanwhile becomes an error. Never
 // deletes an entry. Without any record this costs one look at one path.
 // Errors of `root_path` first.
 [[nodiscard]] std::expected<void, std::string> settle_interrupted_moves(const library::Workspace& workspace,

@@ -11,6 +11,7 @@
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "platform/leftovers.hpp"
+#include "platform/random_name.hpp"
 #include "platform/staging_folder.hpp"
 #include "trash/trash.hpp"
 
@@ -29,6 +30,15 @@ std::string copy_retained(const fs::path& copy, std::string_view error) {
   text += " \u00B7 ";
   text += error;
   return text;
+}
+
+// A staging name that nothing in `folder` has. The roots' locks keep other
+// processes of the program out, so it stays free until it is made.
+std::string free_staging_name(const fs::path& folder) {
+  for (;;) {
+    std::string name = platform::random_name(move_staging_prefix, move_staging_random_characters);
+    if (!platform::entry_kind(folder / name, platform::Links::no_follow)) return name;
+  }
 }
 
 }  // namespace
@@ -58,19 +68,23 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
     return std::unexpected(readable.error());
   }
 
-  // Written before anything is staged, so that a settling after a kill also
-  // finds the staging folder, and removed when the move has ended either
-  // way: the answer of a failed move tells the writer about the copy it
-  // keeps, so nothing is left to settle then.
-  auto moved_files = tree_revisions(source);
+  // The staging folder's name is drawn first and written into the record,
+  // which is written before anything is staged: a settling after a kill
+  // finds the staging folder from it, and only a folder of that name beside
+  // the copy proves that this move made the copy. The record is removed when
+  // the move has ended either way: the answer of a failed move tells the
+  // writer about the copy it keeps, so nothing is left to settle then.
+  auto moved_files = tree_stamps(source);
   if (!moved_files) return std::unexpected(moved_files.error());
-  auto pending = PendingMove::write(
-      source_root->root, {at, {to.root, std::string(new_rel)}, std::optional<std::string>(before), *moved_files});
+  platform::remove_leftovers(destination);
+  const std::string staging_name = free_staging_name(destination);
+  auto pending = PendingMove::write(source_root->root, {at, {to.root, std::string(new_rel)},
+                                                        std::optional<std::string>(before), staging_name,
+                                                        std::move(*moved_files)});
   if (!pending) return std::unexpected(pending.error());
 
   // Staged beside the target, so that the copy appears whole with one rename.
-  platform::remove_leftovers(destination);
-  auto staging = platform::StagingFolder::create(destination, move_staging_prefix, move_staging_random_characters);
+  auto staging = platform::StagingFolder::create_exactly(destination / staging_name);
   if (!staging) return std::unexpected(staging.error());
   if (auto copied = library::copy_tree(source, copy_path(*staging)); !copied) {
     return std::unexpected(copied.error());

@@ -1,11 +1,10 @@
 #include "entries/pending_move.hpp"
 
-#include "errors/codes.hpp"
 #include "files/files.hpp"
+#include "library/metadata_folder.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/random_name.hpp"
-#include "text/utf8.hpp"
 
 namespace penwick::entries {
 namespace {
@@ -13,48 +12,16 @@ namespace {
 constexpr std::string_view record_prefix = ".move-";
 constexpr std::size_t record_random_characters = 6;
 constexpr std::string_view record_extension = ".json";
+// Far above any record a move writes (a line per file moved).
+constexpr std::uint64_t most_record_bytes = 16 << 20;
 
-std::expected<void, std::string> add_revisions(const fs::path& path, const std::string& rest, platform::EntryKind kind,
-                                               TreeRevisions& revisions) {
-  switch (kind) {
-    case platform::EntryKind::regular: {
-      auto revision = files::file_revision(path);
-      if (!revision) return std::unexpected(revision.error());
-      revisions.insert_or_assign(rest, std::move(*revision));
-      return {};
-    }
-    case platform::EntryKind::folder: {
-      auto entries = platform::list_folder(path);
-      if (!entries) return std::unexpected(entries.error());
-      for (const platform::FolderEntry& entry : *entries) {
-        const std::string name = text::replace_invalid_utf8(entry.name);
-        const std::string inner = rest.empty() ? name : rest + "/" + name;
-        if (auto added = add_revisions(path / entry.name, inner, entry.kind, revisions); !added) return added;
-      }
-      return {};
-    }
-    case platform::EntryKind::link:
-    case platform::EntryKind::other:
-      // Never part of a moved tree (the copy refuses them): one appearing
-      // later is a change, which no revision can equal.
-      revisions.insert_or_assign(rest, std::string());
-      return {};
-  }
-  return {};
-}
-
-fs::path metadata_folder(const fs::path& root_folder) { return root_folder / ".novel"; }
-
-// Whether ".novel" is there. A link at it or at the records' folder could
-// lead the record out of the root.
+// Whether ".novel" is there. Anything but a real folder at it or at the
+// records' folder could lead the record out of the root.
 std::expected<bool, std::string> check_folders(const fs::path& root_folder) {
-  auto metadata = platform::entry_kind_if_present(metadata_folder(root_folder), platform::Links::no_follow);
-  if (!metadata) return std::unexpected(metadata.error());
-  auto records = platform::entry_kind_if_present(pending_moves_folder(root_folder), platform::Links::no_follow);
+  auto records = library::own_metadata_path(root_folder, {pending_moves_folder_name});
   if (!records) return std::unexpected(records.error());
-  if (*metadata == platform::EntryKind::link || *records == platform::EntryKind::link) {
-    return std::unexpected(std::string(errors::invalid_path));
-  }
+  auto metadata = platform::entry_kind_if_present(records->parent_path(), platform::Links::no_follow);
+  if (!metadata) return std::unexpected(metadata.error());
   return metadata->has_value();
 }
 
@@ -66,14 +33,15 @@ const json::Record<MoveRecord>& description(std::type_identity<MoveRecord>) {
       field<&MoveRecord::source, RecordOf<model::Item>>("source"),
       field<&MoveRecord::target, RecordOf<model::Item>>("target"),
       field<&MoveRecord::before, Optional<String>>("before", Presence::defaulted, Omit::when_empty),
-      field<&MoveRecord::files, MapOf<String>>("files"),
+      field<&MoveRecord::staging, Optional<String>>("staging", Presence::defaulted, Omit::when_empty),
+      field<&MoveRecord::files, MapOf<RecordOf<FileStamp>>>("stamps", Presence::defaulted),
   };
   static constexpr Record<MoveRecord> record{.name = "MoveRecord", .fields = fields, .forms = Forms::object_only};
   return record;
 }
 
 fs::path pending_moves_folder(const fs::path& root_folder) {
-  return metadata_folder(root_folder) / std::string(pending_moves_folder_name);
+  return root_folder / library::metadata_folder_name / pending_moves_folder_name;
 }
 
 bool is_move_record_name(std::string_view name) {
@@ -82,21 +50,13 @@ bool is_move_record_name(std::string_view name) {
   return platform::has_form(name, {record_prefix, record_random_characters});
 }
 
-std::expected<TreeRevisions, std::string> tree_revisions(const fs::path& entry) {
-  auto kind = platform::entry_kind(entry, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  TreeRevisions revisions;
-  if (auto added = add_revisions(entry, {}, *kind, revisions); !added) return std::unexpected(added.error());
-  return revisions;
-}
-
-std::expected<std::optional<MoveRecord>, std::string> read_move_record(const fs::path& path) {
-  auto bytes = platform::read_file_if_present(path);
+std::expected<std::optional<FoundRecord>, std::string> read_move_record(const fs::path& path) {
+  auto bytes = platform::read_small_file(path, most_record_bytes);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return std::optional<MoveRecord>();
-  auto record = json::read_text<json::RecordOf<MoveRecord>>(**bytes);
-  if (!record) return std::optional<MoveRecord>();
-  return std::optional<MoveRecord>(std::move(*record));
+  if (!*bytes) return std::optional<FoundRecord>();
+  FoundRecord found{.bytes = std::move(**bytes), .record = std::nullopt};
+  if (auto record = json::read_text<json::RecordOf<MoveRecord>>(found.bytes)) found.record = std::move(*record);
+  return std::optional<FoundRecord>(std::move(found));
 }
 
 std::expected<PendingMove, std::string> PendingMove::write(const fs::path& root_folder, const MoveRecord& record) {

@@ -1,6 +1,6 @@
 // The record a move between roots keeps in its source root while the
-// manuscript may stand in both roots: from just before the copy is put in
-// place until the source has gone to its trash. A process killed in between
+// manuscript may stand in both roots: from just before the staging folder is
+// made until the source has gone to its trash. A process killed in between
 // leaves the record behind, and `settle_interrupted_moves` finishes or
 // abandons the move from it.
 //
@@ -8,15 +8,21 @@
 // named ".move-", 6 random characters and ".json", written atomically. The
 // folder exists only while a record does, so that finding none costs one
 // look at that path.
+//
+// A record is a file anyone can put into a folder that is mounted, so it
+// proves nothing by itself: the move names in it the staging folder it is
+// about to make beside the copy, and only a folder of that name standing
+// there shows that this move, and not whoever wrote the record, made the
+// copy.
 #pragma once
 
 #include <expected>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "entries/tree_stamps.hpp"
 #include "json/record.hpp"
 #include "model/records.hpp"
 
@@ -24,18 +30,16 @@ namespace penwick::entries {
 
 namespace fs = std::filesystem;
 
-// Relative path inside a moved entry ("" for a document itself,
-// "Part/Ch.md" inside a folder) -> the content revision of that file; an
-// entry that is neither a file nor a folder maps to "".
-using TreeRevisions = std::map<std::string, std::string>;
-
 struct MoveRecord {
   model::Item source;
   // The copy's own rel in the target root, not its folder.
   model::Item target;
   std::optional<std::string> before;
-  // The content of the moved entry as it was copied.
-  TreeRevisions files;
+  // The name of the move's staging folder in the copy's folder; absent in
+  // records of earlier versions, which therefore never finish a move.
+  std::optional<std::string> staging;
+  // The files of the moved entry as they were copied (key "stamps").
+  TreeStamps files;
   bool operator==(const MoveRecord&) const = default;
 };
 
@@ -49,13 +53,17 @@ inline constexpr std::string_view pending_moves_folder_name = ".penwick-moves";
 // Whether `name` has the form of a record's file name.
 [[nodiscard]] bool is_move_record_name(std::string_view name);
 
-// Every regular file below `entry` (or `entry` itself) with its revision,
-// names that are not UTF-8 read with U+FFFD in place of bad bytes. Folders
-// add nothing of their own. The I/O error text of a listing or read.
-[[nodiscard]] std::expected<TreeRevisions, std::string> tree_revisions(const fs::path& entry);
+// A record file as found: its bytes, which tell whether it changed since,
+// and the record they hold, if any.
+struct FoundRecord {
+  std::string bytes;
+  std::optional<MoveRecord> record;
+};
 
-// The record in the file `path`; none when the file is not one.
-[[nodiscard]] std::expected<std::optional<MoveRecord>, std::string> read_move_record(const fs::path& path);
+// The record file `path`; none when nothing is there. A file larger than
+// any record is refused unread ("File too large (os error 27)"), and a link
+// is never followed; the I/O error text of the read.
+[[nodiscard]] std::expected<std::optional<FoundRecord>, std::string> read_move_record(const fs::path& path);
 
 // A record written to disk, removed (and its folder with it once empty, and
 // ".novel" when the record made it and nothing else came into it) when the
@@ -64,8 +72,9 @@ inline constexpr std::string_view pending_moves_folder_name = ".penwick-moves";
 class PendingMove {
  public:
   // Writes `record` under a new name in the pending moves folder of
-  // `root_folder`. "INVALID_PATH" when a link stands at ".novel" or at that
-  // folder; the I/O error texts of creating the folder or writing the file.
+  // `root_folder`. "INVALID_PATH" when ".novel" or that folder is anything
+  // but a real folder; the I/O error texts of creating the folder or writing
+  // the file.
   [[nodiscard]] static std::expected<PendingMove, std::string> write(const fs::path& root_folder,
                                                                      const MoveRecord& record);
 

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace penwick::errors {
 
@@ -40,5 +43,19 @@ enum class FileLockFailure { would_block, io_error };
 // A path in double quotes, each backslash and double quote escaped, as the
 // temporary-file facility names the file it failed on.
 [[nodiscard]] std::string quoted_path(std::string_view path);
+
+// Runs `work` (which answers a std::expected with a string error) so that
+// its failures stay its own: an exception it throws, memory exhausted by what
+// it found on disk above all, becomes its error text instead of ending the
+// task that called it, whose locks would stay poisoned. For work that only
+// settles what earlier runs left and must never stop the command around it.
+template <typename Work>
+[[nodiscard]] auto contain_failures(Work&& work) -> decltype(std::forward<Work>(work)()) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (const std::exception& failure) {
+    return std::unexpected(std::string(failure.what()));
+  }
+}
 
 }  // namespace penwick::errors

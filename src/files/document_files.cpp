@@ -29,13 +29,19 @@ std::expected<void, std::string> expect_revision(const fs::path& path, std::stri
   return {};
 }
 
-// Creates the temporary file beside `target` and fills it with synced bytes.
-std::expected<TemporaryFile, std::string> staged_copy(const fs::path& folder, std::string_view bytes,
+// Writes what a producer hands over into the temporary file.
+ByteSink sink_into(TemporaryFile& temporary) {
+  return [&temporary](std::string_view bytes) { return temporary.write(bytes); };
+}
+
+// Creates the temporary file beside `target` and fills it with synced bytes
+// from `produce`.
+std::expected<TemporaryFile, std::string> staged_copy(const fs::path& folder, const ByteProducer& produce,
                                                       const fs::path* permissions_model,
                                                       platform::Visibility visibility) {
   auto temporary = TemporaryFile::create(folder, visibility);
   if (!temporary) return std::unexpected(temporary.error());
-  if (auto written = temporary->write(bytes); !written) return std::unexpected(written.error());
+  if (auto written = produce(sink_into(*temporary)); !written) return std::unexpected(written.error());
   if (permissions_model) {
     if (auto copied = temporary->copy_permissions_from(*permissions_model); !copied) {
       return std::unexpected(copied.error());
@@ -43,6 +49,28 @@ std::expected<TemporaryFile, std::string> staged_copy(const fs::path& folder, st
   }
   if (auto synced = temporary->sync(); !synced) return std::unexpected(synced.error());
   return std::move(*temporary);
+}
+
+ByteProducer bytes_producer(std::string_view bytes) {
+  return [bytes](const ByteSink& sink) { return sink(bytes); };
+}
+
+// Puts the staged bytes in place of `path` while it still has the revision
+// `expected`. The re-check and the rename are one step for every process of
+// the program: two writers that read one revision cannot both replace it.
+std::expected<void, std::string> replace_staged(const fs::path& path, std::string_view expected,
+                                                const ByteProducer& produce, platform::Visibility visibility) {
+  if (!path.has_parent_path()) return std::unexpected(std::string(document_without_parent));
+  auto read_only_target = platform::is_read_only(path);
+  if (!read_only_target) return std::unexpected(read_only_target.error());
+  if (*read_only_target) return std::unexpected(std::string(read_only));
+
+  auto temporary = staged_copy(path.parent_path(), produce, &path, visibility);
+  if (!temporary) return std::unexpected(temporary.error());
+  auto lock = platform::FolderLock::take(path.parent_path(), platform::LockRank::write);
+  if (!lock) return std::unexpected(lock.error());
+  if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
+  return persist_temporary(*temporary, path);
 }
 
 }  // namespace
@@ -71,6 +99,12 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
   return create_new_file(path, bytes, platform::Visibility::named);
 }
 
+std::expected<void, std::string> write_stream_if_unchanged(const fs::path& path, std::string_view expected,
+                                                           const ByteProducer& produce) {
+  if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
+  return replace_staged(path, expected, produce, platform::Visibility::named);
+}
+
 std::expected<std::string, std::string> replace_if_unchanged(const fs::path& path, std::string_view expected,
                                                              std::string_view bytes, platform::Visibility visibility) {
   if (auto plain = ensure_plain_file(path); !plain) return std::unexpected(plain.error());
@@ -79,26 +113,16 @@ std::expected<std::string, std::string> replace_if_unchanged(const fs::path& pat
     if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
     return revision;
   }
-  if (!path.has_parent_path()) return std::unexpected(std::string(document_without_parent));
-  auto read_only_target = platform::is_read_only(path);
-  if (!read_only_target) return std::unexpected(read_only_target.error());
-  if (*read_only_target) return std::unexpected(std::string(read_only));
-
-  auto temporary = staged_copy(path.parent_path(), bytes, &path, visibility);
-  if (!temporary) return std::unexpected(temporary.error());
-  // The re-check and the rename are one step for every process of the
-  // program: two writers that read one revision cannot both replace it.
-  auto lock = platform::FolderLock::take(path.parent_path(), platform::LockRank::write);
-  if (!lock) return std::unexpected(lock.error());
-  if (auto same = expect_revision(path, expected); !same) return std::unexpected(same.error());
-  if (auto persisted = persist_temporary(*temporary, path); !persisted) return std::unexpected(persisted.error());
+  if (auto replaced = replace_staged(path, expected, bytes_producer(bytes), visibility); !replaced) {
+    return std::unexpected(replaced.error());
+  }
   return revision;
 }
 
 std::expected<void, std::string> create_new_file(const fs::path& path, std::string_view bytes,
                                                  platform::Visibility visibility) {
   if (!path.has_parent_path()) return std::unexpected(std::string(new_file_without_parent));
-  auto temporary = staged_copy(path.parent_path(), bytes, nullptr, visibility);
+  auto temporary = staged_copy(path.parent_path(), bytes_producer(bytes), nullptr, visibility);
   if (!temporary) return std::unexpected(temporary.error());
   if (auto moved = temporary->move_to_new(path); !moved) {
     return std::unexpected(std::string(name_taken_prefix) + moved.error());

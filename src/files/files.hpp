@@ -12,6 +12,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,20 @@ inline constexpr std::string_view persist_failed_prefix = "failed to persist tem
 [[nodiscard]] std::expected<std::string, std::string> write_file_if_unchanged(const fs::path& path,
                                                                               std::string_view expected,
                                                                               std::string_view bytes);
+
+// Receives bytes piece by piece; its error stops whoever hands them over.
+using ByteSink = std::function<std::expected<void, std::string>(std::string_view)>;
+// Hands bytes to a sink piece by piece, and answers its own error or the
+// sink's.
+using ByteProducer = std::function<std::expected<void, std::string>(const ByteSink&)>;
+
+// `write_file_if_unchanged` for bytes that need not be held whole: `produce`
+// hands them to the temporary file that then replaces the file. An error of
+// `produce` (or of writing the temporary file) is the answer, and the file
+// stays as it was.
+[[nodiscard]] std::expected<void, std::string> write_stream_if_unchanged(const fs::path& path,
+                                                                       std::string_view expected,
+                                                                       const ByteProducer& produce);
 
 // Creates `path` with `bytes`; never replaces anything that exists there.
 [[nodiscard]] std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes);

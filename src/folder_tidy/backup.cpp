@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "errors/codes.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/gzip.hpp"
 #include "folder_tidy/steps.hpp"
 #include "json/record.hpp"
+#include "library/metadata_folder.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -38,11 +38,13 @@ std::expected<void, std::string> write_compressed(const fs::path& path, std::str
   return files::write_new_file(path, *compressed);
 }
 
-// [{"after":...,"before":...,"path":...},...] in batch order.
+// [{"after":...,"before":...,"path":...,"size":...},...] in batch order.
 std::expected<std::string, std::string> files_list_text(std::span<const TidyFile> files) {
   std::vector<BatchEntry> entries;
   entries.reserve(files.size());
-  for (const TidyFile& file : files) entries.push_back({.after = file.after, .before = file.before, .path = file.rel});
+  for (const TidyFile& file : files) {
+    entries.push_back({.after = file.after, .before = file.before, .path = file.rel, .size = file.old_bytes.size()});
+  }
   return json::write_text<BatchEntries>(entries, json::Style::compact);
 }
 
@@ -61,17 +63,15 @@ const json::Record<BatchEntry>& description(std::type_identity<BatchEntry>) {
       json::field<&BatchEntry::after, json::String>("after"),
       json::field<&BatchEntry::before, json::String>("before"),
       json::field<&BatchEntry::path, json::String>("path"),
+      json::field<&BatchEntry::size, json::Optional<json::U64>>("size", json::Presence::defaulted,
+                                                                 json::Omit::when_empty),
   };
   static constexpr json::Record<BatchEntry> record{.name = "BatchEntry", .fields = fields};
   return record;
 }
 
 std::expected<fs::path, std::string> history_folder_path(const fs::path& root_folder) {
-  fs::path history = root_folder / ".novel" / history_folder_name;
-  auto kind = platform::entry_kind_if_present(history, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
-  return history;
+  return library::own_metadata_path(root_folder, {history_folder_name});
 }
 
 std::expected<fs::path, std::string> write_backup_batch(const TidyPlan& plan) {

@@ -12,7 +12,9 @@
 // The backup batch is a folder "batch-" + 6 random characters in the root's
 // ".novel/renumber-history": "<n>.gz" (the old bytes of the n-th changed
 // document, 0 first), "manifest.json" (the manifest as stored, compact) and
-// "files.json" ([{"after","before","path"}...], compact), written last. Once
+// "files.json" ([{"after","before","path","size"}...], compact; "size" is
+// the length of the old bytes, absent in batches of earlier versions),
+// written last. Once
 // the batch is complete and before the first document changes, the pending
 // record "pending.json" beside it names the batch; it goes once the documents
 // and the manifest are written. A process killed in between leaves the record
@@ -101,18 +103,24 @@ struct TidyFile {
 // document write and its end. Without a pending record (one look at the disk)
 // it does nothing. Otherwise, under the root's lock (not waited for:
 // "LIBRARY_BUSY" while another holder keeps it), every document of the named
-// batch that still holds its new bytes gets its old bytes back, and its
-// typesetting record, when it is the one the tidy moved along, the batch's
-// copy; a document at its old revision is right already; one changed since,
-// or gone, is left as it is, its old bytes kept in the batch. Then the
-// temporary files the killed run left (in the documents' folders, ".novel"
-// and the history folder) and the record go; a record that names no batch
-// there is removed alone. Every write is atomic and revision-checked. Errors:
-// those of `library::root_context`; "LIBRARY_BUSY"; "INVALID_PATH" for a
-// history folder that is a link; `recovery_required` for a batch whose lists
-// or backups are not what a tidy writes; the errors of reading and writing
-// files and the manifest. After an error the record stays, for the next try.
-// Runs while the caller holds the workspace lock.
+// batch that still holds its new bytes gets its old bytes back, unpacked from
+// its backup straight into the file that replaces it, and its typesetting
+// record, when it is the one the tidy moved along, the batch's copy; a
+// document at its old revision is right already; one changed since, or gone,
+// is left as it is, its old bytes kept in the batch. Then the temporary files
+// the killed run left (in the documents' folders, ".novel" and the history
+// folder) and the record go; a record that names no batch there is removed
+// alone. Every write is atomic and revision-checked. What it reads is
+// bounded by its kind, so a record or batch made by anyone cannot exhaust
+// memory or time: a backup that unpacks to more than its document's old
+// length (256 MiB at most) or to other bytes is given up. Errors: those of
+// `library::root_context`; "LIBRARY_BUSY"; "INVALID_PATH" for a link at
+// ".novel" or the history folder (the record could be another root's);
+// `recovery_required` for a batch whose lists or backups are not what a tidy
+// writes; the errors of reading and writing files and the manifest, and the
+// text of anything thrown meanwhile (exhausted memory). After an error the
+// record stays, for the next try. Runs while the caller holds the workspace
+// lock.
 [[nodiscard]] std::expected<void, std::string> settle_interrupted_tidy(const library::Workspace& workspace,
                                                                        std::string_view root_id);
 

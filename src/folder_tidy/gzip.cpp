@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <limits>
+
+#include "platform/file_system.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -15,11 +18,17 @@ constexpr int gzip_window_bits = 15 + 16;
 constexpr int default_memory_level = 8;
 constexpr int unknown_operating_system = 255;
 
+// The gzip header and trailer around a deflate stream, with no optional
+// fields in the header.
+constexpr std::uint64_t gzip_wrapper_bytes = 18;
+// The size of each piece read from a backup and of each piece unpacked.
+constexpr std::size_t unpack_piece_bytes = 64 * 1024;
+
 // zlib counts in 32-bit units; larger inputs and outputs go in slices.
 constexpr std::size_t largest_slice = std::numeric_limits<uInt>::max();
 
 std::unexpected<std::string> zlib_failure(int status) {
-  return std::unexpected("gzip: " + std::string(zError(status)));
+  return std::unexpected(std::string(gzip_failure_prefix) + zError(status));
 }
 
 // End the streams on every way out.
@@ -74,24 +83,59 @@ std::expected<std::string, std::string> gzip_bytes(std::string_view bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> gunzip_bytes(std::string_view compressed) {
+std::expected<void, std::string> gunzip_file(const std::filesystem::path& path, std::uint64_t most_bytes,
+                                             const UnpackedPiece& consume) {
   z_stream stream{};
   int status = inflateInit2(&stream, gzip_window_bits);
   if (status != Z_OK) return zlib_failure(status);
   InflateEnd end{stream};
 
-  std::string out(compressed.size() * 4 + 64, '\0');
-  std::string_view pending = compressed;
-  do {
-    prepare_round(stream, pending, out);
-    status = inflate(&stream, Z_NO_FLUSH);
-    // With room for output, no progress means the input ran out: a cut stream.
-    if (status == Z_BUF_ERROR && stream.avail_in == 0 && pending.empty()) return zlib_failure(Z_DATA_ERROR);
-    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return zlib_failure(status);
-  } while (status != Z_STREAM_END);
-  if (stream.avail_in != 0 || !pending.empty()) return zlib_failure(Z_DATA_ERROR);
-  out.resize(stream.total_out);
-  return out;
+  // No stream of `most_bytes` is ever larger than this, even stored.
+  const std::uint64_t most_input = compressBound(static_cast<uLong>(std::min<std::uint64_t>(
+                                       most_bytes, std::numeric_limits<uLong>::max() / 2))) +
+                                   gzip_wrapper_bytes;
+  std::uint64_t read_bytes = 0;
+  std::uint64_t unpacked = 0;
+  std::expected<void, std::string> outcome;
+  std::array<char, unpack_piece_bytes> piece;
+  const auto take_chunk = [&](std::string_view chunk) {
+    read_bytes += chunk.size();
+    // Input after the stream's end, or more than any stream allowed here.
+    if (status == Z_STREAM_END || read_bytes > most_input) {
+      outcome = zlib_failure(Z_DATA_ERROR);
+      return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    stream.avail_in = static_cast<uInt>(chunk.size());
+    while (stream.avail_in > 0 && status != Z_STREAM_END) {
+      stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+      stream.avail_out = static_cast<uInt>(piece.size());
+      status = inflate(&stream, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END) {
+        outcome = zlib_failure(status == Z_BUF_ERROR ? Z_DATA_ERROR : status);
+        return false;
+      }
+      const std::size_t produced = piece.size() - stream.avail_out;
+      unpacked += produced;
+      if (unpacked > most_bytes) {
+        outcome = zlib_failure(Z_DATA_ERROR);
+        return false;
+      }
+      if (produced > 0) outcome = consume(std::string_view(piece.data(), produced));
+      if (!outcome) return false;
+    }
+    if (status == Z_STREAM_END && stream.avail_in > 0) {
+      outcome = zlib_failure(Z_DATA_ERROR);
+      return false;
+    }
+    return true;
+  };
+  auto read = platform::read_file_in_chunks(path, unpack_piece_bytes, take_chunk);
+  if (!read) return read;
+  if (!outcome) return outcome;
+  // The file ended inside the stream.
+  if (status != Z_STREAM_END) return zlib_failure(Z_DATA_ERROR);
+  return {};
 }
 
 }  // namespace penwick::folder_tidy

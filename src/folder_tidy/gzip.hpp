@@ -4,11 +4,17 @@
 // header carries no time and no name.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace penwick::folder_tidy {
+
+// Begins the text of every failure of the stream itself.
+inline constexpr std::string_view gzip_failure_prefix = "gzip: ";
 
 // A whole gzip stream (RFC 1952) of `bytes`, deflated at level 1, with the
 // bare ten-byte header 1f 8b 08 00 00000000 04 ff: no optional fields,
@@ -17,9 +23,18 @@ namespace penwick::folder_tidy {
 // zlib's text).
 [[nodiscard]] std::expected<std::string, std::string> gzip_bytes(std::string_view bytes);
 
-// The bytes of `compressed`, which must be exactly one whole gzip stream:
-// anything else (a damaged or cut stream, bytes after its end) fails with
-// "gzip: " and zlib's text.
-[[nodiscard]] std::expected<std::string, std::string> gunzip_bytes(std::string_view compressed);
+// Receives the bytes a stream unpacks, piece by piece; an error stops the
+// unpacking and is its answer.
+using UnpackedPiece = std::function<std::expected<void, std::string>(std::string_view)>;
+
+// Unpacks the gzip file at `path` (links followed) as a stream, handing its
+// bytes to `consume` as they come, so that memory stays small whatever the
+// stream holds. The file must hold exactly one whole stream: anything else (a
+// damaged or cut stream, bytes after its end) fails with "gzip: " and zlib's
+// text, and so does a stream that unpacks to more than `most_bytes` (given up
+// as soon as it does) or a file larger than any stream of that many bytes
+// can be (refused before it is read whole). The I/O error text of reading.
+[[nodiscard]] std::expected<void, std::string> gunzip_file(const std::filesystem::path& path,
+                                                           std::uint64_t most_bytes, const UnpackedPiece& consume);
 
 }  // namespace penwick::folder_tidy

@@ -8,13 +8,22 @@
 // and anything else is the writer's own work since and stays. Typesetting
 // records follow the same rule. Every step can be repeated, so a settling
 // that is killed in its turn is finished by the next.
+//
+// The record and its batch may come from anyone (a mounted folder is often
+// someone else's), so nothing here trusts them: each file is read with a
+// bound fitting its kind, only from the root's own ".novel" (no link on the
+// way), and a backup is unpacked as a stream straight into the file that
+// replaces its document, checked against the "before" revision as it goes.
+#include <algorithm>
 #include <set>
 
 #include "errors/codes.hpp"
+#include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "folder_tidy/gzip.hpp"
 #include "folder_tidy/steps.hpp"
 #include "json/record.hpp"
+#include "library/metadata_folder.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/file_system.hpp"
 #include "platform/folder_lock.hpp"
@@ -24,6 +33,14 @@
 
 namespace penwick::folder_tidy {
 namespace {
+
+// What a settling reads at most, far above what a tidy writes: the record
+// names one batch, the list has a line per changed document, and a backup
+// holds one manuscript (a batch made by an earlier version records no
+// length, so this bound is all there is).
+constexpr std::uint64_t most_record_bytes = 4 << 10;
+constexpr std::uint64_t most_list_bytes = 16 << 20;
+constexpr std::uint64_t most_backup_bytes = 256 << 20;
 
 std::unexpected<std::string> not_a_batch() { return std::unexpected(std::string(recovery_required)); }
 
@@ -47,16 +64,49 @@ std::expected<std::optional<fs::path>, std::string> named_batch(const fs::path& 
   return batch;
 }
 
+// One file of the batch, within `most_bytes`; a missing one makes no batch.
+std::expected<std::string, std::string> read_batch_file(const fs::path& path, std::uint64_t most_bytes) {
+  auto bytes = platform::read_small_file(path, most_bytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) return not_a_batch();
+  return std::move(**bytes);
+}
+
 std::expected<Batch, std::string> read_batch(const fs::path& folder) {
-  auto list = platform::read_regular_file(folder / batch_files_name);
+  auto list = read_batch_file(folder / batch_files_name, most_list_bytes);
   if (!list) return std::unexpected(list.error());
   auto entries = json::read_text<BatchEntries>(*list);
   if (!entries) return not_a_batch();
-  auto manifest_text = platform::read_regular_file(folder / batch_manifest_name);
+  auto manifest_text = read_batch_file(folder / batch_manifest_name, outline_store::most_manifest_bytes);
   if (!manifest_text) return std::unexpected(manifest_text.error());
   auto manifest = model::read_manifest(*manifest_text);
   if (!manifest) return not_a_batch();
   return Batch{.folder = folder, .entries = std::move(*entries), .manifest = std::move(*manifest)};
+}
+
+// Unpacks the `n`-th backup of the batch into `sink`, stopping as soon as it
+// holds more than the document's old bytes can; they must be exactly those
+// bytes, else the batch is damaged (or not a tidy's at all).
+std::expected<void, std::string> unpack_backup(const Batch& batch, std::size_t n, const files::ByteSink& sink) {
+  const BatchEntry& entry = batch.entries[n];
+  const fs::path backup = batch.folder / (std::to_string(n) + ".gz");
+  auto kind = platform::entry_kind(backup, platform::Links::no_follow);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != platform::EntryKind::regular) return not_a_batch();
+
+  const std::uint64_t most_bytes = std::min(entry.size.value_or(most_backup_bytes), most_backup_bytes);
+  text::RevisionHasher hasher;
+  std::uint64_t unpacked = 0;
+  auto read = gunzip_file(backup, most_bytes, [&](std::string_view piece) {
+    hasher.update(piece);
+    unpacked += piece.size();
+    return sink(piece);
+  });
+  // A stream that is no tidy's backup is damage; a failed write is not.
+  if (!read && read.error().starts_with(gzip_failure_prefix)) return not_a_batch();
+  if (!read) return read;
+  if ((entry.size && unpacked != *entry.size) || hasher.revision() != entry.before) return not_a_batch();
+  return {};
 }
 
 // Puts back the old bytes of the batch's `n`-th document at `path` when it
@@ -69,11 +119,8 @@ std::expected<bool, std::string> put_back(const fs::path& path, const Batch& bat
   if (*revision == entry.before) return true;
   if (*revision != entry.after) return false;
 
-  auto compressed = platform::read_regular_file(batch.folder / (std::to_string(n) + ".gz"));
-  if (!compressed) return std::unexpected(compressed.error());
-  auto old_bytes = gunzip_bytes(*compressed);
-  if (!old_bytes || text::content_revision(*old_bytes) != entry.before) return not_a_batch();
-  auto written = files::write_file_if_unchanged(path, entry.after, *old_bytes);
+  auto written = files::write_stream_if_unchanged(
+      path, entry.after, [&](const files::ByteSink& sink) { return unpack_backup(batch, n, sink); });
   if (written) return true;
   // Saved by the writer at the last moment: theirs stays.
   if (written.error() == files::conflict) return false;
@@ -151,29 +198,39 @@ std::expected<void, std::string> remove_pending_record(const fs::path& history) 
   return platform::remove_file(history / pending_record_name);
 }
 
+namespace {
+
+std::expected<void, std::string> settle_found_record(const library::Workspace& workspace, std::string_view root_id,
+                                                     const outline_store::RootContext& root) {
+  // Only the root's own record: through a link it could be another root's,
+  // still being written by the tidy that made it.
+  auto history = history_folder_path(root.root);
+  if (!history) return std::unexpected(history.error());
+  // A tidy still running holds the lock; a start does not wait for it.
+  auto lock = platform::FolderLock::take(root.root, platform::LockRank::root, platform::LockWaiting::at_once);
+  if (!lock) return std::unexpected(lock.error());
+  auto record_text = platform::read_small_file(*history / pending_record_name, most_record_bytes);
+  if (!record_text) return std::unexpected(record_text.error());
+  if (!*record_text) return {};  // settled by another process meanwhile
+  auto batch_folder = named_batch(*history, **record_text);
+  if (!batch_folder) return std::unexpected(batch_folder.error());
+  if (!*batch_folder) return remove_pending_record(*history);
+  return settle_batch(workspace, root_id, root, *history, **batch_folder);
+}
+
+}  // namespace
+
 std::expected<void, std::string> settle_interrupted_tidy(const library::Workspace& workspace,
                                                          std::string_view root_id) {
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
   // The one look that every start pays for each root while no tidy was
   // interrupted.
-  const fs::path record = root->root / ".novel" / history_folder_name / pending_record_name;
+  const fs::path record = root->root / library::metadata_folder_name / history_folder_name / pending_record_name;
   auto present = platform::entry_kind_if_present(record, platform::Links::no_follow);
   if (!present) return std::unexpected(present.error());
   if (!*present) return {};
-
-  // A tidy still running holds the lock; a start does not wait for it.
-  auto lock = platform::FolderLock::take(root->root, platform::LockRank::root, platform::LockWaiting::at_once);
-  if (!lock) return std::unexpected(lock.error());
-  auto history = history_folder_path(root->root);
-  if (!history) return std::unexpected(history.error());
-  auto record_text = platform::read_file_if_present(*history / pending_record_name);
-  if (!record_text) return std::unexpected(record_text.error());
-  if (!*record_text) return {};  // settled by another process meanwhile
-  auto batch_folder = named_batch(*history, **record_text);
-  if (!batch_folder) return std::unexpected(batch_folder.error());
-  if (!*batch_folder) return remove_pending_record(*history);
-  return settle_batch(workspace, root_id, *root, *history, **batch_folder);
+  return errors::contain_failures([&] { return settle_found_record(workspace, root_id, *root); });
 }
 
 }  // namespace penwick::folder_tidy

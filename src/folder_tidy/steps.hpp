@@ -2,7 +2,9 @@
 #pragma once
 
 #include <expected>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -20,12 +22,14 @@ namespace penwick::folder_tidy {
 
 inline constexpr platform::StagingForm batch_form{batch_prefix, batch_random_characters};
 
-// One object of a batch's "files.json": a changed document's revisions and
-// its rel.
+// One object of a batch's "files.json": a changed document's revisions, its
+// rel and the length of its old bytes (absent in batches of earlier
+// versions), which the unpacking of its backup must not exceed.
 struct BatchEntry {
   std::string after;
   std::string before;
   std::string path;
+  std::optional<std::uint64_t> size;
 };
 const json::Record<BatchEntry>& description(std::type_identity<BatchEntry>);
 using BatchEntries = json::ListOf<json::RecordOf<BatchEntry>>;
@@ -36,8 +40,9 @@ struct PendingRecord {
 };
 const json::Record<PendingRecord>& description(std::type_identity<PendingRecord>);
 
-// ".novel/renumber-history" below the root, which may be missing; a link
-// there ("INVALID_PATH") would let backups land outside the root.
+// ".novel/renumber-history" below the root, which may be missing; a link at
+// either ("INVALID_PATH") would let backups land outside the root, or let a
+// settling act on another root's record.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> history_folder_path(
     const std::filesystem::path& root_folder);
 

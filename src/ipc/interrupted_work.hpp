@@ -10,8 +10,9 @@ namespace penwick::ipc {
 
 // Settles what killed runs left in every root: a folder renumbering, then a
 // move between roots. A root whose settling fails (busy, unreachable, a write
-// that fails) stays as it is and is settled another time; the load never
-// fails for it. While nothing was interrupted it costs one look at the disk
+// that fails, a record that is no record of the program's, memory exhausted
+// by what it found) stays as it is and is settled another time; the load,
+// the other roots and the workspace lock never suffer for it. While nothing was interrupted it costs one look at the disk
 // per pass and root. The caller holds the workspace lock.
 void settle_interrupted_work(const library::Workspace& workspace);
 

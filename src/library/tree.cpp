@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t title_characters = 96;
+// A title never needs more than a document's first lines: one without line
+// ends (a huge file, or no manuscript at all) is read no further than this.
+constexpr std::size_t most_title_prefix_bytes = 64 << 10;
 std::size_t position_of(const ListedEntry& entry, const PositionMap& positions) {
   const auto found = positions.find(entry.name);
   return found == positions.end() ? unlisted : found->second;
@@ -72,14 +75,24 @@ std::optional<std::string> title_of_line(std::string_view line) {
   return std::string(text::first_code_points(text::trim_white_space(line), title_characters));
 }
 
+// `bytes` without a last character that they hold only the first bytes of.
+std::string_view without_cut_character(std::string_view bytes) {
+  auto fault = text::validate_utf8(bytes);
+  if (fault && !fault->error_length) bytes = bytes.substr(0, fault->valid_up_to);
+  return bytes;
+}
+
 }  // namespace
 
 std::string document_title(const fs::path& document) {
   std::string line;
   std::optional<std::string> title;
+  std::size_t read = 0;
+  bool cut = false;
   // Titles come from the first non-blank line, so small chunks suffice.
   constexpr std::size_t chunk_size = 4096;
-  auto read = platform::read_file_in_chunks(document, chunk_size, [&](std::string_view chunk) {
+  auto reading = platform::read_file_in_chunks(document, chunk_size, [&](std::string_view chunk) {
+    read += chunk.size();
     for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
       line.append(chunk.substr(0, end));
       chunk.remove_prefix(end + 1);
@@ -88,11 +101,13 @@ std::string document_title(const fs::path& document) {
       line.clear();
     }
     line.append(chunk);
-    return true;
+    cut = read >= most_title_prefix_bytes;
+    return !cut;
   });
-  if (!read) return std::string();
-  // A last line without a line end is a line too.
-  if (!title) title = title_of_line(line);
+  if (!reading) return std::string();
+  // A last line without a line end is a line too; one cut by the bound loses
+  // the character the cut went through.
+  if (!title) title = title_of_line(cut ? without_cut_character(line) : std::string_view(line));
   return title.value_or(std::string());
 }
 

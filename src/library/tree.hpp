@@ -55,7 +55,9 @@ struct ListedName {
 // The first non-blank line of the document with a leading "## " or "# "
 // dropped, at most 96 characters; "" when the file cannot be opened or read,
 // is not UTF-8 up to that line's end, or has no such line. Reads only up to
-// that line.
+// that line, and never more than the first 64 KiB: a line that goes on past
+// them gives its title from what was read (its later bytes unchecked), and
+// blank lines that fill them give "".
 [[nodiscard]] std::string document_title(const fs::path& document);
 
 // What a walk gives each document node: its title, through the workspace's

@@ -138,6 +138,16 @@ std::expected<fs::path, std::string> root_path(const Workspace& workspace, std::
   return std::unexpected(std::string(unknown_root));
 }
 
+std::expected<bool, std::string> root_in_workspace_file(const Workspace& workspace, std::string_view id) {
+  if (id == managed_root) return true;
+  auto bytes = platform::read_file_if_present(workspace.app_folder / workspace_file_name);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) return false;
+  auto settings = settings_from_bytes(**bytes);
+  if (!settings) return std::unexpected(settings.error());
+  return std::ranges::any_of(settings->external, [&](const model::Mount& mount) { return mount.id == id; });
+}
+
 std::vector<std::string> root_ids(const Workspace& workspace) {
   std::vector<std::string> ids{std::string(managed_root)};
   for (const model::Mount& mount : workspace.settings.external) ids.push_back(mount.id);

@@ -104,6 +104,14 @@ struct Workspace {
 // unreachable, `unknown_root` for an id that names no root.
 [[nodiscard]] std::expected<fs::path, std::string> root_path(const Workspace& workspace, std::string_view id);
 
+// Whether the workspace file as it is on disk now names the root `id` (the
+// library root always): another process may have mounted a folder, or taken
+// one out, since this one loaded its workspace. No file names only the
+// library root. Errors: the I/O error text of the read; those of
+// `settings_from_bytes`.
+[[nodiscard]] std::expected<bool, std::string> root_in_workspace_file(const Workspace& workspace,
+                                                                      std::string_view id);
+
 // The id of every root: the library first, then the mounts in their stored
 // order.
 [[nodiscard]] std::vector<std::string> root_ids(const Workspace& workspace);

@@ -96,7 +96,7 @@ std::expected<bool, std::string> table_holds(database::Connection& connection, c
 std::expected<model::Materials, std::string> load_manifest(const RootContext& root) {
   const fs::path path = manifest_path(root.root);
   if (auto checked = refuse_links(path); !checked) return std::unexpected(checked.error());
-  auto bytes = platform::read_file_if_present(path);
+  auto bytes = platform::read_small_file(path, most_manifest_bytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return model::Materials{};
 

@@ -4,6 +4,7 @@
 // it and saves it against the revision it loaded.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -17,13 +18,18 @@ namespace penwick::outline_store {
 
 inline constexpr std::string_view manifest_invalid = "MANIFEST_INVALID";
 inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
+// Far above any manifest the program writes: a larger file is refused unread
+// ("File too large (os error 27)"), so that one put into a mounted folder
+// cannot exhaust memory.
+inline constexpr std::uint64_t most_manifest_bytes = 64 << 20;
 
 // The manifest with the revision of its bytes; the empty manifest without a
 // revision when the file does not exist (nothing is created). "INVALID_PATH"
 // when the file or ".novel" is a symbolic link; files::not_plain_file when
 // the file is a FIFO, device or socket; "MANIFEST_INVALID" for bytes that are
 // not a manifest; "MANIFEST_VERSION" for a version other than 1; otherwise
-// the I/O error text of the read.
+// the I/O error text of the read (a file of more than `most_manifest_bytes`
+// too).
 [[nodiscard]] std::expected<model::Materials, std::string> load_manifest(const RootContext& root);
 
 // Writes the manifest (pretty JSON and "\n"), creating ".novel" as needed and

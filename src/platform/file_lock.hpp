@@ -5,6 +5,7 @@
 // the file, when the object goes away, releases the lock.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -40,8 +41,10 @@ class LockFile {
   [[nodiscard]] std::expected<LockAttempt, std::string> lock_exclusive(LockWait wait);
 
   // The whole content, read from the start whatever was read or written
-  // before. Injection kind: read.
-  [[nodiscard]] std::expected<std::string, std::string> read_all();
+  // before; none, without reading it whole, when it holds more than
+  // `most_bytes`, which is no record of the kind the caller reads. Injection
+  // kind: read.
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_all(std::uint64_t most_bytes);
 
   // Writes all of `bytes` at the current position. Injection kind: write.
   [[nodiscard]] std::expected<void, std::string> write(std::string_view bytes);

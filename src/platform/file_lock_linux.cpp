@@ -51,7 +51,7 @@ std::expected<LockAttempt, std::string> LockFile::lock_exclusive(LockWait wait) 
   return std::unexpected(errors::file_lock_error_text(errors::FileLockFailure::io_error));
 }
 
-std::expected<std::string, std::string> LockFile::read_all() {
+std::expected<std::optional<std::string>, std::string> LockFile::read_all(std::uint64_t most_bytes) {
   if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
   std::string bytes;
   char chunk[8192];
@@ -59,7 +59,8 @@ std::expected<std::string, std::string> LockFile::read_all() {
     const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return io_failure(errno);
-    if (got == 0) return bytes;
+    if (got == 0) return std::optional<std::string>(std::move(bytes));
+    if (bytes.size() + static_cast<std::size_t>(got) > most_bytes) return std::optional<std::string>();
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
 }

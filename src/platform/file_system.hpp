@@ -3,6 +3,7 @@
 // Each operation passes through the failure-injection seam under its kind.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,27 @@ enum class Links { follow, no_follow };
 
 // The whole file, or none when nothing exists at `path`.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path);
+
+// The whole regular file at `path`, or none when nothing is there, for a
+// record the program finds on disk: it is refused unread when it holds more
+// than `most_bytes` ("File too large (os error 27)"), so that a file put there
+// by someone else cannot exhaust memory, and never read through a final link
+// ("Too many levels of symbolic links (os error 40)"); a folder gives "Is a
+// directory", anything else that is no regular file "Invalid argument",
+// unread. Injection kind: read.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> read_small_file(const fs::path& path,
+                                                                                    std::uint64_t most_bytes);
+
+// Where an entry lives on its file system, which a rename keeps: a file or
+// folder found at a path again is the same one when its identity is.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the entry at `path` itself (a final link is not followed).
+[[nodiscard]] std::expected<FileIdentity, std::string> identity_of(const fs::path& path);
 
 // Reads the regular file at `path` (following links) from its start in
 // chunks of at most `chunk_size` bytes, handing each to `consume` until it

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "errors/errors.hpp"
@@ -94,15 +96,25 @@ std::expected<bool, std::string> is_read_only(const fs::path& path) {
 namespace {
 
 // Reads straight into the string: a file of known size costs one copy out of
-// the page cache and no zero-filling.
-std::expected<std::string, std::string> read_open_file(int descriptor) {
+// the page cache and no zero-filling. More than `most_bytes` gives EFBIG.
+std::expected<std::string, std::string> read_open_file(
+    int descriptor, std::uint64_t most_bytes = std::numeric_limits<std::uint64_t>::max()) {
   struct stat status {};
   const std::size_t expected_size =
       ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+  if (expected_size > most_bytes) {
+    ::close(descriptor);
+    return io_failure(EFBIG);
+  }
+  // One byte past the limit is room enough to tell that the file grew past it.
+  const std::size_t most_capacity =
+      most_bytes < std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(most_bytes) + 1
+                                                           : std::numeric_limits<std::size_t>::max();
   std::string bytes;
   std::size_t filled = 0;
   int error_number = 0;
-  for (std::size_t capacity = expected_size + 1;; capacity = bytes.size() * 2) {
+  for (std::size_t capacity = std::min(expected_size + 1, most_capacity);;
+       capacity = std::min(bytes.size() * 2, most_capacity)) {
     bytes.resize_and_overwrite(capacity, [&](char* data, std::size_t size) {
       while (filled < size) {
         const ssize_t got = ::read(descriptor, data + filled, size - filled);
@@ -115,9 +127,10 @@ std::expected<std::string, std::string> read_open_file(int descriptor) {
     });
     // A short fill means end of file (or an error); a full one means the
     // file grew since fstat, so read on with more room.
-    if (error_number != 0 || filled < capacity) break;
+    if (error_number != 0 || filled < capacity || capacity == most_capacity) break;
   }
   ::close(descriptor);
+  if (error_number == 0 && filled > most_bytes) error_number = EFBIG;
   if (error_number != 0) return io_failure(error_number);
   return bytes;
 }
@@ -129,8 +142,9 @@ namespace {
 // A descriptor of the regular file `path` leads to, or the errno. A folder
 // gives EISDIR as reading it would; a FIFO, device or socket EINVAL without
 // ever being waited on (O_NONBLOCK), so that nothing can hang a reader.
-std::expected<int, int> open_for_reading(const fs::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+std::expected<int, int> open_for_reading(const fs::path& path, FinalLink link = FinalLink::follow) {
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::refuse ? O_NOFOLLOW : 0));
   if (descriptor < 0) return std::unexpected(errno);
   struct stat status {};
   const int error_number = ::fstat(descriptor, &status) != 0 ? errno
@@ -165,6 +179,25 @@ std::expected<std::optional<std::string>, std::string> read_file_if_present(cons
   auto bytes = read_open_file(*descriptor);
   if (!bytes) return std::unexpected(bytes.error());
   return std::optional<std::string>(std::move(*bytes));
+}
+
+std::expected<std::optional<std::string>, std::string> read_small_file(const fs::path& path,
+                                                                     std::uint64_t most_bytes) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  auto descriptor = open_for_reading(path, FinalLink::refuse);
+  if (!descriptor && descriptor.error() == ENOENT) return std::optional<std::string>();
+  if (!descriptor) return io_failure(descriptor.error());
+  auto bytes = read_open_file(*descriptor, most_bytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional<std::string>(std::move(*bytes));
+}
+
+std::expected<FileIdentity, std::string> identity_of(const fs::path& path) {
+  struct stat status {};
+  if (const int error_number = status_of(path, Links::no_follow, status); error_number != 0) {
+    return io_failure(error_number);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::size_t chunk_size,

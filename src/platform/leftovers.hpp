@@ -38,6 +38,11 @@ inline constexpr StagingForm migration_staging_form{".penwick-migration-", 6};
 // removed now stays for the next time.
 void remove_leftovers(const std::filesystem::path& folder);
 
+// As `remove_leftovers`, for the one entry `entry` only: the leftover that
+// an operation's own record names, where anything else beside it may be
+// someone else's.
+void remove_leftover(const std::filesystem::path& entry);
+
 // As `remove_leftovers`, for a folder the writer chose: only regular files
 // of the export form go, since anything else there may be another
 // program's.

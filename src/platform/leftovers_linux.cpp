@@ -80,6 +80,13 @@ bool has_form(std::string_view name, const StagingForm& form) {
 
 void remove_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_leftover); }
 
+void remove_leftover(const fs::path& entry) {
+  auto kind = entry_kind(entry, Links::no_follow);
+  if (!kind) return;
+  const FolderEntry listed{.name = entry.filename().string(), .kind = *kind};
+  if (is_leftover(listed)) remove_unless_held(entry, listed.kind);
+}
+
 void remove_export_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_export_leftover); }
 
 void remove_unfinished(const fs::path& folder, const StagingForm& form, std::string_view finished_name) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,11 @@ class StagingFolder {
   [[nodiscard]] static std::expected<StagingFolder, std::string> create(const std::filesystem::path& folder,
                                                                         std::string_view prefix, std::size_t count);
 
+  // The new folder `path` itself, for a maker that names it in a record
+  // before making it: "File exists (os error 17)" and the quoted path when
+  // anything is there already; other failures as for `create`.
+  [[nodiscard]] static std::expected<StagingFolder, std::string> create_exactly(const std::filesystem::path& path);
+
   StagingFolder(StagingFolder&& other) noexcept
       : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {
     other.path_.clear();
@@ -35,6 +41,10 @@ class StagingFolder {
 
  private:
   StagingFolder(std::filesystem::path path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
+  // `path` made and held; none when something is there already, or when a
+  // cleaner took it for a leftover before it was held.
+  [[nodiscard]] static std::expected<std::optional<StagingFolder>, std::string> try_create(
+      const std::filesystem::path& path);
   std::filesystem::path path_;
   int descriptor_ = -1;  // open while held
 };

@@ -1,7 +1,8 @@
 // The root's materials as the trash, tags and ideas views see them: the
 // manifest with the revision that a purge must name, and the trash as the
-// next trash operation will settle it. Reading writes nothing, so the views
-// work on a manifest that cannot be written. Typesetting records are read per
+// next trash operation will settle it. An unfinished purge is finished
+// first; the manifest is never written, so the views work on a manifest that
+// cannot be written. Typesetting records are read per
 // document elsewhere, so they stay out of the answer, and so do tags of
 // entries that are gone.
 #include "library/locks.hpp"
@@ -17,6 +18,11 @@ std::expected<model::Materials, std::string> load_materials(const library::Works
   if (!lock) return std::unexpected(lock.error());
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
+  // Finished first, so that the entries shown are where a preview finds
+  // them. Finishing never writes the manifest; when it fails, the views are
+  // still answered, with the trash as finishing would leave it: a trash
+  // problem must not take the ideas and tags with it.
+  (void)finish_pending_purge(*root);
   auto materials = outline_store::load_manifest(*root);
   if (!materials) return std::unexpected(materials.error());
 

@@ -62,6 +62,11 @@ std::expected<void, std::string> settle_purge(const fs::path& staging, const fs:
 
 namespace {
 
+// Far above any record a purge writes (a key and a rel per entry purged): a
+// larger one, which anyone can put into a mounted folder's trash, is no
+// purge's record, and is left unread rather than exhausting memory.
+constexpr std::uint64_t most_purge_record_bytes = 16 << 20;
+
 // The purge set of a record worth settling; none for one to leave alone.
 std::optional<TrashMap> settleable_purge_set(std::string_view record_text) {
   auto purge_set = read_purge_record(record_text);
@@ -111,9 +116,10 @@ std::expected<FoundPurge, std::string> inspect_purge_staging(const fs::path& sta
   if (!locked) return std::unexpected(locked.error());
   if (*locked == platform::LockAttempt::held_elsewhere) return FoundPurge{.state = FoundPurge::State::running};
 
-  auto text = record.read_all();
+  auto text = record.read_all(most_purge_record_bytes);
   if (!text) return std::unexpected(text.error());
-  std::optional<TrashMap> purge_set = settleable_purge_set(*text);
+  if (!*text) return FoundPurge{};
+  std::optional<TrashMap> purge_set = settleable_purge_set(**text);
   if (!purge_set) return FoundPurge{};
   return FoundPurge{
       .state = FoundPurge::State::pending, .purge_set = std::move(*purge_set), .record = std::move(*opened)};

@@ -5,10 +5,12 @@
 // Trashing saves the key first and moves the entry after; restoring moves the
 // entry first and saves after. Either way a kill between the steps leaves the
 // entry in the tree and a key whose entry is not in the trash folder: the key
-// is dropped and its metadata goes back to the rel it names, as if the
-// operation had never begun (or had ended). Entries in the trash folder that
-// no key names were left by runs that moved first and saved after; they are
-// listed under their own name, to be restored at the top of their root.
+// is dropped and its metadata goes back to that entry, which the run's step
+// record names, as if the operation had never begun (or had ended). A key
+// whose entry vanished otherwise goes with its own metadata only. Entries in
+// the trash folder that no key names were left by runs that moved first and
+// saved after; they are listed under their own name, to be restored at the
+// top of their root.
 //
 // The settling is worked out in memory (`settle_trash_map`), so a reader can
 // show the trash as it will be without writing anything; the operations that
@@ -77,17 +79,23 @@ std::expected<TrashContents, std::string> trash_contents(const fs::path& trash_f
   return contents;
 }
 
-// Drops a key whose entry is gone from the trash; its metadata goes back to
-// the entry standing at its rel, or goes too when nothing stands there.
-void take_back_key(model::Manifest& manifest, const fs::path& root_folder, const std::string& key) {
-  const std::string rel = manifest.trash.at(key);
-  bool in_tree = false;
-  if (!rel.empty() && library::validate_rel(rel)) {
-    auto kind = platform::entry_kind_if_present(root_folder / rel, platform::Links::no_follow);
-    in_tree = kind && kind->has_value();
-  }
-  if (in_tree) {
-    attach_restored_entry(manifest, key, library::rel_parent(rel), library::rel_name(rel));
+// Whether the run that `step` records was killed between its two steps for
+// the key `key`: the very entry it moved still stands at its rel.
+bool interrupted_between_steps(const fs::path& root_folder, const std::optional<TrashStep>& step,
+                               const std::string& key) {
+  if (!step || step->key != key || step->rel.empty() || !library::validate_rel(step->rel)) return false;
+  auto identity = platform::identity_of(root_folder / step->rel);
+  return identity && *identity == platform::FileIdentity{step->device, step->inode};
+}
+
+// Drops a key whose entry is gone from the trash. When a trash or restore
+// was killed between its steps, the metadata goes back to the entry it left
+// in the tree; otherwise (the entry was deleted by hand) it goes with the
+// key, and whatever stands at the key's rel now keeps its own.
+void take_back_key(model::Manifest& manifest, const fs::path& root_folder, const std::optional<TrashStep>& step,
+                   const std::string& key) {
+  if (interrupted_between_steps(root_folder, step, key)) {
+    attach_restored_entry(manifest, key, library::rel_parent(step->rel), library::rel_name(step->rel));
   } else {
     manifest.trash.erase(key);
     manifest.trash_metadata.erase(key);
@@ -101,11 +109,13 @@ std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest, con
   if (!trash_folder) return std::unexpected(trash_folder.error());
   auto contents = trash_contents(*trash_folder, manifest.trash);
   if (!contents) return std::unexpected(contents.error());
+  auto step = read_trash_step(root_folder);
+  if (!step) return std::unexpected(step.error());
 
   bool changed = false;
   for (const auto& [key, rel] : TrashMap(manifest.trash)) {
     if (contents->entries.contains(key) || contents->held.contains(key)) continue;
-    take_back_key(manifest, root_folder, key);
+    take_back_key(manifest, root_folder, *step, key);
     changed = true;
   }
   for (const std::string& name : contents->entries) {
@@ -126,9 +136,12 @@ std::expected<void, std::string> recover_trash(const outline_store::RootContext&
   if (!loaded) return std::unexpected(loaded.error());
   auto changed = settle_trash_map(loaded->manifest, root.root);
   if (!changed) return std::unexpected(changed.error());
-  if (!*changed) return {};
-  ++loaded->manifest.trash_generation;
-  return outline_store::save_manifest(root, loaded->manifest, loaded->revision);
+  if (*changed) {
+    ++loaded->manifest.trash_generation;
+    if (auto saved = outline_store::save_manifest(root, loaded->manifest, loaded->revision); !saved) return saved;
+  }
+  // The record of a killed run has served once the map is settled.
+  return remove_trash_step(root.root);
 }
 
 }  // namespace penwick::trash

@@ -2,7 +2,8 @@
 // again where they are gone; a name taken meanwhile gives a free one nearby.
 // The entry moves first and the manifest is saved after; a failed save moves
 // it back into the trash. A kill between the two leaves the entry in the tree
-// and its key without an entry, which `recover_trash` takes back.
+// and its key without an entry, which `recover_trash` takes back to the entry
+// that the step record names, under whatever name it was given.
 #include <algorithm>
 
 #include "errors/codes.hpp"
@@ -43,10 +44,11 @@ std::expected<std::string, std::string> recreate_parents(const library::Workspac
 
 // Where the trashed entries lie; it must exist, and not as a link.
 std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_folder) {
-  const fs::path trash_folder = root_folder / ".novel" / "trash";
-  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
+  auto trash_folder = trash_folder_path(root_folder);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  if (auto kind = platform::entry_kind(*trash_folder, platform::Links::no_follow); !kind) {
+    return std::unexpected(kind.error());
+  }
   return trash_folder;
 }
 
@@ -92,6 +94,8 @@ std::expected<model::Item, std::string> restore_from_trash(const library::Worksp
   const fs::path trashed = *trash_folder / std::string(key);
   const std::string name = library::unique_name(*parent, library::rel_name(stored_rel), entry_type_of(trashed));
   const fs::path restored = *parent / name;
+  auto step = PendingTrashStep::write(root->root, std::string(key), library::join_rel(*parent_rel, name), trashed);
+  if (!step) return std::unexpected(step.error());
   if (auto moved = library::rename_no_clobber(trashed, restored); !moved) return std::unexpected(moved.error());
 
   attach_restored_entry(manifest, std::string(key), *parent_rel, name);

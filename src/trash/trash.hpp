@@ -38,6 +38,9 @@ inline constexpr std::string_view missing = "MISSING";
 inline constexpr std::string_view trash_changed = "TRASH_CHANGED";
 inline constexpr std::string_view invalid_utf8 = "INVALID_UTF8";
 
+// The trash folder's name in the root's ".novel".
+inline constexpr std::string_view trash_folder_name = "trash";
+
 // A purge's staging folder in the trash folder is this prefix and 6 random
 // characters; it holds the purge record under `purge_record_name`.
 inline constexpr std::string_view purge_staging_prefix = ".purge-";
@@ -91,29 +94,35 @@ using TrashMap = std::map<std::string, std::string>;
 // Makes `manifest`'s trash map agree with the trash folder, in memory only:
 // a key whose entry is neither in the trash folder nor kept by a purge's
 // staging folder (one still running, or one whose settling will put it back)
-// is dropped, and its metadata attached again at its rel when something
-// stands there (a trash or restore killed between its two steps left the
-// entry in the tree); a document or folder in the trash folder under a valid
-// key that the map does not list is listed under its own name as its rel.
-// Only documents and folders count as entries, and nothing inside a staging
-// folder is ever listed. Answers whether anything changed; writes nothing.
-// Errors: those of `trash_folder_path`, listing the trash folder and its
-// staging folders, and opening, locking or reading a purge record.
+// is dropped. Its metadata is attached again to the very entry that a trash
+// or restore killed between its two steps left in the tree, which that run's
+// step record names (with the entry's identity, so nothing that stands at
+// that rel later takes it); otherwise the metadata goes with the key. A
+// document or folder in the trash folder under a valid key that the map does
+// not list is listed under its own name as its rel. Only documents and
+// folders count as entries, and nothing inside a staging folder is ever
+// listed. Answers whether anything changed; writes nothing. Errors: those of
+// `trash_folder_path`, listing the trash folder and its staging folders,
+// opening, locking or reading a purge record, and reading the step record.
 [[nodiscard]] std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest,
                                                                 const fs::path& root_folder);
 
 // Finishes an unfinished purge (`finish_pending_purge`), removes what killed
 // runs left in ".novel" (platform/leftovers.hpp), then settles the manifest's
 // trash map (`settle_trash_map`) and saves it only when something changed,
-// `trashGeneration` one higher. Errors: those of `finish_pending_purge`,
-// `settle_trash_map`, `load_manifest` and `save_manifest`.
+// `trashGeneration` one higher, and removes the step record of a killed
+// trash or restore, which has served. Errors: those of
+// `finish_pending_purge`, `settle_trash_map`, `load_manifest` and
+// `save_manifest`, and the I/O error text of that removal.
 [[nodiscard]] std::expected<void, std::string> recover_trash(const outline_store::RootContext& root);
 
 // Moves the entry `at` into its root's trash under a free key, taking its
 // typesetting records, tags, order lists and place in its parent's order list
 // into the key's `trashMetadata`. The root itself: "ROOT_OPERATION"; anything
-// but a document or folder (a FIFO, device or socket): "INVALID_PATH". The
-// manifest is saved with the key before the entry moves; when the entry
+// but a document or folder (a FIFO, device or socket): "INVALID_PATH". A step
+// record naming the key and the entry is written first (its I/O errors end
+// the trash with nothing changed) and removed at the end. The manifest is
+// saved with the key before the entry moves; when the entry
 // cannot be moved, the manifest is saved back as it was and the answer is the
 // move's error (or the error of that save: the key then stays until
 // `recover_trash` takes it back). Recovers the trash first.
@@ -122,7 +131,10 @@ using TrashMap = std::map<std::string, std::string>;
 
 // Moves the entry of `key` back to its former rel (parents recreated; a taken
 // name or a parent name taken by a file gives the free name "X 2", "X 3",
-// ...), with its metadata and order position, and answers where it went.
+// ...), with its metadata and order position, and answers where it went. A
+// step record naming the key and where the entry goes is written before it
+// moves (its I/O errors end the restore with nothing changed) and removed at
+// the end.
 // "INVALID_TRASH_ENTRY" for a malformed key, "MISSING" for a key the manifest
 // does not list. When the manifest cannot be saved the entry goes back into
 // the trash under its key (parent folders made on the way stay) and the
@@ -166,7 +178,10 @@ using TrashMap = std::map<std::string, std::string>;
 // trash map as settling it and an unfinished purge would leave it
 // (`settle_trash_map`), without any typesetting records (also none inside
 // `trashMetadata`) and without the tags of entries that no longer resolve.
-// Writes nothing, so a manifest that cannot be written is still read: the
+// An unfinished purge is finished first (`finish_pending_purge`), so that the
+// entries shown are where a preview finds them; its failure is not the
+// answer, since the ideas and tags views read the same answer. The manifest
+// is never written, so a manifest that cannot be written is still read: the
 // settling is saved by the next operation that changes the trash. Errors:
 // those of `root_context`, `load_manifest` and `settle_trash_map`.
 [[nodiscard]] std::expected<model::Materials, std::string> load_materials(const library::Workspace& workspace,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "errors/codes.hpp"
+#include "library/metadata_folder.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "trash/steps.hpp"
@@ -38,14 +39,7 @@ void attach_restored_entry(model::Manifest& manifest, const std::string& key, co
 }
 
 std::expected<fs::path, std::string> trash_folder_path(const fs::path& root_folder) {
-  const fs::path metadata_folder = root_folder / ".novel";
-  const fs::path trash_folder = metadata_folder / "trash";
-  for (const fs::path& path : {metadata_folder, trash_folder}) {
-    auto kind = platform::entry_kind_if_present(path, platform::Links::no_follow);
-    if (!kind) return std::unexpected(kind.error());
-    if (*kind && **kind != platform::EntryKind::folder) return std::unexpected(std::string(errors::invalid_path));
-  }
-  return trash_folder;
+  return library::own_metadata_path(root_folder, {trash_folder_name});
 }
 
 bool is_valid_trash_key(std::string_view key) {

@@ -1,9 +1,9 @@
 // Moving an entry into its root's trash. The manifest is saved with the new
 // key first and the entry moved after: a kill in between leaves the entry in
-// the tree and a key without its entry, which `recover_trash` takes back. The
-// other order would leave an entry in the trash folder that no key names,
-// and with it the rel it came from lost. A failed move saves the manifest
-// back as it was.
+// the tree and a key without its entry, which `recover_trash` takes back to
+// the entry that the step record names. The other order would leave an entry
+// in the trash folder that no key names, and with it the rel it came from
+// lost. A failed move saves the manifest back as it was.
 #include "errors/codes.hpp"
 #include "library/locks.hpp"
 #include "library/order_tags.hpp"
@@ -18,10 +18,9 @@ namespace {
 // The trash folder, made with its parents when missing; a link standing
 // there could lead the entry out of the root.
 std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_folder) {
-  const fs::path trash_folder = root_folder / ".novel" / "trash";
-  auto kind = platform::entry_kind(trash_folder, platform::Links::no_follow);
-  if (kind && *kind == platform::EntryKind::link) return std::unexpected(std::string(errors::invalid_path));
-  if (auto made = platform::create_folders(trash_folder); !made) return std::unexpected(made.error());
+  auto trash_folder = trash_folder_path(root_folder);
+  if (!trash_folder) return std::unexpected(trash_folder.error());
+  if (auto made = platform::create_folders(*trash_folder); !made) return std::unexpected(made.error());
   return trash_folder;
 }
 
@@ -75,6 +74,8 @@ std::expected<void, std::string> move_to_trash(const library::Workspace& workspa
   auto trash_folder = prepare_trash_folder(root->root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
   const std::string key = library::unique_name(*trash_folder, library::rel_name(at.rel), entry_type_of(*path));
+  auto step = PendingTrashStep::write(root->root, key, at.rel, *path);
+  if (!step) return std::unexpected(step.error());
   const model::Manifest before = loaded->manifest;
   record_trashed_entry(loaded->manifest, at.rel, key);
   if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) return saved;

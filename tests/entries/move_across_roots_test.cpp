@@ -118,9 +118,10 @@ TEST_F(MoveAcrossRoots, AFailedMetadataOrTrashStepRetainsTheCopy) {
   fs::remove_all(roots.peer / "Dest/Book");
   {
     // After the record (rename 1) and the copy (rename 2) the target
-    // manifest is saved (rename 3), then the source's manifest with its trash
-    // key cannot be (rename 4): the source stays in place.
-    ScopedFailure failure(Operation::rename, 4, EIO);
+    // manifest is saved (rename 3), the trash writes its step record (rename
+    // 4), then the source's manifest with its trash key cannot be saved
+    // (rename 5): the source stays in place.
+    ScopedFailure failure(Operation::rename, 5, EIO);
     EXPECT_THAT(move_book(), FailsWith(retained + "failed to persist temporary file: " + errors::io_error_text(EIO)));
   }
   EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Part/Ch.md"), "chapter");

@@ -1,6 +1,7 @@
 // Settling a move between roots whose process was killed once the copy stood
 // in the target root, after the writer or another program changed something
 // in between.
+#include <chrono>
 #include <functional>
 
 #include "entries/entries.hpp"
@@ -14,7 +15,8 @@ namespace {
 using testing::FailsWith;
 using testing::Succeeds;
 
-const Snapshot book_files{{"Intro.md", "intro"}, {"Part", "/"}, {"Part/Ch.md", "chapter"}};
+const Snapshot book_files{
+    {"Intro.md", "intro"}, {"Part", "/"}, {"Part/Ch.md", "chapter"}, {"cover.png", "png"}};
 const model::TagLists book_tags{{"Book", {"b"}}, {"Book/Part/Ch.md", {"c"}}};
 
 // The library's "Book", with its tags, caught by a kill while moving into
@@ -22,6 +24,7 @@ const model::TagLists book_tags{{"Book", {"b"}}, {"Book/Part/Ch.md", {"c"}}};
 void interrupt_book_move(const TwoRoots& roots) {
   roots.write("managed", "Book/Part/Ch.md", "chapter");
   roots.write("managed", "Book/Intro.md", "intro");
+  roots.write("managed", "Book/cover.png", "png");
   model::Manifest manifest;
   manifest.order = {{"", {"Book"}}, {"Book", {"Part", "Intro.md"}}};
   manifest.tags = book_tags;
@@ -31,6 +34,19 @@ void interrupt_book_move(const TwoRoots& roots) {
 }
 
 bool record_left(const TwoRoots& roots) { return fs::exists(pending_moves_folder(roots.library)); }
+
+// Rewrites the file with bytes of the same length and a later time.
+void rewrite_later(const fs::path& file, std::string_view bytes) {
+  const auto modified = fs::last_write_time(file);
+  testing::write_bytes(file, bytes);
+  fs::last_write_time(file, modified + std::chrono::seconds(1));
+}
+
+void remove_staging_folders(const fs::path& folder) {
+  for (const std::string& name : testing::folder_names(folder)) {
+    if (name.starts_with(move_staging_prefix)) fs::remove_all(folder / name);
+  }
+}
 
 TEST(InterruptedMove, IsFinishedOnlyWhenNeitherTwinChangedAndNeverLosesOne) {
   enum class Outcome { finished, both_kept, source_kept };
@@ -47,6 +63,13 @@ TEST(InterruptedMove, IsFinishedOnlyWhenNeitherTwinChangedAndNeverLosesOne) {
        Outcome::both_kept},
       {"a document added to the source", [](TwoRoots& r) { r.write("managed", "Book/New.md", "new"); },
        Outcome::both_kept},
+      // Files that are not documents are known by length and time, unread.
+      {"the source's cover rewritten", [](TwoRoots& r) { rewrite_later(r.library / "Book/cover.png", "PNG"); },
+       Outcome::both_kept},
+      {"the copy's cover rewritten", [](TwoRoots& r) { r.write(peer_root, "Dest/Book/cover.png", "PNG!"); },
+       Outcome::both_kept},
+      // Only the move's own staging folder shows that the copy is the move's.
+      {"the staging folder gone", [](TwoRoots& r) { remove_staging_folders(r.peer / "Dest"); }, Outcome::both_kept},
       {"the copy removed", [](TwoRoots& r) { fs::remove_all(r.peer / "Dest/Book"); }, Outcome::source_kept},
       {"the target root unmounted", [](TwoRoots& r) { r.workspace.settings.external.clear(); },
        Outcome::source_kept},
@@ -120,6 +143,29 @@ TEST(InterruptedMove, IsSettledBeforeTheNextMove) {
   EXPECT_FALSE(fs::exists(roots.library / "Book"));
   EXPECT_EQ(content_of(roots.peer / "Dest/Novel"), book_files);
   EXPECT_EQ(roots.manifest(peer_root).tags.at("Dest/Novel/Part/Ch.md"), std::vector<std::string>{"c"});
+  EXPECT_FALSE(record_left(roots));
+}
+
+// Killed while the target manifest was being written, its temporary file
+// left in the peer's ".novel"; the copy is edited before the next settling,
+// which keeps both and leaves nothing of the move behind.
+TEST(InterruptedMove, LeavesNoTemporaryFileOfItsOwnWhenBothStay) {
+  testing::TempFolder folder;
+  TwoRoots roots(folder.path());
+  roots.write("managed", "Book/Intro.md", "intro");
+  roots.make_folder(peer_root, "Dest");
+  // The record's rename, the copy's, then the target manifest's.
+  testing::InjectedCrash crash(platform::Operation::rename, 3);
+  crash([&] { (void)move_entry(roots.workspace, {"managed", "Book"}, {std::string(peer_root), "Dest"}, {}, {}); });
+  ASSERT_TRUE(crash.fired());
+  ASSERT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Contains(::testing::StartsWith(".tmp")));
+  roots.write(peer_root, "Dest/Book/Intro.md", "intro, edited");
+
+  settle_every_root(roots);
+  EXPECT_EQ(testing::read_bytes(roots.library / "Book/Intro.md"), "intro");
+  EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Intro.md"), "intro, edited");
+  EXPECT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Each(::testing::Not(::testing::StartsWith(".tmp"))));
+  EXPECT_EQ(testing::folder_names(roots.peer / "Dest"), std::vector<std::string>{"Book"});
   EXPECT_FALSE(record_left(roots));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace penwick::errors {
 namespace {
 
@@ -15,6 +17,16 @@ TEST(ErrorTexts, ConversionsGiveTheFixedForms) {
   EXPECT_EQ(strip_prefix_error_text(), "prefix not found");
   EXPECT_EQ(clock_error_text(), "second time provided was later than self");
   EXPECT_EQ(quoted_path(R"(/a\b"c)"), R"("/a\\b\"c")");
+}
+
+// Work that settles what earlier runs left must never end the command
+// around it: what it throws becomes its error.
+TEST(ContainedFailures, AThrowingWorkAnswersItsTextAndOtherAnswersPassUnchanged) {
+  using Answer = std::expected<int, std::string>;
+  EXPECT_EQ(contain_failures([]() -> Answer { throw std::bad_alloc(); }), Answer(std::unexpected("std::bad_alloc")));
+  EXPECT_EQ(contain_failures([]() -> Answer { return 7; }), Answer(7));
+  EXPECT_EQ(contain_failures([]() -> Answer { return std::unexpected("CONFLICT"); }),
+            Answer(std::unexpected("CONFLICT")));
 }
 
 }  // namespace

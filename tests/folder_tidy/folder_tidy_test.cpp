@@ -27,7 +27,8 @@ std::string files_list(const std::vector<BookDocument>& documents) {
   for (const BookDocument& document : documents) {
     if (text.size() > 1) text += ",";
     text += R"({"after":")" + text::content_revision(document.new_bytes) + R"(","before":")" +
-            text::content_revision(document.old_bytes) + R"(","path":")" + document.rel + "\"}";
+            text::content_revision(document.old_bytes) + R"(","path":")" + document.rel + R"(","size":)" +
+            std::to_string(document.old_bytes.size()) + "}";
   }
   return text + "]";
 }

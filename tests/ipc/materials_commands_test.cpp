@@ -55,32 +55,59 @@ TEST_F(Materials, TheAnswerLeavesOutTypesettingAndTheTagsOfEntriesThatAreGone) {
   EXPECT_EQ(materials(), answer);
 }
 
-TEST_F(Materials, AnInterruptedPurgeIsAnsweredAsFinishedAndLeftToTheNextTrashOperation) {
+// A purge killed after it staged its entries: the view finishes it first,
+// writing no manifest, so that every entry it lists can be previewed, and a
+// purge with the revision it answered still works.
+TEST_F(Materials, AnInterruptedPurgeIsFinishedFirstWithoutWritingTheManifest) {
   write("A.md", "a");
   write("B.md", "b");
-  mutate(R"({"kind":"trash","at":)" + item("A.md") + "}");
-  mutate(R"({"kind":"trash","at":)" + item("B.md") + "}");
-  // A purge of A.md that saved its manifest and then stopped before
-  // deleting the staged entry.
+  write("K.md", "k");
+  for (const std::string_view rel : {"A.md", "B.md", "K.md"}) {
+    mutate(R"({"kind":"trash","at":)" + item(rel) + "}");
+  }
+  // The purge of A.md saved its manifest and stopped before deleting; the
+  // purge of K.md stopped before saving, so K.md is still listed.
   auto manifest = model::read_manifest(testing::read_bytes(manifest_file()));
   ASSERT_TRUE(manifest.has_value());
   manifest->trash.erase("A.md");
   manifest->trash_metadata.erase("A.md");
   testing::write_bytes(manifest_file(), model::write_manifest(*manifest, json::Style::pretty).value() + "\n");
   const fs::path trash = library / ".novel" / "trash";
-  const fs::path staging = trash / ".purge-Ab12Cd";
-  fs::create_directory(staging);
-  testing::write_bytes(staging / ".penwick-purge.json", R"({"A.md":"A.md"})");
-  fs::rename(trash / "A.md", staging / "A.md");
+  for (const auto& [staging, key] : {std::pair{".purge-Ab12Cd", "A.md"}, std::pair{".purge-Kk12Cd", "K.md"}}) {
+    fs::create_directory(trash / staging);
+    testing::write_bytes(trash / staging / ".penwick-purge.json", R"({")" + std::string(key) + R"(":")" + key + "\"}");
+    fs::rename(trash / key, trash / staging / key);
+  }
+  const std::string manifest_bytes = testing::read_bytes(manifest_file());
+
+  const Reply answer = materials();
+  EXPECT_EQ(member(answer, "trash"), R"({"B.md":"B.md","K.md":"K.md"})");
+  EXPECT_EQ(member(answer, "revision"), '"' + testing::b3sum_of(manifest_file()) + '"');
+  EXPECT_EQ(testing::folder_names(trash), (std::vector<std::string>{"B.md", "K.md"}));
+  EXPECT_EQ(testing::read_bytes(manifest_file()), manifest_bytes);
+  EXPECT_EQ(member(call("trash_preview", R"({"root":"managed","key":"K.md","offset":0})"), "text"), R"("k")");
+
+  mutate(R"({"kind":"purgeTrash","root":"managed","keys":["B.md"],"revision":)" + member(answer, "revision") + "}");
+  EXPECT_EQ(testing::folder_names(trash), std::vector<std::string>{"K.md"});
+}
+
+// A purge that cannot be finished now (its entry cannot go back, since the
+// trash folder holds that name again) does not take the ideas and tags views
+// with it: the answer comes from the disk as it is.
+TEST_F(Materials, APurgeThatCannotBeFinishedLeavesTheAnswerToTheDisk) {
+  write("B.md", "b");
+  mutate(R"({"kind":"trash","at":)" + item("B.md") + "}");
+  mutate(R"({"kind":"note","root":"managed","text":"an idea"})");
+  const fs::path trash = library / ".novel" / "trash";
+  fs::create_directory(trash / ".purge-Bb12Cd");
+  testing::write_bytes(trash / ".purge-Bb12Cd/.penwick-purge.json", R"({"B.md":"B.md"})");
+  testing::write_bytes(trash / ".purge-Bb12Cd/B.md", "staged");
 
   const Reply answer = materials();
   EXPECT_EQ(member(answer, "trash"), R"({"B.md":"B.md"})");
-  EXPECT_EQ(member(answer, "revision"), '"' + testing::b3sum_of(manifest_file()) + '"');
-  EXPECT_EQ(testing::folder_names(trash), (std::vector<std::string>{".purge-Ab12Cd", "B.md"}));
-
-  // Finishing it writes no manifest: the revision read above still purges.
-  mutate(R"({"kind":"purgeTrash","root":"managed","keys":["B.md"],"revision":)" + member(answer, "revision") + "}");
-  EXPECT_TRUE(testing::folder_names(trash).empty());
+  EXPECT_EQ(member(answer, "notes"), R"(["an idea"])");
+  EXPECT_EQ(testing::read_bytes(trash / "B.md"), "b");
+  EXPECT_EQ(testing::read_bytes(trash / ".purge-Bb12Cd/B.md"), "staged");
 }
 
 TEST_F(Materials, RefusalsComeUnchanged) {

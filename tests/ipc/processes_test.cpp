@@ -3,25 +3,24 @@
 // process acknowledges must be on disk afterwards, a process killed while it
 // holds a lock must not block the next, and a save must never land where a
 // move has just left.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <set>
 
 #include "entries/entries.hpp"
+#include "entries/pending_move.hpp"
+#include "folder_tidy/folder_tidy.hpp"
 #include "ipc/document_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "library/mounts.hpp"
 #include "model/change.hpp"
 #include "outline_store/manifest_store.hpp"
+#include "text/revision.hpp"
 #include "platform/folder_lock.hpp"
+#include "process.hpp"
 #include "support/test_support.hpp"
-
-extern char** environ;
 
 namespace penwick::ipc {
 namespace {
@@ -29,55 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Succeeds;
 
-// A program started with its standard output and error read through one pipe.
-class Process {
- public:
-  explicit Process(const std::vector<std::string>& arguments) {
-    int pipe_ends[2];
-    EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    output_ = pipe_ends[0];
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (pid_ > 0) (void)wait();
-    if (output_ >= 0) ::close(output_);
-  }
-
-  // The next line of output, without its line break.
-  std::string read_line() {
-    std::string line;
-    char c = 0;
-    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
-  // Waits for the end: the exit code, and the rest of the output.
-  int wait() {
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(output_, buffer, sizeof buffer)) > 0;) rest_.append(buffer, got);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  [[nodiscard]] const std::string& rest() const { return rest_; }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string rest_;
-};
+using testing::Process;
 
 class Processes : public ::testing::Test {
  protected:
@@ -115,6 +66,28 @@ class Processes : public ::testing::Test {
       acknowledged.push_back(code == 0);
     }
     return acknowledged;
+  }
+
+  // A move of the library's folder `name` (one chapter) into the folder
+  // `dest` of the newly mounted "Peer", held in another process once its
+  // copy stands there: the move's record is its first rename, the copy's the
+  // second, the target manifest's the third.
+  std::unique_ptr<testing::StoppedChild> hold_move_into_peer(std::string_view name, std::string_view dest) const {
+    fs::create_directories(library / name);
+    testing::write_bytes(library / name / "Ch.md", "chapter\n");
+    fs::create_directories(folder / "Peer" / dest);
+    auto workspace = library::load_workspace(app, library);
+    EXPECT_THAT(workspace, Succeeds());
+    auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
+    EXPECT_THAT(peer, Succeeds());
+    auto move = std::make_unique<testing::StoppedChild>(platform::Operation::rename, 3, [&] {
+      return entries::move_entry(*workspace, {"managed", std::string(name)}, {*peer, std::string(dest)},
+                                 std::nullopt, std::nullopt)
+          .has_value();
+    });
+    EXPECT_TRUE(move->stopped());
+    EXPECT_TRUE(fs::exists(folder / "Peer" / dest / name / "Ch.md"));
+    return move;
   }
 
   [[nodiscard]] model::Manifest manifest() const {
@@ -246,22 +219,8 @@ TEST_F(Processes, AKilledLockHolderDoesNotBlockTheNext) {
 // trashing the source: a save of a chapter then waits for the move instead of
 // landing in the source, where only the trash would keep it.
 TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
-  fs::create_directories(library / "Book");
-  testing::write_bytes(library / "Book/Ch.md", "chapter\n");
-  fs::create_directories(folder / "Peer/Dest");
-  auto workspace = library::load_workspace(app, library);
-  ASSERT_THAT(workspace, Succeeds());
-  auto peer = library::mount_folder(*workspace, folder / "Peer", library::MountKind::chosen);
-  ASSERT_THAT(peer, Succeeds());
-
-  // The move's record is its first rename, the copy's the second, the target
-  // manifest's the third.
-  testing::StoppedChild move(platform::Operation::rename, 3, [&] {
-    return entries::move_entry(*workspace, {"managed", "Book"}, {*peer, "Dest"}, std::nullopt, std::nullopt)
-        .has_value();
-  });
-  ASSERT_TRUE(move.stopped());
-  ASSERT_TRUE(fs::exists(folder / "Peer/Dest/Book/Ch.md"));
+  const auto move = hold_move_into_peer("Book", "Dest");
+  ASSERT_TRUE(move->stopped());
 
   Writer writer(WorkspaceFolders{app, library});
   const model::Item chapter{"managed", "Book/Ch.md"};
@@ -272,11 +231,110 @@ TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
               testing::FailsWith("LIBRARY_BUSY"));
   platform::set_lock_wait(platform::default_lock_wait);
 
-  ASSERT_TRUE(move.finish());
+  ASSERT_TRUE(move->finish());
   EXPECT_EQ(testing::read_bytes(folder / "Peer/Dest/Book/Ch.md"), "chapter\n");
   EXPECT_EQ(testing::read_bytes(library / ".novel/trash/Book/Ch.md"), "chapter\n");
   // Saved again, the chapter is no longer there: an error, not a lost edit.
   EXPECT_FALSE(save_document(writer, chapter, read->substr(0, 64), {{8, 8, "edited\n"}}).has_value());
+}
+
+// ---- Records that another process is still working from ----
+
+// A mounted folder whose ".novel" leads to the library's: the library's
+// records are seen through it, but they are not the folder's, and their
+// makers may still be at work.
+class ThroughALink : public Processes {
+ protected:
+  fs::path shared = folder / "Shared";
+
+  void SetUp() override {
+    Processes::SetUp();
+    fs::create_directories(shared);
+    fs::create_directory_symlink(library / ".novel", shared / ".novel");
+    auto workspace = library::load_workspace(app, library);
+    ASSERT_THAT(workspace, Succeeds());
+    ASSERT_THAT(library::mount_folder(*workspace, shared, library::MountKind::chosen), Succeeds());
+  }
+
+  // A start of the caller, which settles what it finds in every root.
+  void start_another_process() const {
+    Process other(call_arguments("workspace", "{}"));
+    EXPECT_EQ(other.wait(), 0) << other.rest();
+  }
+};
+
+TEST_F(ThroughALink, AStartLeavesARunningTidyToItsProcess) {
+  const std::string chapters[] = {"第5章\n", "第6章\n", "第7章\n"};
+  std::vector<model::Chapter> plan;
+  for (int n = 0; n < 3; ++n) {
+    const std::string rel = "Book/c" + std::to_string(n + 1) + ".md";
+    fs::create_directories(library / "Book");
+    testing::write_bytes(library / rel, chapters[n]);
+    plan.push_back({{"managed", rel}, text::content_revision(chapters[n]), {{1, 2, std::to_string(n + 1)}}});
+  }
+  // Held once the first chapter is written: three backups, the batch's two
+  // lists and the pending record come first.
+  testing::StoppedChild tidy(platform::Operation::rename, 8, [&] {
+    auto workspace = library::load_workspace(app, library);
+    return workspace && folder_tidy::apply_folder_tidy(*workspace, {"managed", "Book"}, plan).has_value();
+  });
+  ASSERT_TRUE(tidy.stopped());
+  const fs::path pending = library / ".novel/renumber-history/pending.json";
+  ASSERT_TRUE(fs::exists(pending));
+  ASSERT_EQ(testing::read_bytes(library / "Book/c1.md"), "第1章\n");
+
+  start_another_process();
+  EXPECT_TRUE(fs::exists(pending));
+  EXPECT_EQ(testing::read_bytes(library / "Book/c1.md"), "第1章\n");
+
+  ASSERT_TRUE(tidy.finish());
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(testing::read_bytes(library / ("Book/c" + std::to_string(n + 1) + ".md")),
+              "第" + std::to_string(n + 1) + "章\n");
+  }
+  EXPECT_FALSE(fs::exists(pending));
+}
+
+// The move is killed after the other start: the library's record, left
+// alone, lets the next start finish it.
+TEST_F(ThroughALink, AStartLeavesARunningMoveToItsProcess) {
+  {
+    const auto move = hold_move_into_peer("Vol", "");
+    ASSERT_TRUE(move->stopped());
+    start_another_process();
+    EXPECT_TRUE(fs::exists(entries::pending_moves_folder(library)));
+  }  // killed here
+
+  start_another_process();
+  EXPECT_FALSE(fs::exists(library / "Vol"));
+  EXPECT_EQ(testing::read_bytes(folder / "Peer/Vol/Ch.md"), "chapter\n");
+  EXPECT_EQ(testing::read_bytes(library / ".novel/trash/Vol/Ch.md"), "chapter\n");
+  EXPECT_FALSE(fs::exists(entries::pending_moves_folder(library)));
+}
+
+// A process whose workspace was loaded before another process mounted a
+// folder and began moving into it: the record names a root it does not know,
+// which is not a root the writer took out, so it stays for the mover.
+TEST_F(Processes, AProcessThatDoesNotKnowARootLeavesMovesIntoItAlone) {
+  testing::write_bytes(library / "Other.md", "other\n");
+  Writer earlier(WorkspaceFolders{app, library});
+  ASSERT_THAT(resolve_command_item(earlier, {"managed", "Other.md"}), Succeeds());
+  {
+    const auto move = hold_move_into_peer("Vol", "");
+    ASSERT_TRUE(move->stopped());
+    // A rename settles every root first, then waits for the library, which
+    // the move holds.
+    platform::set_lock_wait(300ms);
+    EXPECT_THAT(apply_change(earlier, model::Change{model::Change::Rename{{"managed", "Other.md"}, "Renamed.md"}}),
+                testing::FailsWith("LIBRARY_BUSY"));
+    platform::set_lock_wait(platform::default_lock_wait);
+    EXPECT_TRUE(fs::exists(entries::pending_moves_folder(library)));
+  }  // killed here
+
+  Process next(call_arguments("workspace", "{}"));
+  ASSERT_EQ(next.wait(), 0) << next.rest();
+  EXPECT_NE(fs::exists(library / "Vol"), fs::exists(folder / "Peer/Vol"));
+  EXPECT_FALSE(fs::exists(entries::pending_moves_folder(library)));
 }
 
 }  // namespace

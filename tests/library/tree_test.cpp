@@ -159,6 +159,18 @@ TEST_F(Tree, TitlesComeFromTheFirstNonBlankLine) {
   testing::write_bytes(library / "t.md", "## " + chinese);
   EXPECT_EQ(document_title(library / "t.md"), chinese.substr(0, 96 * 3));
 
+  // No more than 64 KiB is read for a title: a line that goes on past them
+  // gives it from what was read, less a character that the bound cuts (here
+  // "字", across bytes 65535 to 65537), and bytes after are not checked.
+  testing::write_bytes(library / "t.md", "# " + std::string(65'533, 'x') + "字\xFF");
+  EXPECT_EQ(document_title(library / "t.md"), std::string(96, 'x'));
+  testing::write_bytes(library / "t.md", std::string(70'000, '\n') + "# Late\n");
+  EXPECT_EQ(document_title(library / "t.md"), "");
+  // A document of 8 GiB without a line end, made sparse.
+  testing::write_bytes(library / "t.md", "# Big");
+  fs::resize_file(library / "t.md", std::uintmax_t{8} << 30);
+  EXPECT_THAT(document_title(library / "t.md"), ::testing::StartsWith("Big"));
+
   EXPECT_EQ(document_title(library / "missing.md"), "");
   fs::create_directory(library / "folder.md");
   EXPECT_EQ(document_title(library / "folder.md"), "");

@@ -241,6 +241,12 @@ TEST(ManifestStore, ReadFailuresGiveTheSystemsText) {
   fs::create_directories(root.manifest());
   EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(EISDIR)));
   fs::remove(root.manifest());
+  // One far larger than any manifest, put into a mounted folder by anyone,
+  // is refused unread.
+  root.write_manifest("{");
+  fs::resize_file(root.manifest(), most_manifest_bytes + 1);
+  EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(EFBIG)));
+  fs::remove(root.manifest());
 
   root.write_manifest("{}");
   {

@@ -77,14 +77,18 @@ TEST(LockFile, WritesAndReadsTheWholeContentWhileLocked) {
   ASSERT_THAT(created->write("{\"a\":\"b\"}"), Succeeds());
   ASSERT_THAT(created->write(large), Succeeds());
   ASSERT_THAT(created->sync(), Succeeds());
-  auto content = created->read_all();
+  const std::uint64_t length = 9 + large.size();
+  auto content = created->read_all(length);
   ASSERT_THAT(content, Succeeds());
-  EXPECT_EQ(*content, "{\"a\":\"b\"}" + large);
-  EXPECT_EQ(testing::read_bytes(folder / "record"), *content);
+  ASSERT_TRUE(content->has_value());
+  EXPECT_EQ(**content, "{\"a\":\"b\"}" + large);
+  EXPECT_EQ(testing::read_bytes(folder / "record"), **content);
 
   std::optional<LockFile> reopened = open_or_fail(folder / "record");
   ASSERT_TRUE(reopened);
-  EXPECT_THAT(reopened->read_all(), ::testing::Optional(*content));
+  EXPECT_THAT(reopened->read_all(length), ::testing::Optional(*content));
+  // One byte more than its reader allows, and it is no record of that kind.
+  EXPECT_THAT(reopened->read_all(length - 1), ::testing::Optional(std::optional<std::string>()));
 }
 
 TEST(LockFile, ReportsInjectedFailures) {
@@ -106,7 +110,7 @@ TEST(LockFile, ReportsInjectedFailures) {
   }
   {
     ScopedFailure failure(Operation::read, 1, EIO);
-    EXPECT_THAT(created->read_all(), FailsWith(errors::io_error_text(EIO)));
+    EXPECT_THAT(created->read_all(1), FailsWith(errors::io_error_text(EIO)));
   }
   ScopedFailure failure(Operation::read, 1, EACCES);
   EXPECT_THAT(LockFile::open_existing(folder / "record"), FailsWith(errors::io_error_text(EACCES)));

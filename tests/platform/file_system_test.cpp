@@ -125,5 +125,39 @@ TEST(FileSystem, ReadIfPresentTellsAMissingFileFromAFailure) {
   EXPECT_THAT(read_file(folder / "pipe"), testing::FailsWith("Invalid argument (os error 22)"));
 }
 
+// Records found on disk may be anyone's: one is read only within the bound
+// of its kind, and never through a link.
+TEST(FileSystem, ASmallFileIsReadOnlyWithinItsBoundAndNeverThroughALink) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.json", "bytes");
+  fs::create_directory(folder / "sub");
+  fs::create_symlink(folder / "a.json", folder / "link.json");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+  testing::write_bytes(folder / "huge.json", "{");
+  fs::resize_file(folder / "huge.json", std::uintmax_t{1} << 40);
+
+  EXPECT_EQ(read_small_file(folder / "a.json", 5).value(), std::optional<std::string>("bytes"));
+  EXPECT_EQ(read_small_file(folder / "missing.json", 5).value(), std::nullopt);
+  EXPECT_THAT(read_small_file(folder / "a.json", 4), FailsWith("File too large (os error 27)"));
+  EXPECT_THAT(read_small_file(folder / "huge.json", 1 << 20), FailsWith("File too large (os error 27)"));
+  EXPECT_THAT(read_small_file(folder / "link.json", 5), FailsWith("Too many levels of symbolic links (os error 40)"));
+  EXPECT_THAT(read_small_file(folder / "sub", 5), FailsWith("Is a directory (os error 21)"));
+  EXPECT_THAT(read_small_file(folder / "pipe", 5), FailsWith("Invalid argument (os error 22)"));
+}
+
+TEST(FileSystem, AnEntryKeepsItsIdentityThroughARenameAndALinkHasItsOwn) {
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.md", "a");
+  testing::write_bytes(folder / "b.md", "b");
+  fs::create_symlink(folder / "b.md", folder / "link.md");
+  auto before = identity_of(folder / "a.md");
+  ASSERT_THAT(before, Succeeds());
+  fs::rename(folder / "a.md", folder / "moved.md");
+  EXPECT_EQ(identity_of(folder / "moved.md").value(), *before);
+  EXPECT_NE(identity_of(folder / "b.md").value(), *before);
+  EXPECT_NE(identity_of(folder / "link.md").value(), identity_of(folder / "b.md").value());
+  EXPECT_THAT(identity_of(folder / "a.md"), FailsStartingWith("No such file or directory"));
+}
+
 }  // namespace
 }  // namespace penwick::platform

@@ -1,5 +1,6 @@
 #include "platform/leftovers.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -123,6 +124,40 @@ TEST(Leftovers, AnUnfinishedFolderGoesOnlyWhileItLacksItsLastEntryAndNobodyHolds
   for (const auto& [name, files, removed] : cases) EXPECT_EQ(fs::exists(folder / name), !removed) << name;
   // Its maker is still writing it.
   EXPECT_TRUE(fs::exists(held->path()));
+}
+
+// A record names its own staging folder: only that one goes, and only
+// while nobody holds it.
+TEST(Leftovers, ANamedLeftoverGoesAloneAndOnlyWhenNobodyHoldsIt) {
+  testing::TempFolder folder;
+  for (std::string_view name : {".penwick-move-Ab12Cd", ".penwick-move-Ef34Gh", ".purge-Ab12Cd"}) {
+    fs::create_directory(folder / name);
+    testing::write_bytes(folder / name / "copy.md", "x");
+  }
+  testing::write_bytes(folder / "notes.md", "x");
+  auto held = StagingFolder::create(folder.path(), ".penwick-move-", 6);
+  ASSERT_THAT(held, Succeeds());
+
+  for (const fs::path& named : {folder / ".penwick-move-Ab12Cd", folder / ".purge-Ab12Cd", folder / "notes.md",
+                                held->path(), folder / "missing"}) {
+    remove_leftover(named);
+  }
+  std::vector<std::string> kept = {held->path().filename().string(), ".penwick-move-Ef34Gh", ".purge-Ab12Cd",
+                                   "notes.md"};
+  std::ranges::sort(kept);
+  EXPECT_EQ(testing::folder_names(folder.path()), kept);
+}
+
+// A staging folder named in a record before it is made: made with exactly
+// that name, held, and never in place of anything there.
+TEST(Leftovers, AStagingFolderMadeUnderAGivenNameIsHeldAndTakesNoTakenName) {
+  testing::TempFolder folder;
+  auto made = StagingFolder::create_exactly(folder / ".penwick-move-Ab12Cd");
+  ASSERT_THAT(made, Succeeds());
+  remove_leftovers(folder.path());
+  EXPECT_TRUE(fs::is_directory(folder / ".penwick-move-Ab12Cd"));
+  EXPECT_THAT(StagingFolder::create_exactly(folder / ".penwick-move-Ab12Cd"),
+              testing::FailsStartingWith("File exists (os error 17) at path"));
 }
 
 }  // namespace

@@ -199,8 +199,9 @@ TEST_F(FailingSave, RestoringMovesTheEntryBackAndKeepsTheNewParents) {
 TEST_F(FailingSave, AnInjectedFailureOfTheManifestsRenameIsTheAnswer) {
   write_book(*this);
   const std::string before = testing::read_bytes(manifest_file());
-  // The manifest's rename comes first; the entry moves only after it.
-  testing::ScopedFailure failure(Operation::rename, 1, EIO);
+  // The step record's rename comes first, then the manifest's; the entry
+  // moves only after them.
+  testing::ScopedFailure failure(Operation::rename, 2, EIO);
   EXPECT_THAT(move_to_trash(workspace, item("Book")),
               FailsWith("failed to persist temporary file: " + errors::io_error_text(EIO)));
   expect_book_at(at("Book"));

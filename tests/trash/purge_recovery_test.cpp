@@ -108,6 +108,9 @@ TEST_F(PurgeRecovery, LeavesAloneWhatIsNoSettleableStagingFolder) {
   testing::write_bytes(folder / "away/Z.md", "z");
   fs::create_directory_symlink(folder / "away", trash_folder() / ".purge-awayln");
   testing::write_bytes(trash_folder() / ".purge-a-file", record);
+  // A record far larger than any purge writes, which is not read whole.
+  const fs::path huge = make_staging(".purge-huge01", record);
+  fs::resize_file(huge / ".penwick-purge.json", std::uintmax_t{1} << 40);
   const fs::path locked_staging = make_staging(".purge-locked", record);
   for (const auto& entry : fs::directory_iterator(trash_folder())) {
     if (entry.is_directory() && !entry.is_symlink()) testing::write_bytes(entry.path() / "Z.md", "z");
@@ -146,12 +149,18 @@ TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   listed.order = {{"Book", {"Back.md", "Held.md"}}};
   listed.tags = {{"Book/Back.md", {"red"}}};
   replace_manifest(listed);
-  for (std::string_view rel : {"Book/Back.md", "Book/Gone.md", "Book/Held.md"}) {
+  for (std::string_view rel : {"Book/Gone.md", "Book/Held.md"}) {
     ASSERT_THAT(move_to_trash(workspace, item(rel)), Succeeds());
   }
-  // Back.md stands in the tree again, Gone.md is nowhere, Held.md lies in a
-  // staging folder whose purge still runs, Orphan.md is listed nowhere.
-  fs::rename(trash_folder() / "Back.md", at("Book/Back.md"));
+  // Back.md's trash is killed once its key is saved (the step record's
+  // rename, then the manifest's), before the entry's own rename.
+  testing::InjectedCrash crash(platform::Operation::rename, 3);
+  crash([&] { (void)move_to_trash(workspace, item("Book/Back.md")); });
+  ASSERT_TRUE(crash.fired());
+  ASSERT_TRUE(manifest().trash.contains("Back.md"));
+  ASSERT_TRUE(fs::exists(at("Book/Back.md")));
+  // Gone.md is nowhere, Held.md lies in a staging folder whose purge still
+  // runs, Orphan.md is listed nowhere.
   fs::remove(trash_folder() / "Gone.md");
   const fs::path staging = make_staging(".purge-Runnin", R"({"Held.md":"Book/Held.md"})");
   fs::rename(trash_folder() / "Held.md", staging / "Held.md");
@@ -168,6 +177,7 @@ TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   EXPECT_EQ(recovered.tags, (model::TagLists{{"Book/Back.md", {"red"}}}));
   EXPECT_EQ(recovered.order.at("Book"), std::vector<std::string>{"Back.md"});
   EXPECT_EQ(recovered.trash_generation, generation + 1);
+  EXPECT_EQ(testing::folder_names(library_folder() / ".novel"), (std::vector<std::string>{"manifest.json", "trash"}));
 
   // Nothing is left to mend: the manifest stays as it is.
   const std::string bytes = testing::read_bytes(manifest_file());
@@ -176,6 +186,51 @@ TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   auto restored = restore_from_trash(workspace, "managed", "Orphan.md");
   ASSERT_THAT(restored, Succeeds());
   EXPECT_EQ(testing::read_bytes(at(restored->rel)), "orphan");
+}
+
+// The manifest's tags become `tags`.
+void set_tags(SmallLibrary& shelf, const model::TagLists& tags) {
+  model::Manifest tagged = shelf.manifest();
+  tagged.tags = tags;
+  shelf.replace_manifest(tagged);
+}
+
+// A restore killed between moving the entry and saving: the metadata
+// follows the entry to the free name it was given, not to its old name.
+TEST_F(PurgeRecovery, AKilledRestoreGivesTheMetadataToTheEntryItMoved) {
+  write_document("a.md", "first");
+  set_tags(*this, {{"a.md", {"old"}}});
+  ASSERT_THAT(move_to_trash(workspace, item("a.md")), Succeeds());
+  write_document("a.md", "second");
+  // The step record's rename, then the entry's; killed before the manifest's.
+  testing::InjectedCrash crash(platform::Operation::rename, 3);
+  crash([&] { (void)restore_from_trash(workspace, "managed", "a.md"); });
+  ASSERT_TRUE(crash.fired());
+  ASSERT_EQ(testing::read_bytes(at("a 2.md")), "first");
+
+  ASSERT_THAT(recover_trash(root()), Succeeds());
+  EXPECT_EQ(manifest().tags, (model::TagLists{{"a 2.md", {"old"}}}));
+  EXPECT_TRUE(manifest().trash.empty());
+}
+
+// A trashed entry deleted by hand leaves its key: the key goes with its own
+// metadata, and a new entry standing at its old place keeps its own, in the
+// view and once any trash operation has saved the settled map.
+TEST_F(PurgeRecovery, AKeyWhoseEntryWasDeletedTakesOnlyItsOwnMetadataAway) {
+  write_document("a.md", "old");
+  set_tags(*this, {{"a.md", {"old"}}});
+  ASSERT_THAT(move_to_trash(workspace, item("a.md")), Succeeds());
+  write_document("a.md", "new");
+  set_tags(*this, {{"a.md", {"new"}}});
+  fs::remove(trash_folder() / "a.md");
+
+  auto shown = load_materials(workspace, "managed");
+  ASSERT_THAT(shown, Succeeds());
+  EXPECT_EQ(shown->manifest.tags, (model::TagLists{{"a.md", {"new"}}}));
+  EXPECT_TRUE(shown->manifest.trash.empty());
+  ASSERT_THAT(recover_trash(root()), Succeeds());
+  EXPECT_EQ(manifest().tags, (model::TagLists{{"a.md", {"new"}}}));
+  EXPECT_TRUE(manifest().trash_metadata.empty());
 }
 
 TEST_F(PurgeRecovery, AFailedSettlingAnswersItsErrorAndTheNextRunFinishes) {

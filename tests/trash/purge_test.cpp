@@ -245,14 +245,14 @@ TEST(PurgeCrash, TheNextTrashOperationFinishesOrUndoesIt) {
       leave_crashed_purge(shelf, crash);
       const bool saved = crash == Crash::after_save || crash == Crash::while_deleting;
 
-      // The view shows the trash as finishing will leave it, and writes nothing.
-      const std::set<std::string> trash_before = SmallLibrary::all_entries(shelf.trash_folder());
+      // The view finishes the purge, so that each entry it shows lies in the
+      // trash folder, and writes no manifest.
       const std::string manifest_before = testing::read_bytes(shelf.manifest_file());
       auto shown = load_materials(shelf.workspace, "managed");
       ASSERT_THAT(shown, Succeeds());
       EXPECT_EQ(shown->manifest.trash.contains("A.md"), !saved);
       EXPECT_EQ(shown->manifest.trash.contains("Book"), !saved);
-      EXPECT_EQ(SmallLibrary::all_entries(shelf.trash_folder()), trash_before);
+      expect_trash_agrees_with_manifest(shelf);
       EXPECT_EQ(testing::read_bytes(shelf.manifest_file()), manifest_before);
 
       ASSERT_THAT(operation(shelf), Succeeds());
