@@ -76,25 +76,25 @@ TEST(Keys, ABacklogOfSecondsNeitherDropsNorMovesAKey) {
   library.open_first(app);
   slow_down(app);
 
-  // Thirty keys take the page six seconds; Ctrl+N and a title come behind them.
-  const std::string prefix = "P-abcdefghijklmnopqrstuvwxyz0";
+  // Forty keys take the page eight seconds; Ctrl+N and a title come behind them.
+  const std::string prefix = "P-abcdefghijklmnopqrstuvwxyz0123456789AB";
   type_then(app, prefix, "key --clearmodifiers ctrl+n type --delay 120 'T2-abcdef'");
   EXPECT_TRUE(eventually([&] { return file_contains(library.untitled, "T2-abcdef"); }, 60s)) << read_bytes(library.untitled);
   EXPECT_EQ(read_bytes(library.untitled), "T2-abcdef");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n" + prefix; }, 30s)) << read_bytes(library.first);
 
   // Ctrl+Z right after typing: every key typed is taken back, the last ones included.
-  app.eval(R"(window.keysSeen = 0;
-              addEventListener('keydown', () => ++window.keysSeen, true);
+  app.eval(R"(window.keysSeen = [];
+              addEventListener('keydown', event => window.keysSeen.push(event.key), true);
               return null;)");
-  type_then(app, "Undone-abcdefghijklmnopqrst", "key --clearmodifiers ctrl+z");
-  EXPECT_TRUE(app.page_eventually("window.keysSeen >= 27 && " + shown + " === 'T2-abcdef'", 60s))
+  type_then(app, "Undone-abcdefghijklmnopqrstuvwxyz01234", "key --clearmodifiers ctrl+z");
+  EXPECT_TRUE(app.page_eventually("window.keysSeen.includes('4') && " + shown + " === 'T2-abcdef'", 60s))
       << app.eval("return " + shown + ";");
 
   // At full speed, then a click on another manuscript: the one left holds every key.
-  type_then(app, "S02-abcdefghijklmnopqrst", click_at(app, "[data-tree-rel=\"乙.md\"]"));
+  type_then(app, "S02-abcdefghijklmnopqrstuvwxyz0123456", click_at(app, "[data-tree-rel=\"乙.md\"]"));
   EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 60s));
-  EXPECT_TRUE(eventually([&] { return read_bytes(library.untitled) == "T2-abcdefS02-abcdefghijklmnopqrst"; }, 30s))
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.untitled) == "T2-abcdefS02-abcdefghijklmnopqrstuvwxyz0123456"; }, 30s))
       << read_bytes(library.untitled);
   EXPECT_EQ(read_bytes(library.second), "乙稿\n");
 }
