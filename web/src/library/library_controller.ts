@@ -326,8 +326,8 @@ export class LibraryController {
     this.changed();
   };
 
-  mutate = (change: Change, rethrow = false): Promise<void> =>
-    (SWITCHING_KINDS.has(change.kind) ? this.queue_switch : this.queue).call(this, async () => {
+  mutate = (change: Change, rethrow = false): Promise<void> => {
+    const step = async () => {
       const editor = this.session;
       await editor?.flush();
       const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
@@ -339,7 +339,9 @@ export class LibraryController {
       } finally {
         if (freezes && this.session === editor) editor.freeze(false);
       }
-    }, rethrow);
+    };
+    return SWITCHING_KINDS.has(change.kind) ? this.queue_switch(step, rethrow) : this.queue(step, rethrow);
+  };
 
   /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */
   private async carry_open_document(change: Change, editor: EditorSession | null, outcome: Outcome): Promise<boolean> {
