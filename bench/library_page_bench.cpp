@@ -49,9 +49,11 @@ std::string headed_manuscript() {
 
 const std::string folder_row = "document.querySelector('[data-tree-rel=\"" + folder + "\"]')";
 
-constexpr std::string_view tree_area = R"(
+// The tree below the folder's row, where its rows come: the row itself turns its disclosure in a transition of its own.
+constexpr std::string_view rows_area = R"(
   const box = document.querySelector('.tree').getBoundingClientRect();
-  return [box.left, box.top, box.width, box.height];
+  const row = document.querySelector('[data-tree-rel="大文件夹"]').getBoundingClientRect();
+  return [box.left, row.bottom, box.width, box.bottom - row.bottom];
 )";
 
 constexpr std::string_view disclosure_area = R"(
@@ -131,10 +133,10 @@ void type_in_editor(AppRun& app, XScreen& screen, PaintWatch& paints, const char
 void let_it_paint() { std::this_thread::sleep_for(500ms); }
 
 // A real click on the folder's disclosure, and the pointer left there: the
-// frame counted is the first whose tree looks as it does once the 10,000
-// rows have been expanded and drawn, hover and focus as they will stay.
+// frame counted is the first whose tree below the folder's row looks as it
+// does once the 10,000 rows have been expanded and drawn.
 double expand_to_rows(AppRun& app, XScreen& screen) {
-  const ScreenArea tree = area_on_screen(app, screen, tree_area);
+  const ScreenArea tree = area_on_screen(app, screen, rows_area);
   const ScreenArea disclosure = area_on_screen(app, screen, disclosure_area);
   const int x = disclosure.x + disclosure.width / 2;
   const int y = disclosure.y + disclosure.height / 2;
