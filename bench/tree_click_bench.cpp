@@ -1,10 +1,9 @@
 // Clicking through the library tree with nothing typed before the click,
 // between two 10,000-character manuscripts: the time from the click on a row
 // to the request that reads the other manuscript, and to the frame after its
-// caret shows (median and 95th percentile of 60 clicks). Every click first
-// waits until keys sent before it have reached the page, one round trip to
-// the shell when none are on their way. Run it under a display with a window
-// manager:
+// caret shows (median and 95th percentile of 60 clicks). Each click holds
+// what is typed meanwhile until the manuscript has opened. Run it under a
+// display with a window manager:
 //   tests/e2e/run_under_display.sh build/bench/tree_click_bench
 #include <algorithm>
 #include <cstdio>

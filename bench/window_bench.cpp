@@ -7,7 +7,8 @@
 // - open: from the click on its row to its first line and caret shown;
 // - typing: 300 keys sent through the X server every 60 ms, each timed from
 //   its sending to its keydown in the page (the wait in queues) and to the
-//   next frame, with the keys sent right after an autosave began apart;
+//   first paint of the text after it, with the keys sent right after an
+//   autosave began apart;
 // - key to pixels: single keys, each timed from its sending to the first
 //   changed pixel of its line, in the editor and in a plain text field put
 //   into the same window;
@@ -102,11 +103,6 @@ double open(AppRun& app, const Manuscript& manuscript) {
     await new Promise(requestAnimationFrame);
     return performance.now() - started;
   )", 120s).number();
-}
-
-void caret_to_end(AppRun& app) {
-  page(app, "document.querySelector('.cm-content').focus(); return null;");
-  press_keys(app, "ctrl+End");
 }
 
 // The editor's caret line and the two below it (a typed character may wrap), across the text column.
@@ -266,11 +262,11 @@ void check_typed(const Profile& profile, const Manuscript& manuscript) {
   }
 }
 
-void measure(AppRun& app, XScreen& screen, Manuscript& manuscript, const char* label) {
+void measure(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript& manuscript, const char* label) {
   const double opened = open(app, manuscript);
   std::printf("%-40s open %7.1f ms\n", label, opened);
   caret_to_end(app);
-  print_typing(label, type_steadily(app, screen, 'a', 300));
+  print_typing(label, type_steadily(app, screen, paints, editor_text, 'a', 300));
   manuscript.typed += std::string(300, 'a');
   const Spread editor = key_to_pixels(app, screen, 'b', 40, caret_lines);
   manuscript.typed += std::string(40, 'b');
@@ -282,12 +278,12 @@ void measure(AppRun& app, XScreen& screen, Manuscript& manuscript, const char* l
               label, editor.count, editor.median, editor.p95, field.median, field.p95, editor.median / field.median);
 }
 
-void profile_typing(AppRun& app, XScreen& screen, Manuscript& manuscript, const char* label) {
+void profile_typing(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript& manuscript, const char* label) {
   open(app, manuscript);
   page(app, profile_view);
   caret_to_end(app);
   constexpr int keys = 200;
-  type_steadily(app, screen, 'd', keys);
+  type_steadily(app, screen, paints, editor_text, 'd', keys);
   manuscript.typed += std::string(keys, 'd');
   // The run's last statistics answer and autosave are part of its keys' work.
   wait_for(app, "document.querySelector('.save-state')?.textContent === '已保存'", "the last autosave");
@@ -311,19 +307,20 @@ void run() {
   store_bands(profile, small);
   store_bands(profile, big);
   XScreen screen = open_screen();
+  const auto paints = watch_paints();
   focus_window(app);
 
-  measure(app, screen, small, "10,000 characters");
-  measure(app, screen, big, "1,000,000 characters, 500 chapters");
+  measure(app, screen, *paints, small, "10,000 characters");
+  measure(app, screen, *paints, big, "1,000,000 characters, 500 chapters");
   const double opened = open(app, hostile);
   std::printf("%-40s open %7.1f ms\n", "one 160 KB hostile paragraph", opened);
   caret_to_end(app);
-  print_typing("one 160 KB hostile paragraph", type_steadily(app, screen, 'a', 300));
+  print_typing("one 160 KB hostile paragraph", type_steadily(app, screen, *paints, editor_text, 'a', 300));
   hostile.typed += std::string(300, 'a');
 
   page(app, profile_page);
-  profile_typing(app, screen, small, "10,000 characters");
-  profile_typing(app, screen, big, "1,000,000 characters");
+  profile_typing(app, screen, *paints, small, "10,000 characters");
+  profile_typing(app, screen, *paints, big, "1,000,000 characters");
 
   for (const Manuscript* each : {&small, &big, &hostile}) check_typed(profile, *each);
   std::printf("every manuscript holds exactly what was typed into it\n");

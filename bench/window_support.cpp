@@ -50,18 +50,49 @@ std::string load_average() {
          " cores";
 }
 
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-// The page's clock (performance.now()) read on the bench's: the offset seen
-// by the fastest of several round trips, wrong by at most half of that trip.
-struct PageClock {
-  Clock::time_point zero = Clock::now();
-  double offset = 0;  // page milliseconds minus bench milliseconds since `zero`
-  double error = 1e9;
+// Every keydown's arrival and the moments saves began: reset at each call, installed once.
+constexpr std::string_view watch_keys = R"(
+  if (!window.benchTyping) {
+    window.benchTyping = { keys: [], saves: [] };
+    addEventListener('keydown', event => window.benchTyping.keys.push([performance.now(), event.key]), true);
+    const send = window.fetch;
+    window.fetch = (url, options) => {
+      if (String(url).endsWith('/save_document')) window.benchTyping.saves.push(performance.now());
+      return send(url, options);
+    };
+  }
+  window.benchTyping.keys = [];
+  window.benchTyping.saves = [];
+  return null;
+)";
 
-  [[nodiscard]] double bench_ms(double page_ms) const { return page_ms - offset; }
-  [[nodiscard]] double bench_ms(Clock::time_point at) const { return milliseconds(at - zero); }
-};
+std::string keydowns_of(char character) {
+  return "window.benchTyping.keys.filter(key => key[1] === " + js_string(std::string(1, character)) + ")";
+}
+
+constexpr std::string_view hide_carets = R"(
+  const style = document.createElement('style');
+  style.id = 'bench-hidden-carets';
+  style.textContent = '.cm-cursorLayer { visibility: hidden !important } * { caret-color: transparent !important }';
+  document.head.append(style);
+  return null;
+)";
+
+constexpr std::string_view show_carets = "document.getElementById('bench-hidden-carets').remove(); return null;";
+
+ScreenArea on_screen(const json::Value& box, const ScreenArea& origin, double scale) {
+  const auto at = [&](std::size_t index) { return static_cast<int>(std::lround(box.items()[index].number() * scale)); };
+  return {origin.x + at(0), origin.y + at(1), std::max(1, at(2)), std::max(1, at(3))};
+}
+
+std::vector<double> numbers(const json::Value& list) {
+  std::vector<double> values;
+  for (const json::Value& item : list.items()) values.push_back(item.number());
+  return values;
+}
+
+}  // namespace
 
 PageClock read_page_clock(e2e::AppRun& app) {
   PageClock clock;
@@ -77,41 +108,6 @@ PageClock read_page_clock(e2e::AppRun& app) {
   }
   return clock;
 }
-
-// Every keydown's arrival and the next frame after it, and the moments saves
-// began: reset at each call, installed once.
-constexpr std::string_view watch_keys = R"(
-  if (!window.benchTyping) {
-    window.benchTyping = { keys: [], saves: [] };
-    addEventListener('keydown', event => {
-      const key = [performance.now(), 0, event.key];
-      window.benchTyping.keys.push(key);
-      requestAnimationFrame(() => { key[1] = performance.now(); });
-    }, true);
-    const send = window.fetch;
-    window.fetch = (url, options) => {
-      if (String(url).endsWith('/save_document')) window.benchTyping.saves.push(performance.now());
-      return send(url, options);
-    };
-  }
-  window.benchTyping.keys = [];
-  window.benchTyping.saves = [];
-  return null;
-)";
-
-std::vector<double> numbers(const json::Value& list) {
-  std::vector<double> values;
-  for (const json::Value& item : list.items()) values.push_back(item.number());
-  return values;
-}
-
-std::vector<double> column(const json::Value& rows, std::size_t index) {
-  std::vector<double> values;
-  for (const json::Value& row : rows.items()) values.push_back(row.items()[index].number());
-  return values;
-}
-
-}  // namespace
 
 int run_window_bench(void (*body)()) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -144,40 +140,78 @@ XScreen open_screen() {
   return std::move(*screen);
 }
 
+std::unique_ptr<PaintWatch> watch_paints() {
+  auto watch = PaintWatch::start();
+  if (!watch) throw Stop(watch.error());
+  return std::move(*watch);
+}
+
+void caret_to_end(e2e::AppRun& app) {
+  page(app, "document.querySelector('.cm-content').focus(); return null;");
+  e2e::press_keys(app, "ctrl+End");
+  wait_for(app, "(state => state.selection.main.head === state.doc.length)(document.querySelector('.cm-content').cmTile.root.view.state)",
+           "the caret at the end");
+}
+
+const std::string_view editor_text = R"(
+  const column = document.querySelector('.cm-content').getBoundingClientRect();
+  const visible = document.querySelector('.cm-scroller');
+  const box = visible.getBoundingClientRect();
+  const top = Math.max(column.top, box.top), bottom = Math.min(column.bottom, box.top + visible.clientHeight);
+  return [column.left, top, column.width, bottom - top];
+)";
+
+ScreenArea area_on_screen(e2e::AppRun& app, XScreen& screen, std::string_view area_body) {
+  const double scale = page_value(app, "return devicePixelRatio;").number();
+  const auto origin = screen.window_origin(app.window_id());
+  if (!origin) throw Stop("the program's window has no place on the screen");
+  return on_screen(page_value(app, area_body), *origin, scale);
+}
+
 void focus_window(e2e::AppRun& app) {
   const std::string window = app.window_id();
   if (window.empty()) throw Stop("the program shows no window");
   static_cast<void>(e2e::run_command("xdotool windowactivate --sync " + window));
 }
 
-TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, char character, int count, std::chrono::milliseconds interval) {
+TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, char character,
+                            int count, std::chrono::milliseconds interval) {
   page(app, watch_keys);
+  const ScreenArea area = area_on_screen(app, screen, text);
+  page(app, hide_carets);
   const PageClock clock = read_page_clock(app);
+  const auto started = Clock::now();
   std::vector<double> sent;
-  auto next = Clock::now();
+  auto next = started;
   for (int key = 0; key < count; ++key, next += interval) {
     std::this_thread::sleep_until(next);
     sent.push_back(clock.bench_ms(screen.type(character)));
   }
   // Only the keys sent here: a key pressed just before may still be on its way.
-  const std::string typed = "window.benchTyping.keys.filter(key => key[2] === " + js_string(std::string(1, character)) + ")";
-  wait_for(app, typed + ".length >= " + std::to_string(count) + " && " + typed + ".every(key => key[1] > 0)",
-           std::to_string(count) + " keydowns and their frames", 5min);
-  const json::Value seen = page_value(app, "return [" + typed + ", window.benchTyping.saves];");
-  const auto keydowns = column(seen.items()[0], 0);
-  const auto frames = column(seen.items()[0], 1);
+  const std::string typed = keydowns_of(character);
+  wait_for(app, typed + ".length >= " + std::to_string(count), std::to_string(count) + " keydowns", 5min);
+  // The last key's paint comes a frame after its keydown.
+  std::this_thread::sleep_for(200ms);
+  page(app, show_carets);
+  const json::Value seen = page_value(app, "return [" + typed + ".map(key => key[0]), window.benchTyping.saves];");
+  const auto keydowns = numbers(seen.items()[0]);
   const auto saves = numbers(seen.items()[1]);
   if (keydowns.size() != sent.size()) {
     throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen");
   }
+  std::vector<double> painted;
+  for (const Clock::time_point at : paints.paints(area, started)) painted.push_back(clock.bench_ms(at));
   std::vector<double> arrival;
   std::vector<double> handling;
   std::vector<double> total;
   std::vector<double> near_saves;
   for (std::size_t key = 0; key < sent.size(); ++key) {
-    arrival.push_back(clock.bench_ms(keydowns[key]) - sent[key]);
-    handling.push_back(frames[key] - keydowns[key]);
-    total.push_back(clock.bench_ms(frames[key]) - sent[key]);
+    const double keydown = clock.bench_ms(keydowns[key]);
+    const auto paint = std::ranges::lower_bound(painted, keydown);
+    if (paint == painted.end()) throw Stop("key " + std::to_string(key + 1) + " was never painted");
+    arrival.push_back(keydown - sent[key]);
+    handling.push_back(*paint - keydown);
+    total.push_back(*paint - sent[key]);
     const bool after_save = std::ranges::any_of(saves, [&](double save) {
       const double since = sent[key] - clock.bench_ms(save);
       return since >= 0 && since < 250;
@@ -188,38 +222,20 @@ TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, char character, i
 }
 
 void print_typing(const char* label, const TypingFigures& figures) {
-  std::printf("%-40s %zu keys: sent to keydown median %5.1f p95 %5.1f max %6.1f ms | keydown to frame median %5.1f p95 %5.1f "
-              "ms | sent to frame median %5.1f p95 %5.1f max %6.1f ms | %zu keys within 250 ms after one of %zu saves: p95 "
-              "%5.1f ms\n",
+  std::printf("%-40s %zu keys: sent to keydown median %5.1f p95 %5.1f max %6.1f ms | keydown to painted median %5.1f p95 "
+              "%5.1f ms | sent to painted median %5.1f p95 %5.1f max %6.1f ms | %zu keys within 250 ms after one of %zu saves: "
+              "p95 %5.1f ms\n",
               label, figures.keys, figures.arrival.median, figures.arrival.p95, figures.arrival.max, figures.handling.median,
               figures.handling.p95, figures.total.median, figures.total.p95, figures.total.max, figures.near_saves.count,
               figures.saves, figures.near_saves.p95);
 }
 
-namespace {
-
-constexpr std::string_view hide_carets = R"(
-  const style = document.createElement('style');
-  style.id = 'bench-hidden-carets';
-  style.textContent = '.cm-cursorLayer { visibility: hidden !important } * { caret-color: transparent !important }';
-  document.head.append(style);
-  return devicePixelRatio;
-)";
-
-ScreenArea on_screen(const json::Value& box, const ScreenArea& origin, double scale) {
-  const auto at = [&](std::size_t index) { return static_cast<int>(std::lround(box.items()[index].number() * scale)); };
-  return {origin.x + at(0), origin.y + at(1), std::max(1, at(2)), std::max(1, at(3))};
-}
-
-}  // namespace
-
 Spread key_to_pixels(e2e::AppRun& app, XScreen& screen, char character, int count, std::string_view area_body) {
-  const double scale = page_value(app, hide_carets).number();
-  const auto origin = screen.window_origin(app.window_id());
-  if (!origin) throw Stop("the program's window has no place on the screen");
+  page(app, watch_keys);
+  page(app, hide_carets);
   std::vector<double> latencies;
   for (int key = 0; key < count; ++key) {
-    const ScreenArea area = on_screen(page_value(app, area_body), *origin, scale);
+    const ScreenArea area = area_on_screen(app, screen, area_body);
     // A pause as between a writer's words: the previous key's frames are drawn.
     std::this_thread::sleep_for(150ms);
     const auto before = screen.pixels(area);
@@ -228,7 +244,8 @@ Spread key_to_pixels(e2e::AppRun& app, XScreen& screen, char character, int coun
     if (!changed) throw Stop("key " + std::to_string(key + 1) + " changed no pixel of the watched area in 5 s");
     latencies.push_back(milliseconds(*changed - sent));
   }
-  page(app, "document.getElementById('bench-hidden-carets').remove(); return null;");
+  wait_for(app, keydowns_of(character) + ".length >= " + std::to_string(count), std::to_string(count) + " keydowns");
+  page(app, show_carets);
   return spread_of(latencies);
 }
 

@@ -6,8 +6,10 @@
 //   is shared with other builds);
 // - typing as the keyboard types: keys sent through the X server at a steady
 //   pace, timed from the moment each left (so a key that waited in a queue
-//   counts) to its arrival in the page and to the next frame, and single keys
-//   timed to the first pixels they change on the screen.
+//   counts) to its arrival in the page and to the first paint of the text
+//   after it, and single keys timed to the first pixels they change on the
+//   screen. Carets are hidden meanwhile, so that their blinking is not taken
+//   for a key's paint.
 #pragma once
 
 #include <chrono>
@@ -42,6 +44,20 @@ std::string js_string(std::string_view text);
 // and after, and exit code 1 with the reason when a step failed.
 int run_window_bench(void (*body)());
 
+inline double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// The page's clock (performance.now()) read on the bench's: the offset seen
+// by the fastest of several round trips, wrong by at most half of that trip.
+struct PageClock {
+  Clock::time_point zero = Clock::now();
+  double offset = 0;  // page milliseconds minus bench milliseconds since `zero`
+  double error = 1e9;
+
+  [[nodiscard]] double bench_ms(double page_ms) const { return page_ms - offset; }
+  [[nodiscard]] double bench_ms(Clock::time_point at) const { return milliseconds(at - zero); }
+};
+PageClock read_page_clock(e2e::AppRun& app);
+
 // Median, 95th percentile and maximum of a set of milliseconds.
 struct Spread {
   std::size_t count = 0;
@@ -54,27 +70,40 @@ Spread spread_of(std::vector<double> values);
 struct TypingFigures {
   std::size_t keys = 0;
   Spread arrival;         // key sent until its keydown reaches the page
-  Spread handling;        // keydown until the next frame
-  Spread total;           // key sent until the next frame after its keydown
+  Spread handling;        // keydown until the first paint of the text after it
+  Spread total;           // key sent until that paint
   Spread near_saves;      // total, for keys sent within 250 ms after a save began
   std::size_t saves = 0;  // saves that began during the run
 };
 
 // Types `count` times `character` into whatever has the keyboard focus in
-// the window, one key every `interval`. Stops when a key never arrives.
-TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, char character, int count,
-                            std::chrono::milliseconds interval = 60ms);
+// the window, one key every `interval`; `text` is where the typed text shows
+// (`area_body` as for key_to_pixels). Stops when a key never arrives or is
+// never painted.
+TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, char character,
+                            int count, std::chrono::milliseconds interval = 60ms);
 void print_typing(const char* label, const TypingFigures& figures);
 
 // Types `count` single keys of `character` with a pause before each, each
 // timed from its sending to the first changed pixel of the area that
 // `area_body` (a page function) answers just before it, as [x, y, width,
-// height] in page pixels. Carets are hidden meanwhile, so that their
-// blinking is not taken for the character.
+// height] in page pixels. Returns once every key has reached the page, so
+// that nothing done next by script can take a key's place.
 Spread key_to_pixels(e2e::AppRun& app, XScreen& screen, char character, int count, std::string_view area_body);
 
-// The X screen, or Stop.
+// Focuses the editor and puts its caret at the end with Ctrl+End, as a
+// writer does; returns once the caret is there.
+void caret_to_end(e2e::AppRun& app);
+// The editor's text as it shows: its column inside the scrolling area,
+// without the scroll bar (an `area_body`).
+extern const std::string_view editor_text;
+
+// Where the area that `area_body` answers lies on the screen.
+ScreenArea area_on_screen(e2e::AppRun& app, XScreen& screen, std::string_view area_body);
+
+// The X screen and its paints, or Stop.
 XScreen open_screen();
+std::unique_ptr<PaintWatch> watch_paints();
 // Gives the program's window the keyboard focus.
 void focus_window(e2e::AppRun& app);
 

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 #include <thread>
 #include <utility>
@@ -41,6 +43,17 @@ Clock::time_point XScreen::type(char character) {
   return sent;
 }
 
+Clock::time_point XScreen::click(int x, int y) {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XSync(display_, False);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  const auto sent = Clock::now();
+  XFlush(display_);
+  XSync(display_, False);
+  return sent;
+}
+
 std::optional<ScreenArea> XScreen::window_origin(const std::string& window_id) {
   if (window_id.empty()) return std::nullopt;
   int x = 0;
@@ -65,17 +78,80 @@ std::vector<std::uint32_t> XScreen::pixels(const ScreenArea& area) {
   return values;
 }
 
-std::optional<Clock::time_point> XScreen::first_change(const ScreenArea& area, const std::vector<std::uint32_t>& before,
-                                                       std::chrono::milliseconds limit) {
+namespace {
+
+// Reads `area` until `found` holds for its pixels: the moment of that read is
+// the late bound, within a millisecond of the change.
+template <typename Found>
+std::optional<Clock::time_point> first_read(XScreen& screen, const ScreenArea& area, std::chrono::milliseconds limit, Found found) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
-    // The change lies between the previous read and this one: the moment this
-    // one answered is the late bound, within a millisecond of the change.
-    if (pixels(area) != before) return Clock::now();
+    if (found(screen.pixels(area))) return Clock::now();
     // Short enough to keep the figure within a millisecond, long enough to leave the server to the window.
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Clock::time_point> XScreen::first_change(const ScreenArea& area, const std::vector<std::uint32_t>& before,
+                                                       std::chrono::milliseconds limit) {
+  return first_read(*this, area, limit, [&](const std::vector<std::uint32_t>& now) { return now != before; });
+}
+
+std::optional<Clock::time_point> XScreen::first_showing(const ScreenArea& area, const std::vector<std::uint32_t>& wanted,
+                                                        std::chrono::milliseconds limit) {
+  return first_read(*this, area, limit, [&](const std::vector<std::uint32_t>& now) { return now == wanted; });
+}
+
+std::expected<std::unique_ptr<PaintWatch>, std::string> PaintWatch::start() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::unexpected("no X display (run under tests/e2e/run_under_display.sh)");
+  int event_base = 0;
+  int error_base = 0;
+  if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+    XCloseDisplay(display);
+    return std::unexpected("the X server has no DAMAGE extension");
+  }
+  // Every rectangle drawn anywhere on the screen; the windows draw straight to it (no compositor).
+  XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+  XFlush(display);
+  return std::unique_ptr<PaintWatch>(new PaintWatch(display, event_base));
+}
+
+PaintWatch::PaintWatch(Display* display, int event_base)
+    : display_(display), event_base_(event_base), reader_([this] { read(); }) {}
+
+PaintWatch::~PaintWatch() {
+  stop_ = true;
+  reader_.join();
+  XCloseDisplay(display_);
+}
+
+// Each report is stamped as it is read: within a millisecond of the paint, the poll's period.
+void PaintWatch::read() {
+  while (!stop_) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != event_base_ + XDamageNotify) continue;
+      const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      const std::lock_guard lock(mutex_);
+      painted_.push_back({Clock::now(), {notify.area.x, notify.area.y, notify.area.width, notify.area.height}});
+    }
+    pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+    ::poll(&readable, 1, 1);
+  }
+}
+
+std::vector<Clock::time_point> PaintWatch::paints(const ScreenArea& area, Clock::time_point from) {
+  const std::lock_guard lock(mutex_);
+  std::vector<Clock::time_point> times;
+  for (const Paint& paint : painted_) {
+    if (paint.at >= from && paint.area.overlaps(area)) times.push_back(paint.at);
+  }
+  return times;
 }
 
 }  // namespace penwick::bench

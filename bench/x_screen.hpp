@@ -1,15 +1,21 @@
 // The window benchmarks' own line to the X server the window shows on: keys
 // sent as the keyboard sends them (through XTEST, so the moment each leaves
-// is known to the bench), and the moment an area of the screen first shows
-// other pixels. Together they time what a writer meets: a key pressed until
-// its character is drawn, including any time the key waited in a queue.
+// is known to the bench), the moment an area of the screen first shows other
+// pixels, and every rectangle the server is told to paint (XDAMAGE), each
+// with the moment it was reported. Together they time what a writer meets: a
+// key pressed until its character is drawn, including any time the key
+// waited in a queue.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Display = struct _XDisplay;
@@ -24,6 +30,38 @@ struct ScreenArea {
   int y = 0;
   int width = 0;
   int height = 0;
+
+  [[nodiscard]] bool overlaps(const ScreenArea& other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
+};
+
+// What the screen paints, as the server reports it, read on a connection and
+// a thread of its own from `start` until destruction.
+class PaintWatch {
+ public:
+  [[nodiscard]] static std::expected<std::unique_ptr<PaintWatch>, std::string> start();
+  ~PaintWatch();
+  PaintWatch(const PaintWatch&) = delete;
+  PaintWatch& operator=(const PaintWatch&) = delete;
+
+  struct Paint {
+    Clock::time_point at;
+    ScreenArea area;
+  };
+  // The paints reported from `from` on that overlap `area`, in order.
+  [[nodiscard]] std::vector<Clock::time_point> paints(const ScreenArea& area, Clock::time_point from);
+
+ private:
+  explicit PaintWatch(Display* display, int event_base);
+  void read();
+
+  Display* display_;
+  int event_base_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Paint> painted_;
+  std::thread reader_;
 };
 
 class XScreen {
@@ -39,6 +77,9 @@ class XScreen {
   // Presses and releases the key that types `character` (a Latin letter) into
   // the focused window; the moment the press left for the server.
   Clock::time_point type(char character);
+  // Moves the pointer to (x, y) of the root window and clicks the primary
+  // button there; the moment the press left for the server.
+  Clock::time_point click(int x, int y);
   // Where the window `window_id` (as xdotool prints it) starts on the root window.
   [[nodiscard]] std::optional<ScreenArea> window_origin(const std::string& window_id);
   // The pixels of `area` as the server holds them now.
@@ -46,6 +87,9 @@ class XScreen {
   // The first moment `area` differs from `before`, watched until `limit` passes.
   [[nodiscard]] std::optional<Clock::time_point> first_change(const ScreenArea& area, const std::vector<std::uint32_t>& before,
                                                               std::chrono::milliseconds limit);
+  // The first moment `area` shows `wanted`, watched until `limit` passes.
+  [[nodiscard]] std::optional<Clock::time_point> first_showing(const ScreenArea& area, const std::vector<std::uint32_t>& wanted,
+                                                               std::chrono::milliseconds limit);
 
  private:
   explicit XScreen(Display* display) : display_(display) {}

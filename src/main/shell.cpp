@@ -11,6 +11,7 @@
 #include "main/native_events.hpp"
 #include "main/page_server.hpp"
 #include "json/reader.hpp"
+#include "platform/gui/input_order.hpp"
 #include "platform/gui/main_loop.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/thread_with_stack.hpp"
@@ -26,6 +27,7 @@ namespace {
 constexpr std::string_view command_prefix = "/__ipc/";
 constexpr std::string_view window_prefix = "/__window/";
 constexpr std::string_view start_uri = "penwick://localhost/";
+constexpr std::string_view paste_plain_id = "paste-plain";
 constexpr std::string_view title_bar_script =
     ";Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', { value: true });";
 
@@ -56,20 +58,16 @@ bool is_bridge_call(const SchemeRequest& request) {
   return request.method == "POST" && marker != nullptr && *marker == "1";
 }
 
-// The page tells its waits for settled input apart by a number, which comes
-// back as the released key: the private-use character that many places past
-// the start of plane 15.
-constexpr char32_t input_marker_base = 0xF0000;
-constexpr std::uint64_t input_marks = 0xFFFE;
-
-std::expected<char32_t, std::string> input_mark(std::string_view arguments) {
+// The page reports each input marker by its number below InputOrder::marks.
+std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
   auto parsed = json::parse_json(arguments);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   const json::Value* mark = json::find_member(*parsed, "mark");
-  if (mark == nullptr || !mark->is(json::Kind::unsigned_integer) || mark->unsigned_integer() >= input_marks) {
-    return std::unexpected("settle_input needs a mark below 65534");
+  if (mark == nullptr || !mark->is(json::Kind::unsigned_integer) ||
+      mark->unsigned_integer() >= platform::gui::InputOrder::marks) {
+    return std::unexpected("input_arrived needs a mark below 65534");
   }
-  return static_cast<char32_t>(mark->unsigned_integer());
+  return static_cast<unsigned>(mark->unsigned_integer());
 }
 
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
@@ -132,13 +130,13 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
     return;
   }
   std::string result = "null";
-  if (operation == "settle_input") {
+  if (operation == "input_arrived") {
     const auto mark = input_mark(arguments);
     if (!mark) {
       respond(reply_response(ipc::error_reply(mark.error())));
       return;
     }
-    result = window_->send_key_marker(input_marker_base + *mark) ? "true" : "false";
+    window_->input_arrived(*mark);
   } else if (operation == "is_maximized") {
     result = window_->is_maximized() ? "true" : "false";
   } else if (operation == "is_fullscreen") {
@@ -213,13 +211,25 @@ std::expected<void, std::string> Shell::install_menu(const menus::AppearanceFlag
 
 // ---- Native events ----
 
+// Menu commands, drops and quit requests reach the page behind the keys
+// typed before them, as the writer gave them.
+// Paste as plain text is the window's own: a round trip through the page
+// would let the keys typed after it in before the pasted text.
 void Shell::forward_menu_event(const std::string& id) {
-  if (window_) window_->emit("writer-menu", menu_event_payload(id));
+  if (!window_) return;
+  if (id == paste_plain_id) {
+    window_->after_input([this] { window_->run_editing_command(platform::gui::WebWindow::Editing::paste_plain); });
+    return;
+  }
+  window_->after_input([this, id] { window_->emit("writer-menu", menu_event_payload(id)); });
 }
 
 void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
-  store_dropped_paths(writer_, std::move(dropped.paths));
-  if (window_) window_->emit("writer-files-dropped", drop_event_payload(dropped.x, dropped.y));
+  if (!window_) return;
+  window_->after_input([this, dropped = std::move(dropped)]() mutable {
+    store_dropped_paths(writer_, std::move(dropped.paths));
+    window_->emit("writer-files-dropped", drop_event_payload(dropped.x, dropped.y));
+  });
 }
 
 // ---- The run loop and the quit handshake ----
@@ -228,7 +238,9 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 // closes the window itself; without a live page the window just closes.
 void Shell::request_close() {
   if (!window_ || !window_->exists()) return;
-  if (!window_->emit("window:close-requested", "null")) window_->destroy();
+  window_->after_input([this] {
+    if (!window_->emit("window:close-requested", "null")) window_->destroy();
+  });
 }
 
 // Every exit request asks the page to quit, which saves first; a request
@@ -240,7 +252,9 @@ void Shell::on_exit_signal() {
     platform::gui::quit_main_loop(0);
     return;
   }
-  if (!window_->emit("writer-quit", "null")) window_->destroy();
+  window_->after_input([this] {
+    if (!window_->emit("writer-quit", "null")) window_->destroy();
+  });
 }
 
 int Shell::run(const StartOptions& options) {

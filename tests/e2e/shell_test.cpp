@@ -123,15 +123,15 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
             new TextDecoder().decode(new Uint8Array(bytes.slice(64))), missing.error, bare.status];)");
   const std::string revision = run_command("b3sum --no-names '" + (profile.library() / "a.md").string() + "'");
   EXPECT_EQ(results, "[\"a.md\",\"" + revision + "\",\"第一章\\r\\n正文\",\"Command save_documents not found\",403]");
-  // The input is settled for a mark of the page's; a mark out of range is refused.
+  // The page reports an input marker by its mark; a mark out of range is refused.
   EXPECT_EQ(app.eval(R"(
-    const settle = async mark => {
-      const answer = await fetch('/__window/settle_input', {method: 'POST', headers: {'X-Penwick-IPC': '1'},
+    const report = async mark => {
+      const answer = await fetch('/__window/input_arrived', {method: 'POST', headers: {'X-Penwick-IPC': '1'},
                                                              body: JSON.stringify({mark})});
       return [answer.headers.get('X-Penwick-Reply'), await answer.text()];
     };
-    return [await settle(3), await settle(65534)];)"),
-            R"([["json","true"],["error","settle_input needs a mark below 65534"]])");
+    return [await report(3), await report(65534)];)"),
+            R"([["json","null"],["error","input_arrived needs a mark below 65534"]])");
   screenshot("shell-start");
 
   // An exit request asks the page to quit; while the page holds on, the

@@ -14,10 +14,12 @@ import "./look/materials.css";
 import "./look/chapters.css";
 import "./look/atlas.css";
 import { install_bridge } from "./shell/bridge";
-import { install_input_markers } from "./shell/input_settle";
+import { install_input_hold } from "./shell/input_hold";
+import { install_input_markers } from "./shell/input_markers";
 import { Workbench } from "./frame/Workbench";
 
 install_input_markers(window);
+install_input_hold(window);
 install_bridge(window);
 clean_old_keys();
 const root = document.getElementById("root");

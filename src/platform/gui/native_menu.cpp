@@ -83,13 +83,18 @@ void show_about(InstalledMenu::Native& menu) {
   gtk_widget_show(dialog);
 }
 
+// The editing commands act on the text as typed so far: after the keys before them.
+void run_after_input(WebWindow& window, WebWindow::Editing command) {
+  window.after_input([&window, command] { window.run_editing_command(command); });
+}
+
 void perform_standard(InstalledMenu::Native& menu, NativeMenuItem::Kind kind) {
   switch (kind) {
     case NativeMenuItem::Kind::about: show_about(menu); break;
-    case NativeMenuItem::Kind::cut: menu.window->run_editing_command(WebWindow::Editing::cut); break;
-    case NativeMenuItem::Kind::copy: menu.window->run_editing_command(WebWindow::Editing::copy); break;
-    case NativeMenuItem::Kind::paste: menu.window->run_editing_command(WebWindow::Editing::paste); break;
-    case NativeMenuItem::Kind::select_all: menu.window->run_editing_command(WebWindow::Editing::select_all); break;
+    case NativeMenuItem::Kind::cut: run_after_input(*menu.window, WebWindow::Editing::cut); break;
+    case NativeMenuItem::Kind::copy: run_after_input(*menu.window, WebWindow::Editing::copy); break;
+    case NativeMenuItem::Kind::paste: run_after_input(*menu.window, WebWindow::Editing::paste); break;
+    case NativeMenuItem::Kind::select_all: run_after_input(*menu.window, WebWindow::Editing::select_all); break;
     default: break;
   }
 }

@@ -6,8 +6,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/gui/input_order.hpp"
 #include "platform/gui/web_window.hpp"
 
 namespace penwick::platform::gui {
@@ -23,6 +25,7 @@ struct WebWindow::Native {
   bool awaiting_drop = false;
   int last_width = 0;
   int last_height = 0;
+  std::unique_ptr<InputOrder> input_order;
   struct Press {
     guint button = 0;
     double x_root = 0;

@@ -1,6 +1,7 @@
 // Sections: the native state; requests of the custom scheme; page policies
-// (navigation, new windows, context menu); window edges and the move drag;
-// file drops from other programs; creation; the window operations.
+// (navigation, new windows, context menu); the order of the page's input;
+// window edges and the move drag; file drops from other programs; creation;
+// the window operations.
 #include "platform/gui/web_window.hpp"
 
 #include <gtk/gtk.h>
@@ -10,6 +11,8 @@
 #include <array>
 #include <cassert>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/gui/native_window.hpp"
@@ -169,13 +172,87 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return webkit_context_menu_get_n_items(menu) == 0;
 }
 
+// A page that loads anew, or whose process died, sends no marker back.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<WebWindow::Native*>(data)->page_loaded = true;
+  auto* native = static_cast<WebWindow::Native*>(data);
+  if (event == WEBKIT_LOAD_STARTED) {
+    native->page_loaded = false;
+    native->input_order->release();
+  }
+  if (event == WEBKIT_LOAD_FINISHED) native->page_loaded = true;
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  static_cast<WebWindow::Native*>(data)->page_loaded = false;
+  auto* native = static_cast<WebWindow::Native*>(data);
+  native->page_loaded = false;
+  native->input_order->release();
 }
+
+// ---- The order of the page's input ----
+
+// Sent to the view itself rather than through the window, so that no
+// accelerator can take it; it passes the view's input method like a typed
+// key, which keeps it behind keys the input method still holds. A release
+// inserts no text and input methods let it through.
+bool send_marker(WebWindow::Native& native, unsigned mark) {
+  if (!native.page_loaded || native.view == nullptr) return false;
+  GtkWidget* view = GTK_WIDGET(native.view);
+  GdkWindow* target = gtk_widget_get_window(view);
+  if (target == nullptr) return false;
+  GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
+  marker->key.window = GDK_WINDOW(g_object_ref(target));
+  marker->key.send_event = TRUE;
+  marker->key.time = GDK_CURRENT_TIME;
+  marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark));
+  gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+  gtk_widget_event(view, marker);
+  gdk_event_free(marker);
+  return true;
+}
+
+// Input of the window's own page; none for other windows (menus, dialogs)
+// and for everything that is not input.
+std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, GdkEvent* event) {
+  if (native.window == nullptr || event->any.window == nullptr) return std::nullopt;
+  if (gdk_window_get_toplevel(event->any.window) != gtk_widget_get_window(native.window)) return std::nullopt;
+  switch (event->type) {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+      return InputOrder::Input::key;
+    case GDK_BUTTON_PRESS:
+      return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::press
+                                                                      : InputOrder::Input::other;
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+      return InputOrder::Input::other;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Every event from the display passes here before GTK sees it (events that
+// WebKit hands back to GTK do not), so input can wait in the order it came.
+void on_display_event(GdkEvent* event, gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  const auto input = page_input(*native, event);
+  if (!input) {
+    gtk_main_do_event(event);
+    return;
+  }
+  std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
+  native->input_order->input(*input, [copy] { gtk_main_do_event(copy.get()); });
+}
+
+void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
+void hand_display_events_to_gtk() { gdk_event_handler_set(pass_to_gtk, nullptr, nullptr); }
 
 // ---- Window edges and the move drag ----
 
@@ -317,6 +394,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
+  hand_display_events_to_gtk();
   native->window = nullptr;
   native->view = nullptr;
   native->page_loaded = false;
@@ -404,6 +482,7 @@ std::string origin_of(std::string_view uri) {
 WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 WebWindow::~WebWindow() {
+  hand_display_events_to_gtk();
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
@@ -412,6 +491,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
                                                                           Handlers handlers) {
   auto native = std::make_unique<Native>();
   native->handlers = std::move(handlers);
+  native->input_order = std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_marker(*raw, mark); });
   native->origin = origin_of(settings.start_uri);
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
@@ -442,6 +522,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
   g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), native.get());
 
   gtk_widget_show_all(window);
+  gdk_event_handler_set(on_display_event, native.get(), nullptr);
   webkit_web_view_load_uri(native->view, settings.start_uri.c_str());
   return std::unique_ptr<WebWindow>(new WebWindow(std::move(native)));
 }
@@ -521,25 +602,9 @@ void WebWindow::run_editing_command(Editing command) {
   webkit_web_view_execute_editing_command(native_->view, name);
 }
 
-// Sent to the view itself rather than through the window, so that no
-// accelerator can take it; it passes the view's input method like a typed
-// key, which keeps it behind keys the input method still holds. A release
-// inserts no text and input methods let it through.
-bool WebWindow::send_key_marker(char32_t key) {
-  if (!page_alive()) return false;
-  GtkWidget* view = GTK_WIDGET(native_->view);
-  GdkWindow* target = gtk_widget_get_window(view);
-  if (target == nullptr) return false;
-  GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
-  marker->key.window = GDK_WINDOW(g_object_ref(target));
-  marker->key.send_event = TRUE;
-  marker->key.time = GDK_CURRENT_TIME;
-  marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(key));
-  gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
-  gtk_widget_event(view, marker);
-  gdk_event_free(marker);
-  return true;
-}
+void WebWindow::after_input(std::function<void()> action) { native_->input_order->after_input(std::move(action)); }
+
+void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
 
 int WebWindow::scale_factor() const { return exists() ? gtk_widget_get_scale_factor(native_->window) : 1; }
 

@@ -99,12 +99,16 @@ class WebWindow {
   // Cut, copy, paste, select all and paste as plain text in the focused field.
   enum class Editing { cut, copy, paste, paste_plain, select_all };
   void run_editing_command(Editing command);
-  // Hands the page a key release of the character `key` behind every key
-  // event the window has already passed on to it. The page receives key
-  // events one at a time, while clicks and accelerators overtake them: once
-  // the page sees this release, every key the window received before the
-  // call has reached the page. False when there is no page to receive it.
-  bool send_key_marker(char32_t key);
+  // Runs `action` (a menu command, a drop, a quit request) once every key
+  // the window received before the call has reached the page, which a
+  // script sent to the page would otherwise overtake; input that comes
+  // meanwhile waits behind it (input_order.hpp).
+  void after_input(std::function<void()> action);
+  // The page reports the marker `mark`: a key release of the private-use
+  // character `mark` places past the start of plane 15, which the window
+  // sent behind the keys it had passed on.
+  void input_arrived(unsigned mark);
+  static constexpr char32_t input_marker_base = 0xF0000;
   // The window's scale factor (device pixels per logical pixel).
   [[nodiscard]] int scale_factor() const;
 

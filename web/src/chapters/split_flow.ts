@@ -8,7 +8,7 @@ import type { LibraryController } from "../library/library_controller";
 import { type SplitMode, plan_split } from "../outline/plan_split";
 
 export function split_open_document(controller: LibraryController, call: CallCommand, mode: SplitMode): Promise<void> {
-  return controller.queue(async () => {
+  return controller.queue_switch(async () => {
     const editor = controller.session;
     if (!editor) return;
     const dir = controller.dir;

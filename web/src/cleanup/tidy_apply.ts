@@ -50,7 +50,7 @@ export function folder_members(tree: Tree, doc: Item | null): Item[] {
 
 export function folder_tidy(controller: LibraryController, call: CallCommand): FolderTidy {
   const apply = (editor: TidyEditor, previewed: Text, chapters: Chapter[]) =>
-    controller.queue(async () => {
+    controller.queue_switch(async () => {
       if (!still_previewed(editor, previewed, controller.session)) throw new Error(ERROR_CODES.CONFLICT);
       // Frozen, nothing typed can slip between the check and the write.
       editor.freeze(true);

@@ -309,4 +309,18 @@ describe("life cycle", () => {
     editor.preview(false);
     expect(editor.view.state.readOnly).toBe(false);
   });
+
+  it("takes held text at the caret as typed, one undo step with what it replaced, and none while read-only", async () => {
+    const { editor, commands } = setup("第一章\n");
+    editor.view.dispatch({ selection: { anchor: 1, head: 3 } });
+    editor.type("二回\n开头");
+    expect([editor.text(), editor.caret()]).toEqual(["第二回\n开头\n", 6]);
+    await editor.flush();
+    expect(commands.named("save_document").at(-1)?.edits).toEqual([{ from: 1, to: 3, text: "二回\n开头" }]);
+    editor.history("undo");
+    expect(editor.text()).toBe("第一章\n");
+    editor.freeze(true);
+    editor.type("丢");
+    expect(editor.text()).toBe("第一章\n");
+  });
 });

@@ -331,6 +331,15 @@ export class ManuscriptEditor {
     this.view.focus();
   }
 
+  owns(element: Element): boolean {
+    return this.view.contentDOM.contains(element);
+  }
+
+  type(text: string): void {
+    if (this.view.state.readOnly) return;
+    this.view.dispatch(this.view.state.replaceSelection(text), { userEvent: "input.type", scrollIntoView: true });
+  }
+
   mark(text: string): void {
     this.view.dispatch({ effects: set_search_mark.of(text) });
   }

@@ -1,9 +1,9 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
-import type { Tree } from "@lezer/common";
+import { type Tree, TreeFragment } from "@lezer/common";
 import { type MarkdownConfig, parser as commonmark } from "@lezer/markdown";
 import { describe, expect, it } from "vitest";
-import { INLINE_WORK_LIMIT, inline_budget, inline_work, manuscript_markdown } from "./markdown_language";
+import { INLINE_WORK_LIMIT, inline_budget, inline_work, manuscript_markdown, pieces_of } from "./markdown_language";
 
 const KB = 1024;
 const HOSTILE: [string, string][] = [
@@ -62,5 +62,43 @@ describe("an editor holding a hostile paragraph", () => {
       expect(tree?.resolve(state.doc.length - 2, -1).name).toBe("ATXHeading2");
     });
     expect(state.doc.sliceString(middle, middle + 4)).toBe("新的一段");
+  });
+});
+
+describe("parsing again after an edit", () => {
+  it("cuts an unchanged stretch into pieces that double in length and keeps its open ends", () => {
+    const tree = manuscript_markdown().language.parser.parse(prose(10));
+    const pieces = pieces_of(new TreeFragment(0, 40_000, tree, 0, true, true));
+    expect(pieces.map((piece) => [piece.from, piece.to])).toEqual([
+      [0, 4096],
+      [4096, 8192],
+      [8192, 16384],
+      [16384, 32768],
+      [32768, 40_000],
+    ]);
+    expect(pieces.map((piece) => [piece.openStart, piece.openEnd])).toEqual([
+      [true, false],
+      [false, false],
+      [false, false],
+      [false, false],
+      [false, true],
+    ]);
+    expect(pieces_of(new TreeFragment(500, 3000, tree, 0, false, false)).map((piece) => [piece.from, piece.to])).toEqual([[500, 3000]]);
+  });
+
+  // Each edit changes what the blocks after it are: a fence opens, a list or
+  // a quotation starts, a heading or a paragraph break comes in, one closes.
+  const EDITS = ["```\n", "\n\n", "## 新的一章\n", "- 列表\n", "> 引文\n", "*", "    缩进\n", "```\n", "字"];
+
+  it("gives the tree a parse from scratch gives, edit after edit across a long manuscript", () => {
+    const text = `${"## 第一章 山路\n\n".concat(prose(40), "\n")}`.repeat(60);
+    let state = EditorState.create({ doc: text, extensions: [manuscript_markdown()] });
+    ensureSyntaxTree(state, state.doc.length, 60_000);
+    EDITS.forEach((insert, step) => {
+      const from = state.doc.lineAt(Math.floor(((step * 7 + 3) / 67) * state.doc.length)).from;
+      state = state.update({ changes: { from, insert } }).state;
+      const tree = ensureSyntaxTree(state, state.doc.length, 60_000);
+      expect(tree?.toString(), `after "${insert}" at ${from}`).toBe(commonmark.configure(inline_budget).parse(state.doc.toString()).toString());
+    });
   });
 });

@@ -9,7 +9,8 @@
 // heading is parsed inline, a linear pass bounds the work those scans could
 // do; past the limit the text is left plain.
 import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
-import type { LanguageSupport } from "@codemirror/language";
+import { Language, LanguageSupport } from "@codemirror/language";
+import { type Input, Parser, type PartialParse, TreeFragment } from "@lezer/common";
 import type { InlineContext, MarkdownConfig } from "@lezer/markdown";
 
 /** Bound of `inline_work` beyond which inline text stays plain (about 10 ms of parsing at worst). */
@@ -109,6 +110,44 @@ export const inline_budget: MarkdownConfig = {
   parseInline: [{ name: "InlineBudget", before: "Escape", parse: (cx, _next, position) => over_budget(cx, position) }],
 };
 
+/** The first piece of an unchanged stretch; every further piece is as long as the text before it. */
+const FIRST_PIECE = 4096;
+
+/** Cuts an unchanged stretch of the previous tree into pieces that double in length, ending where it ends. */
+export function pieces_of(fragment: TreeFragment): TreeFragment[] {
+  const pieces: TreeFragment[] = [];
+  for (let from = fragment.from; ; ) {
+    const to = from + Math.max(FIRST_PIECE, from);
+    const last = to >= fragment.to - FIRST_PIECE / 2;
+    const first = pieces.length === 0;
+    pieces.push(new TreeFragment(from, last ? fragment.to : to, fragment.tree, fragment.offset, first && fragment.openStart, last && fragment.openEnd));
+    if (last) return pieces;
+    from = to;
+  }
+}
+
+/**
+ * After an edit the Markdown parser starts again at the top and takes over
+ * the blocks of the previous tree that the edit left alone. It takes a group
+ * of blocks whole only when the group is at most a quarter as long as the
+ * text before it, and it decides that once for each unchanged stretch: so a
+ * stretch that begins at the top is taken block by block, which in a
+ * manuscript of tens of thousands of paragraphs costs tens of milliseconds a
+ * key. Handed the same stretch in pieces that double in length, it decides
+ * again at each piece and takes each in a few groups. The tree is the same.
+ */
+class PiecewiseReuse extends Parser {
+  constructor(private readonly inner: Parser) {
+    super();
+  }
+
+  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
+    return this.inner.startParse(input, fragments.flatMap(pieces_of), ranges);
+  }
+}
+
 export function manuscript_markdown(): LanguageSupport {
-  return markdown({ base: commonmarkLanguage, completeHTMLTags: false, extensions: [inline_budget] });
+  const support = markdown({ base: commonmarkLanguage, completeHTMLTags: false, extensions: [inline_budget] });
+  const { data, parser, name } = support.language;
+  return new LanguageSupport(new Language(data, new PiecewiseReuse(parser), [], name), support.support);
 }

@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from "react";
+import { useEffect, useState } from "react";
 import { text } from "../client/texts";
 import type { LibraryController } from "../library/library_controller";
 import { ToolButton } from "../ui/ToolButton";
@@ -12,10 +12,41 @@ const MODES: readonly [Mode, string, string][] = [
   ["word", "DOCX", "DOCX"],
 ];
 
+/**
+ * The save status, drawn two frames after it changed. A change that comes
+ * with a key (the first key after a save, a key while a save runs) would
+ * otherwise be drawn in the key's frame, and the window paints a frame as the
+ * one rectangle around all it changes: here the whole editor, from the bar
+ * down to the typed line.
+ */
+function use_status_apart(controller: LibraryController): string {
+  const [status, setStatus] = useState(controller.status);
+  useEffect(() => {
+    let pending = false;
+    let gone = false;
+    const follow = () => {
+      if (pending) return;
+      pending = true;
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          pending = false;
+          if (!gone) setStatus(controller.status);
+        }),
+      );
+    };
+    const stop = controller.statusChanges.subscribe(follow);
+    follow();
+    return () => {
+      gone = true;
+      stop();
+    };
+  }, [controller]);
+  return status;
+}
+
 /** The save status of the open document; it follows the status alone, which changes while the writer types. */
 function SaveState({ controller, shown, en }: { controller: LibraryController; shown: boolean; en: boolean }) {
-  useSyncExternalStore(controller.statusChanges.subscribe, () => controller.statusChanges.version);
-  const { status } = controller;
+  const status = use_status_apart(controller);
   return (
     <span className="save-state" role="status">
       {shown ? status_text(status, en) : ""}

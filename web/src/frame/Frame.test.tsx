@@ -55,6 +55,9 @@ describe("Frame", () => {
   it("tells the save state in English and offers a copy and a reload only while a failed save holds unsaved text", async () => {
     const { h, $ } = await frame({ en: true });
     await act_on(() => h.editors[0].options.hooks.status("正在保存"));
+    // Drawn two frames later, apart from the key that came with it.
+    expect($(".save-state")?.textContent).toBe("Saved");
+    await act(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     expect($(".save-state")?.textContent).toBe("Saving…");
     const editor = h.editors[0];
     const offered = () => [...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent);

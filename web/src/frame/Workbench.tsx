@@ -7,6 +7,7 @@ import { Frame } from "./Frame";
 import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
+import { receive_held_input } from "../shell/input_hold";
 import { handle_menu } from "../workbench/menu_ids";
 import { page_root_deps } from "../workbench/page_hooks";
 import { RootModel } from "../workbench/root_model";
@@ -37,7 +38,15 @@ export function Workbench() {
       if (root.on_key(event)) event.preventDefault();
     };
     window.addEventListener("keydown", on_key);
+    // Text typed during a switch goes into the editor through its own transactions.
+    receive_held_input((target, text) => {
+      const session = controller.session;
+      if (!session?.owns(target)) return false;
+      session.type(text);
+      return true;
+    });
     return () => {
+      receive_held_input(null);
       window.removeEventListener("keydown", on_key);
       stop_menu();
       stop_following();

@@ -169,22 +169,19 @@ describe("the queue", () => {
     expect(controller.error).toBe("INVALID_NAME");
   });
 
-  it("waits for the keys sent before each operation, once for what a step after the input queues at once", async () => {
+  it("holds what is typed from the request of a switching step to its end, failed or not, and for no other step", async () => {
     const h = harness();
-    const order: string[] = [];
-    h.input.held = true;
-    void h.controller.queue(async () => void order.push("queued"));
-    void h.controller.after_input(() => {
-      order.push("step");
-      void h.controller.queue(async () => void order.push("queued by the step"));
-    });
+    let release = () => undefined as void;
+    void h.controller.queue(() => new Promise<void>((resolve) => (release = resolve)));
+    const switching = h.controller.queue_switch(async () => Promise.reject(new Error("ACCESS")), true);
+    void h.controller.queue(async () => undefined);
+    // Held from the request on, while the step still waits behind another.
+    expect([h.input.begun, h.input.open]).toEqual([1, 1]);
     await tick();
-    expect([order, h.input.asked]).toEqual([[], 2]);
-    h.input.held = false;
-    for (const go of h.input.waiting.splice(0)) go();
+    release();
+    await expect(switching).rejects.toThrow("ACCESS");
     await tick();
-    await h.controller.queue(async () => undefined);
-    expect([order, h.input.asked]).toEqual([["step", "queued", "queued by the step"], 3]);
+    expect([h.input.begun, h.input.open]).toEqual([1, 0]);
   });
 });
 
@@ -243,6 +240,18 @@ describe("mutate", () => {
     expect([h.controller.doc, h.controller.dir]).toEqual([LETTER, { root: "managed", rel: "" }]);
   });
 
+  it.each<[string, Change, number]>([
+    ["a rename, which freezes the editor", { kind: "rename", at: LETTER, name: "x" }, 1],
+    ["a new manuscript, which opens", { kind: "newDocument", dir: VOLUME, en: false }, 1],
+    ["a note, typed in the ideas page", { kind: "note", root: "managed", text: "灵感" }, 0],
+    ["a new folder, named in its own field", { kind: "newFolder", dir: VOLUME, name: "卷三" }, 0],
+  ])("holds what is typed meanwhile for %s", async (_, change, holds) => {
+    const h = await started();
+    const before = h.input.begun;
+    await h.controller.mutate(change);
+    expect(h.input.begun - before).toBe(holds);
+  });
+
   it("unfreezes the editor when the operation fails", async () => {
     const h = await started();
     h.commands.fail("mutate", "NAME_EXISTS");
@@ -299,15 +308,13 @@ describe("quitting", () => {
     expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
   });
 
-  it("waits for keys still on their way before it saves", async () => {
+  it("holds what is typed after the request until it has ended", async () => {
     const h = await started();
-    h.input.held = true;
     const quitting = h.controller.quit();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(h.editors[0].log.slice(1)).toEqual([]);
-    h.input.waiting[0]();
+    expect(h.input.open).toBe(1);
     await quitting;
-    expect(h.editors[0].log.slice(1, 3)).toEqual([["flush"], ["freeze", true]]);
+    await tick();
+    expect(h.input.open).toBe(0);
   });
 
   it("leaves the window open and the document editable while saving fails", async () => {

@@ -7,6 +7,7 @@ import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
 import { text } from "../client/texts";
 import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
+import type { InputHold, InputHolding } from "../shell/input_hold";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
 import { Notifier } from "../ui/notifier";
@@ -15,6 +16,8 @@ import { LIBRARY_TEXTS } from "./library_texts";
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
 const SAVED = "已保存";
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
+/** Changes that freeze the open editor or open another manuscript: what is typed meanwhile is held. */
+const SWITCHING_KINDS = new Set([...FREEZING_KINDS, "newDocument"]);
 const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
 /** The least time between two refreshes that follow a changed title. */
 const TITLE_REFRESH_MS = 1000;
@@ -48,6 +51,10 @@ export interface EditorSession {
   measure(): void;
   /** Puts the caret at a position, shows it and focuses the editor. */
   jump(position: number): void;
+  /** Whether `element` is part of the editor's text area. */
+  owns(element: Element): boolean;
+  /** Inserts `text` at the caret as if typed; nothing while read-only. */
+  type(text: string): void;
   /** Highlights every occurrence of a text; the empty text clears it. */
   mark(text: string): void;
   history(step: HistoryStep): void;
@@ -65,8 +72,8 @@ export interface ControllerDeps {
   create_editor: (options: EditorOptions) => EditorSession;
   hit_test: (x: number, y: number) => TreeHit | null;
   pixel_ratio: () => number;
-  /** Resolves once the keys the window received before the call have reached the page. */
-  settle_input: () => Promise<void>;
+  /** Holds what the writer types while a switch is under way. */
+  input: InputHolding;
 }
 
 export interface OpenOptions {
@@ -114,8 +121,6 @@ export class LibraryController {
   private readonly changes = new Notifier();
 
   private tail: Promise<void> = Promise.resolve();
-  /** A step of `after_input` runs: what it queues shares its settled input. */
-  private inputSettled = false;
   private mounted = true;
   /** The open document's title line when it was opened or its last change was followed. */
   private savedTitle = "";
@@ -167,17 +172,13 @@ export class LibraryController {
 
   /**
    * Runs `op` after every operation queued before it; a failure becomes the
-   * error text. Keys sent before the call (a click or a menu command can
-   * overtake them) reach the page first, so they land in the document and
-   * mode they were typed in rather than in what `op` opens, and its flushes
-   * save them. With `rethrow` the answer is `op`'s, failure included;
+   * error text. With `rethrow` the answer is `op`'s, failure included;
    * without it the answer settles once `op` is done, either way.
    */
   queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
   queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const input = this.inputSettled ? undefined : this.deps.settle_input();
-    const run = this.tail.then(() => input).then(op);
+    const run = this.tail.then(op);
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
@@ -185,22 +186,27 @@ export class LibraryController {
     return rethrow ? run : this.tail;
   }
 
-  /** Resolves once the keys the window received before the call have reached the page. */
-  settle_input = (): Promise<void> => this.deps.settle_input();
-
   /**
-   * Runs `step` once the keys sent before the call have reached the page;
-   * what `step` queues at once needs no wait of its own.
+   * Queues a step that freezes, flushes for, or replaces the open editor:
+   * what is typed from the request until the step has ended is held, and
+   * goes in where the step leaves the caret.
    */
-  after_input = async (step: () => void): Promise<void> => {
-    await this.deps.settle_input();
-    this.inputSettled = true;
-    try {
-      step();
-    } finally {
-      this.inputSettled = false;
-    }
-  };
+  queue_switch<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
+  queue_switch(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
+  queue_switch(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
+    const held = this.hold_input();
+    const done = this.queue(op, rethrow);
+    done.then(held.end, held.end);
+    return done;
+  }
+
+  /** Holds what the writer types until the hold has ended. */
+  hold_input = (): InputHold => this.deps.input.hold();
+
+  /** What is typed is being held for a switch under way. */
+  get input_held(): boolean {
+    return this.deps.input.holding;
+  }
 
   setDirectory = (item: Item, expand = true): void => {
     this.dir = item;
@@ -324,8 +330,8 @@ export class LibraryController {
     this.changed();
   };
 
-  mutate = (change: Change, rethrow = false): Promise<void> =>
-    this.queue(async () => {
+  mutate = (change: Change, rethrow = false): Promise<void> => {
+    const step = async () => {
       const editor = this.session;
       await editor?.flush();
       const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
@@ -337,7 +343,9 @@ export class LibraryController {
       } finally {
         if (freezes && this.session === editor) editor.freeze(false);
       }
-    }, rethrow);
+    };
+    return SWITCHING_KINDS.has(change.kind) ? this.queue_switch(step, rethrow) : this.queue(step, rethrow);
+  };
 
   /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */
   private async carry_open_document(change: Change, editor: EditorSession | null, outcome: Outcome): Promise<boolean> {
@@ -355,12 +363,12 @@ export class LibraryController {
 
   select = (item: Item, isFolder: boolean): void => {
     if (isFolder) this.setDirectory(item);
-    else void this.queue(() => this.open(item));
+    else void this.queue_switch(() => this.open(item));
   };
 
   /** Saves the open editor's text as a new document beside it, when saving the document itself failed. */
   dirtyCopy = (): Promise<void> =>
-    this.queue(async () => {
+    this.queue_switch(async () => {
       const editor = this.session;
       if (!editor) return;
       const change: Change = { kind: "copyDraft", dir: parent_item(editor.at), name: copy_name(editor.at.rel, this.en), text: editor.text() };
@@ -418,7 +426,7 @@ export class LibraryController {
 
   /** Flush, freeze, flush again, keep the caret, then close the window; a failure leaves it open and editable. */
   quit = (): Promise<void> =>
-    this.queue(async () => {
+    this.queue_switch(async () => {
       const editor = this.session;
       if (editor) {
         await editor.flush();
@@ -442,7 +450,7 @@ export class LibraryController {
     const hit = placed ? this.deps.hit_test(x / ratio, y / ratio) : null;
     const dir = hit ? (hit.folder ? hit.item : parent_item(hit.item)) : this.dir;
     const en = this.en;
-    void this.queue(async () => {
+    void this.queue_switch(async () => {
       await this.session?.flush();
       const outcome = await this.deps.call("collect_drop", { dir, en });
       await this.session?.flush();

@@ -3,7 +3,7 @@ import { call_command } from "../client/commands";
 import { page_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { listen } from "../shell/bridge";
-import { settle_input } from "../shell/input_settle";
+import { page_input } from "../shell/input_hold";
 import type { ControllerDeps } from "./library_controller";
 import { tree_hit_test } from "./tree_hit_test";
 
@@ -24,6 +24,6 @@ export function page_controller_deps(): ControllerDeps {
     create_editor: (options) => new ManuscriptEditor(options),
     hit_test: (x, y) => tree_hit_test(x, y),
     pixel_ratio: () => window.devicePixelRatio || 1,
-    settle_input,
+    input: page_input(),
   };
 }

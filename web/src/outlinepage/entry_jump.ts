@@ -17,7 +17,7 @@ export interface EntryTarget {
  * the entry, unless the manuscript changed since the outline was built.
  */
 export const jump_to_entry = (controller: LibraryController, node: OutlineNode, en: boolean, target: EntryTarget): Promise<void> =>
-  controller.queue(async () => {
+  controller.queue_switch(async () => {
     const source = node.source;
     if (!source) return;
     await controller.open(source.at, { focus: false });

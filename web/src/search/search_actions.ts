@@ -20,7 +20,7 @@ export interface HitTarget {
  * stands at its position, and then the caret goes there on the next frame.
  */
 export const open_hit = (controller: LibraryController, hit: Hit, query: string, target: HitTarget): Promise<boolean> =>
-  controller.queue(async () => {
+  controller.queue_switch(async () => {
     await controller.open(hit.item, { focus: false });
     const session = controller.session;
     if (!session || !same_item(session.at, hit.item) || session.text().slice(hit.at, hit.at + query.length) !== query) return false;

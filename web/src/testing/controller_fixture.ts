@@ -3,6 +3,7 @@ import { LibraryController } from "../library/library_controller";
 import type { TreeHit } from "../library/tree_hit_test";
 import { FakeEditor } from "./fake_editor";
 import type { FakeCommands } from "./fake_commands";
+import { FakeInput } from "./fake_input";
 import { MemoryStore } from "./memory_store";
 
 const REVISION = "0".repeat(64);
@@ -31,8 +32,8 @@ export interface ControllerFixture {
   events: Map<string, (payload: unknown) => void>;
   focus: () => void;
   hit: { value: TreeHit | null; seen: number[][] };
-  /** While `held`, keys are still on their way to the page: waits for them queue until the test resolves them. */
-  input: { held: boolean; waiting: (() => void)[]; asked: number };
+  /** The holds of typed input: how many began, and how many have not ended. */
+  input: FakeInput;
 }
 
 /** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
@@ -41,7 +42,7 @@ export function controller_fixture(commands: FakeCommands, store = new MemorySto
   const events = new Map<string, (payload: unknown) => void>();
   let focus = () => undefined as void;
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
-  const input = { held: false, waiting: [] as (() => void)[], asked: 0 };
+  const input = new FakeInput();
   const controller = new LibraryController({
     call: commands.call,
     store,
@@ -63,16 +64,13 @@ export function controller_fixture(commands: FakeCommands, store = new MemorySto
       return hit.value;
     },
     pixel_ratio: () => 2,
-    settle_input: () => {
-      input.asked++;
-      return input.held ? new Promise<void>((resolve) => input.waiting.push(resolve)) : Promise.resolve();
-    },
+    input,
   });
   controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
   return { controller, commands, editors, store, events, focus: () => focus(), hit, input };
 }
 
-/** Waits until the steps waiting for the page's input have run and every operation queued so far has ended. */
+/** Waits until every operation queued so far has ended. */
 export async function settled(controller: LibraryController): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 0));
   await controller.queue(async () => undefined);

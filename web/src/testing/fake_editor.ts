@@ -68,6 +68,12 @@ export class FakeEditor implements EditorSession {
   measure() {
     this.log.push(["measure"]);
   }
+  owns(element: Element) {
+    return element.classList.contains("fake-editor-text");
+  }
+  type(text: string) {
+    this.log.push(["type", text]);
+  }
   mark(text: string) {
     this.log.push(["mark", text]);
   }

@@ -1,5 +1,6 @@
 // What each id of the native menu (and of the sidebar's New folder) does.
 // Ids that match nothing here, such as "lock" and "history", are ignored.
+// "paste-plain" never comes: the window pastes as plain text itself.
 import type { RootModel } from "./root_model";
 import type { PageKind } from "./root_state";
 
@@ -32,7 +33,6 @@ export function handle_menu(root: RootModel, id: string): void {
   else if (id === "day" || id === "night") root.set_prefs({ dark: id === "night" });
   else if (id === "en" || id === "zh") root.set_prefs({ en: id === "en" });
   else if (WINDOW_ACTIONS.has(id)) root.window_action(id);
-  else if (id === "paste-plain") root.window_action("paste");
   else if (id === "undo" || id === "redo") root.history(id);
   else if (PAGES.has(id)) root.open_page(id as PageKind);
 }

@@ -3,17 +3,10 @@
 import { call_command } from "../client/commands";
 import type { Prefs } from "../client/prefs";
 import { page_storage } from "../client/storage";
+import { is_editable } from "../shell/input_hold";
 import type { LibraryController } from "../library/library_controller";
 import type { PageHooks, RootDeps } from "./root_model";
 import { has_built_view } from "./views";
-
-const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
-
-function is_editable(element: Element | null): boolean {
-  if (element instanceof HTMLTextAreaElement) return true;
-  if (element instanceof HTMLInputElement) return TEXT_INPUTS.has(element.type);
-  return element instanceof HTMLElement && element.isContentEditable;
-}
 
 function apply_switches(prefs: Prefs): void {
   const root = document.documentElement;

@@ -152,15 +152,16 @@ describe("modes", () => {
     expect([h.root.state.mode, h.controller.error]).toEqual(["edit", "CONFLICT"]);
   });
 
-  it("drops a mode switch overtaken by a later one, and the Word view until it exists", async () => {
+  it("drops a mode switch overtaken by a later one, and the Word view until it exists; holds what is typed until each ends", async () => {
     const h = await started();
     let finish = () => undefined as void;
     editor(h).flush = () => new Promise<void>((resolve) => (finish = resolve));
     const late = h.root.set_mode("md");
     await h.root.set_mode("edit");
+    expect(h.input.open).toBe(1);
     finish();
     await late;
-    expect(h.root.state.mode).toBe("edit");
+    expect([h.root.state.mode, h.input.open]).toEqual(["edit", 0]);
     await h.root.set_mode("word");
     expect(h.root.state.mode).toBe("edit");
   });
@@ -217,6 +218,18 @@ describe("keys and undo", () => {
     await tick();
     expect(editor(h).log.slice(before)).toEqual(editor_steps);
     expect(h.page_log.filter(([entry]) => entry === "field")).toEqual(field_steps);
+  });
+
+  it("ignores undo and redo while a switch holds what is typed", async () => {
+    const h = await started();
+    editor(h).focused = true;
+    const held = h.controller.hold_input();
+    const before = editor(h).log.length;
+    handle_menu(h.root, "undo");
+    handle_menu(h.root, "redo");
+    held.end();
+    handle_menu(h.root, "redo");
+    expect(editor(h).log.slice(before)).toEqual([["redo"]]);
   });
 });
 
@@ -294,6 +307,22 @@ describe("navigation", () => {
     h.run_frames();
     expect(editor(h).log.slice(before)).toEqual([]);
     expect(h.root.state.listForced).toBe(true);
+  });
+
+  it("holds what is typed until a step has run, also one the guard holds back, and lets go of one the guard drops", async () => {
+    const h = await started();
+    h.views.add("atlas").add("settings");
+    h.root.open_page("settings");
+    expect([h.root.state.page, h.input.open]).toEqual(["settings", 0]);
+    let pending: (() => void) | null = null;
+    h.root.leaveGuard = (step) => (pending = step);
+    h.root.open_page("atlas");
+    expect(h.input.open).toBe(1);
+    // A later navigation while the guard still holds the first one: the guard keeps only the last.
+    h.root.choose(VOLUME, true);
+    expect(h.input.open).toBe(1);
+    (pending as unknown as () => void)();
+    expect([h.root.state.page, h.root.state.listForced, h.input.open, h.input.begun]).toEqual([null, true, 0, 3]);
   });
 
   it("empties the list filter whenever the current folder changes", async () => {

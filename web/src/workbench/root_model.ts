@@ -10,6 +10,7 @@ import { type KeyStore, write_pref } from "../client/storage";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
+import type { InputHold } from "../shell/input_hold";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 import type { TextRange } from "../formatting/format_apply";
 import type { Mode } from "../editor/view_modes";
@@ -48,6 +49,8 @@ export class RootModel {
   rangeReader: (() => TextRange | null) | null = null;
 
   private navigation = 0;
+  /** The hold of a navigation step that the leave guard has not run yet. */
+  private guardedHold: InputHold | null = null;
   private modeCounter = 0;
   private exportRunning = false;
   private appearanceTail: Promise<void> = Promise.resolve();
@@ -171,17 +174,26 @@ export class RootModel {
   };
 
   /**
-   * Runs a navigation step once the keys sent before it have reached the
-   * page (a page that takes the editor's place would leave them nowhere),
-   * then or when the registered leave guard lets it.
+   * Runs a navigation step now or when the registered leave guard lets it.
+   * What is typed until the step has run is held for what it opens.
    */
   navigate = (step: () => void): void => {
     this.navigation++;
-    void this.controller.after_input(() => {
-      const guard = this.leaveGuard;
-      if (guard) guard(step);
-      else step();
-    });
+    const held = this.controller.hold_input();
+    // A guard that holds one step back drops it for the next: so does its hold.
+    this.guardedHold?.end();
+    this.guardedHold = held;
+    const run = () => {
+      if (this.guardedHold === held) this.guardedHold = null;
+      try {
+        step();
+      } finally {
+        held.end();
+      }
+    };
+    const guard = this.leaveGuard;
+    if (guard) guard(run);
+    else run();
   };
 
   open_page = (kind: PageKind | MaterialsKind, atlasStart: RootState["atlasStart"] = "outline"): void => {
@@ -243,28 +255,29 @@ export class RootModel {
     const ticket = ++this.modeCounter;
     const session = this.controller.session;
     if (!session) return;
+    const held = this.controller.hold_input();
     try {
-      // Keys sent before the switch land in the mode they were typed in: the
-      // reading mode would refuse them, and the flush saves them.
-      await this.controller.settle_input();
       if (mode !== "edit") await session.flush();
+      if (ticket !== this.modeCounter || this.controller.session !== session) return;
+      this.update({ materials: null, wordTarget: null, mode });
+      if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
     } catch (failure) {
       this.controller.setError(failure_text(failure));
-      return;
+    } finally {
+      held.end();
     }
-    if (ticket !== this.modeCounter || this.controller.session !== session) return;
-    this.update({ materials: null, wordTarget: null, mode });
-    if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
   };
 
   /** Leaves the Word preview for the editor with the caret at `position`. */
   edit_at = (position: number): void => {
     this.modeCounter++;
     const session = this.controller.session;
+    const held = this.controller.hold_input();
     this.update({ wordTarget: null, mode: "edit" });
     this.deps.page.next_frame(() => {
       if (this.controller.session === session) session?.jump(position);
     });
+    held.end();
   };
 
   /** The open document's editor object now. */
@@ -306,7 +319,7 @@ export class RootModel {
     });
 
   run_import = (format: string): Promise<void> =>
-    this.controller.queue(async () => {
+    this.controller.queue_switch(async () => {
       const dir = this.controller.dir;
       const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
       await this.controller.apply(outcome);
@@ -329,7 +342,6 @@ export class RootModel {
     const { prefs } = this.state;
     const layout = { size: prefs.size, leading: prefs.leading, gap: prefs.gap, width: prefs.width, indent: prefs.indent, align: prefs.align };
     try {
-      await this.controller.settle_input();
       await this.controller.session?.flush();
       const written = await this.deps.call("export_text", { at, format, en: prefs.en, layout });
       if (written === true) this.update({ exportDialog: null });
@@ -367,7 +379,7 @@ export class RootModel {
       void this.controller.mutate(change);
       return;
     }
-    void this.controller.queue(async () => {
+    void this.controller.queue_switch(async () => {
       await this.controller.open(dialog.at, { flush: false, reuse: false, discard: true });
       this.controller.setError("");
     });
@@ -392,26 +404,24 @@ export class RootModel {
   };
 
   /**
-   * Undo and redo reach the page as menu ids, ahead of the keys typed before
-   * them: once those have landed, the editor's own history, or the focused field's.
+   * Undo and redo, from the window's menu: the editor's own history, or the
+   * focused field's. A switch under way ignores them: what they would undo
+   * or redo is being left.
    */
-  history = (step: HistoryStep): void =>
-    void this.controller.after_input(() => {
-      const session = this.controller.session;
-      if (session?.hasFocus()) {
-        if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
-      } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
-    });
+  history = (step: HistoryStep): void => {
+    if (this.controller.input_held) return;
+    const session = this.controller.session;
+    if (session?.hasFocus()) {
+      if (this.derived.writingView && this.state.mode === "edit" && !session.frozen) session.history(step);
+    } else if (this.deps.page.field_has_focus()) this.deps.page.field_history(step);
+  };
 
   set_leave_guard = (guard: ((step: () => void) => void) | null): void => {
     this.leaveGuard = guard;
   };
 
-  /** After the keys typed before it, so that a paste lands behind them. */
   window_action = (action: string): void =>
-    void this.controller.after_input(() => {
-      this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
-    });
+    void this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
 
   /** Ctrl or Cmd with S saves now; Escape closes the context menu. Whether the key was taken. */
   on_key = (event: { key: string; ctrlKey: boolean; metaKey: boolean }): boolean => {

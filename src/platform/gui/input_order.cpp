@@ -1,0 +1,80 @@
+#include "platform/gui/input_order.hpp"
+
+#include <iterator>
+#include <utility>
+
+namespace penwick::platform::gui {
+
+InputOrder::InputOrder(SendMarker send_marker) : send_marker_(std::move(send_marker)) {}
+
+void InputOrder::input(Input kind, Step pass) {
+  arrive({kind == Input::press, kind == Input::key, std::move(pass)});
+}
+
+void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }
+
+void InputOrder::arrive(Waiting item) {
+  if (replaying_) {
+    // Set off by the step being replayed (a shortcut's command from its key): it comes next.
+    set_off_.push_back(std::move(item));
+    return;
+  }
+  if (awaited_ || !waiting_.empty()) {
+    waiting_.push_back(std::move(item));
+    return;
+  }
+  if (must_wait(item)) {
+    waiting_.push_front(std::move(item));
+    return;
+  }
+  run(item);
+}
+
+// Sends a marker when `item` must not overtake keys still on their way.
+bool InputOrder::must_wait(const Waiting& item) {
+  if (!item.needs_settled_keys || !keys_unsettled_) return false;
+  const unsigned mark = next_mark_;
+  if (!send_marker_(mark)) {
+    keys_unsettled_ = false;  // no page: nothing to overtake
+    return false;
+  }
+  next_mark_ = (next_mark_ + 1) % marks;
+  awaited_ = mark;
+  return true;
+}
+
+void InputOrder::run(Waiting& item) {
+  if (item.is_key) keys_unsettled_ = true;
+  item.step();
+}
+
+void InputOrder::marker_arrived(unsigned mark) {
+  if (awaited_ != mark) return;
+  awaited_.reset();
+  keys_unsettled_ = false;
+  replay(Replay::until_a_marker);
+}
+
+void InputOrder::release() {
+  awaited_.reset();
+  keys_unsettled_ = false;
+  replay(Replay::everything);
+}
+
+void InputOrder::replay(Replay how) {
+  replaying_ = true;
+  while (!awaited_ && !waiting_.empty()) {
+    Waiting item = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (how == Replay::until_a_marker && must_wait(item)) {
+      waiting_.push_front(std::move(item));
+      break;
+    }
+    run(item);
+    waiting_.insert(waiting_.begin(), std::make_move_iterator(set_off_.begin()), std::make_move_iterator(set_off_.end()));
+    set_off_.clear();
+  }
+  replaying_ = false;
+}
+
+}  // namespace penwick::platform::gui

@@ -1,0 +1,73 @@
+// The order in which the page receives the writer's input. The web view
+// hands the page one key event at a time, each once the page has handled the
+// one before, while clicks and everything the window sends by script (menu
+// commands, drops, quit requests) reach the page at once: behind a busy page
+// they overtake the keys typed before them. So a press on the page and every
+// native action wait, when keys may still be on their way, for a marker: a
+// key release sent behind those keys, which the page reports when it
+// arrives. Meanwhile every later input waits too, so that what was typed
+// after a click reaches the page after the click. Nothing here has a time
+// limit: a page that never answers is the exit request's business.
+//
+// Plain logic without GTK, driven by the window on the main thread.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace penwick::platform::gui {
+
+class InputOrder {
+ public:
+  using Step = std::function<void()>;
+  // Sends the marker of `mark` behind every key already passed to the page;
+  // false when there is no page to send it to.
+  using SendMarker = std::function<bool(unsigned mark)>;
+
+  enum class Input {
+    key,    // a key press or release
+    press,  // a button press on the page
+    other,  // a release, a motion, a scroll, or input outside the page
+  };
+
+  explicit InputOrder(SendMarker send_marker);
+
+  // An input event: `pass` hands it on, now or once the keys before it have arrived.
+  void input(Input kind, Step pass);
+  // A native action on the page (a menu command, a drop, a quit request):
+  // `action` runs once every key received before it has reached the page.
+  void after_input(Step action);
+  // The page reports the marker `mark`: what waited runs, in order, until
+  // something must wait for a new marker.
+  void marker_arrived(unsigned mark);
+  // The page is gone or loads anew: no marker will come, what waited runs now.
+  void release();
+
+  // Marks wrap around below this; the page reads them as plane-15 private-use characters.
+  static constexpr unsigned marks = 0xFFFE;
+
+ private:
+  struct Waiting {
+    bool needs_settled_keys;  // a press or an action
+    bool is_key;
+    Step step;
+  };
+
+  enum class Replay { until_a_marker, everything };
+
+  void arrive(Waiting item);
+  [[nodiscard]] bool must_wait(const Waiting& item);
+  void run(Waiting& item);
+  void replay(Replay how);
+
+  SendMarker send_marker_;
+  unsigned next_mark_ = 0;
+  std::optional<unsigned> awaited_;  // the marker on its way
+  bool keys_unsettled_ = false;      // a key was passed on since the last marker came back
+  bool replaying_ = false;
+  std::deque<Waiting> waiting_;
+  std::deque<Waiting> set_off_;  // by the step being replayed
+};
+
+}  // namespace penwick::platform::gui

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/input_order.hpp"
+
+namespace penwick::platform::gui {
+namespace {
+
+using Input = InputOrder::Input;
+
+// The page as the order sees it: what reached it, in order, and the markers sent.
+struct Page {
+  std::vector<std::string> received;
+  std::vector<unsigned> markers;
+  bool alive = true;
+  InputOrder order{[this](unsigned mark) {
+    if (!alive) return false;
+    markers.push_back(mark);
+    received.push_back("marker " + std::to_string(mark));
+    return true;
+  }};
+
+  void key(const std::string& name) { order.input(Input::key, [this, name] { received.push_back(name); }); }
+  void press(const std::string& name) { order.input(Input::press, [this, name] { received.push_back(name); }); }
+  void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
+  void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
+};
+
+using Names = std::vector<std::string>;
+
+TEST(InputOrder, AClickAfterTypingWaitsForTheKeysAndWhatFollowsItWaitsForTheClick) {
+  Page page;
+  page.key("a");
+  page.key("b");
+  page.press("press");
+  page.other("release");
+  page.key("c");
+  EXPECT_EQ(page.received, (Names{"a", "b", "marker 0"}));
+
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"a", "b", "marker 0", "press", "release", "c"}));
+  // The keys before the click have arrived: a second click waits only for "c".
+  page.press("second press");
+  EXPECT_EQ(page.received.back(), "marker 1");
+}
+
+TEST(InputOrder, NothingWaitsWhenNoKeyIsOnItsWay) {
+  Page page;
+  page.press("press");
+  page.action("menu");
+  page.other("motion");
+  EXPECT_EQ(page.received, (Names{"press", "menu", "motion"}));
+  EXPECT_TRUE(page.markers.empty());
+
+  // Moves and scrolls never wait for keys, only behind something that waits.
+  page.key("a");
+  page.other("scroll");
+  EXPECT_EQ(page.received.back(), "scroll");
+  EXPECT_TRUE(page.markers.empty());
+}
+
+TEST(InputOrder, AShortcutsCommandComesRightAfterItsKeyAndBeforeWhatWasTypedLater) {
+  Page page;
+  page.key("x");
+  page.press("press");  // waits for marker 0
+  // A shortcut typed meanwhile: its key waits, and its command, set off when
+  // the key is replayed, waits for the keys before it but goes before "t".
+  page.order.input(Input::key, [&page] {
+    page.received.push_back("ctrl+n");
+    page.action("new");
+  });
+  page.key("t");
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"x", "marker 0", "press", "ctrl+n", "marker 1"}));
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received, (Names{"x", "marker 0", "press", "ctrl+n", "marker 1", "new", "t"}));
+}
+
+TEST(InputOrder, AShortcutTypedAtRestWaitsOnlyForItsOwnKeys) {
+  Page page;
+  page.order.input(Input::key, [&page] {
+    page.received.push_back("ctrl+z");
+    page.action("undo");
+    page.action("then");
+  });
+  page.key("a");
+  EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0", "undo", "then", "a"}));
+}
+
+TEST(InputOrder, OnlyTheAwaitedMarkerReleasesAndMarksWrapAround) {
+  Page page;
+  page.key("a");
+  page.action("menu");
+  page.order.marker_arrived(5);
+  EXPECT_EQ(page.received.back(), "marker 0");
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received.back(), "menu");
+  page.order.marker_arrived(0);  // once more: nothing is awaited
+  EXPECT_EQ(page.received.back(), "menu");
+
+  for (unsigned mark = 1; mark < InputOrder::marks; ++mark) {
+    page.key("k");
+    page.action("a");
+    page.order.marker_arrived(mark);
+  }
+  page.key("k");
+  page.action("a");
+  EXPECT_EQ(page.markers.back(), 0U);
+}
+
+TEST(InputOrder, WithoutAPageNothingWaitsAndAGonePageReleasesWhatWaited) {
+  Page page;
+  page.alive = false;
+  page.key("a");
+  page.press("press");
+  EXPECT_EQ(page.received, (Names{"a", "press"}));
+
+  page.alive = true;
+  page.key("b");
+  page.action("quit");
+  page.key("c");
+  page.alive = false;
+  page.order.release();
+  EXPECT_EQ(page.received, (Names{"a", "press", "b", "marker 0", "quit", "c"}));
+  // The late marker of the gone page changes nothing.
+  page.order.marker_arrived(0);
+  page.action("later");
+  EXPECT_EQ(page.received.back(), "later");
+}
+
+}  // namespace
+}  // namespace penwick::platform::gui

@@ -1,0 +1,168 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { type HeldKey, InputHolder, held_key } from "./input_hold";
+
+const key = (fields: Partial<HeldKey>): HeldKey => ({ key: "a", ctrlKey: false, altKey: false, metaKey: false, isComposing: false, keyCode: 65, ...fields });
+
+describe("keys while input is held", () => {
+  it.each<[string, Partial<HeldKey>, "type" | "ignore"]>([
+    ["a letter", { key: "a" }, "type"],
+    ["a blank", { key: " " }, "type"],
+    ["a character beyond the first plane", { key: "𠀀" }, "type"],
+    ["Enter, a line break", { key: "Enter" }, "type"],
+    ["an input method at work", { key: "Process", keyCode: 229 }, "type"],
+    ["a key of a composition", { key: "n", isComposing: true }, "type"],
+    ["Backspace", { key: "Backspace" }, "ignore"],
+    ["an arrow", { key: "ArrowLeft" }, "ignore"],
+    ["Tab", { key: "Tab" }, "ignore"],
+    ["Shift alone", { key: "Shift" }, "ignore"],
+    ["Ctrl+Z", { key: "z", ctrlKey: true }, "ignore"],
+    ["Alt with a letter", { key: "x", altKey: true }, "ignore"],
+  ])("%s", (_, fields, verdict) => {
+    expect(held_key(key(fields))).toBe(verdict);
+  });
+});
+
+/** A holder on this page whose frames the test draws, every element shown unless hidden here, and what the page's own listeners see. */
+function holder() {
+  const frames: (() => void)[] = [];
+  const hidden = new Set<Element>();
+  const holder = new InputHolder({ window, next_frame: (step) => void frames.push(step), visible: (element) => !hidden.has(element) });
+  const received: [Element, string][] = [];
+  holder.set_receiver((target, text) => {
+    if (!target.classList.contains("editor")) return false;
+    received.push([target, text]);
+    return true;
+  });
+  const page_keys: string[] = [];
+  window.addEventListener("keydown", (event) => page_keys.push(event.key));
+  const draw = () => frames.splice(0).forEach((step) => step());
+  const field = () => document.querySelector<HTMLTextAreaElement>(".held-input");
+  const element = (html: string) => {
+    const made = document.createElement("div");
+    made.innerHTML = html;
+    const first = made.firstElementChild as HTMLElement;
+    document.body.append(first);
+    return first;
+  };
+  return { holder, received, page_keys, draw, field, element, hidden };
+}
+
+afterEach(() => {
+  document.body.replaceChildren();
+});
+
+describe("holding what is typed during a switch", () => {
+  it("takes the focus into a hidden field, keeps every key from the page, and ignores all but text", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    expect(document.activeElement).toBe(h.field());
+    const typed = new KeyboardEvent("keydown", { key: "a", bubbles: true, cancelable: true });
+    const erased = new KeyboardEvent("keydown", { key: "Backspace", bubbles: true, cancelable: true });
+    h.field()?.dispatchEvent(typed);
+    h.field()?.dispatchEvent(erased);
+    expect([typed.defaultPrevented, erased.defaultPrevented, h.page_keys]).toEqual([false, true, []]);
+    hold.end();
+    h.draw();
+    expect(h.field()).toBeNull();
+  });
+
+  it("puts the text in at the end where the switch put the focus, after the frame that drew it", () => {
+    const h = holder();
+    const old_editor = h.element('<div class="editor old" contenteditable="true" tabindex="0"></div>');
+    old_editor.focus();
+    const hold = h.holder.hold();
+    const field = h.field();
+    if (field) field.value = "新章\n开头";
+    // What the switch opens takes the focus: the field keeps it until the end.
+    const new_editor = h.element('<div class="editor new" contenteditable="true" tabindex="0"></div>');
+    new_editor.focus();
+    expect(document.activeElement).toBe(field);
+    hold.end();
+    expect(h.received).toEqual([]);
+    h.draw();
+    expect(h.received).toEqual([[new_editor, "新章\n开头"]]);
+    expect(document.activeElement).toBe(new_editor);
+  });
+
+  it("waits for the last of several holds and for a new one begun before the frame", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const navigation = h.holder.hold();
+    const opening = h.holder.hold();
+    navigation.end();
+    navigation.end();
+    h.draw();
+    expect(h.holder.holding).toBe(true);
+    opening.end();
+    const again = h.holder.hold();
+    h.draw();
+    expect(h.holder.holding).toBe(true);
+    const field = h.field();
+    if (field) field.value = "x";
+    again.end();
+    h.draw();
+    expect([h.holder.holding, h.received]).toEqual([false, [[editor, "x"]]]);
+  });
+
+  it("drops the text where nothing shown takes it: a hidden editor, a button", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const tab = h.element("<button>DOCX</button>");
+    editor.focus();
+    const hold = h.holder.hold();
+    tab.focus();
+    const field = h.field();
+    if (field) field.value = "丢";
+    h.hidden.add(editor);
+    hold.end();
+    h.draw();
+    expect([h.received, document.activeElement]).toEqual([[], tab]);
+  });
+
+  it("types into a plain field as the keyboard would", () => {
+    const h = holder();
+    const query = h.element('<input type="search">') as HTMLInputElement;
+    const insert = vi.fn(() => true);
+    document.execCommand = insert;
+    const hold = h.holder.hold();
+    query.focus();
+    const field = h.field();
+    if (field) field.value = "山路";
+    hold.end();
+    h.draw();
+    expect(insert).toHaveBeenCalledWith("insertText", false, "山路");
+    expect(document.activeElement).toBe(query);
+  });
+
+  it("waits for an input method's composition to end", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    const field = h.field();
+    field?.dispatchEvent(new CompositionEvent("compositionstart"));
+    if (field) field.value = "你";
+    hold.end();
+    h.draw();
+    expect(h.received).toEqual([]);
+    if (field) field.value = "你好";
+    field?.dispatchEvent(new CompositionEvent("compositionend"));
+    h.draw();
+    expect(h.received).toEqual([[editor, "你好"]]);
+  });
+
+  it("takes the text of a key typed elsewhere by hand, Enter as a line break", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    for (const name of ["b", "Enter"]) document.body.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+    hold.end();
+    h.draw();
+    expect(h.received).toEqual([[editor, "b\n"]]);
+  });
+});

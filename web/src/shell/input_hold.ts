@@ -1,0 +1,187 @@
+// While a switch is under way (another manuscript opening, a new one, the
+// editor frozen or read-only, a page taking its place), what the writer
+// types must not reach the editor on screen: that may be the manuscript
+// being left, or gone or read-only by the time the key arrives. From the
+// switch's start to its end the typed text is held in a hidden field of its
+// own, which takes input-method compositions as the editor would; every
+// other key and shortcut is ignored. Once the switch has ended and the page
+// has drawn what it opened, the text goes in at the caret of the element
+// that has the focus then, when that takes text, and is dropped otherwise.
+// The window itself keeps input in the order it was given, so everything
+// typed before the switch has reached the page when the switch starts.
+
+export interface InputHold {
+  /** The switch has ended; a second call does nothing. */
+  end(): void;
+}
+
+/** What the page's flows use of the holder. */
+export interface InputHolding {
+  /** Holds what is typed from now until the returned hold and every other one has ended. */
+  hold(): InputHold;
+  /** Input is being held now. */
+  readonly holding: boolean;
+}
+
+/** Inserts held text into `target` as typed, or drops it when `target` takes none now; false when `target` is not its to serve. */
+export type TextReceiver = (target: Element, text: string) => boolean;
+
+const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
+
+/** Whether `element` takes typed text: a text field, a text area, an editable element. */
+export function is_editable(element: Element | null): boolean {
+  if (element instanceof HTMLTextAreaElement) return !element.readOnly && !element.disabled;
+  if (element instanceof HTMLInputElement) return TEXT_INPUTS.has(element.type) && !element.readOnly && !element.disabled;
+  return element instanceof HTMLElement && element.isContentEditable;
+}
+
+export interface HeldKey {
+  key: string;
+  ctrlKey: boolean;
+  altKey: boolean;
+  metaKey: boolean;
+  isComposing: boolean;
+  keyCode: number;
+}
+
+/** What a key does while input is held: types into the held text (a character, Enter, an input method's work) or nothing. */
+export function held_key(event: HeldKey): "type" | "ignore" {
+  if (event.isComposing || event.keyCode === 229) return "type";
+  if (event.ctrlKey || event.altKey || event.metaKey) return "ignore";
+  return event.key === "Enter" || [...event.key].length === 1 ? "type" : "ignore";
+}
+
+/** Edits the hidden field takes: typed text, line breaks and what input methods write. */
+const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
+
+export interface HolderPage {
+  window: Window;
+  /** Runs `step` once the page has drawn its next frame. */
+  next_frame(step: () => void): void;
+  /** Whether `element` is shown. */
+  visible(element: Element): boolean;
+}
+
+export class InputHolder implements InputHolding {
+  private holds = 0;
+  private field: HTMLTextAreaElement | null = null;
+  private composing = false;
+  /** The element focused when the hold began, and the last one the switch focused since. */
+  private before: Element | null = null;
+  private wanted: Element | null = null;
+  private receiver: TextReceiver | null = null;
+
+  constructor(private readonly page: HolderPage) {
+    const { window } = page;
+    window.addEventListener("keydown", this.on_key, true);
+    window.addEventListener("keypress", this.on_other_key, true);
+    window.addEventListener("keyup", this.on_other_key, true);
+    window.document.addEventListener("focusin", this.on_focus, true);
+  }
+
+  /** Input is being held now. */
+  get holding(): boolean {
+    return this.field !== null;
+  }
+
+  /** Who inserts held text into the elements it serves (the editor); the rest is typed in as by the keyboard. */
+  set_receiver(receiver: TextReceiver | null): void {
+    this.receiver = receiver;
+  }
+
+  /** Holds what is typed from now until the returned hold and every other one has ended. */
+  hold = (): InputHold => {
+    this.holds++;
+    if (!this.field) this.begin();
+    let ended = false;
+    return {
+      end: () => {
+        if (ended) return;
+        ended = true;
+        this.holds--;
+        if (this.holds === 0) this.page.next_frame(() => this.finish());
+      },
+    };
+  };
+
+  private begin(): void {
+    const document = this.page.window.document;
+    this.before = document.activeElement;
+    this.wanted = null;
+    const field = document.createElement("textarea");
+    field.className = "held-input";
+    field.tabIndex = -1;
+    field.setAttribute("aria-hidden", "true");
+    Object.assign(field.style, { position: "fixed", left: "-10000px", top: "0", width: "1px", height: "1px", opacity: "0" });
+    field.addEventListener("beforeinput", (event) => {
+      if (!TYPED.has(event.inputType)) event.preventDefault();
+    });
+    field.addEventListener("compositionstart", () => (this.composing = true));
+    field.addEventListener("compositionend", () => {
+      this.composing = false;
+      if (this.holds === 0) this.page.next_frame(() => this.finish());
+    });
+    document.body.append(field);
+    this.field = field;
+    field.focus({ preventScroll: true });
+  }
+
+  /** After the last hold: unless a new one began or a composition is still open, the text goes where the focus goes. */
+  private finish(): void {
+    const field = this.field;
+    if (!field || this.holds > 0 || this.composing) return;
+    const text = field.value;
+    const target = [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
+    this.field = null;
+    field.remove();
+    if (target instanceof HTMLElement) target.focus({ preventScroll: true });
+    if (text && target && !this.receiver?.(target, text) && is_editable(target)) {
+      this.page.window.document.execCommand("insertText", false, text);
+    }
+  }
+
+  private readonly on_key = (event: KeyboardEvent): void => {
+    if (!this.field) return;
+    event.stopImmediatePropagation();
+    if (held_key(event) === "ignore") event.preventDefault();
+    else if (event.target !== this.field && !event.isComposing) {
+      // The focus went elsewhere all the same: the key's text is taken by hand.
+      event.preventDefault();
+      this.field.value += event.key === "Enter" ? "\n" : event.key;
+    }
+  };
+
+  private readonly on_other_key = (event: KeyboardEvent): void => {
+    if (this.field) event.stopImmediatePropagation();
+  };
+
+  /** What the switch focuses gets the focus at its end; until then the hidden field keeps it. */
+  private readonly on_focus = (event: FocusEvent): void => {
+    const field = this.field;
+    if (!field || event.target === field || !(event.target instanceof Element)) return;
+    this.wanted = event.target;
+    field.focus({ preventScroll: true });
+  };
+}
+
+let installed: InputHolder | null = null;
+
+/** Installs the page's holder once at start, right after the input markers: its key listeners come before all others. */
+export function install_input_hold(window: Window): InputHolder {
+  installed = new InputHolder({
+    window,
+    next_frame: (step) => void window.requestAnimationFrame(() => step()),
+    visible: (element) => element.getClientRects().length > 0,
+  });
+  return installed;
+}
+
+const HOLDING_NOTHING: InputHolding = { hold: () => ({ end: () => undefined }), holding: false };
+
+/** The page's holder, or one that holds nothing before it is installed. */
+export const page_input = (): InputHolding => installed ?? HOLDING_NOTHING;
+
+/** Sets who inserts held text into the elements it serves, on the page's holder. */
+export function receive_held_input(receiver: TextReceiver | null): void {
+  installed?.set_receiver(receiver);
+}
