@@ -3,17 +3,11 @@
 // the window buttons. Gone in full screen.
 import { type KeyboardEvent as ReactKeyboardEvent, type RefObject, useEffect, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { DRAG_REGION_ATTRIBUTE, type WindowOperation, listen, window_operation } from "../shell/bridge";
-import { CAPTION_TEXTS } from "./caption_texts";
+import { CAPTION_TEXTS, MENU_TEXTS } from "./caption_texts";
 
-export const caption_menus = [
-  ["brand", "Penwick", "Penwick"],
-  ["file", "文件", "File"],
-  ["edit", "编辑", "Edit"],
-  ["view", "显示", "View"],
-  ["help", "帮助", "Help"],
-] as const;
+const caption_menus: readonly (keyof typeof MENU_TEXTS)[] = ["brand", "file", "edit", "view", "help"];
 
 export interface CaptionDeps {
   call: CallCommand;
@@ -119,7 +113,7 @@ function CaptionMenus({ en, focus, call, fail }: { en: boolean; focus: BarFocus;
     if (!button) return;
     const { left, bottom } = button.getBoundingClientRect();
     if (inside_bar()) return_focus();
-    const id = caption_menus[index][0];
+    const id = caption_menus[index];
     setOpen(id);
     try {
       await call("titlebar_menu", { id, x: left, y: bottom });
@@ -141,7 +135,7 @@ function CaptionMenus({ en, focus, call, fail }: { en: boolean; focus: BarFocus;
 
   return (
     <div className="win-caption-menus" role="menubar" aria-label={text(CAPTION_TEXTS.menubar, en)}>
-      {caption_menus.map(([id, chinese, english], index) => (
+      {caption_menus.map((id, index) => (
         <button
           key={id}
           ref={(element) => {
@@ -158,7 +152,7 @@ function CaptionMenus({ en, focus, call, fail }: { en: boolean; focus: BarFocus;
           onKeyDown={(event) => on_menu_key(event, index)}
         >
           {id === "brand" && <img src="/portrait.png" alt="" draggable={false} />}
-          {text([chinese, english], en)}
+          {text(MENU_TEXTS[id], en)}
         </button>
       ))}
     </div>

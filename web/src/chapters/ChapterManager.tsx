@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { base_name } from "../client/items";
 import type { Change, Item, Tree } from "../client/records";
-import { text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 import { ScopePicker } from "../manuscripts/ScopePicker";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
@@ -19,9 +19,9 @@ export interface ChapterManagerProps {
   move: (change: Change) => Promise<void>;
 }
 
-const ARROWS: Record<Direction, { sign: string; label: readonly [string, string] }> = {
-  up: { sign: "↑", label: ["上移", "Move up"] },
-  down: { sign: "↓", label: ["下移", "Move down"] },
+const ARROWS: Record<Direction, { sign: string; label: TextPair }> = {
+  up: { sign: "↑", label: CHAPTERS_TEXTS.moveUp },
+  down: { sign: "↓", label: CHAPTERS_TEXTS.moveDown },
 };
 
 interface MoveButtonProps {

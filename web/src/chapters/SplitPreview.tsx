@@ -1,7 +1,7 @@
 // How the open manuscript would be cut into chapter files, under the chosen way of recognising them.
 import { useState } from "react";
 import type { Metrics } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { type SplitMode, plan_split } from "../outline/plan_split";
 import { CHAPTERS_TEXTS } from "./chapters_texts";

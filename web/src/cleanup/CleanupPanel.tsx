@@ -1,6 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { type CallCommand, call_command } from "../client/commands";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { type TidyWorker, start_tidy_worker } from "../tidy/tidy_run";
 import { CleanupModel, type Scope } from "./cleanup_model";
 import { CLEANUP_TEXTS as T, TIDY_MODES, count_text, error_text, line_text } from "./cleanup_texts";

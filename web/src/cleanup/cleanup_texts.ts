@@ -1,5 +1,5 @@
 // The cleanup section's words, in Chinese and English.
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 import type { TidyMode } from "../tidy/tidy_types";
 
 /** The four cleanups, in the order their buttons show. */
@@ -41,6 +41,6 @@ export const CLEANUP_TEXTS = {
 
 export const error_text = (error: CleanupError, en: boolean): string => text(ERRORS[error], en);
 
-export const count_text = (count: number, en: boolean): string => (en ? `${count} changes` : `将修改 ${count} 处`);
+export const count_text = (count: number, en: boolean): string => text([`将修改 ${count} 处`, `${count} changes`], en);
 
-export const line_text = (line: number, en: boolean): string => (en ? `Line ${line}` : `第 ${line} 行`);
+export const line_text = (line: number, en: boolean): string => text([`第 ${line} 行`, `Line ${line}`], en);

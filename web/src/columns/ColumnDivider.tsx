@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { page_storage } from "../client/storage";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { type Column, type ColumnLayout, ColumnSizer, type DividerState } from "./column_sizer";
 import { COLUMNS_TEXTS } from "./columns_texts";
 

@@ -1,5 +1,5 @@
 // The column dividers' words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
 
 export const COLUMNS_TEXTS = {
   sidebar: ["侧栏宽度", "Sidebar width"],

@@ -1,5 +1,5 @@
 import type { Root } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { type ContextAction, type ContextMenuRequest, context_entries, menu_position } from "./context_menu";
 
 export interface ContextMenuProps {

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { DIALOGS_TEXTS } from "./dialogs_texts";
 
 const FORMATS = [

@@ -1,7 +1,7 @@
 import type { Tree } from "../client/records";
-import { text } from "../client/texts";
-import { DIALOGS_TEXTS } from "./dialogs_texts";
-import { NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS, type NameDialog, type Placement, can_confirm, folder_label, is_inline } from "./name_dialog";
+import { text } from "../client/language";
+import { DIALOGS_TEXTS, NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS } from "./dialogs_texts";
+import { type NameDialog, type Placement, can_confirm, folder_label, is_inline } from "./name_dialog";
 
 export interface NameFormProps {
   dialog: NameDialog;

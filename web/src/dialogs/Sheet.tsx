@@ -1,5 +1,5 @@
 import { type ReactNode, useLayoutEffect, useRef } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { ToolButton } from "../ui/ToolButton";
 import { DIALOGS_TEXTS } from "./dialogs_texts";
 

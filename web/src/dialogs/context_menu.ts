@@ -2,7 +2,8 @@
 // row, and its place, kept inside the window.
 import { base_name, path_label } from "../client/items";
 import type { Item, Root } from "../client/records";
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
+import { CONTEXT_MENU_TEXTS } from "./dialogs_texts";
 import type { NameDialog } from "./name_dialog";
 
 export interface ContextMenuRequest {
@@ -24,17 +25,17 @@ export function context_entries(item: Item, folder: boolean, roots: readonly Roo
   const entries: ContextEntry[] = [];
   const dialog = (label: TextPair, value: NameDialog) => entries.push({ label, action: { kind: "dialog", dialog: value } });
   if (folder) {
-    entries.push({ label: ["新建文稿", "New Manuscript"], action: { kind: "new", dir: item } });
-    dialog(["新建子文件夹", "New Subfolder"], { kind: "folder", at: item, text: "" });
+    entries.push({ label: CONTEXT_MENU_TEXTS.newManuscript, action: { kind: "new", dir: item } });
+    dialog(CONTEXT_MENU_TEXTS.newSubfolder, { kind: "folder", at: item, text: "" });
   }
   if (item.rel !== "") {
     // Renaming starts from the file name, extension included.
-    dialog(["重命名", "Rename"], { kind: "rename", at: item, text: base_name(item.rel) });
-    dialog(["移入废纸篓", "Move to Trash"], { kind: "remove", at: item, text: base_name(item.rel) });
+    dialog(CONTEXT_MENU_TEXTS.rename, { kind: "rename", at: item, text: base_name(item.rel) });
+    dialog(CONTEXT_MENU_TEXTS.trash, { kind: "remove", at: item, text: base_name(item.rel) });
   } else if (item.root !== "managed") {
     const root = roots.find((candidate) => candidate.id === item.root);
-    if (root?.peer) dialog(["重命名", "Rename"], { kind: "rename", at: item, text: path_label(root.path) });
-    dialog(["从侧栏移除", "Remove from Sidebar"], { kind: "unmount", at: item, text: "" });
+    if (root?.peer) dialog(CONTEXT_MENU_TEXTS.rename, { kind: "rename", at: item, text: path_label(root.path) });
+    dialog(CONTEXT_MENU_TEXTS.unmount, { kind: "unmount", at: item, text: "" });
   }
   return entries;
 }

@@ -2,7 +2,8 @@
 // change, and the one `Change` each of its submissions makes.
 import { path_label } from "../client/items";
 import type { Change, Item, Tree } from "../client/records";
-import { LIBRARY_NAME, type TextPair, text } from "../client/texts";
+import { LIBRARY_NAME } from "../client/client_texts";
+import { text } from "../client/language";
 
 export type NameDialogKind = "folder" | "rename" | "remove" | "unmount" | "reload";
 export type Placement = "peer" | "inside";
@@ -15,21 +16,6 @@ export interface NameDialog {
   /** Only for "folder": beside the library or inside `at`. */
   placement?: Placement;
 }
-
-export const NAME_DIALOG_TITLES: Record<NameDialogKind, TextPair> = {
-  folder: ["新建文件夹", "New Folder"],
-  rename: ["重命名", "Rename"],
-  remove: ["移入废纸篓", "Move to Trash"],
-  unmount: ["移除外部文件夹", "Unmount Folder"],
-  reload: ["重新读取磁盘版本", "Reload from Disk"],
-};
-
-/** The warnings of the confirmations; the kinds that edit a name have none. */
-export const NAME_DIALOG_WARNINGS: Partial<Record<NameDialogKind, TextPair>> = {
-  reload: ["重新读取将放弃编辑区中尚未保存的修改。", "Reloading discards the unsaved edits in this editor."],
-  unmount: ["解除挂载后仍可在文件管理器中打开原文件。", "The original files will remain available in the file manager."],
-  remove: ["可在废纸篓中还原。", "You can restore it from Trash."],
-};
 
 /** "folder" and "rename" edit a name in the sidebar; the others confirm in a sheet. */
 export function is_inline(kind: NameDialogKind): boolean {

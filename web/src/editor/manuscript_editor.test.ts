@@ -81,7 +81,7 @@ describe("autosave timing", () => {
     expect(commands.named("save_document")).toEqual([]);
     await settle(1);
     expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev0", edits: [{ from: 3, to: 3, text: "一二" }] }]);
-    expect(statuses).toEqual(["待保存", "待保存", "正在保存", "已保存"]);
+    expect(statuses).toEqual(["unsaved", "unsaved", "saving", "saved"]);
   });
 
   it("saves no later than 2,500 ms after the first unsaved change while typing goes on", async () => {
@@ -117,7 +117,7 @@ describe("autosave timing", () => {
     editor.view.dispatch({ changes: { from: 3, to: 5 } });
     await editor.flush();
     expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev0", edits: [] }]);
-    expect(statuses.at(-1)).toBe("已保存");
+    expect(statuses.at(-1)).toBe("saved");
   });
 });
 
@@ -129,7 +129,7 @@ describe("failed saves", () => {
     await expect(editor.flush()).rejects.toThrow("CONFLICT");
     expect(errors).toEqual(["CONFLICT"]);
     type(editor, "B", 9);
-    expect([statuses.at(-1), editor.saveFailed]).toEqual(["保存失败", true]);
+    expect([statuses.at(-1), editor.saveFailed]).toEqual(["failed", true]);
     commands.on("save_document", () => "rev9");
     await editor.flush();
     expect(commands.named("save_document").at(-1)).toEqual({
@@ -211,7 +211,7 @@ describe("style bands", () => {
     type(editor, "一");
     await editor.flush();
     expect(errors).toEqual(["TYPE_CONFLICT"]);
-    expect(statuses.at(-1)).toBe("已保存");
+    expect(statuses.at(-1)).toBe("saved");
     // Only reopening brings the bands back: until then the banner offers it.
     expect([editor.isDirty, editor.saveFailed]).toEqual([true, true]);
     set_bands(editor, {});
@@ -221,7 +221,7 @@ describe("style bands", () => {
     await editor.flush();
     expect(commands.calls.map((call) => call.name)).toEqual(["save_document", "save_typesetting", "save_document", "save_document"]);
     expect(errors).toEqual(["TYPE_CONFLICT"]);
-    expect(statuses.at(-1)).toBe("已保存");
+    expect(statuses.at(-1)).toBe("saved");
   });
 });
 

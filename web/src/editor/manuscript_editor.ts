@@ -16,17 +16,16 @@ import { create_editor_view, is_reading, set_frozen, set_label, set_reading } fr
 import { edits_of } from "./edits";
 import { composing, set_search_mark } from "./view_modes";
 
-export const SAVED = "已保存";
-export const UNSAVED = "待保存";
-export const SAVING = "正在保存";
-export const SAVE_FAILED = "保存失败";
+/** What the editor reports of saving: all saved, changes wait for the autosave, a save runs, the last save failed. */
+export type SaveStatus = "saved" | "unsaved" | "saving" | "failed";
+
 export const WORKER_FAILED = "无法更新统计与大纲，请保存后重新打开。";
 export const DOCUMENT_CLOSED = "文稿已关闭";
 const CARET_DELAY_MS = 450;
 
 export interface EditorHooks {
   analysis: (value: Metrics) => void;
-  status: (status: string) => void;
+  status: (status: SaveStatus) => void;
   error: (text: string) => void;
   /** A save succeeded after the failed one that reported `text`: that failure is over. */
   recovered: (text: string) => void;
@@ -143,7 +142,7 @@ export class ManuscriptEditor {
     return this.styleDirty && !this.typeConflict;
   }
 
-  private report(status: string): void {
+  private report(status: SaveStatus): void {
     if (!this.dead) this.hooks.status(status);
   }
 
@@ -160,7 +159,7 @@ export class ManuscriptEditor {
     if (!update.docChanged) {
       if (bands_changed && !this.typeConflict) {
         this.dirtyAt ||= Date.now();
-        this.report(UNSAVED);
+        this.report("unsaved");
         this.schedule();
       }
       return;
@@ -169,7 +168,7 @@ export class ManuscriptEditor {
     this.seq += 1;
     this.worker.postMessage({ type: "edit", seq: this.seq, edits: edits_of(update.changes) });
     this.dirtyAt ||= Date.now();
-    this.report(this.lastSaveFailed ? SAVE_FAILED : UNSAVED);
+    this.report(this.lastSaveFailed ? "failed" : "unsaved");
     this.schedule();
   }
 
@@ -221,7 +220,7 @@ export class ManuscriptEditor {
     if (with_styles) this.styleDirty = false;
     this.pending = null;
     this.dirtyAt = 0;
-    this.report(SAVING);
+    this.report("saving");
     const save = this.save(edits, with_styles ? bands : null).finally(() => {
       this.writing = null;
     });
@@ -229,7 +228,7 @@ export class ManuscriptEditor {
     await save;
     if (this.dead) return;
     if (this.pending || this.styles_to_save()) return this.flush();
-    this.report(SAVED);
+    this.report("saved");
     this.cache();
   }
 
@@ -260,7 +259,7 @@ export class ManuscriptEditor {
       this.lastSaveFailed = true;
       this.failureReported = text;
       this.dirtyAt = Date.now();
-      this.report(SAVE_FAILED);
+      this.report("failed");
       this.hooks.error(text);
       throw failure;
     }

@@ -1,16 +1,14 @@
 import { useEffect, useState } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { LibraryController } from "../library/library_controller";
 import { ToolButton } from "../ui/ToolButton";
 import type { RootModel } from "../workbench/root_model";
 import type { Mode } from "../editor/view_modes";
-import { FRAME_TEXTS, status_text } from "./frame_texts";
+import type { SaveStatus } from "../editor/manuscript_editor";
+import { SAVE_STATUS_TEXTS } from "../editor/editor_texts";
+import { FRAME_TEXTS, MODE_TEXTS } from "./frame_texts";
 
-const MODES: readonly [Mode, string, string][] = [
-  ["edit", "编辑", "Edit"],
-  ["md", "MD", "MD"],
-  ["word", "DOCX", "DOCX"],
-];
+const MODES: readonly Mode[] = ["edit", "md", "word"];
 
 /**
  * The save status, drawn two frames after it changed. A change that comes
@@ -19,7 +17,7 @@ const MODES: readonly [Mode, string, string][] = [
  * one rectangle around all it changes: here the whole editor, from the bar
  * down to the typed line.
  */
-function use_status_apart(controller: LibraryController): string {
+function use_status_apart(controller: LibraryController): SaveStatus {
   const [status, setStatus] = useState(controller.status);
   useEffect(() => {
     let pending = false;
@@ -49,7 +47,7 @@ function SaveState({ controller, shown, en }: { controller: LibraryController; s
   const status = use_status_apart(controller);
   return (
     <span className="save-state" role="status">
-      {shown ? status_text(status, en) : ""}
+      {shown ? text(SAVE_STATUS_TEXTS[status], en) : ""}
     </span>
   );
 }
@@ -73,7 +71,7 @@ export function EditorBar({ root }: { root: RootModel }) {
       </div>
       {derived.writingView ? (
         <nav className="format-tabs" aria-label={text(FRAME_TEXTS.views, en)}>
-          {MODES.map(([value, chinese, english]) => (
+          {MODES.map((value) => (
             <button
               key={value}
               type="button"
@@ -82,7 +80,7 @@ export function EditorBar({ root }: { root: RootModel }) {
               disabled={!doc || (value === "word" && !root.can_open("word"))}
               onClick={() => void root.set_mode(value)}
             >
-              {text([chinese, english], en)}
+              {text(MODE_TEXTS[value], en)}
             </button>
           ))}
         </nav>

@@ -1,4 +1,4 @@
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { RootModel } from "../workbench/root_model";
 import { FRAME_TEXTS } from "./frame_texts";
 

@@ -54,7 +54,7 @@ describe("Frame", () => {
 
   it("tells the save state in English and offers a copy and a reload only while a failed save holds unsaved text", async () => {
     const { h, $ } = await frame({ en: true });
-    await act_on(() => h.editors[0].options.hooks.status("正在保存"));
+    await act_on(() => h.editors[0].options.hooks.status("saving"));
     // Drawn two frames later, apart from the key that came with it.
     expect($(".save-state")?.textContent).toBe("Saved");
     await act(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -72,7 +72,7 @@ describe("Frame", () => {
     // A save that then succeeds (Ctrl+S) takes the offers away with its status alone.
     editor.dirty = false;
     editor.save_failed = false;
-    await act_on(() => editor.options.hooks.status("已保存"));
+    await act_on(() => editor.options.hooks.status("saved"));
     expect(offered()).toEqual(["×"]);
     editor.save_failed = true;
     await act_on(() => h.controller.setError("CONFLICT"));

@@ -1,9 +1,9 @@
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { MiddleViews } from "./MiddleViews";
 import { SearchColumn } from "./SearchColumn";
 import type { RootModel } from "../workbench/root_model";
 import { ScopePicker } from "../manuscripts/ScopePicker";
-import { PLACES } from "./Sidebar";
+import { PLACE_TEXTS } from "./frame_texts";
 
 /**
  * The middle column. While a materials view or the outline page is open it
@@ -13,14 +13,12 @@ import { PLACES } from "./Sidebar";
 export function MiddleColumn({ root }: { root: RootModel }) {
   const { state, derived, controller } = root;
   const context = state.materials ?? (state.page === "atlas" ? "atlas" : null);
-  const place = PLACES.find((candidate) => candidate.kind === context);
-  const heading = place && text(place.label, state.prefs.en);
   return (
     <section id="middle" className={derived.searching ? "middle searching" : "middle"}>
       {!derived.searching && context && (
         <div className="context-middle" data-context={context}>
           <div className="middle-head">
-            <h2>{heading}</h2>
+            <h2>{text(PLACE_TEXTS[context], state.prefs.en)}</h2>
             {state.materials && (
               <ScopePicker
                 dir={{ root: controller.dir.root, rel: "" }}

@@ -2,7 +2,7 @@
 // place picker, then the list of the current folder or the open document's details.
 import { useCallback, useState, useSyncExternalStore } from "react";
 import type { Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { LibraryController } from "../library/library_controller";
 import { find_node } from "../library/tree_lookup";
 import { document_title } from "../tree/tree_rows";

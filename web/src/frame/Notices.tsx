@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
-import { MANIFEST_NOTICE, banner_text } from "../client/banners";
+import { MANIFEST_NOTICE, banner_text } from "../client/client_texts";
 import { base_name } from "../client/items";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { RootModel } from "../workbench/root_model";
 import { FRAME_TEXTS } from "./frame_texts";
 

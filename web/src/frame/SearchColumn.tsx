@@ -1,6 +1,7 @@
 import { useCallback, useMemo } from "react";
 import type { Hit, Item } from "../client/records";
-import { LIBRARY_NAME, text } from "../client/texts";
+import { LIBRARY_NAME } from "../client/client_texts";
+import { text } from "../client/language";
 import { place_root_label } from "../manuscripts/places";
 import type { RootModel } from "../workbench/root_model";
 import { SearchPane } from "../search/SearchPane";

@@ -1,19 +1,18 @@
-import { type TextPair, text } from "../client/texts";
+import { text } from "../client/language";
 import { InlineName } from "../dialogs/NameForm";
 import { Icon } from "../ui/Icon";
 import { SidebarTree } from "./SidebarTree";
 import type { IconName } from "../ui/icons";
 import { handle_menu } from "../workbench/menu_ids";
 import type { RootModel } from "../workbench/root_model";
-import type { MaterialsKind, PageKind } from "../workbench/root_state";
-import { FRAME_TEXTS } from "./frame_texts";
+import { FRAME_TEXTS, PLACE_TEXTS } from "./frame_texts";
 
-export const PLACES: readonly { icon: IconName; label: TextPair; kind: PageKind | MaterialsKind }[] = [
-  { icon: "search", label: ["全书查找", "Library Search"], kind: "search" },
-  { icon: "outline", label: ["全书大纲", "Book outline"], kind: "atlas" },
-  { icon: "idea", label: ["灵感箱", "Ideas"], kind: "notes" },
-  { icon: "tag", label: ["标签", "Tags"], kind: "tags" },
-  { icon: "trash", label: ["废纸篓", "Trash"], kind: "trash" },
+const PLACES: readonly { icon: IconName; kind: keyof typeof PLACE_TEXTS }[] = [
+  { icon: "search", kind: "search" },
+  { icon: "outline", kind: "atlas" },
+  { icon: "idea", kind: "notes" },
+  { icon: "tag", kind: "tags" },
+  { icon: "trash", kind: "trash" },
 ];
 
 function SidebarAction({ className, icon, label, action, disabled = false }: { className: string; icon: IconName; label: string; action: () => void; disabled?: boolean }) {
@@ -35,21 +34,24 @@ export function Sidebar({ root, rail }: { root: RootModel; rail: boolean }) {
     <aside id="sidebar" className={rail ? "sidebar icon-rail" : "sidebar"}>
       <SidebarAction className="create" icon="new" label={text(FRAME_TEXTS.newDraft, en)} disabled={offline} action={() => root.new_document()} />
       <nav className="places">
-        {PLACES.map(({ icon, label, kind }) => (
-          <button
-            key={kind}
-            type="button"
-            className="place"
-            title={text(label, en)}
-            aria-label={text(label, en)}
-            aria-current={state.materials === kind || state.page === kind ? "page" : undefined}
-            disabled={!root.can_open(kind)}
-            onClick={() => root.open_page(kind)}
-          >
-            <Icon name={icon} size={17} />
-            <span>{text(label, en)}</span>
-          </button>
-        ))}
+        {PLACES.map(({ icon, kind }) => {
+          const label = text(PLACE_TEXTS[kind], en);
+          return (
+            <button
+              key={kind}
+              type="button"
+              className="place"
+              title={label}
+              aria-label={label}
+              aria-current={state.materials === kind || state.page === kind ? "page" : undefined}
+              disabled={!root.can_open(kind)}
+              onClick={() => root.open_page(kind)}
+            >
+              <Icon name={icon} size={17} />
+              <span>{label}</span>
+            </button>
+          );
+        })}
       </nav>
       <hr className="section-rule" />
       <SidebarAction className="create-folder" icon="folderPlus" label={text(FRAME_TEXTS.newFolder, en)} action={() => handle_menu(root, "folder")} />

@@ -1,6 +1,7 @@
 // The frame's words, in Chinese and English: the editor bar, the sidebar, the
 // empty editor, the notices and the export sheet.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
+import type { Mode } from "../editor/view_modes";
 
 export const FRAME_TEXTS = {
   toggleSidebar: ["切换左栏", "Toggle sidebar"],
@@ -21,7 +22,18 @@ export const FRAME_TEXTS = {
   showLibrary: ["展开文稿箱", "Show library"],
 } satisfies Record<string, TextPair>;
 
-const ENGLISH_STATUS: Readonly<Record<string, string>> = { 已保存: "Saved", 待保存: "Unsaved", 正在保存: "Saving…", 保存失败: "Save failed" };
+/** The sidebar's places, by the page or materials view each opens; also the middle column's heading there. */
+export const PLACE_TEXTS = {
+  search: ["全书查找", "Library Search"],
+  atlas: ["全书大纲", "Book outline"],
+  notes: ["灵感箱", "Ideas"],
+  tags: ["标签", "Tags"],
+  trash: ["废纸篓", "Trash"],
+} satisfies Record<string, TextPair>;
 
-/** The editor's save status, which it reports in Chinese, in the page's language. */
-export const status_text = (status: string, en: boolean): string => (en ? (ENGLISH_STATUS[status] ?? status) : status);
+/** The editor bar's mode tabs. */
+export const MODE_TEXTS: Record<Mode, TextPair> = {
+  edit: ["编辑", "Edit"],
+  md: ["MD", "MD"],
+  word: ["DOCX", "DOCX"],
+};

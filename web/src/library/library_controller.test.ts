@@ -4,6 +4,7 @@ import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
 import { type ControllerFixture, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
+import type { SaveStatus } from "../editor/manuscript_editor";
 import { copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
@@ -109,19 +110,19 @@ describe("titles", () => {
       const h = await started();
       const editor = h.editors[0];
       const reads = () => h.commands.named("workspace").length;
-      const report = async (status: string, title: string) => {
+      const report = async (status: SaveStatus, title: string) => {
         editor.title_source = title;
         editor.options.hooks.status(status);
         await vi.advanceTimersByTimeAsync(0);
         await h.controller.queue(async () => undefined);
       };
-      await report("已保存", "");
-      await report("待保存", "第一章");
+      await report("saved", "");
+      await report("unsaved", "第一章");
       expect(reads()).toBe(0);
-      await report("已保存", "第一章");
+      await report("saved", "第一章");
       expect(reads()).toBe(1);
-      await report("已保存", "第一章 雨夜");
-      await report("已保存", "第一章 雨夜");
+      await report("saved", "第一章 雨夜");
+      await report("saved", "第一章 雨夜");
       expect(reads()).toBe(1);
       await vi.advanceTimersByTimeAsync(1000);
       expect(reads()).toBe(2);
@@ -139,12 +140,12 @@ describe("what the editor's reports tell the views", () => {
     h.controller.statusChanges.subscribe(() => told.push("status"));
     h.controller.analysisChanges.subscribe(() => told.push("statistics"));
     const { hooks } = h.editors[0].options;
-    hooks.status("已保存");
-    hooks.status("待保存");
-    hooks.status("待保存");
+    hooks.status("saved");
+    hooks.status("unsaved");
+    hooks.status("unsaved");
     hooks.analysis({ words: 3, characters: 3, lines: 1, headings: [] });
     expect(told).toEqual(["status", "statistics"]);
-    expect([h.controller.status, h.controller.analysis.words]).toEqual(["待保存", 3]);
+    expect([h.controller.status, h.controller.analysis.words]).toEqual(["unsaved", 3]);
   });
 });
 
@@ -230,7 +231,7 @@ describe("mutate", () => {
     await h.controller.mutate({ kind: "trash", at: VOLUME });
     expect(chapter.log.slice(-2)).toEqual([["freeze", true], ["destroy"]]);
     expect([h.controller.doc, h.controller.session, h.controller.dir]).toEqual([null, null, { root: "managed", rel: "" }]);
-    expect(h.controller.status).toBe("已保存");
+    expect(h.controller.status).toBe("saved");
   });
 
   it("replaces the tree without selecting anything for notes, tags, restores and purges", async () => {

@@ -5,8 +5,8 @@ import { type CallCommand, failure_text, read_document_bytes } from "../client/c
 import { base_name, item_key, parent_item, same_item } from "../client/items";
 import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
-import { text } from "../client/texts";
-import type { EditorHooks, EditorOptions } from "../editor/manuscript_editor";
+import { text } from "../client/language";
+import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
 import type { InputHold, InputHolding } from "../shell/input_hold";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
@@ -14,7 +14,6 @@ import { Notifier } from "../ui/notifier";
 import { LIBRARY_TEXTS } from "./library_texts";
 
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
-const SAVED = "已保存";
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
 /** Changes that freeze the open editor or open another manuscript: what is typed meanwhile is held. */
 const SWITCHING_KINDS = new Set([...FREEZING_KINDS, "newDocument"]);
@@ -105,7 +104,7 @@ export class LibraryController {
   session: EditorSession | null = null;
   host: HTMLElement | null = null;
   opened: Set<string>;
-  status = SAVED;
+  status: SaveStatus = "saved";
   analysis: Metrics = EMPTY_ANALYSIS;
   error = "";
   ready = false;
@@ -255,7 +254,7 @@ export class LibraryController {
       typesetting,
     });
     this.savedTitle = this.session.titleSource();
-    this.status = SAVED;
+    this.status = "saved";
     this.doc = item;
     this.analysis = EMPTY_ANALYSIS;
     this.setDirectory(parent_item(item), false);
@@ -270,8 +269,8 @@ export class LibraryController {
         this.analysisChanges.notify();
       },
       status: (status) => {
-        if (status === SAVED) this.follow_title();
-        // The editor reports "待保存" on every change: only a new status is news.
+        if (status === "saved") this.follow_title();
+        // The editor reports "unsaved" on every change: only a new status is news.
         if (status === this.status) return;
         this.status = status;
         this.statusChanges.notify();
@@ -307,7 +306,7 @@ export class LibraryController {
     this.session = null;
     this.doc = null;
     this.analysis = EMPTY_ANALYSIS;
-    this.status = SAVED;
+    this.status = "saved";
   }
 
   /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */

@@ -1,5 +1,5 @@
 // The library controller's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
 
 export const LIBRARY_TEXTS = {
   copySuffix: ["-副本", " – Copy"],

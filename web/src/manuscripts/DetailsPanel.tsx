@@ -1,11 +1,11 @@
 import { memo, useState } from "react";
 import type { Heading, Item, Metrics } from "../client/records";
 import { read_pref, write_pref } from "../client/storage";
-import { type TextPair, grouped, text } from "../client/texts";
+import { type TextPair, grouped, text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { VirtualList } from "../ui/VirtualList";
-import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
+import { ACTION_TEXTS, MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 import { reading_time } from "./reading_time";
 
 export type DetailAction = "history" | "export" | "format" | "manage" | "atlas" | "chapter" | "split";
@@ -21,12 +21,12 @@ interface ActionButton {
 }
 
 const ACTIONS: readonly ActionButton[] = [
-  { action: "history", icon: "history", label: ["历史版本", "History"], needs: "never" },
-  { action: "export", icon: "export", label: ["导出交稿", "Export"], needs: "document" },
-  { action: "format", icon: "settings", label: ["排版设置", "Typesetting"], needs: "document" },
-  { action: "manage", icon: "folder", label: ["卷章管理", "Chapters"], needs: "nothing" },
-  { action: "atlas", icon: "outline", label: ["全书大纲", "Book outline"], needs: "nothing" },
-  { action: "chapter", icon: "map", label: ["本章导图", "Chapter map"], needs: "document" },
+  { action: "history", icon: "history", label: ACTION_TEXTS.history, needs: "never" },
+  { action: "export", icon: "export", label: ACTION_TEXTS.export, needs: "document" },
+  { action: "format", icon: "settings", label: ACTION_TEXTS.format, needs: "document" },
+  { action: "manage", icon: "folder", label: ACTION_TEXTS.manage, needs: "nothing" },
+  { action: "atlas", icon: "outline", label: ACTION_TEXTS.atlas, needs: "nothing" },
+  { action: "chapter", icon: "map", label: ACTION_TEXTS.chapter, needs: "document" },
 ];
 
 export interface DetailsPanelProps {

@@ -1,7 +1,7 @@
 import { memo } from "react";
 import { base_name, same_item } from "../client/items";
 import type { Item, Tree, TreeNode } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { document_title } from "../tree/tree_rows";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { item_key } from "../client/items";
 import type { Item, Tree } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 import { scope_options } from "./places";

@@ -1,5 +1,5 @@
 // The middle column's words, in Chinese and English: the manuscript list and the details panel.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
 
 export const MANUSCRIPTS_TEXTS = {
   manuscripts: ["文稿箱", "Manuscripts"],
@@ -25,4 +25,14 @@ export const MANUSCRIPTS_TEXTS = {
   historyTip: ["第二阶段提供章节历史", "Chapter history is planned for Phase 2"],
   minutes: [" 分钟", " min"],
   hours: [" 小时", " h"],
+} satisfies Record<string, TextPair>;
+
+/** The details panel's ways to the document's other views. */
+export const ACTION_TEXTS = {
+  history: ["历史版本", "History"],
+  export: ["导出交稿", "Export"],
+  format: ["排版设置", "Typesetting"],
+  manage: ["卷章管理", "Chapters"],
+  atlas: ["全书大纲", "Book outline"],
+  chapter: ["本章导图", "Chapter map"],
 } satisfies Record<string, TextPair>;

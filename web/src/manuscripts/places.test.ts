@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Tree } from "../client/records";
 import { folder_cards, folder_title, scope_options } from "./places";
-import { grouped } from "../client/texts";
+import { grouped } from "../client/language";
 import { reading_time } from "./reading_time";
 
 const TREE: Tree = {

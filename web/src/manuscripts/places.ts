@@ -2,7 +2,8 @@
 // document cards of the current folder.
 import { base_name, item_key, path_label } from "../client/items";
 import type { Item, Root, Tree, TreeNode } from "../client/records";
-import { LIBRARY_NAME, text } from "../client/texts";
+import { LIBRARY_NAME } from "../client/client_texts";
+import { text } from "../client/language";
 import { folder_documents } from "../library/tree_lookup";
 import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 

@@ -1,5 +1,5 @@
 // The numbers of the details panel as the writer reads them.
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { MANUSCRIPTS_TEXTS } from "./manuscripts_texts";
 
 const WORDS_PER_MINUTE = 400;

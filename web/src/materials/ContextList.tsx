@@ -1,11 +1,11 @@
 // The entry list that materials views and the outline page put into the
 // middle column: fixed rows in a virtual list, drawn into the host element.
 import { createPortal } from "react-dom";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import type { IconName } from "../ui/icons";
 import { VirtualList } from "../ui/VirtualList";
-import { LOADING, MATERIALS_TEXTS } from "./texts";
+import { LOADING, MATERIALS_TEXTS } from "./materials_texts";
 
 export const CONTEXT_ROW_HEIGHT = 60;
 

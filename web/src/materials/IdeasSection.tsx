@@ -1,9 +1,9 @@
 // The ideas page: the composer with its stored draft, and the saved ideas.
 import type { RefObject } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { MaterialsModel } from "./materials_model";
 import type { ContextEntry } from "./ContextList";
-import { MATERIALS_TEXTS } from "./texts";
+import { MATERIALS_TEXTS } from "./materials_texts";
 
 export interface SectionProps {
   model: MaterialsModel;

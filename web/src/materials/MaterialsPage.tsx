@@ -4,14 +4,15 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { CallCommand } from "../client/commands";
 import type { Change, Item, Tree } from "../client/records";
 import type { KeyStore } from "../client/storage";
-import { BACK_TO_MANUSCRIPT, text } from "../client/texts";
+import { BACK_TO_MANUSCRIPT } from "../client/client_texts";
+import { text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import { ContextList, type ContextEntry } from "./ContextList";
 import { IdeasSection, idea_entries } from "./IdeasSection";
 import { MaterialsModel } from "./materials_model";
 import type { MaterialsKind } from "./records";
 import { TagsSection, tag_entries } from "./TagsSection";
-import { LOADING, MATERIALS_TEXTS, PAGE_TITLES, error_message } from "./texts";
+import { LOADING, MATERIALS_TEXTS, PAGE_TITLES, error_message } from "./materials_texts";
 import { TrashSection, trash_entries } from "./TrashSection";
 
 export interface MaterialsPageProps {

@@ -1,12 +1,12 @@
 // The tags page: tagging the open document, filters, and the tagged documents.
 import type { Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import type { ContextEntry } from "./ContextList";
 import type { SectionProps } from "./IdeasSection";
 import type { MaterialsModel } from "./materials_model";
 import { all_tags, filtered_documents, tagged_documents } from "./tag_lists";
-import { MATERIALS_TEXTS } from "./texts";
+import { MATERIALS_TEXTS } from "./materials_texts";
 
 function tags_of(model: MaterialsModel) {
   const documents = tagged_documents(model.state.materials?.tags ?? {});

@@ -3,8 +3,8 @@
 import type { TrashPage } from "../client/records";
 import { useEffect, useState } from "react";
 import type { CallCommand } from "../client/commands";
-import { text } from "../client/texts";
-import { LOADING, MATERIALS_TEXTS } from "./texts";
+import { text } from "../client/language";
+import { LOADING, MATERIALS_TEXTS } from "./materials_texts";
 
 export interface TrashPreviewProps {
   root: string;

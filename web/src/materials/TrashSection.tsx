@@ -3,12 +3,12 @@
 import { type RefObject, useLayoutEffect, useRef } from "react";
 import type { CallCommand } from "../client/commands";
 import { base_name } from "../client/items";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { ContextEntry } from "./ContextList";
 import type { SectionProps } from "./IdeasSection";
 import type { MaterialsModel } from "./materials_model";
 import type { PurgeRequest } from "./records";
-import { MATERIALS_TEXTS, purge_question } from "./texts";
+import { MATERIALS_TEXTS, purge_question } from "./materials_texts";
 import { TrashPreview } from "./TrashPreview";
 
 const trash_pairs = (model: MaterialsModel): [string, string][] => Object.entries(model.state.materials?.trash ?? {});

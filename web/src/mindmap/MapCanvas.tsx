@@ -1,10 +1,10 @@
 // The drawn map: curves and boxes near the visible area, selection, folding,
 // dragging a branch onto another and the keys of a focused branch.
 import { type KeyboardEvent, type PointerEvent, useRef, useState } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { OutlineNode } from "../outline/outline_node";
 import { type LaidOutNode, type MapLayout, edge_path } from "./layout";
-import { MAP_TEXTS } from "./map_texts";
+import { MINDMAP_TEXTS } from "./mindmap_texts";
 import { DRAG_THRESHOLD, type Viewport, edge_rect, in_view } from "./map_view";
 
 export interface MapCanvasProps {
@@ -56,7 +56,7 @@ function Branch({ box, folded, selected, drop, en }: { box: LaidOutNode; folded:
         </text>
       ))}
       {parent && (
-        <g className="branch-fold" role="button" aria-label={text(MAP_TEXTS.fold, en)}>
+        <g className="branch-fold" role="button" aria-label={text(MINDMAP_TEXTS.fold, en)}>
           <circle cx={box.w} cy={box.h / 2} r={8} />
           <text x={box.w} y={box.h / 2 + 3} textAnchor="middle">
             {folded ? "+" : "\u2212"}

@@ -4,13 +4,13 @@
 import { useRef, useState } from "react";
 import type { CallCommand } from "../client/commands";
 import type { Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { OutlineNode } from "../outline/outline_node";
 import type { ExportDeps } from "./export/export_map";
 import { MapCanvas } from "./MapCanvas";
 import { useCanvasScroll, useFolding, useLaidOut, useMapSession, useSelectedBranch, useViewport } from "./map_hooks";
 import type { MapSession } from "./map_session";
-import { MAP_TEXTS } from "./map_texts";
+import { MINDMAP_TEXTS } from "./mindmap_texts";
 import { MapToolbar } from "./MapToolbar";
 import { START_ZOOM, status_text } from "./map_view";
 import { NodePanel } from "./NodePanel";
@@ -36,10 +36,10 @@ function MapStatus({ session, en }: { session: MapSession; en: boolean }) {
       {failed_save && (
         <>
           <button type="button" onClick={() => void session.save_loop()}>
-            {text(MAP_TEXTS.retry, en)}
+            {text(MINDMAP_TEXTS.retry, en)}
           </button>
           <button type="button" onClick={() => void session.discard()}>
-            {text(MAP_TEXTS.discard, en)}
+            {text(MINDMAP_TEXTS.discard, en)}
           </button>
         </>
       )}
@@ -58,7 +58,7 @@ export function MindMap(props: MindMapProps) {
   const viewport = useViewport(canvas);
   const { layout, boxes, adjusted } = useLaidOut(source, changes, folded);
 
-  const new_label = text(MAP_TEXTS.newBranch, en);
+  const new_label = text(MINDMAP_TEXTS.newBranch, en);
   const { row, node, moves, parents, armed, move, add, remove, select } = useSelectedBranch({ session, adjusted, unfold, titleField, new_label });
   const { scroll_to, fit } = useCanvasScroll({ canvas, layout, boxes, zoom, setZoom, loaded });
 
@@ -73,7 +73,7 @@ export function MindMap(props: MindMapProps) {
         exportable={loaded && !exporting}
         export_map={(format) => void session.export(adjusted, format, en)}
       />
-      <div className="map-viewport" ref={canvas} aria-label={text(MAP_TEXTS.canvas, en)}>
+      <div className="map-viewport" ref={canvas} aria-label={text(MINDMAP_TEXTS.canvas, en)}>
         <MapCanvas
           layout={layout}
           boxes={boxes}

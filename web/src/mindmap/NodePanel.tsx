@@ -1,9 +1,9 @@
 // The node panel: the selected branch's title, adding, moving, going to the
 // text and the two-click removal.
 import type { RefObject } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { OutlineNode } from "../outline/outline_node";
-import { MAP_TEXTS } from "./map_texts";
+import { MINDMAP_TEXTS } from "./mindmap_texts";
 import type { ParentOption, SiblingMoves } from "./map_view";
 
 export interface NodePanelProps {
@@ -31,7 +31,7 @@ export interface NodePanelProps {
 
 export function NodePanel(props: NodePanelProps) {
   const { en, loaded, node, isRoot, moves, armed } = props;
-  const title_label = text(MAP_TEXTS.nodeTitle, en);
+  const title_label = text(MINDMAP_TEXTS.nodeTitle, en);
   return (
     <div className="node-panel">
       <label>
@@ -54,22 +54,22 @@ export function NodePanel(props: NodePanelProps) {
         />
       </label>
       <button type="button" disabled={!loaded} onClick={props.add}>
-        {text(MAP_TEXTS.add, en)}
+        {text(MINDMAP_TEXTS.add, en)}
       </button>
-      <button type="button" aria-label={text(MAP_TEXTS.moveUp, en)} title={text(MAP_TEXTS.moveUpTip, en)} disabled={!loaded || !moves.up} onClick={props.move_up}>
+      <button type="button" aria-label={text(MINDMAP_TEXTS.moveUp, en)} title={text(MINDMAP_TEXTS.moveUpTip, en)} disabled={!loaded || !moves.up} onClick={props.move_up}>
         ↑
       </button>
       <button
         type="button"
-        aria-label={text(MAP_TEXTS.moveDown, en)}
-        title={text(MAP_TEXTS.moveDownTip, en)}
+        aria-label={text(MINDMAP_TEXTS.moveDown, en)}
+        title={text(MINDMAP_TEXTS.moveDownTip, en)}
         disabled={!loaded || !moves.down}
         onClick={props.move_down}
       >
         ↓
       </button>
       <select
-        aria-label={text(MAP_TEXTS.moveTo, en)}
+        aria-label={text(MINDMAP_TEXTS.moveTo, en)}
         disabled={!loaded || isRoot}
         value={isRoot ? "" : (moves.parent ?? "")}
         onChange={(event) => props.move_to(event.target.value)}
@@ -85,10 +85,10 @@ export function NodePanel(props: NodePanelProps) {
         )}
       </select>
       <button type="button" disabled={!node.source} onClick={props.go_to_text}>
-        {text(MAP_TEXTS.goToText, en)}
+        {text(MINDMAP_TEXTS.goToText, en)}
       </button>
       <button type="button" className={armed ? "danger" : undefined} disabled={!loaded || isRoot} onClick={props.remove}>
-        {text(armed ? MAP_TEXTS.confirmRemove : MAP_TEXTS.remove, en)}
+        {text(armed ? MINDMAP_TEXTS.confirmRemove : MINDMAP_TEXTS.remove, en)}
       </button>
     </div>
   );

@@ -2,10 +2,10 @@
 // choices of the node panel and the status line. Pure, tested in Node.
 import { ERROR_CODES, has_code } from "../client/error_codes";
 import { base_name } from "../client/items";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { flatten_tree, type OutlineNode, type OutlineRow } from "../outline/outline_node";
 import type { LaidOutNode } from "./layout";
-import { MAP_TEXTS } from "./map_texts";
+import { MINDMAP_TEXTS } from "./mindmap_texts";
 
 /** Map units drawn beyond the visible area on every side. */
 export const CULL_BAND = 80;
@@ -124,10 +124,10 @@ export interface StatusInput {
 }
 
 export function status_text({ error, saving, exported, loaded }: StatusInput, en: boolean): string {
-  if (has_code(error, ERROR_CODES.CONFLICT)) return text(MAP_TEXTS.conflict, en);
+  if (has_code(error, ERROR_CODES.CONFLICT)) return text(MINDMAP_TEXTS.conflict, en);
   if (error !== "") return error;
-  if (saving) return text(MAP_TEXTS.saving, en);
-  if (exported) return text(MAP_TEXTS.exported, en);
-  if (loaded) return text(MAP_TEXTS.saved, en);
-  return text(MAP_TEXTS.loading, en);
+  if (saving) return text(MINDMAP_TEXTS.saving, en);
+  if (exported) return text(MINDMAP_TEXTS.exported, en);
+  if (loaded) return text(MINDMAP_TEXTS.saved, en);
+  return text(MINDMAP_TEXTS.loading, en);
 }

@@ -2,13 +2,13 @@
 import type { ReactNode } from "react";
 import { item_key } from "../client/items";
 import type { Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { OutlineNode } from "../outline/outline_node";
 import { ChapterControls } from "./ChapterControls";
 import { OutlineList } from "./OutlineList";
 import type { Atlas } from "./OutlinePage";
 import { book_map_key, chapter_map_key } from "./outline_page_model";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 export interface AtlasBodyProps {
   atlas: Atlas;
@@ -19,7 +19,7 @@ export interface AtlasBodyProps {
 
 export function AtlasBody({ atlas, en, empty, map }: AtlasBodyProps) {
   const { entries, pick, book, scope, documentFilter, chapterMapTree } = atlas;
-  if (atlas.loading) return <p className="atlas-loading">{text(OUTLINE_PAGE_TEXTS.reading, en)}</p>;
+  if (atlas.loading) return <p className="atlas-loading">{text(OUTLINEPAGE_TEXTS.reading, en)}</p>;
   if (entries.length === 0) return <p className="atlas-empty">{empty}</p>;
   if (atlas.tab === "outline") {
     return (
@@ -43,7 +43,7 @@ export function AtlasBody({ atlas, en, empty, map }: AtlasBodyProps) {
       <ChapterControls en={en} entries={entries} pick={pick} disabled={atlas.blocked} choose={atlas.setChoice} />
       {chapterMapTree
         ? map(chapterMapTree, pick.entry.at, chapter_map_key(pick.entry, pick.chapter.node))
-        : atlas.error === "" && <p className="atlas-loading">{text(OUTLINE_PAGE_TEXTS.building, en)}</p>}
+        : atlas.error === "" && <p className="atlas-loading">{text(OUTLINEPAGE_TEXTS.building, en)}</p>}
     </>
   );
 }

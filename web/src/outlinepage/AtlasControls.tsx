@@ -2,15 +2,15 @@
 // scope with regenerating from the manuscripts.
 import { item_key } from "../client/items";
 import type { Item } from "../client/records";
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import type { AtlasTab, ScopeChoice } from "./outline_page_model";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 const TABS: [AtlasTab, TextPair][] = [
-  ["outline", OUTLINE_PAGE_TEXTS.outlineTab],
-  ["book", OUTLINE_PAGE_TEXTS.bookTab],
-  ["chapter", OUTLINE_PAGE_TEXTS.chapterTab],
+  ["outline", OUTLINEPAGE_TEXTS.outlineTab],
+  ["book", OUTLINEPAGE_TEXTS.bookTab],
+  ["chapter", OUTLINEPAGE_TEXTS.chapterTab],
 ];
 
 export function AtlasTabs({ en, tab, disabled, choose }: { en: boolean; tab: AtlasTab; disabled: boolean; choose: (tab: AtlasTab) => void }) {
@@ -40,7 +40,7 @@ export function ScopeBar({ en, scope, choices, blocked, loading, choose, regener
     <div className="atlas-scope">
       <Icon name="folder" size={15} />
       <select
-        aria-label={text(OUTLINE_PAGE_TEXTS.scope, en)}
+        aria-label={text(OUTLINEPAGE_TEXTS.scope, en)}
         disabled={blocked}
         value={item_key(scope)}
         onChange={(event) => {
@@ -54,9 +54,9 @@ export function ScopeBar({ en, scope, choices, blocked, loading, choose, regener
           </option>
         ))}
       </select>
-      <button type="button" title={text(OUTLINE_PAGE_TEXTS.regenerateTip, en)} disabled={loading || blocked} onClick={regenerate}>
+      <button type="button" title={text(OUTLINEPAGE_TEXTS.regenerateTip, en)} disabled={loading || blocked} onClick={regenerate}>
         <Icon name="restore" size={15} />
-        {text(OUTLINE_PAGE_TEXTS.regenerate, en)}
+        {text(OUTLINEPAGE_TEXTS.regenerate, en)}
       </button>
     </div>
   );

@@ -1,10 +1,10 @@
 // The chapter tab's two selects: which manuscript, and which of its chapters.
 import type { OutlineEntry } from "../client/records";
 import { item_key } from "../client/items";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { document_outline } from "../outline/book_tree";
 import { type ChapterChoice, type ChapterPick, chapter_options } from "./outline_page_model";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 export interface ChapterControlsProps {
   en: boolean;
@@ -19,7 +19,7 @@ export function ChapterControls({ en, entries, pick, disabled, choose }: Chapter
   return (
     <div className="chapter-controls">
       <select
-        aria-label={text(OUTLINE_PAGE_TEXTS.chooseManuscript, en)}
+        aria-label={text(OUTLINEPAGE_TEXTS.chooseManuscript, en)}
         disabled={disabled}
         value={item_key(entry.at)}
         onChange={(event) => {
@@ -33,7 +33,7 @@ export function ChapterControls({ en, entries, pick, disabled, choose }: Chapter
           </option>
         ))}
       </select>
-      <select aria-label={text(OUTLINE_PAGE_TEXTS.chooseChapter, en)} disabled={disabled} value={chapter.node.id} onChange={(event) => choose({ at: entry.at, id: event.target.value })}>
+      <select aria-label={text(OUTLINEPAGE_TEXTS.chooseChapter, en)} disabled={disabled} value={chapter.node.id} onChange={(event) => choose({ at: entry.at, id: event.target.value })}>
         {chapter_options(entry, en).map((option) => (
           <option key={option.id} value={option.id}>
             {option.label}

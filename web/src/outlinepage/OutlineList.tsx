@@ -1,11 +1,11 @@
 // The outline tab: the summary, the filter and the rows of the book outline.
 import type { OutlineEntry } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { OutlineNode, OutlineRow } from "../outline/outline_node";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";
 import { OUTLINE_ROW_HEIGHT, row_indent, summary_line } from "./outline_page_model";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 export interface OutlineListProps {
   en: boolean;
@@ -23,19 +23,19 @@ export interface OutlineListProps {
 const icon_of = (node: OutlineNode) => (node.kind === "folder" ? "folder" : node.kind === "file" ? "doc" : "outline");
 
 export function OutlineList({ en, entries, rows, rootHasSource, filter, setFilter, listKey, go, chapterMap }: OutlineListProps) {
-  const field_name = text(OUTLINE_PAGE_TEXTS.filterField, en);
-  const map_name = text(OUTLINE_PAGE_TEXTS.chapterMap, en);
+  const field_name = text(OUTLINEPAGE_TEXTS.filterField, en);
+  const map_name = text(OUTLINEPAGE_TEXTS.chapterMap, en);
   return (
     <>
       <div className="atlas-summary">
         <span>{summary_line(entries, en)}</span>
-        <input type="search" aria-label={field_name} placeholder={text(OUTLINE_PAGE_TEXTS.filterPlaceholder, en)} value={filter} onChange={(event) => setFilter(event.target.value)} />
+        <input type="search" aria-label={field_name} placeholder={text(OUTLINEPAGE_TEXTS.filterPlaceholder, en)} value={filter} onChange={(event) => setFilter(event.target.value)} />
       </div>
       <VirtualList
         key={listKey}
         items={rows}
         height={OUTLINE_ROW_HEIGHT}
-        label={text(OUTLINE_PAGE_TEXTS.chapterList, en)}
+        label={text(OUTLINEPAGE_TEXTS.chapterList, en)}
         className="book-outline-list"
         row={({ node, depth }) => (
           <div key={node.id} className="book-outline-row" style={{ paddingLeft: row_indent(depth, rootHasSource) }}>
@@ -44,7 +44,7 @@ export function OutlineList({ en, entries, rows, rootHasSource, filter, setFilte
               <span>{node.label}</span>
             </button>
             {node.source && (
-              <button type="button" className="tool map-link" title={text(OUTLINE_PAGE_TEXTS.chapterMapTip, en)} aria-label={`${map_name} · ${node.label}`} onClick={() => chapterMap(node)}>
+              <button type="button" className="tool map-link" title={text(OUTLINEPAGE_TEXTS.chapterMapTip, en)} aria-label={`${map_name} · ${node.label}`} onClick={() => chapterMap(node)}>
                 <Icon name="map" size={15} />
               </button>
             )}

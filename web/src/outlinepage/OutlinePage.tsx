@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { base_name, item_key, same_item } from "../client/items";
 import type { Item, OutlineEntry, Paragraph, Tree } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import type { ExportDeps } from "../mindmap/export/export_map";
 import { MindMap } from "../mindmap/MindMap";
@@ -25,7 +25,7 @@ import {
   scope_label,
   visible_rows,
 } from "./outline_page_model";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 export type LeaveGuard = (step: () => void) => void;
 
@@ -140,7 +140,7 @@ function context_entries({ en, label, entries, documentFilter, tab, setTab, setD
   return [
     {
       id: "all",
-      name: text(OUTLINE_PAGE_TEXTS.allChapters, en),
+      name: text(OUTLINEPAGE_TEXTS.allChapters, en),
       detail: label,
       icon: "outline" as const,
       active: documentFilter === null,
@@ -255,12 +255,12 @@ export function OutlinePage(props: OutlinePageProps) {
     />
   );
 
-  const empty = text(OUTLINE_PAGE_TEXTS.empty, en);
+  const empty = text(OUTLINEPAGE_TEXTS.empty, en);
   return (
-    <WorkspacePage title={text(OUTLINE_PAGE_TEXTS.title, en)} en={en} close={() => atlas.guard(props.close)} wide>
+    <WorkspacePage title={text(OUTLINEPAGE_TEXTS.title, en)} en={en} close={() => atlas.guard(props.close)} wide>
       <ContextList
         host={props.contextHost}
-        label={text(OUTLINE_PAGE_TEXTS.contextLabel, en)}
+        label={text(OUTLINEPAGE_TEXTS.contextLabel, en)}
         entries={atlas.contextEntries}
         busy={atlas.loading}
         disabled={atlas.blocked}

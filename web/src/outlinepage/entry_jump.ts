@@ -1,9 +1,9 @@
 // Going from an outline entry to its place in the manuscript.
 import { same_item } from "../client/items";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { LibraryController } from "../library/library_controller";
 import type { OutlineNode } from "../outline/outline_node";
-import { OUTLINE_PAGE_TEXTS } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS } from "./outlinepage_texts";
 
 /** What the jump needs of the page around the outline. */
 export interface EntryTarget {
@@ -23,7 +23,7 @@ export const jump_to_entry = (controller: LibraryController, node: OutlineNode, 
     await controller.open(source.at, { focus: false });
     const session = controller.session;
     if (!session || !same_item(session.at, source.at) || session.revision !== source.revision) {
-      throw new Error(text(OUTLINE_PAGE_TEXTS.outlineStale, en));
+      throw new Error(text(OUTLINEPAGE_TEXTS.outlineStale, en));
     }
     target.show_text();
     target.next_frame(() => session.jump(source.from));

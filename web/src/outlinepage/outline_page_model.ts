@@ -3,12 +3,13 @@
 // keys its maps are stored under.
 import { base_name, item_key, path_label, same_item } from "../client/items";
 import type { Item, OutlineEntry, Root, Tree } from "../client/records";
-import { LIBRARY_NAME, grouped, text } from "../client/texts";
+import { LIBRARY_NAME } from "../client/client_texts";
+import { grouped, text } from "../client/language";
 import { document_outline } from "../outline/book_tree";
 import { node_id } from "../outline/node_id";
 import { type OutlineNode, type OutlineRow, flatten_tree } from "../outline/outline_node";
 import { type PickedChapter, pick_chapter } from "../outline/pick_chapter";
-import { OUTLINE_PAGE_TEXTS, summary_text } from "./outline_page_texts";
+import { OUTLINEPAGE_TEXTS, summary_text } from "./outlinepage_texts";
 
 export type AtlasTab = "outline" | "book" | "chapter";
 
@@ -49,7 +50,7 @@ export function scope_choices(workspace: Tree, doc: Item | null, en: boolean): S
     add({ root: root.id, rel: "" }, label);
     for (const node of root.nodes) if (node.folder) add({ root: root.id, rel: node.rel }, `${label} / ${node.rel}`);
   }
-  if (doc && online.some((root) => root.id === doc.root)) add(doc, text(OUTLINE_PAGE_TEXTS.currentManuscript, en) + base_name(doc.rel));
+  if (doc && online.some((root) => root.id === doc.root)) add(doc, text(OUTLINEPAGE_TEXTS.currentManuscript, en) + base_name(doc.rel));
   return choices;
 }
 
@@ -95,7 +96,7 @@ export const chapter_map_key = (entry: OutlineEntry, chapter: OutlineNode): stri
 export function chapter_options(entry: OutlineEntry, en: boolean): { id: string; label: string }[] {
   return flatten_tree(document_outline(entry)).map(({ node, depth }) => ({
     id: node.id,
-    label: "\u3000".repeat(Math.min(depth, 3)) + (node.kind === "file" ? text(OUTLINE_PAGE_TEXTS.wholeManuscript, en) : node.label),
+    label: "\u3000".repeat(Math.min(depth, 3)) + (node.kind === "file" ? text(OUTLINEPAGE_TEXTS.wholeManuscript, en) : node.label),
   }));
 }
 

@@ -1,7 +1,7 @@
 import { type KeyboardEvent, type RefObject, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { base_name } from "../client/items";
 import type { Hit, Item } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { page_takes_escape } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import { VirtualList } from "../ui/VirtualList";

@@ -1,5 +1,5 @@
 // The search pane's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 
 export const SEARCH_TEXTS = {
   find: ["文内查找", "Find in manuscript"],
@@ -22,4 +22,4 @@ export const SEARCH_TEXTS = {
   none: ["没有找到匹配的正文", "No matches"],
 } satisfies Record<string, TextPair>;
 
-export const match_count = (total: number, en: boolean): string => (en ? `${total} matches` : `共 ${total} 处`);
+export const match_count = (total: number, en: boolean): string => text([`共 ${total} 处`, `${total} matches`], en);

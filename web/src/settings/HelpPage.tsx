@@ -1,7 +1,7 @@
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import "./settings.css";
-import { GUIDE, SETTINGS_TEXTS, SHORTCUT_ROWS } from "./help_texts";
+import { GUIDE, SETTINGS_TEXTS, SHORTCUT_ROWS } from "./settings_texts";
 
 export interface HelpPageProps {
   kind: "guide" | "keys";

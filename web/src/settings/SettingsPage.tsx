@@ -1,9 +1,9 @@
 import type { Prefs } from "../client/prefs";
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 import { WorkspacePage } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
 import "./settings.css";
-import { SETTINGS_TEXTS } from "./help_texts";
+import { SETTINGS_TEXTS } from "./settings_texts";
 
 export interface SettingsPageProps {
   prefs: Prefs;
@@ -25,27 +25,26 @@ interface SegmentRow {
   segments: [Segment, Segment];
 }
 
-// The language buttons read the same in both languages.
 const SEGMENT_ROWS: readonly SegmentRow[] = [
   {
-    label: ["外观", "Appearance"],
+    label: SETTINGS_TEXTS.appearance,
     segments: [
-      { label: ["白天", "Day"], fields: { dark: false } },
-      { label: ["深夜", "Night"], fields: { dark: true } },
+      { label: SETTINGS_TEXTS.day, fields: { dark: false } },
+      { label: SETTINGS_TEXTS.night, fields: { dark: true } },
     ],
   },
   {
-    label: ["界面语言", "Interface language"],
+    label: SETTINGS_TEXTS.language,
     segments: [
-      { label: ["中文", "中文"], fields: { en: false } },
-      { label: ["English", "English"], fields: { en: true } },
+      { label: SETTINGS_TEXTS.chinese, fields: { en: false } },
+      { label: SETTINGS_TEXTS.english, fields: { en: true } },
     ],
   },
   {
-    label: ["界面字号", "Interface text"],
+    label: SETTINGS_TEXTS.textSize,
     segments: [
-      { label: ["标准", "Standard"], fields: { uiSize: "standard" } },
-      { label: ["大号", "Large"], fields: { uiSize: "large" } },
+      { label: SETTINGS_TEXTS.standard, fields: { uiSize: "standard" } },
+      { label: SETTINGS_TEXTS.large, fields: { uiSize: "large" } },
     ],
   },
 ];

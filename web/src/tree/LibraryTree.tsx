@@ -19,7 +19,7 @@ import {
 } from "react";
 import { item_key, same_item } from "../client/items";
 import type { Item, Tree } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { Icon } from "../ui/Icon";
 import { ToolButton } from "../ui/ToolButton";
 import { type RowRun, offset_showing, row_at, row_runs, row_window } from "../ui/row_window";

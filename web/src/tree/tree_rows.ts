@@ -4,7 +4,7 @@
 // listed after it) is simply left out.
 import { base_name, item_key, parent_item, parent_rel, path_label } from "../client/items";
 import type { Item, Root, TreeNode } from "../client/records";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import type { IconName } from "../ui/icons";
 import { TREE_TEXTS } from "./tree_texts";
 

@@ -1,5 +1,5 @@
 // The library tree's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
 
 export const TREE_TEXTS = {
   manuscripts: ["文稿箱", "Manuscripts"],

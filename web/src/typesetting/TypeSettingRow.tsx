@@ -1,5 +1,5 @@
 import { type CSSProperties, type KeyboardEvent, useRef, useState } from "react";
-import { text } from "../client/texts";
+import { text } from "../client/language";
 import { type TypeSetting, fit, typed_number } from "./type_settings";
 import { TYPESETTING_TEXTS, decrease_label, increase_label, value_label } from "./typesetting_texts";
 

@@ -1,6 +1,6 @@
 import { Fragment, type ReactNode, useEffect, useReducer, useRef } from "react";
-import { ALIGNS, type Prefs } from "../client/prefs";
-import { text } from "../client/texts";
+import { ALIGNS, type Align, type Prefs } from "../client/prefs";
+import { text } from "../client/language";
 import { TEXT_STYLES, type TextStyle } from "../formatting/format_selection";
 import { useEscapeToClose } from "../ui/WorkspacePage";
 import { Icon } from "../ui/Icon";
@@ -10,14 +10,9 @@ import { type ChangePrefs, set_type_value, use_defaults } from "./type_actions";
 import { TYPE_SETTINGS, default_value, has_selection_bands, shown_value } from "./type_settings";
 import { type TypesetEditor, editor_key } from "../library/typeset_editor";
 import "./typesetting.css";
-import { STYLE_LABELS, TYPESETTING_TEXTS } from "./typesetting_texts";
+import { ALIGN_TEXTS, STYLE_LABELS, TYPESETTING_TEXTS } from "./typesetting_texts";
 
-const ALIGN_LABELS: [string, string, IconName][] = [
-  ["左对齐", "Align left", "alignLeft"],
-  ["居中对齐", "Center", "alignCenter"],
-  ["右对齐", "Align right", "alignRight"],
-  ["两端对齐", "Justify", "alignJustify"],
-];
+const ALIGN_ICONS: Record<Align, IconName> = { left: "alignLeft", center: "alignCenter", right: "alignRight", justify: "alignJustify" };
 
 export interface TypesettingPanelProps {
   prefs: Prefs;
@@ -112,18 +107,18 @@ export function TypesettingPanel({ prefs, change, close, editMode, hasDocument, 
         <span>{text(TYPESETTING_TEXTS.alignment, en)}</span>
         <div className="align-options" role="group" aria-label={text(TYPESETTING_TEXTS.alignment, en)}>
           {ALIGNS.map((name, index) => {
-            const [chinese, english, icon] = ALIGN_LABELS[index];
+            const label = text(ALIGN_TEXTS[name], en);
             return (
               <button
                 key={name}
                 type="button"
                 data-align={name}
-                title={text([chinese, english], en)}
-                aria-label={text([chinese, english], en)}
+                title={label}
+                aria-label={label}
                 aria-pressed={!align.mixed && align.value === index}
                 onClick={() => set("align", index)}
               >
-                <Icon name={icon} size={16} />
+                <Icon name={ALIGN_ICONS[name]} size={16} />
               </button>
             );
           })}

@@ -3,17 +3,19 @@
 // a value is set over a selection or as the page default.
 import { isolateHistory } from "@codemirror/commands";
 import type { EditorState, TransactionSpec } from "@codemirror/state";
+import type { TextPair } from "../client/language";
 import { ALIGNS, type Prefs } from "../client/prefs";
 import { STYLE_KINDS, type StyleKind, type Styles } from "../client/records";
 import { set_styles, styles_field } from "../editor/band_field";
 import { bands_in_range, set_band_value, style_range } from "../editor/bands";
 import type { TextRange } from "../formatting/format_apply";
+import { VALUE_TEXTS } from "./typesetting_texts";
 
 export type RowKind = Exclude<StyleKind, "align">;
 
 export interface TypeSetting {
   kind: RowKind;
-  label: [string, string];
+  label: TextPair;
   min: number;
   max: number;
   step: number;
@@ -23,11 +25,11 @@ export interface TypeSetting {
 }
 
 export const TYPE_SETTINGS: readonly TypeSetting[] = [
-  { kind: "size", label: ["字号", "Font size"], min: 14, max: 34, step: 1, unit: "px", decimals: false },
-  { kind: "leading", label: ["行距", "Line height"], min: 1.3, max: 2.8, step: 0.05, unit: "×", decimals: true },
-  { kind: "gap", label: ["段距", "Paragraph spacing"], min: 0, max: 32, step: 1, unit: "px", decimals: false },
-  { kind: "width", label: ["正文行宽", "Text width"], min: 400, max: 1040, step: 10, unit: "px", decimals: false },
-  { kind: "indent", label: ["首行缩进", "First-line indent"], min: 0, max: 3, step: 0.5, unit: "em", decimals: true },
+  { kind: "size", label: VALUE_TEXTS.size, min: 14, max: 34, step: 1, unit: "px", decimals: false },
+  { kind: "leading", label: VALUE_TEXTS.leading, min: 1.3, max: 2.8, step: 0.05, unit: "×", decimals: true },
+  { kind: "gap", label: VALUE_TEXTS.gap, min: 0, max: 32, step: 1, unit: "px", decimals: false },
+  { kind: "width", label: VALUE_TEXTS.width, min: 400, max: 1040, step: 10, unit: "px", decimals: false },
+  { kind: "indent", label: VALUE_TEXTS.indent, min: 0, max: 3, step: 0.5, unit: "em", decimals: true },
 ];
 
 /** Clamps to the bounds, then rounds to two decimals or a whole number. */

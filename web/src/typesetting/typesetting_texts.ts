@@ -1,5 +1,6 @@
 // The typesetting panel's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import { type TextPair, text } from "../client/language";
+import type { Align } from "../client/prefs";
 import type { TextStyle } from "../formatting/format_selection";
 
 export const TYPESETTING_TEXTS = {
@@ -28,6 +29,22 @@ export const STYLE_LABELS: Record<TextStyle, TextPair> = {
   italic: ["斜体", "Italic"],
 };
 
-export const decrease_label = (label: string, en: boolean): string => (en ? `Decrease ${label}` : `减小${label}`);
-export const increase_label = (label: string, en: boolean): string => (en ? `Increase ${label}` : `增大${label}`);
-export const value_label = (label: string, en: boolean): string => (en ? `${label} value` : `${label}数值`);
+/** The names of the five typesetting values. */
+export const VALUE_TEXTS = {
+  size: ["字号", "Font size"],
+  leading: ["行距", "Line height"],
+  gap: ["段距", "Paragraph spacing"],
+  width: ["正文行宽", "Text width"],
+  indent: ["首行缩进", "First-line indent"],
+} satisfies Record<string, TextPair>;
+
+export const ALIGN_TEXTS: Record<Align, TextPair> = {
+  left: ["左对齐", "Align left"],
+  center: ["居中对齐", "Center"],
+  right: ["右对齐", "Align right"],
+  justify: ["两端对齐", "Justify"],
+};
+
+export const decrease_label = (label: string, en: boolean): string => text([`减小${label}`, `Decrease ${label}`], en);
+export const increase_label = (label: string, en: boolean): string => text([`增大${label}`, `Increase ${label}`], en);
+export const value_label = (label: string, en: boolean): string => text([`${label}数值`, `${label} value`], en);

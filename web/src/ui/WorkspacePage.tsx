@@ -1,5 +1,6 @@
 import { type ReactNode, useEffect, useRef } from "react";
-import { BACK_TO_MANUSCRIPT, text } from "../client/texts";
+import { BACK_TO_MANUSCRIPT } from "../client/client_texts";
+import { text } from "../client/language";
 import { Icon } from "./Icon";
 
 /** Escape belongs to the page unless composing, already taken, or a dialog or an inline name form is open. */

@@ -2,7 +2,7 @@
 import { Icon } from "../ui/Icon";
 import type { WordPreviewModel } from "./preview_model";
 import { ZOOM_MAX, ZOOM_MIN, zoom_percent } from "./sheet_math";
-import { text_of } from "./texts";
+import { text_of } from "./wordview_texts";
 import type { Display } from "./word_records";
 
 const DISPLAYS: readonly Display[] = ["paged", "continuous"];

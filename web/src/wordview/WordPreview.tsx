@@ -7,7 +7,7 @@ import { WordControls } from "./WordControls";
 import { clicked_position, line_at, selects_in, stage_selection } from "./page_selection";
 import type { WordPreviewModel } from "./preview_model";
 import { PAGE_GAP, batch_of, desk_height } from "./sheet_math";
-import { sheet_label, text_of } from "./texts";
+import { sheet_label, text_of } from "./wordview_texts";
 
 interface Props {
   model: WordPreviewModel;

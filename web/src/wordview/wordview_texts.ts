@@ -1,7 +1,7 @@
 // The preview's texts in both languages: [Chinese, English].
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 
-export const TEXTS = {
+export const WORDVIEW_TEXTS = {
   preview: ["DOCX 预览", "DOCX preview"],
   stage: ["预览纸张", "Preview paper"],
   failed: ["预览读取失败。", "Could not load the preview."],
@@ -26,8 +26,8 @@ export const TEXTS = {
   actual: ["100%", "100%"],
 } satisfies Record<string, TextPair>;
 
-export type TextName = keyof typeof TEXTS;
+export type TextName = keyof typeof WORDVIEW_TEXTS;
 
-export const text_of = (name: TextName, en: boolean): string => text(TEXTS[name], en);
+export const text_of = (name: TextName, en: boolean): string => text(WORDVIEW_TEXTS[name], en);
 
-export const sheet_label = (page: number, en: boolean): string => (en ? `Page ${page}` : `第 ${page} 页`);
+export const sheet_label = (page: number, en: boolean): string => text([`第 ${page} 页`, `Page ${page}`], en);

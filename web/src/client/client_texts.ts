@@ -1,7 +1,15 @@
-// The page's own sentences for the failure codes it knows; every other text is shown as it came.
+// The client's words, in Chinese and English: the pairs that several features
+// show alike, and the page's own sentences for the failure codes it knows.
 import { ERROR_CODES } from "./error_codes";
-import { type TextPair, text } from "./texts";
+import { type TextPair, text } from "./language";
 
+/** The managed root's name, wherever a place is named by its root. */
+export const LIBRARY_NAME: TextPair = ["文稿箱", "Library"];
+
+/** The way from a full-width page back to the open manuscript. */
+export const BACK_TO_MANUSCRIPT: TextPair = ["返回文稿", "Back to manuscript"];
+
+/** The failure codes' sentences; every other text is shown as it came. */
 export const error_banners: Readonly<Record<string, TextPair>> = {
   [ERROR_CODES.TYPE_CONFLICT]: ["文稿排版已在其他窗口修改，请重新打开后再调整。", "Formatting changed elsewhere. Reopen the manuscript before adjusting it."],
   [ERROR_CODES.CONFLICT]: ["磁盘上的原稿已发生变化。当前修改仍保留在编辑区。", "The manuscript changed on disk. Your edits are still in the editor."],

@@ -1,7 +1,7 @@
 // The mind map's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
 
-export const MAP_TEXTS = {
+export const MINDMAP_TEXTS = {
   conflict: ["导图文件已在别处修改。可先导出当前导图，或重新载入。", "The map changed on disk. Export your version or reload."],
   saving: ["保存中…", "Saving…"],
   exported: ["导图已导出", "Map exported"],

@@ -1,6 +1,6 @@
 // The sentences of the ideas, tags and trash pages, Chinese first.
 import { ERROR_CODES, has_code } from "../client/error_codes";
-import { type TextPair, text } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 import type { MaterialsKind, PurgeRequest } from "./records";
 import { STALE_IDEA } from "./materials_model";
 
@@ -42,8 +42,8 @@ export const MATERIALS_TEXTS = {
 
 /** The purge confirmation's question: the whole trash of one place, or one item. */
 export function purge_question({ keys, label, all }: PurgeRequest, en: boolean): string {
-  if (all) return en ? `Permanently delete ${keys.length} items from ${label}?` : `清空「${label}」的 ${keys.length} 项？`;
-  return en ? `Permanently delete “${label}”?` : `彻底删除「${label}」？`;
+  if (all) return text([`清空「${label}」的 ${keys.length} 项？`, `Permanently delete ${keys.length} items from ${label}?`], en);
+  return text([`彻底删除「${label}」？`, `Permanently delete “${label}”?`], en);
 }
 
 export const LOADING: TextPair = ["正在读取…", "Loading…"];

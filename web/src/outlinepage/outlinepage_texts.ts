@@ -1,7 +1,7 @@
 // The outline page's words, in Chinese and English.
-import type { TextPair } from "../client/texts";
+import { type TextPair, text } from "../client/language";
 
-export const OUTLINE_PAGE_TEXTS = {
+export const OUTLINEPAGE_TEXTS = {
   title: ["全书大纲", "Book outline"],
   contextLabel: ["大纲范围", "Outline scope"],
   empty: ["这个范围还没有文稿。", "There are no manuscripts in this scope."],
@@ -28,4 +28,4 @@ export const OUTLINE_PAGE_TEXTS = {
 
 /** "12 manuscripts · 34,567 words", the count already grouped for the language. */
 export const summary_text = (manuscripts: number, grouped_words: string, en: boolean): string =>
-  en ? `${manuscripts} manuscripts · ${grouped_words} words` : `${manuscripts} 篇文稿 · ${grouped_words} 字`;
+  text([`${manuscripts} 篇文稿 · ${grouped_words} 字`, `${manuscripts} manuscripts · ${grouped_words} words`], en);

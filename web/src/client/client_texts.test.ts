@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { banner_text } from "./banners";
+import { banner_text } from "./client_texts";
 
 describe("banner_text", () => {
   it.each([

@@ -1,7 +1,10 @@
 // The texts of the settings page, the user guide and the keyboard-shortcut
 // list. The keys are written for this desktop: Ctrl for the command key, F11
 // for full screen.
-import type { TextPair } from "../client/texts";
+import type { TextPair } from "../client/language";
+
+/** A name shown alike in both languages: each language's button names it in its own words. */
+const own_name = (name: string): TextPair => [name, name];
 
 export const SETTINGS_TEXTS = {
   settings: ["设置", "Settings"],
@@ -11,6 +14,15 @@ export const SETTINGS_TEXTS = {
   typesetting: ["排版设置", "Typesetting"],
   guide: ["使用说明", "User Guide"],
   keys: ["常用快捷键", "Keyboard Shortcuts"],
+  appearance: ["外观", "Appearance"],
+  day: ["白天", "Day"],
+  night: ["深夜", "Night"],
+  language: ["界面语言", "Interface language"],
+  chinese: own_name("中文"),
+  english: own_name("English"),
+  textSize: ["界面字号", "Interface text"],
+  standard: ["标准", "Standard"],
+  large: ["大号", "Large"],
 } satisfies Record<string, TextPair>;
 
 export interface ShortcutRow {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { STALE_IDEA } from "./materials_model";
-import { error_message } from "./texts";
+import { error_message } from "./materials_texts";
 
 describe("the page's alert", () => {
   it.each([
