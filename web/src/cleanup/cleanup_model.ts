@@ -9,6 +9,7 @@ import type { TidyMode, TidyResult } from "../tidy/tidy_types";
 import type { CleanupError } from "./cleanup_texts";
 import type { ApplyTidy, FolderTidy, TidyEditor } from "./tidy_editor";
 import { run_preview, start_number } from "./tidy_preview";
+import { Notifier } from "../ui/notifier";
 
 export type Scope = "doc" | "folder";
 
@@ -41,9 +42,8 @@ const INITIAL: CleanupState = {
   applying: false,
 };
 
-export class CleanupModel {
+export class CleanupModel extends Notifier {
   state: CleanupState = INITIAL;
-  version = 0;
   editor: TidyEditor | null = null;
   private en = false;
   private refreshes = 0;
@@ -54,14 +54,10 @@ export class CleanupModel {
   private previewed: Text | null = null;
   private lastEditor: TidyEditor | null = null;
   private disposed = false;
-  private readonly listeners = new Set<() => void>();
 
-  constructor(private readonly deps: CleanupDeps) {}
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
+  constructor(private readonly deps: CleanupDeps) {
+    super();
+  }
 
   get folderRenumber(): boolean {
     return this.state.mode === "renumber" && this.state.scope === "folder";
@@ -69,8 +65,7 @@ export class CleanupModel {
 
   private update(fields: Partial<CleanupState>): void {
     this.state = { ...this.state, ...fields };
-    this.version++;
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   /** Changes of the language or of the editor object, from the host. */

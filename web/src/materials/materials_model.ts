@@ -6,6 +6,7 @@ import type { Change, Item, Materials } from "../client/records";
 import { type KeyStore, read_key, remove_key } from "../client/storage";
 import { EMPTY_DRAFT, draft_after_deletion, draft_json, draft_key, edits_changed_idea, read_draft, write_draft } from "./idea_draft";
 import type { IdeaDraft, MaterialsKind, PurgeRequest } from "./records";
+import { Notifier } from "../ui/notifier";
 
 export const IDEA_SAVED = "penwick:idea-saved";
 
@@ -55,17 +56,16 @@ interface ChangeSteps {
   reloaded?: () => void;
 }
 
-export class MaterialsModel {
+export class MaterialsModel extends Notifier {
   state: MaterialsState;
-  version = 0;
   readonly token = ++instances;
 
   private loads = 0;
   private shown = false;
   private running = false;
-  private readonly listeners = new Set<() => void>();
 
   constructor(private readonly deps: MaterialsDeps) {
+    super();
     const draft = deps.kind === "notes" ? read_draft(deps.root, deps.store) : EMPTY_DRAFT;
     this.state = { materials: null, error: "", busy: false, purge: null, filter: "", draft, newTag: "", selected: null, deleting: null };
   }
@@ -74,15 +74,9 @@ export class MaterialsModel {
     return this.deps.root;
   }
 
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
   private update(fields: Partial<MaterialsState>): void {
     this.state = { ...this.state, ...fields };
-    this.version++;
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   /** The page is shown: load once and hear saved ideas; returns what ends it. */

@@ -6,6 +6,7 @@ import type { DiagramState, Item, MapFormat } from "../client/records";
 import type { OutlineNode } from "../outline/outline_node";
 import { type Changes, changes_from_record, changes_record, empty_changes } from "./changes";
 import { type ExportDeps, export_map, page_export_deps } from "./export/export_map";
+import { Notifier } from "../ui/notifier";
 
 export const TITLE_PAUSE_MS = 500;
 
@@ -34,9 +35,8 @@ interface TitleEdit {
   before: string;
 }
 
-export class MapSession {
+export class MapSession extends Notifier {
   state: MapState = { changes: empty_changes(), loaded: false, error: "", saving: false, title: "", exporting: false, exported: false };
-  version = 0;
 
   private revision: string | null = null;
   private newest: Changes = this.state.changes;
@@ -47,14 +47,10 @@ export class MapSession {
   private composing = false;
   private selected = "root";
   private mounted = false;
-  private readonly listeners = new Set<() => void>();
 
-  constructor(private readonly deps: MapSessionDeps) {}
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
+  constructor(private readonly deps: MapSessionDeps) {
+    super();
+  }
 
   get unsaved(): boolean {
     return this.newest !== this.saved;
@@ -63,8 +59,7 @@ export class MapSession {
   private set(fields: Partial<MapState>): void {
     if (!this.mounted) return;
     this.state = { ...this.state, ...fields };
-    this.version++;
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   private load(): Promise<DiagramState> {

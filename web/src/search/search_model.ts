@@ -5,6 +5,7 @@
 // answer is used only while the token it started with is current.
 import { failure_text } from "../client/commands";
 import type { Hit, Item, SearchResult } from "../client/records";
+import { Notifier } from "../ui/notifier";
 
 export type SearchScope = "root" | "folder" | "doc";
 export type SearchKind = "find" | "search";
@@ -35,13 +36,12 @@ export interface SearchState {
 export const QUIET_MS = 180;
 export const QUERY_LIMIT = 512;
 
-export class SearchModel {
+export class SearchModel extends Notifier {
   state: SearchState;
   private token = 0;
   private timer: unknown = null;
   private composing = false;
   private doc: Item | null;
-  private readonly listeners = new Set<() => void>();
 
   constructor(
     kind: SearchKind,
@@ -49,19 +49,15 @@ export class SearchModel {
     private readonly folder: Item,
     private readonly deps: SearchDeps,
   ) {
+    super();
     this.doc = doc;
     const scope = kind === "find" && doc ? "doc" : "root";
     this.state = { typed: "", query: "", scope, result: null, searching: false, error: "", selected: -1, loadingMore: false, fresh: 0 };
   }
 
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
   private set(fields: Partial<SearchState>): void {
     this.state = { ...this.state, ...fields };
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   /** The item the command searches: the document, the search folder, or that folder's root. */

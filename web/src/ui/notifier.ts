@@ -1,6 +1,7 @@
 // One kind of change that views follow: its listeners, and a version that a
 // view reads with `useSyncExternalStore(notifier.subscribe, () => notifier.version)`
-// so that only the views following this kind render again.
+// so that only the views following this kind render again. A model whose
+// views follow it whole extends it; one with several kinds holds one for each.
 
 export class Notifier {
   version = 0;

@@ -11,6 +11,7 @@ import type { PreviewEditor } from "./preview_editor";
 import { A4, type Sheets, batch_of, page_at, scale_of, sheets_of, typed_page, zoom_step } from "./sheet_math";
 import { read_word_display, read_word_zoom, write_word_display, write_word_zoom } from "./word_prefs";
 import type { Display, TextRange, ZoomSetting } from "./word_records";
+import { Notifier } from "../ui/notifier";
 
 export const PREPARE_DELAY_MS = 100;
 const LAYOUT_FIELDS = ["size", "leading", "gap", "width", "indent"] as const;
@@ -54,8 +55,7 @@ interface Run {
   live: boolean;
 }
 
-export class WordPreviewModel {
-  version = 0;
+export class WordPreviewModel extends Notifier {
   stage = { width: 1, height: 1 };
   prepared: Prepared | null = null;
   pages: Batch | null = null;
@@ -79,24 +79,19 @@ export class WordPreviewModel {
   private scrollKey = "";
   private pendingScroll: number | null = null;
   private selectionSource: PageSelection | null = null;
-  private readonly listeners = new Set<() => void>();
   private readonly on_type = () => this.follow_styles();
 
   constructor(
     private readonly host: PreviewHost,
     style: PageStyle,
   ) {
+    super();
     this.style = { ...style };
     this.zoom = read_word_zoom(host.store);
     this.display = read_word_display(host.store);
     this.reading = { offset: host.editor.selection().head, page: 0 };
     this.styles = host.editor.styles();
   }
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
 
   /** Starts following the editor and prepares the first layout. */
   open(selection: PageSelection | null): void {
@@ -272,8 +267,7 @@ export class WordPreviewModel {
     this.follow_scroll();
     this.follow_target();
     this.follow_batch();
-    this.version += 1;
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   /** Asks for the batch around the reading page whenever the preparation or the batch range changes. */

@@ -17,6 +17,7 @@ import type { Mode } from "../editor/view_modes";
 import { type Derived, type MaterialsKind, type PageKind, type RootState, derive, initial_state, is_material_page } from "./root_state";
 import type { ViewKind } from "./views";
 import type { DetailAction } from "../manuscripts/DetailsPanel";
+import { Notifier } from "../ui/notifier";
 
 /** The root's connections to the page, replaced by fakes in tests. */
 export interface PageHooks {
@@ -38,9 +39,8 @@ export interface RootDeps {
   has_view: (kind: ViewKind) => boolean;
 }
 
-export class RootModel {
+export class RootModel extends Notifier {
   state: RootState;
-  version = 0;
   /** Slots that later views fill: the middle column's list host, the outline page's guard before leaving, the search field's focus. */
   contextHost: HTMLElement | null = null;
   leaveGuard: ((step: () => void) => void) | null = null;
@@ -57,9 +57,9 @@ export class RootModel {
   private appearanceKey = "";
   private previewed: { session: EditorSession | null; mode: Mode } = { session: null, mode: "edit" };
   private folderSeen: Item = LIBRARY_ROOT;
-  private readonly listeners = new Set<() => void>();
 
   constructor(private readonly deps: RootDeps) {
+    super();
     this.state = initial_state(load_prefs(deps.store));
     deps.controller.setLanguage(this.state.prefs.en);
   }
@@ -84,11 +84,6 @@ export class RootModel {
   /** Whether the view that a page, tab or button opens exists yet. */
   can_open = (kind: ViewKind): boolean => this.deps.has_view(kind);
 
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
   /** Follows the controller from now on and sends the first appearance; returns the way to stop. */
   start(): () => void {
     this.settle();
@@ -98,8 +93,7 @@ export class RootModel {
   private update(fields: Partial<RootState>): void {
     this.state = { ...this.state, ...fields };
     this.settle();
-    this.version++;
-    for (const listener of [...this.listeners]) listener();
+    this.notify();
   }
 
   /** Keeps in step what follows the state: the editor's preview, the list filter, the native menu and theme. */
