@@ -606,8 +606,6 @@ void WebWindow::after_input(std::function<void()> action) { native_->input_order
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
 
-int WebWindow::scale_factor() const { return exists() ? gtk_widget_get_scale_factor(native_->window) : 1; }
-
 namespace {
 
 struct PageCall {

@@ -109,8 +109,6 @@ class WebWindow {
   // sent behind the keys it had passed on.
   void input_arrived(unsigned mark);
   static constexpr char32_t input_marker_base = 0xF0000;
-  // The window's scale factor (device pixels per logical pixel).
-  [[nodiscard]] int scale_factor() const;
 
   // Runs `body` as the body of an async function in the page's main world and
   // hands the JSON text of its result (or the exception's text) to `done`.

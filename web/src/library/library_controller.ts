@@ -40,8 +40,6 @@ export interface EditorSession {
   persistPosition(): void;
   destroy(): void;
   caret(): number;
-  /** Puts the caret at a position and shows it. */
-  jump(position: number): void;
   text(): string;
   /** The first line that is not blank: the tree's title of the document comes from it. */
   titleSource(): string;
@@ -58,8 +56,6 @@ export interface EditorSession {
   mark(text: string): void;
   history(step: HistoryStep): void;
   label(text: string): void;
-  /** Puts the caret at a position and shows it. */
-  jump(position: number): void;
 }
 
 export interface ControllerDeps {
@@ -129,11 +125,6 @@ export class LibraryController {
 
   constructor(private readonly deps: ControllerDeps) {
     this.opened = new Set(this.stored_expanded());
-  }
-
-  /** The latest tree, for callbacks that outlive the render that made them. */
-  get treeRef(): Tree {
-    return this.tree;
   }
 
   private stored_expanded(): string[] {
