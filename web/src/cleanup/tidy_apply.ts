@@ -7,6 +7,7 @@ import { ERROR_CODES } from "../client/error_codes";
 import { parent_item, parent_rel } from "../client/items";
 import type { Chapter, Item, Tree } from "../client/records";
 import type { EditorSession, LibraryController } from "../library/library_controller";
+import { is_open_editor } from "../library/typeset_editor";
 import type { TidyResult } from "../tidy/tidy_types";
 import type { Mode } from "../editor/view_modes";
 import { type FolderTidy, type TidyEditor, still_previewed } from "./tidy_editor";
@@ -33,7 +34,7 @@ export function apply_tidy(editor: TidyEditor, previewed: Text, result: TidyResu
     annotations: [Transaction.userEvent.of("input.format"), isolateHistory.of("full")],
   });
   root.next_frame(() => {
-    if (root.session() === (editor as unknown)) editor.focus();
+    if (is_open_editor(editor, root.session())) editor.focus();
   });
   return true;
 }
@@ -62,7 +63,7 @@ export function folder_tidy(controller: LibraryController, call: CallCommand): F
         const tree = await call("workspace", {});
         await controller.apply({ tree, selection: null }, false);
       } finally {
-        if (controller.session === (editor as unknown)) editor.freeze(false);
+        if (is_open_editor(editor, controller.session)) editor.freeze(false);
       }
     }, true);
   return { members: () => folder_members(controller.tree, controller.doc), apply };

@@ -5,7 +5,7 @@ import type { Chapter, Item } from "../client/records";
 import type { ManuscriptEditor } from "../editor/manuscript_editor";
 import type { EditorSession } from "../library/library_controller";
 import type { TidyResult } from "../tidy/tidy_types";
-import { is_composing, real_editor } from "../library/typeset_editor";
+import { is_composing, is_open_editor, real_editor } from "../library/typeset_editor";
 
 export type TidyEditor = Pick<
   ManuscriptEditor,
@@ -26,5 +26,5 @@ export const tidy_editor: (session: EditorSession | null) => TidyEditor | null =
 
 /** Whether the editor may take a change made for `previewed`: open, not frozen, not composing, not edited since. */
 export function still_previewed(editor: TidyEditor, previewed: Text, open: EditorSession | null): boolean {
-  return open === (editor as unknown) && !editor.frozen && !is_composing(editor) && editor.view.state.doc === previewed;
+  return is_open_editor(editor, open) && !editor.frozen && !is_composing(editor) && editor.view.state.doc === previewed;
 }

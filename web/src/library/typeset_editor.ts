@@ -1,5 +1,6 @@
 // What the typesetting panel and the formatting buttons use of the open
-// document's editor object.
+// document's editor object, and how the views that hold it under narrower
+// types (typesetting, tidying) tell it apart.
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { composing } from "../editor/view_modes";
 import type { EditorSession } from "./library_controller";
@@ -12,6 +13,11 @@ export function real_editor(session: EditorSession | null): ManuscriptEditor | n
 }
 
 export const typeset_editor: (session: EditorSession | null) => TypesetEditor | null = real_editor;
+
+/** Whether `editor`, held under one of the narrower types above, is the open document's editor object itself. */
+export function is_open_editor(editor: object, open: EditorSession | null): boolean {
+  return open === editor;
+}
 
 /** An input method composes: the editor object's own flag or the view's. */
 export function is_composing(editor: Pick<ManuscriptEditor, "inComposition" | "view">): boolean {
