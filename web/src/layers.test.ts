@@ -1,6 +1,6 @@
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
-import { FEATURE_USES, FLOORS, STYLES_ONLY, import_fault } from "./layers";
+import { FEATURE_USES, FLOORS, STYLES_ONLY, folder_of, import_fault } from "./layers";
 
 // Every source file of web/src as text, keyed "./folder/file.ts"; and every file name under look/.
 const SOURCES = import.meta.glob<string>(["./**/*.ts", "./**/*.tsx"], { query: "?raw", import: "default", eager: true });
@@ -28,7 +28,7 @@ describe("import_fault", () => {
   it.each([
     ["a file of its own folder", "search/SearchPane.tsx", "search/search_model", null],
     ["a lower floor", "search/SearchPane.tsx", "ui/Icon", null],
-    ["a declared feature", "search/SearchPane.tsx", "manuscripts/places", null],
+    ["a declared feature", "chapters/ChapterManager.tsx", "manuscripts/ScopePicker", null],
     ["a nested file of its own feature", "mindmap/export/export_map.ts", "mindmap/layout", null],
     ["a floor above", "library/library_controller.ts", "tree/tree_rows", "tree is a floor above library"],
     ["the workbench from a feature", "search/SearchPane.tsx", "workbench/root_model", "workbench is a floor above search"],
@@ -61,19 +61,29 @@ describe("the feature uses", () => {
   });
 });
 
+/** Every import between two files of web/src, both relative to web/src. */
+const IMPORTS = Object.entries(SOURCES).flatMap(([key, text]) => {
+  const file = key.slice(2);
+  return specifiers(text)
+    .filter((specifier) => specifier.startsWith("."))
+    .map((specifier) => ({ file, specifier, target: resolve_from(file, specifier) }));
+});
+
 describe("the page's imports", () => {
   it("keep to the floors, the declared feature uses and the test-only fixtures", () => {
     const faults: string[] = [];
-    for (const [key, text] of Object.entries(SOURCES)) {
-      const file = key.slice(2);
-      for (const specifier of specifiers(text)) {
-        if (!specifier.startsWith(".")) continue;
-        const fault = import_fault(file, resolve_from(file, specifier));
-        if (fault) faults.push(`${file} imports "${specifier}": ${fault}`);
-      }
+    for (const { file, specifier, target } of IMPORTS) {
+      const fault = import_fault(file, target);
+      if (fault) faults.push(`${file} imports "${specifier}": ${fault}`);
     }
     expect(Object.keys(SOURCES).length).toBeGreaterThan(100);
     expect(faults).toEqual([]);
+  });
+
+  it("take every declared feature use", () => {
+    const taken = new Set(IMPORTS.map(({ file, target }) => `${folder_of(file)} -> ${folder_of(target)}`));
+    const declared = Object.entries(FEATURE_USES).flatMap(([feature, uses]) => uses.map((used) => `${feature} -> ${used}`));
+    expect(declared.filter((use) => !taken.has(use))).toEqual([]);
   });
 
   it(`find only style sheets in ${STYLES_ONLY}`, () => {

@@ -1,7 +1,8 @@
 // The page's layers, bottom to top, and the rule an import between two files
 // of web/src keeps: it stays in its folder, looks down a floor, or goes
 // sideways between features only where a use below declares it. The page
-// test `layers.test.ts` reads every import and holds them to this rule.
+// test `layers.test.ts` reads every import, holds them to this rule and
+// checks that every declared use is taken.
 
 /** The floors, bottom first; a folder imports only its own files and the folders of lower floors. */
 export const FLOORS: readonly (readonly string[])[] = [
@@ -22,12 +23,10 @@ export const FLOORS: readonly (readonly string[])[] = [
 /** The features that build on other features; every arrow points to one the user does not reach back to. */
 export const FEATURE_USES: Readonly<Record<string, readonly string[]>> = {
   manuscripts: ["tree"],
-  search: ["manuscripts"],
   chapters: ["manuscripts", "outline"],
-  materials: ["dialogs"],
   cleanup: ["tidy"],
   typesetting: ["formatting"],
-  wordview: ["typesetting", "formatting"],
+  wordview: ["formatting"],
   mindmap: ["outline"],
   outlinepage: ["outline", "mindmap", "materials"],
 };
