@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, createRef } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_PREFS } from "../client/prefs";
 import { MemoryStore } from "../testing/memory_store";
 import { use_root_changes } from "../testing/frame_view";
@@ -12,6 +12,7 @@ let view: Rendered | null = null;
 afterEach(async () => {
   await view?.unmount();
   view = null;
+  vi.useRealTimers();
 });
 
 /** The frame of a root with stored preferences, drawn again on every change. */
@@ -53,11 +54,15 @@ describe("Frame", () => {
   });
 
   it("tells the save state in English and offers a copy and a reload only while a failed save holds unsaved text", async () => {
+    // Frames counted by hand: on a loaded machine two real ones can pass within one step.
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "cancelAnimationFrame"] });
+    const next_frames = () => act_on(() => void vi.advanceTimersToNextFrame().advanceTimersToNextFrame());
     const { h, $ } = await frame({ en: true });
+    await next_frames();
     await act_on(() => h.editors[0].options.hooks.status("saving"));
     // Drawn two frames later, apart from the key that came with it.
     expect($(".save-state")?.textContent).toBe("Saved");
-    await act(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await next_frames();
     expect($(".save-state")?.textContent).toBe("Saving…");
     const editor = h.editors[0];
     const offered = () => [...$(".error-banner")!.querySelectorAll("button")].map((button) => button.textContent);
