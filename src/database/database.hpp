@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_lock.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -96,6 +99,15 @@ class Connection {
 // folder and of the removal, else the SQLite text.
 [[nodiscard]] std::expected<Connection, std::string> open_cache(const std::filesystem::path& folder,
                                                                 std::string_view name);
+
+// The exclusive lock of the file `name` in `folder`, which `open_cache` made,
+// for work on a cache that one holder at a time may do: none, at once, when
+// another holder (in this process or another) keeps it. The file is made when
+// missing, and anything but a regular file at its name is removed first, as
+// `open_cache` does. The lock lasts until the object goes away, or its
+// process ends. Errors: the I/O error text.
+[[nodiscard]] std::expected<std::optional<platform::LockFile>, std::string> try_lock_cache_file(
+    const std::filesystem::path& folder, std::string_view name);
 
 // A transaction begun with `begin_sql` ("BEGIN DEFERRED", "BEGIN IMMEDIATE");
 // rolled back when it goes away while still open, so a failed step leaves

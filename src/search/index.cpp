@@ -194,7 +194,7 @@ Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, c
   return {};
 }
 
-Done DocumentIndex::write(const DocumentRows& rows) {
+Done DocumentIndex::write(const DocumentRows& rows, const std::function<Done()>& between_blocks) {
   auto stored = stored_blocks(rows.rel);
   if (!stored) return std::unexpected(stored.error());
   // Stored blocks by text; each serves at most one new block.
@@ -220,17 +220,20 @@ Done DocumentIndex::write(const DocumentRows& rows) {
   for (const auto& entry : unused) old_blocks.push_back(entry.second);
   std::ranges::sort(old_blocks, {}, [&](std::size_t i) { return (*stored)[i].at; });
   const std::size_t rewritten = std::min(old_blocks.size(), new_blocks.size());
+  const auto then = [&](Done written) { return written ? between_blocks() : written; };
   for (std::size_t i = 0; i < rewritten; ++i) {
-    if (auto written = rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]]); !written) return written;
+    if (auto written = then(rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]])); !written) return written;
   }
   for (std::size_t i = rewritten; i < old_blocks.size(); ++i) {
-    if (auto removed = remove_block((*stored)[old_blocks[i]].id); !removed) return removed;
+    if (auto removed = then(remove_block((*stored)[old_blocks[i]].id)); !removed) return removed;
   }
   for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
-    if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
+    if (auto inserted = then(insert_block(rows, new_blocks[i])); !inserted) return inserted;
   }
   return store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0);
 }
+
+Done DocumentIndex::remove_stamp(std::string_view rel) { return remove_stamp_.run(connection_, rel); }
 
 // ---- Statistics ----
 

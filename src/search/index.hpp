@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,8 +122,17 @@ class DocumentIndex {
   // unchanged keep their rows and only move to their new position, and a
   // changed block takes over the row of a replaced one, changing only the
   // terms that differ: an edit costs about the blocks it touched, not the
-  // whole document. Errors: the SQLite text.
-  [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
+  // whole document. The stamp is written last. `between_blocks` runs after
+  // each block's rows are written, all of them together: the caller may
+  // commit there, having removed the stamp first (`remove_stamp`), so that
+  // no other connection takes the rows of a document half written for
+  // current. Errors: the SQLite text, and those of `between_blocks`.
+  [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows,
+                                                       const std::function<Done()>& between_blocks);
+
+  // Removes the document's stamp: its rows count as stale until written
+  // again. Errors: the SQLite text.
+  [[nodiscard]] std::expected<void, std::string> remove_stamp(std::string_view rel);
 
  private:
   struct StoredBlock {
@@ -150,6 +160,7 @@ class DocumentIndex {
   CachedStatement insert_gram_{"INSERT INTO gram(rowid,body) VALUES(?,?)"};
   CachedStatement insert_term_{"INSERT INTO term VALUES(?,?)"};
   CachedStatement store_stamp_{"INSERT OR REPLACE INTO indexed VALUES(?,?,?)"};
+  CachedStatement remove_stamp_{"DELETE FROM indexed WHERE path=?"};
 };
 
 // Reads and normalises the document: its rows, not yet cut. Errors: those

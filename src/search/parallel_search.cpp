@@ -74,6 +74,7 @@ class ParallelSearch {
         documents_(documents),
         query_(query),
         offset_(offset),
+        writer_lock_(index_folder),
         found_(documents.size()),
         counted_before_(documents.size()) {}
 
@@ -232,12 +233,24 @@ class ParallelSearch {
 
   // ---- Writing thread ----
 
+  // Queues the rows for the writing thread, started with the first changed
+  // document (a search of a current index writes nothing, and a thread costs
+  // its start); drops them when another search holds the writer lock.
   void hand_to_writer(Pending pending) {
     const std::size_t bytes = pending.rows->text.size();
     std::unique_lock lock(mutex_);
-    // The writing thread starts with the first changed document: a search of
-    // a current index writes nothing, and a thread costs its start.
-    if (!writing_) writing_.emplace([this] { guarded([this] { write_changed(); }); });
+    if (!writing_) {
+      auto held = writer_lock_.held();
+      if (!held) {
+        if (!write_failure_) write_failure_ = Failure{pending.index, held.error()};
+        stopped_ = true;
+        lock.unlock();
+        found_changed_.notify_all();
+        return;
+      }
+      if (!*held) return;
+      writing_.emplace([this] { guarded([this] { write_changed(); }); });
+    }
     pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
     pending_bytes_ += bytes;
     pending_.push_back(std::move(pending));
@@ -327,6 +340,7 @@ class ParallelSearch {
 
   std::mutex mutex_;
   // Guarded by `mutex_`:
+  WriterLock writer_lock_;
   std::condition_variable found_changed_;
   std::condition_variable pending_changed_;
   std::vector<Found> found_;
@@ -340,7 +354,9 @@ class ParallelSearch {
   bool pending_closed_ = false;
   std::optional<std::thread> writing_;
 
-  std::optional<Failure> write_failure_;  // the writing thread's own until it is joined
+  // The writing thread's own until it is joined; before it starts, set
+  // under `mutex_` when the writer lock cannot be tried.
+  std::optional<Failure> write_failure_;
   std::optional<Failure> merge_failure_;  // the calling thread's
   model::SearchResult result_;            // the calling thread's
 };

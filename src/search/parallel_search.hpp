@@ -1,7 +1,8 @@
 // The library search on several threads, for large scopes. Each thread has
 // a read connection of its own: it takes documents in tree order, checks
 // their stamps and finds their occurrences; one thread writes the documents
-// that changed, each in its own transaction, while the others go on; the
+// that changed, in groups, while the others go on (when this search holds
+// the index's writer lock; else another search writes them); the
 // calling thread merges what was found back into tree order, so totals,
 // hits, excerpts and pages are those of the search on one thread.
 #pragma once

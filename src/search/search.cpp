@@ -18,13 +18,15 @@
 namespace penwick::search {
 namespace {
 
-// The search on one connection, document after document: refresh, read
-// the longline flag, collect from the candidate texts. Refreshed documents
-// are written in groups; the connection reads its own open group.
+// The search on one connection, document after document: a current
+// document's candidate texts come from the index; a changed one is read and
+// searched in its text, and its rows are written in groups when this search
+// holds the index's writer lock.
 class SerialSearch {
  public:
-  SerialSearch(database::Connection& connection, const Query& query, std::uint64_t offset)
-      : connection_(connection),
+  SerialSearch(database::Connection& connection, const fs::path& index_folder, const Query& query,
+               std::uint64_t offset)
+      : lock_(index_folder),
         index_(connection),
         writer_(connection, index_),
         candidates_(connection, query),
@@ -32,13 +34,22 @@ class SerialSearch {
         offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    if (auto refreshed = writer_.refresh(document); !refreshed) return refreshed;
-    auto longline = longline_of(document.item.rel);
-    if (!longline) return std::unexpected(longline.error());
-    auto collected = candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
+    auto checked = index_.check(document);
+    if (!checked) return std::unexpected(checked.error());
+    const TakeText take = [&](std::string_view text, std::size_t at) {
       collect_hits(text, query_.text, at, document.item, offset_, result_);
-    });
-    if (!collected) return collected;
+    };
+    if (checked->current_longline) {
+      if (auto taken = candidates_.of_document(document, *checked->current_longline, take); !taken) return taken;
+      return writer_.commit_when_due();
+    }
+    auto rows = read_document_rows(document, std::move(checked->stamp));
+    if (!rows) return std::unexpected(rows.error());
+    candidate_texts(**rows, query_, take);
+    auto writes = lock_.held();
+    if (!writes) return std::unexpected(writes.error());
+    if (!*writes) return {};
+    if (auto written = writer_.write(**rows); !written) return written;
     return writer_.commit_when_due();
   }
 
@@ -49,28 +60,13 @@ class SerialSearch {
   model::SearchResult& result() { return result_; }
 
  private:
-  std::expected<bool, std::string> longline_of(std::string_view rel) {
-    auto select = longline_select_.get(connection_);
-    if (!select) return std::unexpected(select.error());
-    if (auto bound = bind_all(**select, rel); !bound) return std::unexpected(bound.error());
-    auto stepped = (*select)->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::done) return std::unexpected(std::string("Query returned no rows"));
-    const bool longline = (*select)->column_int64(0) != 0;
-    // A statement left in the middle of its rows would keep its read open
-    // into the next document's refresh.
-    if (auto reset = (*select)->reset(); !reset) return std::unexpected(reset.error());
-    return longline;
-  }
-
-  database::Connection& connection_;
+  WriterLock lock_;  // released after `writer_` is gone
   DocumentIndex index_;
   GroupedWriter writer_;
   CandidateTexts candidates_;
   const Query& query_;
   const std::uint64_t offset_;
   model::SearchResult result_;
-  CachedStatement longline_select_{"SELECT longline FROM indexed WHERE path=?"};
 };
 
 std::expected<model::SearchResult, std::string> search_once(const fs::path& index_folder,
@@ -88,7 +84,7 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
   }
   if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
   if (threads > 1) return parallel_search(*connection, index_folder, documents, query, offset, threads);
-  SerialSearch search(*connection, query, offset);
+  SerialSearch search(*connection, index_folder, query, offset);
   for (const ScopeDocument& document : documents) {
     if (auto searched = search.document(document); !searched) {
       (void)search.finish();  // the search's own failure is the one to answer

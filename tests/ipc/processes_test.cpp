@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "entries/entries.hpp"
 #include "ipc/document_commands.hpp"
@@ -19,6 +20,8 @@
 #include "model/change.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folder_lock.hpp"
+#include "search/index.hpp"
+#include "support/novel_text.hpp"
 #include "support/test_support.hpp"
 
 extern char** environ;
@@ -50,8 +53,14 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process() {
-    if (pid_ > 0) (void)wait();
+    (void)wait();
     if (output_ >= 0) ::close(output_);
+  }
+
+  // Whether the program has not ended yet.
+  bool running() {
+    if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
   }
 
   // The next line of output, without its line break.
@@ -66,15 +75,15 @@ class Process {
   int wait() {
     char buffer[4096];
     for (ssize_t got; (got = ::read(output_, buffer, sizeof buffer)) > 0;) rest_.append(buffer, got);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    if (pid_ > 0) ::waitpid(pid_, &status_, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
   [[nodiscard]] const std::string& rest() const { return rest_; }
 
  private:
   pid_t pid_ = -1;
+  int status_ = 0;
   int output_ = -1;
   std::string rest_;
 };
@@ -277,6 +286,45 @@ TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
   EXPECT_EQ(testing::read_bytes(library / ".novel/trash/Book/Ch.md"), "chapter\n");
   // Saved again, the chapter is no longer there: an error, not a lost edit.
   EXPECT_FALSE(save_document(writer, chapter, read->substr(0, 64), {{8, 8, "edited\n"}}).has_value());
+}
+
+// A first search of a library that holds a manuscript of two million
+// characters, a second search in another process started while the first
+// writes the index, and the window's statistics stored every 0.1 s
+// meanwhile: none of them fails on the other's lock, and both searches
+// answer alike.
+TEST_F(Processes, TwoSearchesBuildOneIndexWhileStatisticsAreStored) {
+  testing::NovelText novel(38);
+  for (int i = 1; i <= 20; ++i) {
+    testing::write_bytes(library / ("第" + std::to_string(i) + "章.md"), novel.chapter(i, 4000));
+  }
+  std::string manuscript;
+  for (int number = 1; manuscript.size() < 6'000'000; ++number) manuscript += novel.chapter(number, 4000);
+  testing::write_bytes(library / "长篇.md", manuscript);
+  const fs::path index = documents / "Penwick" / ".penwick";
+  const std::string query = R"({"at":{"root":"managed","rel":""},"query":"山路"})";
+
+  Process first(call_arguments("find_in_library", query));
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (!fs::exists(index / "index.sqlite-wal") && first.running()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(1ms);
+  }
+  std::unique_ptr<Process> second;
+  int stores = 0;
+  for (; first.running() || (second && second->running()); ++stores) {
+    const model::Metrics metrics{static_cast<std::size_t>(stores), 1, 1, {}};
+    EXPECT_THAT(search::store_analysis(index, "统计.md", "r" + std::to_string(stores), metrics), Succeeds());
+    if (!second) second = std::make_unique<Process>(call_arguments("find_in_library", query));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GT(stores, 1);
+  ASSERT_EQ(first.wait(), 0) << first.rest();
+  ASSERT_EQ(second->wait(), 0) << second->rest();
+  EXPECT_EQ(second->rest(), first.rest());
+  Process third(call_arguments("find_in_library", query));
+  ASSERT_EQ(third.wait(), 0) << third.rest();
+  EXPECT_EQ(third.rest(), first.rest());
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   auto connection = open_index(index_folder);
   ASSERT_TRUE(connection);
   ASSERT_TRUE(connection->set_busy_timeout(std::chrono::milliseconds(10)));
-  EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
+  EXPECT_THAT(refresh_document(*connection, index_folder, document), testing::FailsWith("database is locked"));
   ASSERT_TRUE(holder->execute("ROLLBACK"));
   EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);
 }
@@ -213,6 +213,56 @@ TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
   EXPECT_GT(fs::file_size(log), std::stoull(testing::read_bytes(committed_log_size)));
   EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("4"));
   expect_as_a_fresh_index("雪");
+}
+
+// A document whose rows take longer than a group is written over several:
+// cut short after some of them, it is stale, so no search takes its rows for
+// current, and the next search makes them whole.
+TEST_F(IndexDatabase, ADocumentWrittenOverSeveralGroupsCountsOnlyWhenWhole) {
+  const ScopeDocument document = add("long.md", varied_text(1, 3000));
+  ASSERT_TRUE(search("雪"));
+  testing::write_bytes(document.path, varied_text(2, 3000));
+  set_write_time(document.path, fs::last_write_time(document.path) + std::chrono::seconds(1));
+
+  auto connection = open_index(index_folder);
+  ASSERT_TRUE(connection);
+  // Every block a group of its own, and the fifth block's write failing.
+  ASSERT_TRUE(connection->execute(
+      "CREATE TEMP TABLE written(id INTEGER);"
+      "CREATE TEMP TRIGGER fifth AFTER UPDATE OF body ON blocks BEGIN INSERT INTO written VALUES(new.id);"
+      "SELECT raise(FAIL,'cut short') WHERE (SELECT count(*) FROM written)=5; END;"));
+  DocumentIndex index(*connection);
+  GroupedWriter writer(*connection, index, std::chrono::nanoseconds(0));
+  auto rows = read_document_rows(document, *document_stamp(document.path));
+  ASSERT_TRUE(rows);
+  const std::vector<std::string> before = column("SELECT id||body FROM blocks ORDER BY id");
+  EXPECT_THAT(writer.write(**rows), testing::FailsWith("cut short"));
+  EXPECT_NE(column("SELECT id||body FROM blocks ORDER BY id"), before);  // four groups went through
+  EXPECT_THAT(column("SELECT count(*) FROM indexed WHERE path='long.md'"), ElementsAre("0"));
+  expect_as_a_fresh_index("雪");
+}
+
+// Only the search that holds the index's writer lock writes rows; one that
+// meets the lock held answers from the documents' text and writes nothing.
+TEST_F(IndexDatabase, ASearchWritesOnlyWhenNoOtherSearchWrites) {
+  for (unsigned i = 0; i < 8; ++i) add(std::to_string(i) + ".md", varied_text(i, 200));
+  fs::create_directories(index_folder);
+  auto held = database::try_lock_cache_file(index_folder, writer_lock_name);
+  ASSERT_TRUE(held && *held);
+  std::vector<model::SearchResult> answers;
+  for (const std::size_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    auto found = search_library(index_folder, documents, "山路", 0, threads);
+    ASSERT_TRUE(found) << found.error();
+    answers.push_back(*found);
+    EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("0"));
+  }
+  held->reset();
+  auto written = search("山路");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(answers[0], *written);
+  EXPECT_EQ(answers[1], *written);
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("8"));
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {
