@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,12 @@ class Connection {
   // Runs every statement of `sql` in turn, stopping at the first failure.
   [[nodiscard]] std::expected<void, std::string> execute(std::string_view sql);
   // How long a statement waits for another connection's lock before it
-  // fails as busy.
+  // fails as busy. It tries again every millisecond, where SQLite's own
+  // time-out sleeps up to 100 ms between tries: a writer that commits in
+  // short groups frees the lock only for a moment between two of them.
   [[nodiscard]] std::expected<void, std::string> set_busy_timeout(std::chrono::milliseconds wait);
+  // The wait `set_busy_timeout` set; none until then.
+  [[nodiscard]] std::chrono::milliseconds busy_timeout() const;
   // Prepares the one statement `sql` holds.
   [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
   // True while a transaction is open, including one SQLite has not yet ended
@@ -85,9 +90,11 @@ class Connection {
   [[nodiscard]] bool in_transaction() const;
 
  private:
-  explicit Connection(sqlite3* handle) : handle_(handle) {}
+  struct BusyWait;
+  explicit Connection(sqlite3* handle);
 
   sqlite3* handle_;
+  std::unique_ptr<BusyWait> busy_wait_;  // where SQLite's busy handler keeps its count
 };
 
 // Opens (creating) the database file `name` in `folder`, a file that only

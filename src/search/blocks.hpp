@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,17 @@ struct CutText {
          (c >= 0x20000 && c <= 0x323AF);
 }
 
+// A term key packed into a number: the code point of its first character
+// above the 21 bits of its second (0 for a key of one character). The
+// numbers sort as the keys' UTF-8 bytes do, so as the term table does.
+using TermKey = std::uint64_t;
+inline constexpr int term_key_shift = 21;
+
 // Every Han character of the block and every pair of Han characters that
-// stand next to each other, each once, in byte order: views into `block`
-// (a pair is two neighbouring characters, so it is a piece of the block too).
-[[nodiscard]] std::vector<std::string_view> block_terms(std::string_view block);
+// stand next to each other, each once, in ascending order.
+[[nodiscard]] std::vector<TermKey> block_terms(std::string_view block);
+
+// The key as the term table stores it: its one or two characters.
+[[nodiscard]] std::string key_text(TermKey key);
 
 }  // namespace penwick::search

@@ -1,5 +1,7 @@
 #include "search/grouped_writes.hpp"
 
+#include <thread>
+
 namespace penwick::search {
 
 std::expected<bool, std::string> WriterLock::held() {
@@ -14,26 +16,70 @@ std::expected<bool, std::string> WriterLock::held() {
 
 Done GroupedWriter::open_group() {
   if (group_) return {};
+  std::this_thread::sleep_until(committed_ + handover_pause);
   auto begun = database::Transaction::begin(connection_, "BEGIN IMMEDIATE");
   if (!begun) return std::unexpected(begun.error());
   group_.emplace(std::move(*begun));
   opened_ = GroupClock::now();
+  terms_.mark();
+  awaiting_mark_ = awaiting_.size();
   return {};
+}
+
+Done GroupedWriter::commit() {
+  if (!group_) return {};
+  auto committed = group_->commit();
+  committed_ = GroupClock::now();
+  // A failed COMMIT may leave the transaction open: dropping the group rolls
+  // it back, so the next write begins afresh.
+  group_.reset();
+  return committed;
+}
+
+Done GroupedWriter::next_group_when_due() {
+  if (GroupClock::now() < *due()) return {};
+  if (auto committed = commit(); !committed) return committed;
+  return open_group();
+}
+
+void GroupedWriter::roll_back() {
+  group_.reset();
+  // What the rolled-back group wrote is gone: so are its documents' term
+  // rows and stamps.
+  terms_.truncate_to_mark();
+  awaiting_.resize(awaiting_mark_);
 }
 
 Done GroupedWriter::write(const DocumentRows& rows) {
   if (auto opened = open_group(); !opened) return opened;
-  bool stamp_removed = false;
-  auto written = index_.write(rows, [&]() -> Done {
-    if (GroupClock::now() < *due()) return {};
-    if (!stamp_removed) {
-      if (auto removed = index_.remove_stamp(rows.rel); !removed) return removed;
-      stamp_removed = true;
-    }
-    if (auto committed = commit(); !committed) return committed;
-    return open_group();
-  });
-  if (!written) group_.reset();
+  auto staged = index_.stage(rows, terms_, [&] { return next_group_when_due(); });
+  if (!staged) {
+    roll_back();
+    return std::unexpected(staged.error());
+  }
+  if (*staged == DocumentIndex::Staged::written) awaiting_.push_back({rows.rel, rows.stamp, rows.cut.longline});
+  if (terms_.bytes() >= buffer_limit_) return write_waiting_rows();
+  return {};
+}
+
+Done GroupedWriter::write_waiting_rows() {
+  terms_.sort();
+  Done written = open_group();
+  const std::vector<TermRow>& rows = terms_.rows();
+  for (std::size_t i = 0; written && i < rows.size(); ++i) {
+    written = index_.insert_term(rows[i].key(), rows[i].id);
+    // The clock is read every few hundred rows, far more often than a group lasts.
+    if (written && i % 256 == 255) written = next_group_when_due();
+  }
+  for (std::size_t i = 0; written && i < awaiting_.size(); ++i) {
+    written = index_.store_stamp(awaiting_[i].rel, awaiting_[i].stamp, awaiting_[i].longline);
+  }
+  if (written) written = commit();
+  // After a failure the documents stay unstamped, and the next search
+  // writes their term rows again.
+  group_.reset();
+  terms_.clear();
+  awaiting_.clear();
   return written;
 }
 
@@ -42,13 +88,9 @@ Done GroupedWriter::commit_when_due() {
   return commit();
 }
 
-Done GroupedWriter::commit() {
-  if (!group_) return {};
-  auto committed = group_->commit();
-  // A failed COMMIT may leave the transaction open: dropping the group rolls
-  // it back, so the next write begins afresh.
-  group_.reset();
-  return committed;
+Done GroupedWriter::finish() {
+  if (terms_.rows().empty() && awaiting_.empty()) return commit();
+  return write_waiting_rows();
 }
 
 std::optional<GroupClock::time_point> GroupedWriter::due() const {
@@ -69,7 +111,7 @@ Done refresh_document(database::Connection& connection, const fs::path& index_fo
   if (!rows) return std::unexpected(rows.error());
   GroupedWriter writer(connection, index);
   if (auto written = writer.write(**rows); !written) return written;
-  return writer.commit();
+  return writer.finish();
 }
 
 }  // namespace penwick::search
