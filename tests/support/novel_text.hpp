@@ -62,7 +62,7 @@ class NovelText {
     while (count < characters) {
       const std::size_t words = 3 + pick(12);
       for (std::size_t i = 0; i < words; ++i) {
-        if (chance(0.004)) {
+        if (chance(0.001)) {
           text += latin_words[pick(std::size(latin_words))];
           continue;
         }
@@ -81,12 +81,19 @@ class NovelText {
   // of varied length separated by blank lines.
   std::string chapter(int number, std::size_t characters) {
     std::string text = "# 第" + std::to_string(number) + "章 " + words_[word_(random_)] + words_[word_(random_)] + "\n\n";
-    for (std::size_t count = 0; count < characters;) {
-      const std::size_t length = 20 + pick(180);
-      text += paragraph(length) + "\n";
-      count += length;
-    }
+    while (character_count(text) < characters) text += paragraph(20 + pick(180)) + "\n";
     return text;
+  }
+
+  // The vocabulary's word of rank `rank` (0 the most frequent), which the
+  // text holds about in proportion to 1 / (rank + 5).
+  [[nodiscard]] const std::string& word(std::size_t rank) const { return words_.at(rank); }
+
+  // Characters (Unicode scalar values) of UTF-8 text.
+  static std::size_t character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
   }
 
  private:
