@@ -31,6 +31,27 @@ std::string phrase(std::string_view query) {
   return quoted;
 }
 
+// Trigrams that together cover the query, each as an FTS5 phrase, all
+// required: every third one and the last. A block holding the query holds
+// them all, and the few others that do are left out by the comparison with
+// the text; a phrase of every trigram would cost the trigram table a look
+// at each of them and at their positions.
+std::string covering_trigrams(std::string_view query) {
+  std::vector<std::size_t> starts;  // of each character, and the end
+  for (std::size_t offset = 0; offset < query.size(); offset += text::utf8_sequence_length(query[offset])) {
+    starts.push_back(offset);
+  }
+  starts.push_back(query.size());
+  const std::size_t characters = starts.size() - 1;
+  const auto trigram = [&](std::size_t first) { return phrase(query.substr(starts[first], starts[first + 3] - starts[first])); };
+  std::string expression;
+  for (std::size_t first = 0; first + 3 <= characters; first += 3) {
+    expression += (expression.empty() ? "" : " AND ") + trigram(first);
+  }
+  if (characters % 3 != 0) expression += " AND " + trigram(characters - 3);
+  return expression;
+}
+
 // The ids of every block of the library that the trigram or the term way
 // selects; its parameter is the key.
 std::string_view library_select(const Query& query) {
@@ -66,7 +87,7 @@ std::string_view blocks_select(const Query& query) {
 
 // What the select of an indexed way looks up.
 std::string key_of(const Query& query) {
-  return choose_way(query, false) == Way::trigram ? phrase(query.text) : std::string(query.text);
+  return choose_way(query, false) == Way::trigram ? covering_trigrams(query.text) : std::string(query.text);
 }
 
 }  // namespace

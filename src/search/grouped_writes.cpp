@@ -14,6 +14,8 @@ std::expected<bool, std::string> WriterLock::held() {
   return lock_.has_value();
 }
 
+Done use_writer_cache(database::Connection& connection) { return connection.execute("PRAGMA cache_size=-65536"); }
+
 Done GroupedWriter::open_group() {
   if (group_) return {};
   std::this_thread::sleep_until(committed_ + handover_pause);

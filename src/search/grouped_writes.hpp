@@ -75,6 +75,11 @@ class WriterLock {
   std::optional<platform::LockFile> lock_;
 };
 
+// Gives the connection the page cache a writer needs: a first search visits
+// the term table's pages again and again. Searches read with a small one,
+// since every page a large cache keeps is fresh memory to fault in.
+[[nodiscard]] Done use_writer_cache(database::Connection& connection);
+
 class GroupedWriter {
  public:
   // The caller holds the index's writer lock while the writer is used.

@@ -293,6 +293,12 @@ class ParallelSearch {
   // group is committed when it is due even while no document comes, so it
   // never holds the write lock for long.
   void write_changed() {
+    // A failure here drops every document handed over, as a failed write
+    // drops those after it.
+    if (auto cached = use_writer_cache(writer_); !cached) {
+      write_failure_ = Failure{0, cached.error()};
+      stop();
+    }
     DocumentIndex index(writer_);
     GroupedWriter group(writer_, index);
     std::size_t group_first = 0;  // the earliest document of the open group, in the scope

@@ -26,7 +26,8 @@ namespace {
 class SerialSearch {
  public:
   SerialSearch(database::Connection& connection, WriterLock& lock, const Query& query, std::uint64_t offset)
-      : lock_(lock),
+      : connection_(connection),
+        lock_(lock),
         index_(connection),
         writer_(connection, index_),
         candidates_(connection, query),
@@ -49,6 +50,10 @@ class SerialSearch {
     auto writes = lock_.held();
     if (!writes) return std::unexpected(writes.error());
     if (!*writes) return {};
+    if (!writing_) {
+      if (auto cached = use_writer_cache(connection_); !cached) return cached;
+      writing_ = true;
+    }
     if (auto written = writer_.write(**rows); !written) return written;
     return writer_.commit_when_due();
   }
@@ -60,7 +65,9 @@ class SerialSearch {
   model::SearchResult& result() { return result_; }
 
  private:
+  database::Connection& connection_;
   WriterLock& lock_;
+  bool writing_ = false;
   DocumentIndex index_;
   GroupedWriter writer_;
   CandidateTexts candidates_;
@@ -106,10 +113,9 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
   auto connection = open_index(index_folder);
   if (!connection) return std::unexpected(connection.error());
   if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) return std::unexpected(waits.error());
-  // A large page cache while documents are written: the term table's pages
-  // are visited again and again. Rows are never kept secret, so deleted ones
-  // need not be overwritten.
-  if (auto set = connection->execute("PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF"); !set) {
+  // A small page cache until documents are written (use_writer_cache).
+  // Rows are never kept secret, so deleted ones need not be overwritten.
+  if (auto set = connection->execute("PRAGMA cache_size=16; PRAGMA secure_delete=OFF"); !set) {
     return std::unexpected(set.error());
   }
   if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
