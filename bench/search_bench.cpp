@@ -179,17 +179,19 @@ void edited_manuscript(const Library& library, const std::string& query, int rou
   const std::vector<std::string> peer{"rg", "-F", "-c", query, path.string()};
   std::vector<double> medians;
   for (const auto& [name, edit] : edits) {
-    std::vector<double> ours, rg;
+    std::vector<double> ours, written, rg;
     for (int round = 0; round < rounds; ++round) {
       edit();
       penwick::bench::write_and_sync(path, text);
-      ours.push_back(timed_run(library.search(std::string(penwick::bench::manuscript_rel), query), output));
+      const Measured searched = run_measured(library.search(std::string(penwick::bench::manuscript_rel), query), output);
+      ours.push_back(searched.seconds);
+      written.push_back(megabytes(searched.written_bytes));
       rg.push_back(timed_run(peer, output));
     }
     medians.push_back(penwick::bench::median(ours));
     penwick::bench::print_load_average();
-    std::printf("search of the manuscript after %-42s %7.1f ms   rg -F -c %7.1f ms   (medians of %d)\n", name,
-                medians.back() * 1e3, penwick::bench::median(rg) * 1e3, rounds);
+    std::printf("search of the manuscript after %-42s %7.1f ms, wrote %5.1f MB   rg -F -c %7.1f ms   (medians of %d)\n",
+                name, medians.back() * 1e3, penwick::bench::median(written), penwick::bench::median(rg) * 1e3, rounds);
   }
   std::printf("after the paste / after the appended line: %.2f\n", medians.back() / medians.front());
 }

@@ -16,8 +16,12 @@ namespace {
 // `mark_window` bytes up to each of its bytes. A window of several lines:
 // text that repeats a few short lines in varying order still gives windows
 // that differ, where a window of one line would mark all of them or none.
-constexpr int mark_bits = 16;
+// Marks about a block apart make most parts a single block, so an edit
+// moves the cuts of one or two blocks only.
+constexpr int mark_bits = 13;
 constexpr std::size_t mark_window = 256;
+// The shortest part: a mark closer to the part's start is passed over.
+constexpr std::size_t part_bytes = 4096;
 
 // 256 pseudo-random words (splitmix64 from a fixed seed), one per byte
 // value: the marks, and so the stored blocks, depend on them.
@@ -136,11 +140,11 @@ CutText cut_blocks(std::string_view text) {
       start += length;
     }
   };
-  // A mark less than a block past the part's start is passed over, so that
-  // a run of marked lines (the same short line repeated) cannot break the
-  // text into blocks of one line each.
+  // A mark less than `part_bytes` past the part's start is passed over, so
+  // that a run of marked lines (the same short line repeated) cannot break
+  // the text into blocks of one line each.
   for (const std::size_t end : marked_line_ends(text)) {
-    if (end - start >= block_bytes && end < text.size()) cut_part(end);
+    if (end - start >= part_bytes && end < text.size()) cut_part(end);
   }
   cut_part(text.size());
   return cut;

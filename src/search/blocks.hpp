@@ -30,11 +30,11 @@ struct CutText {
 // gives none. `text` is valid UTF-8 and must outlive the blocks.
 //
 // The text is first parted after lines that its own bytes mark (about one
-// line in 64 KiB, chosen by that line and the 255 bytes before it; parts are
-// at least a block long), and each part is cut greedily from its start. An
-// insertion or deletion therefore moves the cuts only up to the end of its
-// part: the blocks after it are the stored ones again, and a refresh
-// rewrites only the blocks the edit touched.
+// line in 8 KiB, chosen by that line and the 255 bytes before it; parts are
+// at least 4 KiB long), and each part is cut greedily from its start, most
+// into a single block. An insertion or deletion therefore moves the cuts
+// only up to the end of its part: the blocks after it are the stored ones
+// again, and a refresh rewrites only the block or two the edit touched.
 [[nodiscard]] CutText cut_blocks(std::string_view text);
 
 // CJK Unified Ideographs with extensions A to H and the compatibility block.

@@ -236,6 +236,55 @@ Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, c
   return queue_terms(terms, added, old.id);
 }
 
+namespace {
+
+// Of the sorted keys `a` and `b`, how many both hold.
+std::size_t shared_count(const std::vector<TermKey>& a, const std::vector<TermKey>& b) {
+  std::size_t shared = 0;
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    if (*i < *j) {
+      ++i;
+    } else if (*j < *i) {
+      ++j;
+    } else {
+      ++shared, ++i, ++j;
+    }
+  }
+  return shared;
+}
+
+}  // namespace
+
+// A changed block takes the row of the old one it shares the most terms
+// with, among those near it in reading order: text pasted into a part moves
+// the cuts after it, so each later block holds much of the one before its
+// old place, and keeping that one's row changes only the terms at its
+// edges. Pairs with the most terms in common are made first.
+auto DocumentIndex::pair_changed_blocks(const DocumentRows& rows, const std::vector<std::size_t>& new_blocks,
+                                        const std::vector<StoredBlock>& stored,
+                                        const std::vector<std::size_t>& old_blocks) -> std::vector<BlockPair> {
+  constexpr std::size_t reach = 2;  // how far, in changed blocks, a pair may stray from reading order
+  std::vector<std::vector<TermKey>> old_keys;
+  for (const std::size_t i : old_blocks) old_keys.push_back(block_terms(stored[i].body));
+  std::vector<std::pair<std::size_t, BlockPair>> candidates;  // shared terms, pair
+  for (std::size_t n = 0; n < new_blocks.size(); ++n) {
+    const std::vector<TermKey> keys = rows.block_terms_of(new_blocks[n]);
+    for (std::size_t o = n > reach ? n - reach : 0; o < std::min(old_blocks.size(), n + reach + 1); ++o) {
+      candidates.push_back({shared_count(keys, old_keys[o]), BlockPair{n, o}});
+    }
+  }
+  std::ranges::stable_sort(candidates, std::greater<>{}, &std::pair<std::size_t, BlockPair>::first);
+  std::vector<bool> new_taken(new_blocks.size());
+  std::vector<bool> old_taken(old_blocks.size());
+  std::vector<BlockPair> pairs;
+  for (const auto& [shared, pair] : candidates) {
+    if (new_taken[pair.new_block] || old_taken[pair.old_block]) continue;
+    new_taken[pair.new_block] = old_taken[pair.old_block] = true;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
 auto DocumentIndex::stage(const DocumentRows& rows, TermRows& terms, const std::function<Done()>& between_blocks)
     -> std::expected<Staged, std::string> {
   auto stamp = stored_stamp(rows.rel);
@@ -269,22 +318,25 @@ auto DocumentIndex::stage(const DocumentRows& rows, TermRows& terms, const std::
     if (old.at == static_cast<std::int64_t>(block.at)) continue;
     if (auto moved = move_block_.run(connection_, block.at, old.id); !moved) return std::unexpected(moved.error());
   }
-  // A new block takes the row of an old one in reading order: an edit that
-  // moves the cuts after it leaves each block much like the one it replaces,
-  // so only the terms at its edges change.
   std::vector<std::size_t> old_blocks;
   for (const auto& entry : unused) old_blocks.push_back(entry.second);
   std::ranges::sort(old_blocks, {}, [&](std::size_t i) { return (*stored)[i].at; });
-  const std::size_t rewritten = std::min(old_blocks.size(), new_blocks.size());
-  for (std::size_t i = 0; i < rewritten; ++i) {
-    if (auto written = then(rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]], whole, terms)); !written) {
+  const std::vector<BlockPair> pairs = pair_changed_blocks(rows, new_blocks, *stored, old_blocks);
+  std::vector<bool> new_paired(new_blocks.size());
+  std::vector<bool> old_paired(old_blocks.size());
+  for (const BlockPair& pair : pairs) {
+    new_paired[pair.new_block] = old_paired[pair.old_block] = true;
+    const StoredBlock& old = (*stored)[old_blocks[pair.old_block]];
+    if (auto written = then(rewrite_block(rows, new_blocks[pair.new_block], old, whole, terms)); !written) {
       return std::unexpected(written.error());
     }
   }
-  for (std::size_t i = rewritten; i < old_blocks.size(); ++i) {
+  for (std::size_t i = 0; i < old_blocks.size(); ++i) {
+    if (old_paired[i]) continue;
     if (auto removed = then(remove_block((*stored)[old_blocks[i]])); !removed) return std::unexpected(removed.error());
   }
-  for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
+  for (std::size_t i = 0; i < new_blocks.size(); ++i) {
+    if (new_paired[i]) continue;
     if (auto inserted = then(insert_block(rows, new_blocks[i], terms)); !inserted) {
       return std::unexpected(inserted.error());
     }

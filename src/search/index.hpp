@@ -57,7 +57,7 @@ inline constexpr std::string_view analysis_schema =
 // How the search rows are made (how `cut_blocks` cuts), kept as the file's
 // user_version. Rows made another way would still give every hit, but
 // excerpts that stop at other block edges than a fresh index's.
-inline constexpr std::int64_t search_rows_version = 1;
+inline constexpr std::int64_t search_rows_version = 2;
 
 // Runs `search_schema`. When the file's rows were made another way, or the
 // file is new, the search tables are first dropped and made afresh (the
@@ -169,6 +169,16 @@ class DocumentIndex {
     std::int64_t at;
     std::string body;
   };
+  // A changed block and the stored one whose row it takes, by their places
+  // in the lists of changed and of replaced blocks.
+  struct BlockPair {
+    std::size_t new_block;
+    std::size_t old_block;
+  };
+  [[nodiscard]] static std::vector<BlockPair> pair_changed_blocks(const DocumentRows& rows,
+                                                                  const std::vector<std::size_t>& new_blocks,
+                                                                  const std::vector<StoredBlock>& stored,
+                                                                  const std::vector<std::size_t>& old_blocks);
   // Whether the index holds the document's stamp, and which.
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> stored_stamp(std::string_view rel);
   [[nodiscard]] std::expected<std::vector<StoredBlock>, std::string> stored_blocks(std::string_view rel);

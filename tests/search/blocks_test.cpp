@@ -73,7 +73,7 @@ TEST(CutBlocks, ShortLinesEndEveryBlockAtANewlineAndCountUtf16) {
 
 // Edits of a 1 MB text of varied lines: the cut after the edit shares every
 // block with the cut before it but those of the part the edit falls in
-// (some 70 KiB), where cutting greedily from the start would change every
+// (a few blocks), where cutting greedily from the start would change every
 // block after the edit.
 TEST(CutBlocks, AnEditChangesOnlyTheBlocksOfItsPart) {
   const std::string text = varied_text(5, 10000);
@@ -105,7 +105,7 @@ TEST(CutBlocks, AnEditChangesOnlyTheBlocksOfItsPart) {
         old_blocks.erase(kept);
       }
     }
-    EXPECT_LE(changed, 16u) << "of " << after.blocks.size();
+    EXPECT_LE(changed, 6u) << "of " << after.blocks.size();
     EXPECT_EQ(joined(after), c.edited);
   }
 }

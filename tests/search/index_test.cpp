@@ -63,7 +63,7 @@ TEST_F(IndexDatabase, APasteRewritesOnlyTheBlocksItTouches) {
   ASSERT_TRUE(search("雪"));
   const std::vector<std::string> written = column("SELECT count(*) FROM written");
   const std::vector<std::string> blocks = column("SELECT count(*) FROM blocks");
-  EXPECT_LE(std::stoi(written.at(0)), 16) << "of " << blocks.at(0) << " blocks";
+  EXPECT_LE(std::stoi(written.at(0)), 4) << "of " << blocks.at(0) << " blocks";
 }
 
 // An index whose rows were cut another way (as before the file kept a
