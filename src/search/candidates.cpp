@@ -162,24 +162,9 @@ Done CandidateTexts::of_library_matches(const ScopeDocument& document, const Tak
   }
   auto selected = selected_blocks(document.item.rel);
   if (!selected) return std::unexpected(selected.error());
-  // Positions first, then the bodies in reading order: a block's position
-  // is read without its body, and the bodies need not be copied to be
-  // sorted. A single block needs no order.
-  std::vector<std::pair<std::int64_t, std::int64_t>> positions;  // at, id
+  // In the order of the rows: each block is read once, and the caller puts
+  // what it keeps in reading order.
   for (const std::int64_t id : *selected) {
-    if (selected->size() == 1) {
-      positions.emplace_back(-1, id);
-      break;
-    }
-    auto at = block_at_.get(connection_);
-    if (!at) return std::unexpected(at.error());
-    if (auto bound = bind_all(**at, id); !bound) return bound;
-    auto stepped = (*at)->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::row) positions.emplace_back((*at)->column_int64(0), id);
-  }
-  std::ranges::sort(positions);
-  for (const auto& [at, id] : positions) {
     auto block = block_at_and_body_.get(connection_);
     if (!block) return std::unexpected(block.error());
     if (auto bound = bind_all(**block, id); !bound) return bound;

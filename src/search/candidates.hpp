@@ -55,9 +55,10 @@ class CandidateTexts {
   CandidateTexts(database::Connection& connection, const Query& query, Reading reading = Reading::per_statement,
                  std::optional<SharedLibraryIds> shared = std::nullopt);
 
-  // Hands `take` every candidate text of the document in reading order.
-  // Errors: the SQLite text, or those of reading the file for the
-  // whole-text way.
+  // Hands `take` every candidate text of the document: in reading order,
+  // but with `one_snapshot` in the order of their rows, where the caller
+  // orders what it keeps by position. Errors: the SQLite text, or those of
+  // reading the file for the whole-text way.
   [[nodiscard]] Done of_document(const ScopeDocument& document, bool longline, const TakeText& take);
 
  private:
@@ -79,7 +80,6 @@ class CandidateTexts {
   const std::vector<std::int64_t>* library_ids_ = nullptr;  // sorted; none until selected
   std::vector<std::int64_t> selected_ids_;                  // when this connection selected them
   CachedStatement document_blocks_{"SELECT id FROM blocks WHERE path=?"};
-  CachedStatement block_at_{"SELECT at FROM blocks WHERE id=?"};
   CachedStatement block_at_and_body_{"SELECT at,body FROM blocks WHERE id=?"};
 };
 

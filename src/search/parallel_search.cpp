@@ -148,6 +148,8 @@ class ParallelSearch {
       candidate_texts(**rows, query_, take);
       hand_to_writer({position, std::move(*rows)});
     }
+    // The index hands a document's blocks in the order of their rows.
+    std::ranges::sort(found.texts, {}, &std::pair<std::string, std::size_t>::second);
     found.count = counted.total;
     return found;
   }
