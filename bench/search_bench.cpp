@@ -145,10 +145,9 @@ void first_search(const Library& library, const std::string& query) {
               "FTS5 trigram build: %.2f s, peak %ld MB, wrote %.0f MB   time ratio %.2f\n",
               ours.seconds, ours.peak_kb >> 10, megabytes(ours.written_bytes), peer.seconds, peer.peak_kb >> 10,
               megabytes(peer.written_bytes), ours.seconds / peer.seconds);
-  std::printf("index %.0f MB (%.1f times the text); written %.2f times the index; peak %.1f times the text\n",
+  std::printf("index %.0f MB (%.1f times the text); the first search wrote %.2f times the index\n",
               megabytes(index_bytes), static_cast<double>(index_bytes) / static_cast<double>(library.text_bytes),
-              static_cast<double>(ours.written_bytes) / static_cast<double>(index_bytes),
-              static_cast<double>(ours.peak_kb << 10) / static_cast<double>(library.text_bytes));
+              static_cast<double>(ours.written_bytes) / static_cast<double>(index_bytes));
   std::printf("meanwhile: %d statistics stores, %d failed, the longest waited %.2f s; a second search %s\n",
               stores.count, stores.failures, stores.longest,
               !second ? "never started" : agree ? "answered alike" : "answered otherwise");
