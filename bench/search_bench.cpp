@@ -1,53 +1,47 @@
-// The library search over a generated library of Chinese chapter files: the
-// first search (which builds the index) beside SQLite's own FTS5 trigram
-// build of the same files in one transaction, then warm searches for a
-// three-character name, a two-character word and a single character, each
-// beside `rg -F -c` over the same folder in the same run; the index's size
-// beside the text's; then one 6 MB manuscript, its first search beside the
-// FTS5 build of its text, searched again after each of four edits (a line
-// appended, a line inserted in the middle, a character replaced near the
-// start, a paragraph of 2,000 characters inserted), beside rg over the file,
-// and the search after the paragraph beside the one after the appended line.
+// The first search and the searches after edits, as a writer's script runs
+// them (`penwick-call find_in_library`, process against process), over a
+// generated library of novel text: 2,000 chapters of about 4,000
+// characters and a manuscript of 2,000,000.
+// - The first search, which builds the index, beside SQLite's own FTS5
+//   trigram build of the same files in one transaction (a process too):
+//   time, peak memory and bytes written of each, and the index's size. While
+//   it runs, this process stores statistics every 0.1 s into the same index
+//   as the window does, and a second search starts once the index is being
+//   written: every store and the second search must succeed.
+// - The manuscript searched after each of four edits (a line appended, a
+//   line inserted in the middle, a character replaced near the start, 2,000
+//   characters of new text pasted in the middle), each edit made anew in
+//   each of several rounds, beside `rg -F -c` over the file; and the search
+//   after the paste beside the search after the appended line.
 //
-// search_bench [files [threads]]   (default 2,000 files of about 3,000
-//     characters, 10000 for the 30-million-character library; threads as
-//     the search chooses for the scope, 1 for the search on one thread)
+// search_bench [chapters [rounds]]   (default 2,000 chapters, 5 rounds)
+// search_bench fts5 LIBRARY DATABASE (internal) the peer's build
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "chapter_library.hpp"
 #include "database/database.hpp"
 #include "files/files.hpp"
-#include "search/search.hpp"
+#include "processes.hpp"
+#include "search/grouped_writes.hpp"
+#include "search/index.hpp"
 
 namespace fs = std::filesystem;
-using penwick::search::ScopeDocument;
+using penwick::bench::Measured;
+using penwick::bench::run_measured;
+using penwick::bench::timed_run;
 
 namespace {
-
-std::size_t threads = 0;  // 0: as the search chooses
-
-std::size_t search_total(const fs::path& index, const std::vector<ScopeDocument>& documents, const std::string& query) {
-  auto result = penwick::search::search_library(
-      index, documents, query, 0, threads > 0 ? threads : penwick::search::default_search_threads(documents.size()));
-  if (!result) {
-    std::fprintf(stderr, "search failed: %s\n", result.error().c_str());
-    std::exit(1);
-  }
-  return result->total;
-}
-
-bool have_ripgrep() { return std::system("rg --version >/dev/null 2>&1") == 0; }
-
-void ripgrep(const fs::path& library, const std::string& query) {
-  const std::string command = "rg -F -c '" + query + "' '" + library.string() + "' >/dev/null";
-  if (std::system(command.c_str()) < 0) std::exit(1);
-}
 
 void must(const std::expected<void, std::string>& done) {
   if (!done) {
@@ -56,120 +50,179 @@ void must(const std::expected<void, std::string>& done) {
   }
 }
 
-// The peer of the first search: the files read and put into a fresh FTS5
-// trigram table, one row each, in one transaction.
-double fts5_trigram_build(const fs::path& folder, const std::vector<ScopeDocument>& documents) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return penwick::bench::best_seconds(1, [&] {
-    auto connection = penwick::database::Connection::open(folder / "fts5.sqlite");
-    if (!connection) must(std::unexpected(connection.error()));
-    must(connection->execute("CREATE VIRTUAL TABLE peer USING fts5(body,tokenize='trigram case_sensitive 1');"
-                             "BEGIN"));
-    auto insert = connection->prepare("INSERT INTO peer(body) VALUES(?)");
-    if (!insert) must(std::unexpected(insert.error()));
-    for (const ScopeDocument& document : documents) {
-      auto text = penwick::files::read_text_file(document.path);
-      if (!text) must(std::unexpected(text.error()));
-      must(insert->bind_text(1, *text));
-      if (!insert->step()) must(std::unexpected(std::string("insert failed")));
-      must(insert->reset());
-    }
-    must(connection->execute("COMMIT"));
+// The peer, in a process of its own: every file of the library read and put
+// into a fresh FTS5 trigram table, one row each, in one transaction.
+int fts5_build(const fs::path& library, const fs::path& database) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(library)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".md") files.push_back(entry.path());
+  }
+  std::ranges::sort(files);
+  auto connection = penwick::database::Connection::open(database);
+  if (!connection) must(std::unexpected(connection.error()));
+  must(connection->execute("CREATE VIRTUAL TABLE peer USING fts5(body,tokenize='trigram case_sensitive 1');BEGIN"));
+  auto insert = connection->prepare("INSERT INTO peer(body) VALUES(?)");
+  if (!insert) must(std::unexpected(insert.error()));
+  for (const fs::path& file : files) {
+    auto text = penwick::files::read_text_file(file);
+    if (!text) must(std::unexpected(text.error()));
+    must(insert->bind_text(1, *text));
+    if (!insert->step()) must(std::unexpected(std::string("insert failed")));
+    must(insert->reset());
+  }
+  must(connection->execute("COMMIT"));
+  return 0;
+}
+
+double megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; }
+
+struct Library {
+  fs::path base;
+  fs::path folder;  // the library root
+  fs::path index;   // its index folder
+  fs::path call;    // penwick-call
+  std::size_t text_bytes = 0;
+
+  [[nodiscard]] std::vector<std::string> search(const std::string& rel, const std::string& query) const {
+    return {call.string(),
+            "--app-folder",
+            (base / "app").string(),
+            "--documents",
+            (base / "docs").string(),
+            "find_in_library",
+            R"({"at":{"root":"managed","rel":")" + rel + R"("},"query":")" + query + "\"}"};
+  }
+};
+
+// What the window's statistics stores met while the first search ran.
+struct Stores {
+  int count = 0;
+  int failures = 0;
+  double longest = 0;
+};
+
+void first_search(const Library& library, const std::string& query) {
+  std::atomic<bool> searching{true};
+  Measured ours;
+  std::thread first([&] {
+    ours = run_measured(library.search("", query), (library.base / "first.json").string());
+    searching = false;
   });
+  Stores stores;
+  std::optional<double> second;
+  std::thread second_search;
+  while (searching) {
+    const auto start = std::chrono::steady_clock::now();
+    const penwick::model::Metrics metrics{static_cast<std::size_t>(stores.count), 1, 1, {}};
+    const auto stored = penwick::search::store_analysis(library.index, "统计.md", "r", metrics);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++stores.count;
+    stores.longest = std::max(stores.longest, waited);
+    if (!stored) {
+      ++stores.failures;
+      std::printf("a statistics store failed after %.2f s: %s\n", waited, stored.error().c_str());
+    }
+    if (!second_search.joinable() && fs::exists(library.index / penwick::search::writer_lock_name)) {
+      second_search = std::thread([&] { second = timed_run(library.search("", query), (library.base / "second.json").string()); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  first.join();
+  if (second_search.joinable()) second_search.join();
+  const bool agree = penwick::bench::read_all(library.base / "first.json") ==
+                     penwick::bench::read_all(library.base / "second.json");
+
+  const fs::path peer_folder = library.base / "fts5";
+  fs::create_directories(peer_folder);
+  const Measured peer = run_measured({penwick::bench::self_path(), "fts5", library.folder.string(),
+                                      (peer_folder / "peer.sqlite").string()});
+  const std::uintmax_t index_bytes =
+      size_if_present(library.index / "index.sqlite") + size_if_present(library.index / "index.sqlite-wal");
+  penwick::bench::print_load_average();
+  std::printf("first search (builds the index): %.2f s, peak %ld MB, wrote %.0f MB   "
+              "FTS5 trigram build: %.2f s, peak %ld MB, wrote %.0f MB   time ratio %.2f\n",
+              ours.seconds, ours.peak_kb >> 10, megabytes(ours.written_bytes), peer.seconds, peer.peak_kb >> 10,
+              megabytes(peer.written_bytes), ours.seconds / peer.seconds);
+  std::printf("index %.0f MB (%.1f times the text); the first search wrote %.2f times the index\n",
+              megabytes(index_bytes), static_cast<double>(index_bytes) / static_cast<double>(library.text_bytes),
+              static_cast<double>(ours.written_bytes) / static_cast<double>(index_bytes));
+  std::printf("meanwhile: %d statistics stores, %d failed, the longest waited %.2f s; a second search %s\n",
+              stores.count, stores.failures, stores.longest,
+              !second ? "never started" : agree ? "answered alike" : "answered otherwise");
+  if (second) std::printf("  in %.2f s\n", *second);
 }
 
-// A manuscript of `chapters` generated chapters in one file.
-std::string manuscript(int chapters) {
-  unsigned seed = 11;
-  std::string text;
-  for (int i = 1; i <= chapters; ++i) text += penwick::bench::chapter_text(i, seed);
-  return text;
-}
-
-void edited_manuscript(const fs::path& base, bool compare) {
-  const fs::path folder = base / "manuscript";
-  const fs::path index = base / "manuscript-index";
-  fs::create_directories(folder);
-  const fs::path path = folder / "长篇.md";
-  std::string text = manuscript(700);
-  penwick::bench::write_and_sync(path, text);
-  const std::vector<ScopeDocument> documents{{{"managed", "长篇.md"}, path}};
-  std::printf("manuscript: %.1f MB\n", static_cast<double>(text.size()) / 1e6);
-  const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "山路"); });
-  const double peer = fts5_trigram_build(base / "manuscript-fts5", documents);
-  std::printf("first search of the manuscript: %.2f s   FTS5 trigram build %.2f s   ratio %.2f\n", first, peer,
-              first / peer);
-  const std::string line = "雪夜里，李明远独自走上山路。\n";
+void edited_manuscript(const Library& library, const std::string& query, int rounds) {
+  const fs::path path = library.folder / penwick::bench::manuscript_rel;
+  std::string text = penwick::bench::read_all(path);
+  penwick::bench::NovelText novel(12);
+  const std::string line = novel.paragraph(15);
   const std::pair<const char*, std::function<void()>> edits[] = {
       {"a line appended", [&] { text += line; }},
       {"a line inserted in the middle", [&] { text.insert(text.find('\n', text.size() / 2) + 1, line); }},
-      {"a character replaced near the start", [&] { text.replace(text.find("山"), 3, "水"); }},
-      {"a paragraph inserted in the middle",
+      {"a character replaced near the start",
        [&] {
-         const std::size_t from = text.find('\n', text.size() / 5) + 1;
-         const std::string paragraph = text.substr(from, text.find('\n', from + 6000) - from) + "\n";
-         text.insert(text.find('\n', text.size() / 3) + 1, paragraph);
+         const std::size_t at = text.find("。", 300);
+         text.replace(at, 3, text.compare(at, 3, "。") == 0 ? "！" : "。");
+       }},
+      {"2,000 new characters pasted in the middle",
+       [&] {
+         std::string pasted;
+         while (penwick::bench::NovelText::character_count(pasted) < 2000) pasted += novel.paragraph(200) + "\n";
+         text.insert(text.find('\n', text.size() / 3) + 1, pasted);
        }},
   };
-  std::vector<double> nexts;
+  const std::string output = (library.base / "edited.json").string();
+  const std::vector<std::string> peer{"rg", "-F", "-c", query, path.string()};
+  std::vector<double> medians;
   for (const auto& [name, edit] : edits) {
-    edit();
-    penwick::bench::write_and_sync(path, text);
-    std::size_t total = 0;
-    const double next = penwick::bench::best_seconds(1, [&] { total = search_total(index, documents, "山路"); });
-    nexts.push_back(next);
-    std::printf("next search after %-35s %8zu hits  %7.1f ms", name, total, next * 1e3);
-    if (compare) {
-      const double rg = penwick::bench::best_seconds(5, [&] { ripgrep(path, "山路"); });
-      std::printf("   rg -F -c %7.1f ms", rg * 1e3);
+    std::vector<double> ours, written, rg;
+    for (int round = 0; round < rounds; ++round) {
+      edit();
+      penwick::bench::write_and_sync(path, text);
+      const Measured searched = run_measured(library.search(std::string(penwick::bench::manuscript_rel), query), output);
+      ours.push_back(searched.seconds);
+      written.push_back(megabytes(searched.written_bytes));
+      rg.push_back(timed_run(peer, output));
     }
-    std::printf("\n");
+    medians.push_back(penwick::bench::median(ours));
+    penwick::bench::print_load_average();
+    std::printf("search of the manuscript after %-42s %7.1f ms, wrote %5.1f MB   rg -F -c %7.1f ms   (medians of %d)\n",
+                name, medians.back() * 1e3, penwick::bench::median(written), penwick::bench::median(rg) * 1e3, rounds);
   }
-  std::printf("search after the paragraph / after the appended line: %.2f\n", nexts.back() / nexts.front());
+  std::printf("after the paste / after the appended line: %.2f\n", medians.back() / medians.front());
 }
-
-std::uintmax_t size_if_present(const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  penwick::bench::print_load_average();
-  const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
-  threads = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
-  const fs::path base = fs::temp_directory_path() / "penwick_search_bench";
-  fs::remove_all(base);
-  const fs::path library = base / "library";
-  const fs::path index = base / "index";
-  std::size_t text_bytes = 0;
-  const std::vector<ScopeDocument> documents = penwick::bench::make_chapter_library(library, files, text_bytes);
-  std::printf("library: %d files, %.1f million characters, %.1f MB of text\n", files,
-              static_cast<double>(text_bytes) / 3 / 1e6, static_cast<double>(text_bytes) / 1e6);
-
-  const double first = penwick::bench::best_seconds(1, [&] { search_total(index, documents, "李明远"); });
-  const double peer = fts5_trigram_build(base / "fts5", documents);
-  std::printf("first search (builds the index): %.2f s, %.2f million characters a second   "
-              "FTS5 trigram build %.2f s   ratio %.2f\n",
-              first, static_cast<double>(text_bytes) / 3 / 1e6 / first, peer, first / peer);
-
-  const bool compare = have_ripgrep();
-  if (!compare) std::printf("rg is missing: no comparison\n");
-  for (const std::string query : {"李明远", "山路", "雪"}) {
-    std::size_t total = 0;
-    const double warm = penwick::bench::best_seconds(5, [&] { total = search_total(index, documents, query); });
-    std::printf("warm search %-9s %8zu hits  %7.1f ms", query.c_str(), total, warm * 1e3);
-    if (compare) {
-      const double rg = penwick::bench::best_seconds(5, [&] { ripgrep(library, query); });
-      std::printf("   rg -F -c %7.1f ms   ratio %.2f", rg * 1e3, warm / rg);
-    }
-    std::printf("\n");
+  if (argc == 4 && std::strcmp(argv[1], "fts5") == 0) return fts5_build(argv[2], argv[3]);
+  const int chapters = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (std::system("rg --version >/dev/null 2>&1") != 0) {
+    std::printf("rg is missing: nothing to compare with\n");
+    return 0;
   }
-
-  const std::uintmax_t index_bytes = size_if_present(index / "index.sqlite") + size_if_present(index / "index.sqlite-wal");
-  std::printf("index: %.1f MB, %.2f times the text\n", static_cast<double>(index_bytes) / 1e6,
-              static_cast<double>(index_bytes) / static_cast<double>(text_bytes));
-  edited_manuscript(base, compare);
-  fs::remove_all(base);
+  Library library;
+  library.base = fs::temp_directory_path() / "penwick_search_bench";
+  fs::remove_all(library.base);
+  library.folder = library.base / "docs" / "Penwick" / "文稿箱";
+  library.index = library.base / "docs" / "Penwick" / ".penwick";
+  library.call = penwick::bench::penwick_call_path();
+  penwick::bench::make_novel_library(library.folder, chapters, 4000, 2'000'000, library.text_bytes);
+  std::printf("library: %d chapters and a manuscript of 2,000,000 characters, %.1f MB of text\n", chapters,
+              megabytes(library.text_bytes));
+  const std::string query = penwick::bench::library_queries(library.folder).rare_word;
+  // The workspace file and the index folder exist before the first search,
+  // as after the window's first start.
+  timed_run({library.call.string(), "--app-folder", (library.base / "app").string(), "--documents",
+             (library.base / "docs").string(), "workspace"},
+            (library.base / "workspace.json").string());
+  first_search(library, query);
+  edited_manuscript(library, query, rounds);
+  fs::remove_all(library.base);
   return 0;
 }

@@ -7,17 +7,13 @@
 // - the time from a release to the cancelled answer of a running preparation;
 // - pathological lines (runs of "*", "_", "`" and "\" without a line end)
 //   beside a plain line of the same length;
-// - `write_docx` of 1,000,000 characters with 500 headings and style bands
-//   beside `pandoc -f markdown -t docx` of the same text, both as processes.
+// - the Word export of a manuscript of 1,000,000 characters with 500
+//   headings and style bands as the writer runs it (`penwick-call
+//   export_text`, the save dialog answered) beside `pandoc -f markdown -t
+//   docx` of the same text, both as processes.
 //
 // word_bench                          everything
 // word_bench prepare BASE             (internal) preparations of BASE's manuscript
-// word_bench docx TEXT STYLES OUTPUT  (internal) one Word document of TEXT with
-//                                     the bands in STYLES (JSON), to OUTPUT
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,15 +26,17 @@
 
 #include "bench_support.hpp"
 #include "command_harness.hpp"
-#include "json/reader.hpp"
+#include "processes.hpp"
 #include "platform/file_system.hpp"
-#include "publish/docx_writer.hpp"
 #include "text/revision.hpp"
 #include "word_layout/layout.hpp"
 
 namespace fs = std::filesystem;
 using penwick::bench::best_seconds;
 using penwick::bench::CommandHarness;
+using penwick::bench::Measured;
+using penwick::bench::run_measured;
+using penwick::bench::self_path;
 using penwick::ipc::Reply;
 
 namespace {
@@ -95,17 +93,23 @@ Manuscript make_manuscript(std::size_t characters, int paragraphs_per_chapter) {
   return m;
 }
 
-// A manuscript of `bytes` bytes stored with its bands in a library below `base`.
-std::size_t store_library(const fs::path& base, std::size_t bytes) {
+// The manuscript stored with its bands in a library below `base`.
+void store_manuscript(const fs::path& base, const Manuscript& m) {
   fs::remove_all(base);
   CommandHarness harness(base);
   harness.call("workspace", "{}");
-  const Manuscript m = make_manuscript(bytes / 3, 30);
   const fs::path library = base / "docs" / "Penwick" / "文稿箱";
   penwick::bench::write_and_sync(library / manuscript_rel, m.text);
   harness.call("save_typesetting", R"({"at":)" + penwick::bench::item_json("managed", manuscript_rel) +
                                        R"(,"revision":")" + penwick::text::content_revision(m.text) +
                                        R"(","token":null,"styles":)" + m.styles_json + "}");
+}
+
+// A manuscript of `bytes` bytes stored with its bands in a library below
+// `base`; answers its characters.
+std::size_t store_library(const fs::path& base, std::size_t bytes) {
+  const Manuscript m = make_manuscript(bytes / 3, 30);
+  store_manuscript(base, m);
   return m.characters;
 }
 
@@ -113,60 +117,6 @@ std::string prepare_payload(const std::string& revision, std::string_view token)
   return R"({"at":)" + penwick::bench::item_json("managed", manuscript_rel) + R"(,"revision":")" + revision +
          R"(","style":{"indent":2},"token":")" + std::string(token) + R"("})";
 }
-
-// A process's wall time, peak memory and standard output (or nothing, when
-// it goes to `output_file`).
-struct Measured {
-  double seconds = 0;
-  long peak_kb = 0;
-  std::string output;
-};
-
-// Runs under /usr/bin/time, which forks the command from its own small
-// process: the peak it reports is the command's alone, while a child of this
-// process would carry this process's peak over its exec.
-Measured run_measured(const std::vector<std::string>& command, const std::string& output_file = {}) {
-  const fs::path peak_file = fs::temp_directory_path() / "penwick-word-bench-peak";
-  std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", peak_file.string()};
-  arguments.insert(arguments.end(), command.begin(), command.end());
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output_file.empty()) {
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", command[0].c_str());
-    std::exit(1);
-  }
-  close(pipe_ends[1]);
-  Measured measured;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) measured.output.append(buffer, got);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", command[0].c_str());
-    std::exit(1);
-  }
-  std::ifstream(peak_file) >> measured.peak_kb;
-  fs::remove(peak_file);
-  return measured;
-}
-
-std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
 fs::path manuscript_path(const fs::path& base) { return base / "docs" / "Penwick" / "文稿箱" / manuscript_rel; }
 
@@ -267,65 +217,41 @@ void bench_pathological_lines() {
   }
 }
 
-std::string read_whole(const fs::path& path) { return *penwick::platform::read_file(path); }
-
-penwick::model::Styles styles_of(const std::string& json) {
-  return penwick::model::styles_from_value(*penwick::json::parse_json(json)).value();
-}
-
-std::string docx_of(const std::string& text, const penwick::model::Styles& styles) {
-  auto package = penwick::publish::write_docx(text, {}, styles, std::vector<std::size_t>{});
-  if (!package) {
-    std::fprintf(stderr, "write_docx failed: %s\n", package.error().c_str());
-    std::exit(1);
-  }
-  return std::move(*package);
-}
-
-// In a process of its own: the package of the text, written out as pandoc
-// writes its own (without a sync).
-int docx_child(const fs::path& text_file, const fs::path& styles_file, const fs::path& output) {
-  std::ofstream(output, std::ios::binary) << docx_of(read_whole(text_file), styles_of(read_whole(styles_file)));
-  return 0;
-}
-
-void bench_docx(const fs::path& base) {
-  fs::create_directories(base);
+void bench_export(const fs::path& base) {
   int chapters = 0;
   const Manuscript m = make_manuscript(1'000'000, 34);
   for (std::size_t at = 0; (at = m.text.find("# 第", at)) != std::string::npos; ++at) ++chapters;
-  const fs::path text_file = base / "novel.md";
-  const fs::path styles_file = base / "styles.json";
-  penwick::bench::write_and_sync(text_file, m.text);
-  penwick::bench::write_and_sync(styles_file, m.styles_json);
-
-  const penwick::model::Styles styles = styles_of(m.styles_json);
-  std::size_t package_size = 0;
-  const double in_process = best_seconds(3, [&] { package_size = docx_of(m.text, styles).size(); });
-  const Measured ours = run_measured({self_path(), "docx", text_file.string(), styles_file.string(),
-                                      (base / "ours.docx").string()});
+  store_manuscript(base, m);
+  const fs::path call = penwick::bench::penwick_call_path();
+  const fs::path ours = base / "ours.docx";
+  const Measured exported = run_measured({call.string(), "--app-folder", (base / "app").string(), "--documents",
+                                          (base / "docs").string(), "--choose", ours.string(), "export_text",
+                                          R"({"at":)" + penwick::bench::item_json("managed", manuscript_rel) +
+                                              R"(,"format":"doc","en":false})"});
+  if (exported.output != "true\n") {
+    std::fprintf(stderr, "export_text answered %s\n", exported.output.c_str());
+    std::exit(1);
+  }
   const Measured pandoc = run_measured({"pandoc", "-f", "markdown", "-t", "docx", "-o", (base / "pandoc.docx").string(),
-                                        text_file.string()});
-  std::printf("write_docx, %zu characters, %d headings, %zu bands: %.1f ms in process (%zu bytes);\n", m.characters,
-              chapters, styles.at(penwick::model::StyleKind::size).size() * 2 +
-                            styles.at(penwick::model::StyleKind::indent).size(),
-              in_process * 1e3, package_size);
-  std::printf("  as a process %.1f ms, peak %ld MB; pandoc -f markdown -t docx %.1f ms, peak %ld MB;"
+                                        manuscript_path(base).string()});
+  penwick::bench::print_load_average();
+  std::printf("Word export, %zu characters, %d headings, bands on every chapter (%ju bytes):\n", m.characters,
+              chapters, static_cast<std::uintmax_t>(fs::file_size(ours)));
+  std::printf("  penwick-call export_text %.1f ms, peak %ld MB; pandoc -f markdown -t docx %.1f ms, peak %ld MB;"
               " time ratio %.3f\n",
-              ours.seconds * 1e3, ours.peak_kb >> 10, pandoc.seconds * 1e3, pandoc.peak_kb >> 10,
-              ours.seconds / pandoc.seconds);
+              exported.seconds * 1e3, exported.peak_kb >> 10, pandoc.seconds * 1e3, pandoc.peak_kb >> 10,
+              exported.seconds / pandoc.seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) return prepare_child(argv[2]);
-  if (argc == 5 && std::strcmp(argv[1], "docx") == 0) return docx_child(argv[2], argv[3], argv[4]);
   const fs::path base = fs::temp_directory_path() / "penwick-word-bench";
   bench_prepare(base);
   bench_pages_and_cancel(base);
   bench_pathological_lines();
-  bench_docx(base / "docx");
+  bench_export(base / "export");
   fs::remove_all(base);
   return 0;
 }

@@ -33,4 +33,34 @@ std::expected<Connection, std::string> open_cache(const fs::path& folder, std::s
   return Connection::open(file);
 }
 
+namespace {
+
+// The file at `file`, made when missing.
+std::expected<platform::LockFile, std::string> open_lock_file(const fs::path& file) {
+  auto opened = platform::LockFile::open_existing(file);
+  if (!opened) return std::unexpected(opened.error());
+  if (*opened) return std::move(**opened);
+  auto created = platform::LockFile::create_new(file);
+  if (created) return created;
+  // Another holder made it meanwhile: that one is the file to lock.
+  auto reopened = platform::LockFile::open_existing(file);
+  if (!reopened) return std::unexpected(reopened.error());
+  if (!*reopened) return std::unexpected(created.error());
+  return std::move(**reopened);
+}
+
+}  // namespace
+
+std::expected<std::optional<platform::LockFile>, std::string> try_lock_cache_file(const fs::path& folder,
+                                                                                 std::string_view name) {
+  const fs::path file = folder / std::string(name);
+  if (auto cleared = remove_unless_regular(file); !cleared) return std::unexpected(cleared.error());
+  auto opened = open_lock_file(file);
+  if (!opened) return std::unexpected(opened.error());
+  auto locked = opened->lock_exclusive(platform::LockWait::no_wait);
+  if (!locked) return std::unexpected(locked.error());
+  if (*locked == platform::LockAttempt::held_elsewhere) return std::optional<platform::LockFile>();
+  return std::optional<platform::LockFile>(std::move(*opened));
+}
+
 }  // namespace penwick::database

@@ -1,6 +1,7 @@
 #include "database/database.hpp"
 
 #include <cassert>
+#include <thread>
 #include <utility>
 
 #include <sqlite3.h>
@@ -87,7 +88,15 @@ std::expected<Connection, std::string> Connection::open(const std::filesystem::p
   return connection;
 }
 
-Connection::Connection(Connection&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+struct Connection::BusyWait {
+  std::chrono::milliseconds limit{0};
+  std::chrono::steady_clock::time_point since;  // of the wait going on
+};
+
+Connection::Connection(sqlite3* handle) : handle_(handle), busy_wait_(std::make_unique<BusyWait>()) {}
+
+Connection::Connection(Connection&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), busy_wait_(std::move(other.busy_wait_)) {}
 
 Connection::~Connection() { sqlite3_close_v2(handle_); }
 
@@ -99,10 +108,24 @@ std::expected<void, std::string> Connection::execute(std::string_view sql) {
 }
 
 std::expected<void, std::string> Connection::set_busy_timeout(std::chrono::milliseconds wait) {
-  const int result = sqlite3_busy_timeout(handle_, static_cast<int>(wait.count()));
+  busy_wait_->limit = wait;
+  const int result = sqlite3_busy_handler(
+      handle_,
+      // `tries` counts the calls before this one for the same lock.
+      [](void* context, int tries) -> int {
+        auto& busy = *static_cast<BusyWait*>(context);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0) busy.since = now;
+        if (now - busy.since >= busy.limit) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+      },
+      busy_wait_.get());
   if (result != SQLITE_OK) return failure(result, handle_);
   return {};
 }
+
+std::chrono::milliseconds Connection::busy_timeout() const { return busy_wait_->limit; }
 
 std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* handle = nullptr;

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_lock.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,8 +77,12 @@ class Connection {
   // Runs every statement of `sql` in turn, stopping at the first failure.
   [[nodiscard]] std::expected<void, std::string> execute(std::string_view sql);
   // How long a statement waits for another connection's lock before it
-  // fails as busy.
+  // fails as busy. It tries again every millisecond, where SQLite's own
+  // time-out sleeps up to 100 ms between tries: a writer that commits in
+  // short groups frees the lock only for a moment between two of them.
   [[nodiscard]] std::expected<void, std::string> set_busy_timeout(std::chrono::milliseconds wait);
+  // The wait `set_busy_timeout` set; none until then.
+  [[nodiscard]] std::chrono::milliseconds busy_timeout() const;
   // Prepares the one statement `sql` holds.
   [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
   // True while a transaction is open, including one SQLite has not yet ended
@@ -82,9 +90,11 @@ class Connection {
   [[nodiscard]] bool in_transaction() const;
 
  private:
-  explicit Connection(sqlite3* handle) : handle_(handle) {}
+  struct BusyWait;
+  explicit Connection(sqlite3* handle);
 
   sqlite3* handle_;
+  std::unique_ptr<BusyWait> busy_wait_;  // where SQLite's busy handler keeps its count
 };
 
 // Opens (creating) the database file `name` in `folder`, a file that only
@@ -96,6 +106,15 @@ class Connection {
 // folder and of the removal, else the SQLite text.
 [[nodiscard]] std::expected<Connection, std::string> open_cache(const std::filesystem::path& folder,
                                                                 std::string_view name);
+
+// The exclusive lock of the file `name` in `folder`, which `open_cache` made,
+// for work on a cache that one holder at a time may do: none, at once, when
+// another holder (in this process or another) keeps it. The file is made when
+// missing, and anything but a regular file at its name is removed first, as
+// `open_cache` does. The lock lasts until the object goes away, or its
+// process ends. Errors: the I/O error text.
+[[nodiscard]] std::expected<std::optional<platform::LockFile>, std::string> try_lock_cache_file(
+    const std::filesystem::path& folder, std::string_view name);
 
 // A transaction begun with `begin_sql` ("BEGIN DEFERRED", "BEGIN IMMEDIATE");
 // rolled back when it goes away while still open, so a failed step leaves

@@ -2,6 +2,7 @@
 // the folder-order database.
 #include "outline_store/manifest_store.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -23,6 +24,8 @@ constexpr std::string_view order_table =
     "directory_order(parent TEXT, name TEXT, position INTEGER, PRIMARY KEY(parent,name))";
 // OR IGNORE: of a name listed twice in one folder, the first position stays.
 constexpr std::string_view insert_order_row = "INSERT OR IGNORE INTO directory_order VALUES(?,?,?)";
+// How long a synchronisation waits for another connection's lock.
+constexpr std::chrono::milliseconds order_busy_timeout{5'000};
 
 fs::path manifest_path(const fs::path& root) { return root / ".novel" / "manifest.json"; }
 
@@ -138,9 +141,15 @@ std::expected<void, std::string> touch_manifest(const RootContext& root) {
 std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {
   auto connection = database::open_cache(index_folder, "project.sqlite");
   if (!connection) return std::unexpected(connection.error());
+  // Another process's synchronisation is waited for, not taken for a failure
+  // that leaves the table behind the manifest.
+  if (auto waits = connection->set_busy_timeout(order_busy_timeout); !waits) return waits;
   // Any failure below rolls the transaction back, so the table keeps the
-  // rows of the last synchronisation that went through.
-  auto transaction = database::Transaction::begin(*connection, "BEGIN DEFERRED");
+  // rows of the last synchronisation that went through. IMMEDIATE: the
+  // transaction reads before it writes, and a read transaction that turns
+  // into a write one fails at once when another connection writes, without
+  // waiting.
+  auto transaction = database::Transaction::begin(*connection, "BEGIN IMMEDIATE");
   if (!transaction) return std::unexpected(transaction.error());
   // Rows that are already there are not written again: every load of the
   // workspace syncs, and a write costs the journal and its syncs.

@@ -27,5 +27,8 @@ struct FileMetadata {
 
 // Of what `path` leads to, links followed. Injection kind: read.
 [[nodiscard]] std::expected<FileMetadata, std::string> file_metadata(const fs::path& path);
+// The same for a path kept as text: a search stats thousands of documents,
+// and making a fs::path of each allocates its components.
+[[nodiscard]] std::expected<FileMetadata, std::string> file_metadata(const std::string& path);
 
 }  // namespace penwick::platform

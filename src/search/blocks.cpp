@@ -16,8 +16,12 @@ namespace {
 // `mark_window` bytes up to each of its bytes. A window of several lines:
 // text that repeats a few short lines in varying order still gives windows
 // that differ, where a window of one line would mark all of them or none.
-constexpr int mark_bits = 16;
+// Marks about a block apart make most parts a single block, so an edit
+// moves the cuts of one or two blocks only.
+constexpr int mark_bits = 13;
 constexpr std::size_t mark_window = 256;
+// The shortest part: a mark closer to the part's start is passed over.
+constexpr std::size_t part_bytes = 4096;
 
 // 256 pseudo-random words (splitmix64 from a fixed seed), one per byte
 // value: the marks, and so the stored blocks, depend on them.
@@ -136,49 +140,46 @@ CutText cut_blocks(std::string_view text) {
       start += length;
     }
   };
-  // A mark less than a block past the part's start is passed over, so that
-  // a run of marked lines (the same short line repeated) cannot break the
-  // text into blocks of one line each.
+  // A mark less than `part_bytes` past the part's start is passed over, so
+  // that a run of marked lines (the same short line repeated) cannot break
+  // the text into blocks of one line each.
   for (const std::size_t end : marked_line_ends(text)) {
-    if (end - start >= block_bytes && end < text.size()) cut_part(end);
+    if (end - start >= part_bytes && end < text.size()) cut_part(end);
   }
   cut_part(text.size());
   return cut;
 }
 
-std::vector<std::string_view> block_terms(std::string_view block) {
-  // Each key with its code points packed into one number, the first one
-  // above the second (0 for a single character): UTF-8 keeps the order of
-  // code points, so the numbers sort as the keys' bytes do, and sorting
-  // thousands of keys compares numbers rather than texts. Repeats are
-  // dropped before the sort: a block holds its common characters and pairs
-  // many times over.
-  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+std::vector<TermKey> block_terms(std::string_view block) {
+  // Repeats are dropped before the sort: a block holds its common characters
+  // and pairs many times over.
+  std::vector<TermKey> keys;
   KeySet seen;
-  const auto add = [&](std::uint64_t key, std::string_view text) {
-    if (seen.insert(key)) keyed.emplace_back(key, text);
+  const auto add = [&](TermKey key) {
+    if (seen.insert(key)) keys.push_back(key);
   };
-  char32_t previous_character = 0;
-  std::size_t previous = std::string_view::npos;  // start of the Han character just before
+  char32_t previous = 0;  // the Han character just before, or 0
   for (std::size_t offset = 0; offset < block.size();) {
-    const std::size_t start = offset;
     const char32_t c = text::next_code_point(block, offset);
     if (!is_han(c)) {
-      previous = std::string_view::npos;
+      previous = 0;
       continue;
     }
-    add(std::uint64_t{c} << 21, block.substr(start, offset - start));
-    if (previous != std::string_view::npos) {
-      add(std::uint64_t{previous_character} << 21 | c, block.substr(previous, offset - previous));
-    }
-    previous = start;
-    previous_character = c;
+    add(TermKey{c} << term_key_shift);
+    if (previous != 0) add(TermKey{previous} << term_key_shift | c);
+    previous = c;
   }
-  std::ranges::sort(keyed, {}, &std::pair<std::uint64_t, std::string_view>::first);
-  std::vector<std::string_view> terms;
-  terms.reserve(keyed.size());
-  for (const auto& [key, text] : keyed) terms.push_back(text);
-  return terms;
+  std::ranges::sort(keys);
+  return keys;
+}
+
+std::string key_text(TermKey key) {
+  std::string text;
+  text::append_utf8(text, static_cast<char32_t>(key >> term_key_shift));
+  if (const auto second = static_cast<char32_t>(key & ((TermKey{1} << term_key_shift) - 1)); second != 0) {
+    text::append_utf8(text, second);
+  }
+  return text;
 }
 
 }  // namespace penwick::search

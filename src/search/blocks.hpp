@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,11 @@ struct CutText {
 // gives none. `text` is valid UTF-8 and must outlive the blocks.
 //
 // The text is first parted after lines that its own bytes mark (about one
-// line in 64 KiB, chosen by that line and the 255 bytes before it; parts are
-// at least a block long), and each part is cut greedily from its start. An
-// insertion or deletion therefore moves the cuts only up to the end of its
-// part: the blocks after it are the stored ones again, and a refresh
-// rewrites only the blocks the edit touched.
+// line in 8 KiB, chosen by that line and the 255 bytes before it; parts are
+// at least 4 KiB long), and each part is cut greedily from its start, most
+// into a single block. An insertion or deletion therefore moves the cuts
+// only up to the end of its part: the blocks after it are the stored ones
+// again, and a refresh rewrites only the block or two the edit touched.
 [[nodiscard]] CutText cut_blocks(std::string_view text);
 
 // CJK Unified Ideographs with extensions A to H and the compatibility block.
@@ -42,9 +43,17 @@ struct CutText {
          (c >= 0x20000 && c <= 0x323AF);
 }
 
+// A term key packed into a number: the code point of its first character
+// above the 21 bits of its second (0 for a key of one character). The
+// numbers sort as the keys' UTF-8 bytes do, so as the term table does.
+using TermKey = std::uint64_t;
+inline constexpr int term_key_shift = 21;
+
 // Every Han character of the block and every pair of Han characters that
-// stand next to each other, each once, in byte order: views into `block`
-// (a pair is two neighbouring characters, so it is a piece of the block too).
-[[nodiscard]] std::vector<std::string_view> block_terms(std::string_view block);
+// stand next to each other, each once, in ascending order.
+[[nodiscard]] std::vector<TermKey> block_terms(std::string_view block);
+
+// The key as the term table stores it: its one or two characters.
+[[nodiscard]] std::string key_text(TermKey key);
 
 }  // namespace penwick::search

@@ -31,6 +31,42 @@ std::string phrase(std::string_view query) {
   return quoted;
 }
 
+// Trigrams that together cover the query, each as an FTS5 phrase, all
+// required: every third one and the last. A block holding the query holds
+// them all, and the few others that do are left out by the comparison with
+// the text; a phrase of every trigram would cost the trigram table a look
+// at each of them and at their positions.
+std::string covering_trigrams(std::string_view query) {
+  std::vector<std::size_t> starts;  // of each character, and the end
+  for (std::size_t offset = 0; offset < query.size(); offset += text::utf8_sequence_length(query[offset])) {
+    starts.push_back(offset);
+  }
+  starts.push_back(query.size());
+  const std::size_t characters = starts.size() - 1;
+  const auto trigram = [&](std::size_t first) { return phrase(query.substr(starts[first], starts[first + 3] - starts[first])); };
+  std::string expression;
+  for (std::size_t first = 0; first + 3 <= characters; first += 3) {
+    expression += (expression.empty() ? "" : " AND ") + trigram(first);
+  }
+  if (characters % 3 != 0) expression += " AND " + trigram(characters - 3);
+  return expression;
+}
+
+// The ids of every block of the library that the trigram or the term way
+// selects; its parameter is the key.
+std::string_view library_select(const Query& query) {
+  switch (choose_way(query, false)) {
+    case Way::trigram:
+      return "SELECT rowid FROM gram WHERE gram MATCH ?";
+    case Way::term:
+      return "SELECT id FROM term WHERE key=?";
+    case Way::scan:
+    case Way::whole_text:
+      break;
+  }
+  return {};
+}
+
 // The select of an indexed way; its parameters are the key and the rel. A
 // query holding "\n" takes the whole-text way in every document, so its
 // (empty) select is never prepared.
@@ -49,6 +85,11 @@ std::string_view blocks_select(const Query& query) {
   return {};
 }
 
+// What the select of an indexed way looks up.
+std::string key_of(const Query& query) {
+  return choose_way(query, false) == Way::trigram ? covering_trigrams(query.text) : std::string(query.text);
+}
+
 }  // namespace
 
 Query describe(std::string_view text) {
@@ -59,12 +100,31 @@ Query describe(std::string_view text) {
   return query;
 }
 
-CandidateTexts::CandidateTexts(database::Connection& connection, const Query& query, Reading reading)
+LibraryIds library_candidates(database::Connection& connection, const Query& query) {
+  const std::string_view sql = library_select(query);
+  if (sql.empty()) return std::nullopt;
+  auto select = connection.prepare(sql);
+  if (!select) return std::unexpected(select.error());
+  if (auto bound = bind_all(*select, key_of(query)); !bound) return std::unexpected(bound.error());
+  std::vector<std::int64_t> ids;
+  for (;;) {
+    auto stepped = select->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::done) break;
+    ids.push_back(select->column_int64(0));
+  }
+  std::ranges::sort(ids);
+  return ids;
+}
+
+CandidateTexts::CandidateTexts(database::Connection& connection, const Query& query, Reading reading,
+                               std::optional<SharedLibraryIds> shared)
     : connection_(connection),
       query_(query),
       reading_(reading),
-      key_(choose_way(query, false) == Way::trigram ? phrase(query.text) : std::string(query.text)),
-      select_(blocks_select(query)) {}
+      key_(key_of(query)),
+      select_(blocks_select(query)),
+      shared_(std::move(shared)) {}
 
 Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, const TakeText& take) {
   if (choose_way(query_, longline) == Way::whole_text) {
@@ -73,7 +133,8 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
     take(text::normalize_newlines(*bytes), 0);
     return {};
   }
-  if (reading_ == Reading::one_snapshot && choose_way(query_, longline) == Way::trigram) {
+  // The scan way reads every block it selects from: once per document.
+  if (reading_ == Reading::one_snapshot && choose_way(query_, longline) != Way::scan) {
     return of_library_matches(document, take);
   }
   auto select = select_.get(connection_);
@@ -88,42 +149,47 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
 }
 
 Done CandidateTexts::of_library_matches(const ScopeDocument& document, const TakeText& take) {
-  if (!matching_ids_) {
-    auto match = match_library_.get(connection_);
-    if (!match) return std::unexpected(match.error());
-    if (auto bound = bind_all(**match, key_); !bound) return bound;
-    std::vector<std::int64_t> ids;
-    for (;;) {
-      auto stepped = (*match)->step();
-      if (!stepped) return std::unexpected(stepped.error());
-      if (*stepped == database::Step::done) break;
-      ids.push_back((*match)->column_int64(0));
-    }
-    std::ranges::sort(ids);
-    matching_ids_ = std::move(ids);
+  if (library_ids_ == nullptr && shared_) {
+    const LibraryIds& shared = shared_->get();
+    if (!shared) return std::unexpected(shared.error());
+    library_ids_ = &**shared;
   }
+  if (library_ids_ == nullptr) {
+    auto selected = library_candidates(connection_, query_);
+    if (!selected) return std::unexpected(selected.error());
+    selected_ids_ = std::move(**selected);
+    library_ids_ = &selected_ids_;
+  }
+  auto selected = selected_blocks(document.item.rel);
+  if (!selected) return std::unexpected(selected.error());
+  // In the order of the rows: each block is read once, and the caller puts
+  // what it keeps in reading order.
+  for (const std::int64_t id : *selected) {
+    auto block = block_at_and_body_.get(connection_);
+    if (!block) return std::unexpected(block.error());
+    if (auto bound = bind_all(**block, id); !bound) return bound;
+    auto stepped = (*block)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::row) {
+      take((*block)->column_text(1), static_cast<std::size_t>((*block)->column_int64(0)));
+    }
+  }
+  return {};
+}
+
+auto CandidateTexts::selected_blocks(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
+  // The document's block ids come from the index by path alone.
   auto blocks = document_blocks_.get(connection_);
   if (!blocks) return std::unexpected(blocks.error());
-  if (auto bound = bind_all(**blocks, document.item.rel); !bound) return bound;
-  std::vector<std::pair<std::int64_t, std::size_t>> matched;  // id, at
+  if (auto bound = bind_all(**blocks, rel); !bound) return std::unexpected(bound.error());
+  std::vector<std::int64_t> selected;
   for (;;) {
     auto stepped = (*blocks)->step();
     if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::done) break;
+    if (*stepped == database::Step::done) return selected;
     const std::int64_t id = (*blocks)->column_int64(0);
-    if (std::ranges::binary_search(*matching_ids_, id)) {
-      matched.emplace_back(id, static_cast<std::size_t>((*blocks)->column_int64(1)));
-    }
+    if (std::ranges::binary_search(*library_ids_, id)) selected.push_back(id);
   }
-  for (const auto& [id, at] : matched) {
-    auto body = block_body_.get(connection_);
-    if (!body) return std::unexpected(body.error());
-    if (auto bound = bind_all(**body, id); !bound) return bound;
-    auto stepped = (*body)->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::row) take((*body)->column_text(0), at);
-  }
-  return {};
 }
 
 void candidate_texts(const DocumentRows& rows, const Query& query, const TakeText& take) {

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "database/database.hpp"
 #include "search/index.hpp"
@@ -29,37 +31,56 @@ struct Query {
 using TakeText = std::function<void(std::string_view text, std::size_t at)>;
 
 // How the connection reads: a fresh read per statement, or one snapshot
-// held for the whole search, in which the blocks that match a long query can
+// held for the whole search, in which the blocks that may hold the query can
 // be looked up for the whole library at once.
 enum class Reading { per_statement, one_snapshot };
+
+// The ids, sorted, of every block of the library that the query's trigram
+// or term way selects; none for a query that takes another way. Errors: the
+// SQLite text.
+using LibraryIds = std::expected<std::optional<std::vector<std::int64_t>>, std::string>;
+[[nodiscard]] LibraryIds library_candidates(database::Connection& connection, const Query& query);
+
+// Those ids selected once for several connections, perhaps still being
+// selected.
+using SharedLibraryIds = std::shared_future<LibraryIds>;
 
 // Candidate texts of documents whose index rows are current, over one
 // connection; the select is prepared once for all documents.
 class CandidateTexts {
  public:
-  CandidateTexts(database::Connection& connection, const Query& query, Reading reading = Reading::per_statement);
+  // With `one_snapshot`, `shared` may give what `library_candidates`
+  // answers when nothing can change the index meanwhile; else each
+  // connection selects them itself, in its own snapshot.
+  CandidateTexts(database::Connection& connection, const Query& query, Reading reading = Reading::per_statement,
+                 std::optional<SharedLibraryIds> shared = std::nullopt);
 
-  // Hands `take` every candidate text of the document in reading order.
-  // Errors: the SQLite text, or those of reading the file for the
-  // whole-text way.
+  // Hands `take` every candidate text of the document: in reading order,
+  // but with `one_snapshot` in the order of their rows, where the caller
+  // orders what it keeps by position. Errors: the SQLite text, or those of
+  // reading the file for the whole-text way.
   [[nodiscard]] Done of_document(const ScopeDocument& document, bool longline, const TakeText& take);
 
  private:
-  // The trigram way in one snapshot: the phrase is matched once for the
-  // whole library, then each document's blocks are kept when they matched.
-  // The same blocks as the per-document select, in the same order, without
-  // asking the trigram table again for every document.
+  // The trigram and term ways in one snapshot: the blocks that may hold the
+  // query are selected once for the whole library, then each document's
+  // blocks are kept when they were selected. The same blocks as the
+  // per-document select, in the same order, without asking the index again
+  // for every document, and reading only the blocks selected.
   [[nodiscard]] Done of_library_matches(const ScopeDocument& document, const TakeText& take);
+  // The ids of the document's blocks that were selected.
+  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> selected_blocks(std::string_view rel);
 
   database::Connection& connection_;
   const Query& query_;
   const Reading reading_;
   std::string key_;  // what the select looks up
   CachedStatement select_;
-  std::optional<std::vector<std::int64_t>> matching_ids_;  // sorted
-  CachedStatement match_library_{"SELECT rowid FROM gram WHERE gram MATCH ?"};
-  CachedStatement document_blocks_{"SELECT id,at FROM blocks WHERE path=? ORDER BY at"};
-  CachedStatement block_body_{"SELECT body FROM blocks WHERE id=?"};
+  std::optional<SharedLibraryIds> shared_;
+  const std::vector<std::int64_t>* library_ids_ = nullptr;  // sorted; none until selected
+  std::vector<std::int64_t> selected_ids_;                  // when this connection selected them
+  CachedStatement document_blocks_{"SELECT id FROM blocks WHERE path=?"};
+  CachedStatement block_at_and_body_{"SELECT at,body FROM blocks WHERE id=?"};
 };
 
 // The same texts, taken from rows about to be written instead of the index:

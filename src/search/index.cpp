@@ -83,9 +83,26 @@ std::expected<void, std::string> create_search_tables(database::Connection& conn
   return connection.execute(search_schema);
 }
 
+std::expected<bool, std::string> has_term_id_index(database::Connection& connection) {
+  auto select = connection.prepare("SELECT 1 FROM sqlite_schema WHERE type='index' AND name='term_id'");
+  if (!select) return std::unexpected(select.error());
+  auto stepped = select->step();
+  if (!stepped) return std::unexpected(stepped.error());
+  return *stepped == database::Step::row;
+}
+
+std::expected<void, std::string> create_term_id_index(database::Connection& connection) {
+  // One statement holds the write lock while it sorts every term row, some
+  // seconds for ten million: sorted on four threads, with a small cache
+  // (the sorter's runs are as large as the page cache, and the larger ones
+  // made it slower), it takes about half as long.
+  if (auto threads = connection.execute("PRAGMA threads=4; PRAGMA cache_size=-4000"); !threads) return threads;
+  return connection.execute(term_id_schema);
+}
+
 // ---- Stamp ----
 
-std::expected<std::string, std::string> document_stamp(const fs::path& path) {
+std::expected<std::string, std::string> document_stamp(const std::string& path) {
   auto metadata = platform::file_metadata(path);
   if (!metadata) return std::unexpected(metadata.error());
   const platform::FileTime& modified = metadata->modified;
@@ -110,7 +127,7 @@ void DocumentRows::compute_terms() {
   for (const Block& block : cut.blocks) terms.push_back(block_terms(block.text));
 }
 
-std::vector<std::string_view> DocumentRows::block_terms_of(std::size_t index) const {
+std::vector<TermKey> DocumentRows::block_terms_of(std::size_t index) const {
   return terms.empty() ? block_terms(cut.blocks[index].text) : terms[index];
 }
 
@@ -139,6 +156,18 @@ std::expected<StampCheck, std::string> DocumentIndex::check(const ScopeDocument&
   return checked;
 }
 
+auto DocumentIndex::stored_stamp(std::string_view rel) -> std::expected<std::optional<std::string>, std::string> {
+  auto select = select_stamp_.get(connection_);
+  if (!select) return std::unexpected(select.error());
+  if (auto bound = bind_all(**select, rel); !bound) return std::unexpected(bound.error());
+  auto stepped = (*select)->step();
+  if (!stepped) return std::unexpected(stepped.error());
+  std::optional<std::string> stamp;
+  if (*stepped == database::Step::row) stamp.emplace((*select)->column_text(0));
+  if (auto reset = (*select)->reset(); !reset) return std::unexpected(reset.error());
+  return stamp;
+}
+
 auto DocumentIndex::stored_blocks(std::string_view rel) -> std::expected<std::vector<StoredBlock>, std::string> {
   auto select = select_blocks_.get(connection_);
   if (!select) return std::unexpected(select.error());
@@ -154,13 +183,32 @@ auto DocumentIndex::stored_blocks(std::string_view rel) -> std::expected<std::ve
   return blocks;
 }
 
-Done DocumentIndex::remove_block(std::int64_t id) {
-  if (auto deleted = delete_gram_.run(connection_, id); !deleted) return deleted;
-  if (auto deleted = delete_terms_.run(connection_, id); !deleted) return deleted;
-  return delete_block_.run(connection_, id);
+Done DocumentIndex::insert_term(TermKey key, std::int64_t id) { return insert_term_.run(connection_, key_text(key), id); }
+
+Done DocumentIndex::queue_terms(TermRows& terms, std::span<const TermKey> keys, std::int64_t id) {
+  if (terms.add(keys, id)) return {};
+  for (const TermKey key : keys) {
+    if (auto inserted = insert_term(key, id); !inserted) return inserted;
+  }
+  return {};
 }
 
-Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index) {
+// By key and id, which the table's own key finds: a block's rows need no
+// index by id.
+Done DocumentIndex::delete_terms(std::span<const TermKey> keys, std::int64_t id) {
+  for (const TermKey key : keys) {
+    if (auto deleted = delete_term_.run(connection_, key_text(key), id); !deleted) return deleted;
+  }
+  return {};
+}
+
+Done DocumentIndex::remove_block(const StoredBlock& old) {
+  if (auto deleted = delete_gram_.run(connection_, old.id); !deleted) return deleted;
+  if (auto deleted = delete_terms(block_terms(old.body), old.id); !deleted) return deleted;
+  return delete_block_.run(connection_, old.id);
+}
+
+Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index, TermRows& terms) {
   const Block& block = rows.cut.blocks[index];
   if (auto inserted = insert_block_.run(connection_, rows.rel, block.at, block.text); !inserted) return inserted;
   auto last_id = last_insert_id_.get(connection_);
@@ -168,35 +216,87 @@ Done DocumentIndex::insert_block(const DocumentRows& rows, std::size_t index) {
   if (auto stepped = (*last_id)->step(); !stepped) return std::unexpected(stepped.error());
   const std::int64_t id = (*last_id)->column_int64(0);
   if (auto inserted = insert_gram_.run(connection_, id, block.text); !inserted) return inserted;
-  for (const std::string_view key : rows.block_terms_of(index)) {
-    if (auto inserted = insert_term_.run(connection_, key, id); !inserted) return inserted;
-  }
-  return {};
+  return queue_terms(terms, rows.block_terms_of(index), id);
 }
 
-Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, const StoredBlock& old) {
+Done DocumentIndex::rewrite_block(const DocumentRows& rows, std::size_t index, const StoredBlock& old, bool whole,
+                                  TermRows& terms) {
   const Block& block = rows.cut.blocks[index];
   if (auto updated = update_block_.run(connection_, block.at, block.text, old.id); !updated) return updated;
   if (auto deleted = delete_gram_.run(connection_, old.id); !deleted) return deleted;
   if (auto inserted = insert_gram_.run(connection_, old.id, block.text); !inserted) return inserted;
-  const std::vector<std::string_view> keys = rows.block_terms_of(index);
-  const std::vector<std::string_view> old_keys = block_terms(old.body);
-  std::vector<std::string_view> gone;
-  std::vector<std::string_view> added;
+  const std::vector<TermKey> keys = rows.block_terms_of(index);
+  const std::vector<TermKey> old_keys = block_terms(old.body);
+  std::vector<TermKey> gone;
   std::ranges::set_difference(old_keys, keys, std::back_inserter(gone));
+  if (auto deleted = delete_terms(gone, old.id); !deleted) return deleted;
+  if (!whole) return queue_terms(terms, keys, old.id);
+  std::vector<TermKey> added;
   std::ranges::set_difference(keys, old_keys, std::back_inserter(added));
-  for (const std::string_view key : gone) {
-    if (auto deleted = delete_term_.run(connection_, key, old.id); !deleted) return deleted;
-  }
-  for (const std::string_view key : added) {
-    if (auto inserted = insert_term_.run(connection_, key, old.id); !inserted) return inserted;
-  }
-  return {};
+  return queue_terms(terms, added, old.id);
 }
 
-Done DocumentIndex::write(const DocumentRows& rows) {
+namespace {
+
+// Of the sorted keys `a` and `b`, how many both hold.
+std::size_t shared_count(const std::vector<TermKey>& a, const std::vector<TermKey>& b) {
+  std::size_t shared = 0;
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    if (*i < *j) {
+      ++i;
+    } else if (*j < *i) {
+      ++j;
+    } else {
+      ++shared, ++i, ++j;
+    }
+  }
+  return shared;
+}
+
+}  // namespace
+
+// A changed block takes the row of the old one it shares the most terms
+// with, among those near it in reading order: text pasted into a part moves
+// the cuts after it, so each later block holds much of the one before its
+// old place, and keeping that one's row changes only the terms at its
+// edges. Pairs with the most terms in common are made first.
+auto DocumentIndex::pair_changed_blocks(const DocumentRows& rows, const std::vector<std::size_t>& new_blocks,
+                                        const std::vector<StoredBlock>& stored,
+                                        const std::vector<std::size_t>& old_blocks) -> std::vector<BlockPair> {
+  constexpr std::size_t reach = 2;  // how far, in changed blocks, a pair may stray from reading order
+  std::vector<std::vector<TermKey>> old_keys;
+  for (const std::size_t i : old_blocks) old_keys.push_back(block_terms(stored[i].body));
+  std::vector<std::pair<std::size_t, BlockPair>> candidates;  // shared terms, pair
+  for (std::size_t n = 0; n < new_blocks.size(); ++n) {
+    const std::vector<TermKey> keys = rows.block_terms_of(new_blocks[n]);
+    for (std::size_t o = n > reach ? n - reach : 0; o < std::min(old_blocks.size(), n + reach + 1); ++o) {
+      candidates.push_back({shared_count(keys, old_keys[o]), BlockPair{n, o}});
+    }
+  }
+  std::ranges::stable_sort(candidates, std::greater<>{}, &std::pair<std::size_t, BlockPair>::first);
+  std::vector<bool> new_taken(new_blocks.size());
+  std::vector<bool> old_taken(old_blocks.size());
+  std::vector<BlockPair> pairs;
+  for (const auto& [shared, pair] : candidates) {
+    if (new_taken[pair.new_block] || old_taken[pair.old_block]) continue;
+    new_taken[pair.new_block] = old_taken[pair.old_block] = true;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+auto DocumentIndex::stage(const DocumentRows& rows, TermRows& terms, const std::function<Done()>& between_blocks)
+    -> std::expected<Staged, std::string> {
+  auto stamp = stored_stamp(rows.rel);
+  if (!stamp) return std::unexpected(stamp.error());
+  if (*stamp == rows.stamp) return Staged::current;
+  const bool whole = stamp->has_value();
+  if (whole) {
+    if (auto removed = remove_stamp_.run(connection_, rows.rel); !removed) return std::unexpected(removed.error());
+  }
   auto stored = stored_blocks(rows.rel);
   if (!stored) return std::unexpected(stored.error());
+  const auto then = [&](Done written) -> Done { return written ? between_blocks() : written; };
   // Stored blocks by text; each serves at most one new block.
   std::unordered_multimap<std::string_view, std::size_t> unused;
   for (std::size_t i = 0; i < stored->size(); ++i) unused.emplace((*stored)[i].body, i);
@@ -210,26 +310,42 @@ Done DocumentIndex::write(const DocumentRows& rows) {
     }
     const StoredBlock& old = (*stored)[kept->second];
     unused.erase(kept);
+    if (!whole) {
+      if (auto queued = then(queue_terms(terms, rows.block_terms_of(index), old.id)); !queued) {
+        return std::unexpected(queued.error());
+      }
+    }
     if (old.at == static_cast<std::int64_t>(block.at)) continue;
-    if (auto moved = move_block_.run(connection_, block.at, old.id); !moved) return moved;
+    if (auto moved = move_block_.run(connection_, block.at, old.id); !moved) return std::unexpected(moved.error());
   }
-  // A new block takes the row of an old one in reading order: an edit that
-  // moves the cuts after it leaves each block much like the one it replaces,
-  // so only the terms at its edges change.
   std::vector<std::size_t> old_blocks;
   for (const auto& entry : unused) old_blocks.push_back(entry.second);
   std::ranges::sort(old_blocks, {}, [&](std::size_t i) { return (*stored)[i].at; });
-  const std::size_t rewritten = std::min(old_blocks.size(), new_blocks.size());
-  for (std::size_t i = 0; i < rewritten; ++i) {
-    if (auto written = rewrite_block(rows, new_blocks[i], (*stored)[old_blocks[i]]); !written) return written;
+  const std::vector<BlockPair> pairs = pair_changed_blocks(rows, new_blocks, *stored, old_blocks);
+  std::vector<bool> new_paired(new_blocks.size());
+  std::vector<bool> old_paired(old_blocks.size());
+  for (const BlockPair& pair : pairs) {
+    new_paired[pair.new_block] = old_paired[pair.old_block] = true;
+    const StoredBlock& old = (*stored)[old_blocks[pair.old_block]];
+    if (auto written = then(rewrite_block(rows, new_blocks[pair.new_block], old, whole, terms)); !written) {
+      return std::unexpected(written.error());
+    }
   }
-  for (std::size_t i = rewritten; i < old_blocks.size(); ++i) {
-    if (auto removed = remove_block((*stored)[old_blocks[i]].id); !removed) return removed;
+  for (std::size_t i = 0; i < old_blocks.size(); ++i) {
+    if (old_paired[i]) continue;
+    if (auto removed = then(remove_block((*stored)[old_blocks[i]])); !removed) return std::unexpected(removed.error());
   }
-  for (std::size_t i = rewritten; i < new_blocks.size(); ++i) {
-    if (auto inserted = insert_block(rows, new_blocks[i]); !inserted) return inserted;
+  for (std::size_t i = 0; i < new_blocks.size(); ++i) {
+    if (new_paired[i]) continue;
+    if (auto inserted = then(insert_block(rows, new_blocks[i], terms)); !inserted) {
+      return std::unexpected(inserted.error());
+    }
   }
-  return store_stamp_.run(connection_, rows.rel, rows.stamp, rows.cut.longline ? 1 : 0);
+  return Staged::written;
+}
+
+Done DocumentIndex::store_stamp(std::string_view rel, std::string_view stamp, bool longline) {
+  return store_stamp_.run(connection_, rel, stamp, longline ? 1 : 0);
 }
 
 // ---- Statistics ----

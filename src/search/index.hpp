@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "model/records.hpp"
 #include "search/blocks.hpp"
 #include "search/statements.hpp"
+#include "search/term_rows.hpp"
 
 namespace penwick::search {
 
@@ -32,14 +35,20 @@ inline constexpr std::string_view index_file_name = "index.sqlite";
 // How long a connection to the index waits for another's lock.
 inline constexpr std::chrono::milliseconds busy_timeout{5'000};
 
-// The tables of the search index, created when missing.
+// The tables of the search index, created when missing. The term table's
+// index by id comes apart (`term_id_schema`).
 inline constexpr std::string_view search_schema =
     "CREATE TABLE IF NOT EXISTS indexed(path TEXT PRIMARY KEY, stamp TEXT, longline INTEGER);\n"
     "     CREATE TABLE IF NOT EXISTS blocks(id INTEGER PRIMARY KEY,path TEXT,at INTEGER,body TEXT);\n"
     "     CREATE INDEX IF NOT EXISTS blocks_path ON blocks(path);\n"
     "     CREATE VIRTUAL TABLE IF NOT EXISTS gram USING fts5(body,tokenize='trigram case_sensitive 1');\n"
-    "     CREATE TABLE IF NOT EXISTS term(key TEXT,id INTEGER,PRIMARY KEY(key,id)) WITHOUT ROWID;\n"
-    "     CREATE INDEX IF NOT EXISTS term_id ON term(id);";
+    "     CREATE TABLE IF NOT EXISTS term(key TEXT,id INTEGER,PRIMARY KEY(key,id)) WITHOUT ROWID;";
+
+// The term table's index by id. It is made once the rows of a search that
+// filled an empty index are in: made with the table, it would take each
+// group of term rows, which come in the order of their keys, at pages all
+// over it, and a first search would write it many times over.
+inline constexpr std::string_view term_id_schema = "CREATE INDEX IF NOT EXISTS term_id ON term(id);";
 
 inline constexpr std::string_view analysis_schema =
     "CREATE TABLE IF NOT EXISTS analysis(path TEXT PRIMARY KEY, revision TEXT, words INTEGER, characters INTEGER, "
@@ -48,7 +57,7 @@ inline constexpr std::string_view analysis_schema =
 // How the search rows are made (how `cut_blocks` cuts), kept as the file's
 // user_version. Rows made another way would still give every hit, but
 // excerpts that stop at other block edges than a fresh index's.
-inline constexpr std::int64_t search_rows_version = 1;
+inline constexpr std::int64_t search_rows_version = 2;
 
 // Runs `search_schema`. When the file's rows were made another way, or the
 // file is new, the search tables are first dropped and made afresh (the
@@ -58,6 +67,13 @@ inline constexpr std::int64_t search_rows_version = 1;
 // every block of the library that holds the key, once for each document,
 // and a search grows with the square of the library.
 [[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
+
+// Whether the term table's index by id is there.
+[[nodiscard]] std::expected<bool, std::string> has_term_id_index(database::Connection& connection);
+
+// Makes the term table's index by id, sorting on several threads. Errors:
+// the SQLite text.
+[[nodiscard]] std::expected<void, std::string> create_term_id_index(database::Connection& connection);
 
 // A document of a search scope: its item and where it lies. The path is
 // kept as text: a scope may list thousands of documents, and a
@@ -77,7 +93,7 @@ struct ScopeDocument {
 
 // "<size>-<nanoseconds since 1970>" of the file `path` leads to: the I/O
 // error text, or the clock error for a time before 1970.
-[[nodiscard]] std::expected<std::string, std::string> document_stamp(const fs::path& path);
+[[nodiscard]] std::expected<std::string, std::string> document_stamp(const std::string& path);
 
 // A document's normalised text with its blocks and, when they were
 // computed ahead, each block's terms: the rows a refresh writes. Not
@@ -90,13 +106,13 @@ struct DocumentRows {
   // Computes every block's terms now, on the calling thread.
   void compute_terms();
   // The terms of block `index`, computed ahead or now.
-  [[nodiscard]] std::vector<std::string_view> block_terms_of(std::size_t index) const;
+  [[nodiscard]] std::vector<TermKey> block_terms_of(std::size_t index) const;
 
   std::string rel;
   std::string stamp;
   std::string text;
   CutText cut;
-  std::vector<std::vector<std::string_view>> terms;  // per block, or empty
+  std::vector<std::vector<TermKey>> terms;  // per block, or empty
 };
 
 // The document's stamp on disk and, when the index holds exactly that
@@ -109,6 +125,12 @@ struct StampCheck {
 
 // Reads and refreshes documents over one connection, preparing each
 // statement once for all the documents it is given.
+//
+// A document's rows are whole when it has an `indexed` row: its stamp is
+// written only after all its rows, and removed before any of them changes.
+// A document without one may hold rows that a killed or failed writer left:
+// blocks with their trigram rows (always written together), and any part of
+// their term rows.
 class DocumentIndex {
  public:
   explicit DocumentIndex(database::Connection& connection) : connection_(connection) {}
@@ -116,13 +138,30 @@ class DocumentIndex {
   // Errors: those of `document_stamp`, and the SQLite text.
   [[nodiscard]] std::expected<StampCheck, std::string> check(const ScopeDocument& document);
 
-  // Makes the document's rows those of `rows`, inside the caller's
-  // transaction, which a failure must roll back. Blocks whose text is
-  // unchanged keep their rows and only move to their new position, and a
-  // changed block takes over the row of a replaced one, changing only the
-  // terms that differ: an edit costs about the blocks it touched, not the
-  // whole document. Errors: the SQLite text.
-  [[nodiscard]] std::expected<void, std::string> write(const DocumentRows& rows);
+  enum class Staged { written, current };
+
+  // Inside the caller's transaction, which a failure must roll back: removes
+  // the document's stamp and makes its blocks and trigram rows those of
+  // `rows`; its new term rows go to `terms`, to be written later in key
+  // order, and the caller stores the stamp once they are in. Blocks whose
+  // text is unchanged keep their rows and only move to their new position,
+  // and a changed block takes over the row of a replaced one, changing only
+  // the terms that differ: an edit costs about the blocks it touched, not
+  // the whole document. Of a document whose rows are not whole, every term
+  // of every block goes to `terms` (rows already there are kept).
+  // `between_blocks` runs after each block's rows are written: the caller
+  // may commit there. `current` when the index already holds the stamp of
+  // `rows` (written by another search meanwhile): nothing is written.
+  // Errors: the SQLite text, and those of `between_blocks`.
+  [[nodiscard]] std::expected<Staged, std::string> stage(const DocumentRows& rows, TermRows& terms,
+                                                         const std::function<Done()>& between_blocks);
+
+  // Writes one term row, unless the table has it. Errors: the SQLite text.
+  [[nodiscard]] std::expected<void, std::string> insert_term(TermKey key, std::int64_t id);
+
+  // Errors: the SQLite text.
+  [[nodiscard]] std::expected<void, std::string> store_stamp(std::string_view rel, std::string_view stamp,
+                                                             bool longline);
 
  private:
   struct StoredBlock {
@@ -130,26 +169,40 @@ class DocumentIndex {
     std::int64_t at;
     std::string body;
   };
+  // A changed block and the stored one whose row it takes, by their places
+  // in the lists of changed and of replaced blocks.
+  struct BlockPair {
+    std::size_t new_block;
+    std::size_t old_block;
+  };
+  [[nodiscard]] static std::vector<BlockPair> pair_changed_blocks(const DocumentRows& rows,
+                                                                  const std::vector<std::size_t>& new_blocks,
+                                                                  const std::vector<StoredBlock>& stored,
+                                                                  const std::vector<std::size_t>& old_blocks);
+  // Whether the index holds the document's stamp, and which.
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> stored_stamp(std::string_view rel);
   [[nodiscard]] std::expected<std::vector<StoredBlock>, std::string> stored_blocks(std::string_view rel);
-  [[nodiscard]] std::expected<void, std::string> remove_block(std::int64_t id);
-  [[nodiscard]] std::expected<void, std::string> insert_block(const DocumentRows& rows, std::size_t index);
-  [[nodiscard]] std::expected<void, std::string> rewrite_block(const DocumentRows& rows, std::size_t index,
-                                                               const StoredBlock& old);
+  [[nodiscard]] Done queue_terms(TermRows& terms, std::span<const TermKey> keys, std::int64_t id);
+  [[nodiscard]] Done delete_terms(std::span<const TermKey> keys, std::int64_t id);
+  [[nodiscard]] Done remove_block(const StoredBlock& old);
+  [[nodiscard]] Done insert_block(const DocumentRows& rows, std::size_t index, TermRows& terms);
+  [[nodiscard]] Done rewrite_block(const DocumentRows& rows, std::size_t index, const StoredBlock& old, bool whole,
+                                   TermRows& terms);
 
   database::Connection& connection_;
   CachedStatement select_stamp_{"SELECT stamp,longline FROM indexed WHERE path=?"};
   CachedStatement select_blocks_{"SELECT id,at,body FROM blocks WHERE path=?"};
   CachedStatement move_block_{"UPDATE blocks SET at=? WHERE id=?"};
   CachedStatement delete_gram_{"DELETE FROM gram WHERE rowid=?"};
-  CachedStatement delete_terms_{"DELETE FROM term WHERE id=?"};
   CachedStatement delete_block_{"DELETE FROM blocks WHERE id=?"};
   CachedStatement update_block_{"UPDATE blocks SET at=?,body=? WHERE id=?"};
   CachedStatement delete_term_{"DELETE FROM term WHERE key=? AND id=?"};
   CachedStatement insert_block_{"INSERT INTO blocks(path,at,body) VALUES(?,?,?)"};
   CachedStatement last_insert_id_{"SELECT last_insert_rowid()"};
   CachedStatement insert_gram_{"INSERT INTO gram(rowid,body) VALUES(?,?)"};
-  CachedStatement insert_term_{"INSERT INTO term VALUES(?,?)"};
+  CachedStatement insert_term_{"INSERT OR IGNORE INTO term VALUES(?,?)"};
   CachedStatement store_stamp_{"INSERT OR REPLACE INTO indexed VALUES(?,?,?)"};
+  CachedStatement remove_stamp_{"DELETE FROM indexed WHERE path=?"};
 };
 
 // Reads and normalises the document: its rows, not yet cut. Errors: those

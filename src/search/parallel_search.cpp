@@ -67,19 +67,37 @@ struct Failure {
 
 class ParallelSearch {
  public:
-  ParallelSearch(database::Connection& writer, const fs::path& index_folder, std::span<const ScopeDocument> documents,
-                 const Query& query, std::uint64_t offset)
+  ParallelSearch(database::Connection& writer, const fs::path& index_folder, WriterLock& writer_lock,
+                 std::span<const ScopeDocument> documents, const Query& query, std::uint64_t offset)
       : writer_(writer),
         index_folder_(index_folder),
         documents_(documents),
         query_(query),
         offset_(offset),
+        writer_lock_(writer_lock),
         found_(documents.size()),
         counted_before_(documents.size()) {}
 
   std::expected<model::SearchResult, std::string> run(std::size_t threads) {
+    // Holding the writer lock, this search is the only one that may change
+    // the search rows: the blocks that may hold the query are selected once
+    // for every thread, here, while the threads start.
+    auto sole = writer_lock_.held();
+    if (!sole) return std::unexpected(sole.error());
+    std::promise<LibraryIds> selecting;
+    if (*sole) library_ids_ = selecting.get_future().share();
+    // The calling thread searches too, then merges what all found.
     std::vector<std::thread> searching;
-    for (std::size_t i = 0; i < threads; ++i) searching.emplace_back([this] { guarded([this] { search_documents(); }); });
+    for (std::size_t i = 1; i < threads; ++i) searching.emplace_back([this] { guarded([this] { search_documents(); }); });
+    if (*sole) {
+      // A crash here reaches the threads, which end the search with it.
+      try {
+        selecting.set_value(library_candidates(writer_, query_));
+      } catch (...) {
+        selecting.set_exception(std::current_exception());
+      }
+    }
+    guarded([this] { search_documents(); });
     merge();
     for (std::thread& thread : searching) thread.join();
     {
@@ -130,6 +148,8 @@ class ParallelSearch {
       candidate_texts(**rows, query_, take);
       hand_to_writer({position, std::move(*rows)});
     }
+    // The index hands a document's blocks in the order of their rows.
+    std::ranges::sort(found.texts, {}, &std::pair<std::string, std::size_t>::second);
     found.count = counted.total;
     return found;
   }
@@ -137,10 +157,11 @@ class ParallelSearch {
   // ---- Search threads ----
 
   void search_documents() {
-    // A small page cache: the thread reads each block once, and every page
-    // a larger cache kept would be fresh memory to fault in, which costs
-    // more than reading a dropped page again from the system's file cache.
-    auto connection = open_index(index_folder_);
+    // The calling thread has opened the file and made its tables. A small
+    // page cache: the thread reads each block once, and every page a larger
+    // cache kept would be fresh memory to fault in, which costs more than
+    // reading a dropped page again from the system's file cache.
+    auto connection = database::Connection::open(index_folder_ / index_file_name);
     std::optional<std::string> opened_error;
     if (!connection) {
       opened_error = connection.error();
@@ -150,7 +171,7 @@ class ParallelSearch {
       opened_error = set.error();
     }
     // One read transaction for all the thread's documents: beginning one
-    // per statement on eight connections at once makes them queue on the
+    // per statement on several connections at once makes them queue on the
     // log's read locks. Its snapshot may miss a document another process
     // refreshes meanwhile; that document then reads as changed and is
     // taken from its file, which gives the same rows.
@@ -164,44 +185,55 @@ class ParallelSearch {
     std::optional<CandidateTexts> candidates;
     if (!opened_error) {
       index.emplace(*connection);
-      candidates.emplace(*connection, query_, Reading::one_snapshot);
+      candidates.emplace(*connection, query_, Reading::one_snapshot, library_ids_);
     }
     for (std::optional<Claimed> claimed = claim(); claimed; claimed = claim()) {
-      Found found;
-      if (opened_error) {
-        found.error = opened_error;
-      } else {
-        found = search_document(*index, *candidates, claimed->position, claimed->keep);
+      std::vector<Found> founds;
+      for (std::size_t position = claimed->first; position < claimed->end; ++position) {
+        if (opened_error) {
+          founds.push_back({.error = opened_error});
+        } else {
+          founds.push_back(search_document(*index, *candidates, position, claimed->keep));
+        }
       }
-      publish(claimed->position, std::move(found));
+      publish(claimed->first, std::move(founds));
     }
   }
 
+  // Documents are claimed and published a few at a time: each claim and
+  // publication takes the lock and wakes the merge.
+  static constexpr std::size_t claimed_at_once = 8;
+
   struct Claimed {
-    std::size_t position;
-    bool keep;  // whether the page may need the document's texts
+    std::size_t first;
+    std::size_t end;
+    bool keep;  // whether the page may need the documents' texts
   };
 
-  // The next document in tree order, none once all are taken or the search
-  // has failed. Its texts are not kept once the documents before it that are
-  // counted already hold the page's last occurrence: the merge, which goes
-  // in order and may lag, would only learn that later, and every text kept
-  // meanwhile is copied for nothing.
+  // The next documents in tree order, none once all are taken or the search
+  // has failed. Their texts are not kept once the documents before them that
+  // are counted already hold the page's last occurrence: the merge, which
+  // goes in order and may lag, would only learn that later, and every text
+  // kept meanwhile is copied for nothing.
   std::optional<Claimed> claim() {
     std::lock_guard lock(mutex_);
     if (stopped_ || claimed_ == documents_.size()) return std::nullopt;
-    const std::size_t position = claimed_++;
-    const std::uint64_t before = counted_before_.sum_before(position);
-    return Claimed{position, before < offset_ || before - offset_ < page_hits};
+    const std::size_t first = claimed_;
+    claimed_ = std::min(documents_.size(), first + claimed_at_once);
+    const std::uint64_t before = counted_before_.sum_before(first);
+    return Claimed{first, claimed_, before < offset_ || before - offset_ < page_hits};
   }
 
-  void publish(std::size_t position, Found found) {
+  void publish(std::size_t first, std::vector<Found> founds) {
     {
       std::lock_guard lock(mutex_);
-      found.ready = true;
-      if (found.error) stopped_ = true;
-      counted_before_.add(position, found.count);
-      found_[position] = std::move(found);
+      for (std::size_t i = 0; i < founds.size(); ++i) {
+        Found& found = founds[i];
+        found.ready = true;
+        if (found.error) stopped_ = true;
+        counted_before_.add(first + i, found.count);
+        found_[first + i] = std::move(found);
+      }
     }
     found_changed_.notify_all();
   }
@@ -232,12 +264,25 @@ class ParallelSearch {
 
   // ---- Writing thread ----
 
+  // Queues the rows for the writing thread, started with the first changed
+  // document (a search of a current index writes nothing, and a thread costs
+  // its start); drops them when another search holds the writer lock.
   void hand_to_writer(Pending pending) {
+    if (library_ids_) library_ids_->wait();
     const std::size_t bytes = pending.rows->text.size();
     std::unique_lock lock(mutex_);
-    // The writing thread starts with the first changed document: a search of
-    // a current index writes nothing, and a thread costs its start.
-    if (!writing_) writing_.emplace([this] { guarded([this] { write_changed(); }); });
+    if (!writing_) {
+      auto held = writer_lock_.held();
+      if (!held) {
+        if (!write_failure_) write_failure_ = Failure{pending.index, held.error()};
+        stopped_ = true;
+        lock.unlock();
+        found_changed_.notify_all();
+        return;
+      }
+      if (!*held) return;
+      writing_.emplace([this] { guarded([this] { write_changed(); }); });
+    }
     pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
     pending_bytes_ += bytes;
     pending_.push_back(std::move(pending));
@@ -250,6 +295,12 @@ class ParallelSearch {
   // group is committed when it is due even while no document comes, so it
   // never holds the write lock for long.
   void write_changed() {
+    // A failure here drops every document handed over, as a failed write
+    // drops those after it.
+    if (auto cached = use_writer_cache(writer_); !cached) {
+      write_failure_ = Failure{0, cached.error()};
+      stop();
+    }
     DocumentIndex index(writer_);
     GroupedWriter group(writer_, index);
     std::size_t group_first = 0;  // the earliest document of the open group, in the scope
@@ -272,7 +323,7 @@ class ParallelSearch {
         if (crashed_) return;
         if (pending_.empty()) {
           lock.unlock();
-          commit(pending_closed_ ? group.commit() : group.commit_when_due());
+          commit(pending_closed_ ? group.finish() : group.commit_when_due());
           if (pending_closed_) return;
           continue;
         }
@@ -324,9 +375,13 @@ class ParallelSearch {
   const std::span<const ScopeDocument> documents_;
   const Query& query_;
   const std::uint64_t offset_;
+  // When selected once for every thread, on the writing connection: the
+  // writing thread starts only once they are.
+  std::optional<SharedLibraryIds> library_ids_;
 
   std::mutex mutex_;
   // Guarded by `mutex_`:
+  WriterLock& writer_lock_;
   std::condition_variable found_changed_;
   std::condition_variable pending_changed_;
   std::vector<Found> found_;
@@ -340,7 +395,9 @@ class ParallelSearch {
   bool pending_closed_ = false;
   std::optional<std::thread> writing_;
 
-  std::optional<Failure> write_failure_;  // the writing thread's own until it is joined
+  // The writing thread's own until it is joined; before it starts, set
+  // under `mutex_` when the writer lock cannot be tried.
+  std::optional<Failure> write_failure_;
   std::optional<Failure> merge_failure_;  // the calling thread's
   model::SearchResult result_;            // the calling thread's
 };
@@ -348,11 +405,11 @@ class ParallelSearch {
 }  // namespace
 
 std::expected<model::SearchResult, std::string> parallel_search(database::Connection& writer,
-                                                               const fs::path& index_folder,
+                                                               const fs::path& index_folder, WriterLock& lock,
                                                                std::span<const ScopeDocument> documents,
                                                                const Query& query, std::uint64_t offset,
                                                                std::size_t threads) {
-  ParallelSearch search(writer, index_folder, documents, query, offset);
+  ParallelSearch search(writer, index_folder, lock, documents, query, offset);
   return search.run(threads);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <optional>
 
 #include <thread>
@@ -18,13 +19,15 @@
 namespace penwick::search {
 namespace {
 
-// The search on one connection, document after document: refresh, read
-// the longline flag, collect from the candidate texts. Refreshed documents
-// are written in groups; the connection reads its own open group.
+// The search on one connection, document after document: a current
+// document's candidate texts come from the index; a changed one is read and
+// searched in its text, and its rows are written in groups when this search
+// holds the index's writer lock.
 class SerialSearch {
  public:
-  SerialSearch(database::Connection& connection, const Query& query, std::uint64_t offset)
+  SerialSearch(database::Connection& connection, WriterLock& lock, const Query& query, std::uint64_t offset)
       : connection_(connection),
+        lock_(lock),
         index_(connection),
         writer_(connection, index_),
         candidates_(connection, query),
@@ -32,63 +35,55 @@ class SerialSearch {
         offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    if (auto refreshed = writer_.refresh(document); !refreshed) return refreshed;
-    auto longline = longline_of(document.item.rel);
-    if (!longline) return std::unexpected(longline.error());
-    auto collected = candidates_.of_document(document, *longline, [&](std::string_view text, std::size_t at) {
+    auto checked = index_.check(document);
+    if (!checked) return std::unexpected(checked.error());
+    const TakeText take = [&](std::string_view text, std::size_t at) {
       collect_hits(text, query_.text, at, document.item, offset_, result_);
-    });
-    if (!collected) return collected;
+    };
+    if (checked->current_longline) {
+      if (auto taken = candidates_.of_document(document, *checked->current_longline, take); !taken) return taken;
+      return writer_.commit_when_due();
+    }
+    auto rows = read_document_rows(document, std::move(checked->stamp));
+    if (!rows) return std::unexpected(rows.error());
+    candidate_texts(**rows, query_, take);
+    auto writes = lock_.held();
+    if (!writes) return std::unexpected(writes.error());
+    if (!*writes) return {};
+    if (!writing_) {
+      if (auto cached = use_writer_cache(connection_); !cached) return cached;
+      writing_ = true;
+    }
+    if (auto written = writer_.write(**rows); !written) return written;
     return writer_.commit_when_due();
   }
 
-  // Commits what was refreshed, also after a failure: documents refreshed
-  // before it keep their rows.
-  Done finish() { return writer_.commit(); }
+  // Writes what waits of the documents refreshed, also after a failure:
+  // documents refreshed before it keep their rows.
+  Done finish() { return writer_.finish(); }
 
   model::SearchResult& result() { return result_; }
 
  private:
-  std::expected<bool, std::string> longline_of(std::string_view rel) {
-    auto select = longline_select_.get(connection_);
-    if (!select) return std::unexpected(select.error());
-    if (auto bound = bind_all(**select, rel); !bound) return std::unexpected(bound.error());
-    auto stepped = (*select)->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::done) return std::unexpected(std::string("Query returned no rows"));
-    const bool longline = (*select)->column_int64(0) != 0;
-    // A statement left in the middle of its rows would keep its read open
-    // into the next document's refresh.
-    if (auto reset = (*select)->reset(); !reset) return std::unexpected(reset.error());
-    return longline;
-  }
-
   database::Connection& connection_;
+  WriterLock& lock_;
+  bool writing_ = false;
   DocumentIndex index_;
   GroupedWriter writer_;
   CandidateTexts candidates_;
   const Query& query_;
   const std::uint64_t offset_;
   model::SearchResult result_;
-  CachedStatement longline_select_{"SELECT longline FROM indexed WHERE path=?"};
 };
 
-std::expected<model::SearchResult, std::string> search_once(const fs::path& index_folder,
-                                                            std::span<const ScopeDocument> documents,
-                                                            const Query& query, std::uint64_t offset,
-                                                            std::size_t threads) {
-  auto connection = open_index(index_folder);
-  if (!connection) return std::unexpected(connection.error());
-  if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) return std::unexpected(waits.error());
-  // A large page cache while documents are written: the term table's pages
-  // are visited again and again. Rows are never kept secret, so deleted ones
-  // need not be overwritten.
-  if (auto set = connection->execute("PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF"); !set) {
-    return std::unexpected(set.error());
-  }
-  if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
-  if (threads > 1) return parallel_search(*connection, index_folder, documents, query, offset, threads);
-  SerialSearch search(*connection, query, offset);
+// The search itself, on one thread or several.
+std::expected<model::SearchResult, std::string> search_documents(database::Connection& connection,
+                                                                 const fs::path& index_folder, WriterLock& lock,
+                                                                 std::span<const ScopeDocument> documents,
+                                                                 const Query& query, std::uint64_t offset,
+                                                                 std::size_t threads) {
+  if (threads > 1) return parallel_search(connection, index_folder, lock, documents, query, offset, threads);
+  SerialSearch search(connection, lock, query, offset);
   for (const ScopeDocument& document : documents) {
     if (auto searched = search.document(document); !searched) {
       (void)search.finish();  // the search's own failure is the one to answer
@@ -97,6 +92,56 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
   }
   if (auto finished = search.finish(); !finished) return std::unexpected(finished.error());
   return std::move(search.result());
+}
+
+// Once a search has filled an index made afresh, the term table's index by
+// id is made, by the search that holds the writer lock.
+Done complete_term_index(database::Connection& connection, WriterLock& lock) {
+  auto present = has_term_id_index(connection);
+  if (!present) return std::unexpected(present.error());
+  if (*present) return {};
+  auto held = lock.held();
+  if (!held) return std::unexpected(held.error());
+  if (!*held) return {};
+  return create_term_id_index(connection);
+}
+
+std::expected<model::SearchResult, std::string> search_once(const fs::path& index_folder,
+                                                            std::span<const ScopeDocument> documents,
+                                                            const Query& query, std::uint64_t offset,
+                                                            std::size_t threads) {
+  auto connection = open_index(index_folder);
+  if (!connection) return std::unexpected(connection.error());
+  if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) return std::unexpected(waits.error());
+  // A small page cache until documents are written (use_writer_cache).
+  // Rows are never kept secret, so deleted ones need not be overwritten.
+  if (auto set = connection->execute("PRAGMA cache_size=16; PRAGMA secure_delete=OFF"); !set) {
+    return std::unexpected(set.error());
+  }
+  if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
+  WriterLock lock(index_folder);
+  auto found = search_documents(*connection, index_folder, lock, documents, query, offset, threads);
+  if (!found) return found;
+  if (auto completed = complete_term_index(*connection, lock); !completed) return std::unexpected(completed.error());
+  return found;
+}
+
+// Where `query` next occurs in `text` from `from` on, or npos. A query that
+// begins with a Chinese character (a lead byte of three or four) is looked
+// for by its last byte: a continuation byte takes one of 64 values where
+// such lead bytes take a handful, so in Chinese text far fewer places are
+// compared with the whole query.
+std::size_t find_occurrence(std::string_view text, std::string_view query, std::size_t from) {
+  if (static_cast<unsigned char>(query.front()) < 0xE0) return text.find(query, from);
+  const std::size_t last = query.size() - 1;
+  for (std::size_t end = from + last; end < text.size();) {
+    const void* found = std::memchr(text.data() + end, query.back(), text.size() - end);
+    if (found == nullptr) break;
+    end = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (text.compare(end - last, last, query, 0, last) == 0) return end - last;
+    ++end;
+  }
+  return std::string_view::npos;
 }
 
 // The start of the `count`-th character before `position`, or 0.
@@ -133,8 +178,8 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
   // is walked once however many occurrences it holds.
   std::size_t counted_bytes = 0;
   std::size_t counted_units = base;
-  for (std::size_t start = text.find(query); start != std::string_view::npos;
-       start = text.find(query, start + query.size())) {
+  for (std::size_t start = find_occurrence(text, query, 0); start != std::string_view::npos;
+       start = find_occurrence(text, query, start + query.size())) {
     ++result.total;
     if (result.total <= offset || result.hits.size() >= page_hits) continue;
     counted_units += text::utf16_units(text.substr(counted_bytes, start - counted_bytes));
@@ -145,9 +190,11 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
 
 std::size_t default_search_threads(std::size_t documents) {
   // Below a few dozen documents, opening the threads' connections costs more
-  // than it saves.
+  // than it saves. Past four, a thread's start and its connection cost more
+  // than its share of the documents spares: even a common character's
+  // blocks are read faster by four.
   if (documents < 64) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
 std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,

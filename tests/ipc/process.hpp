@@ -45,6 +45,12 @@ class Process {
     if (output_ >= 0) ::close(output_);
   }
 
+  // Whether the program has not ended yet.
+  bool running() {
+    if (pid_ > 0 && ::wait4(pid_, &status_, WNOHANG, &usage_) == pid_) pid_ = -1;
+    return pid_ > 0;
+  }
+
   // The next line of output, without its line break.
   std::string read_line() {
     std::string line;
@@ -63,7 +69,7 @@ class Process {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
       if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
-        ::kill(pid_, SIGKILL);
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
         timed_out_ = true;
         break;
       }
@@ -71,12 +77,10 @@ class Process {
       if (got <= 0) break;
       rest_.append(buffer, static_cast<std::size_t>(got));
     }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid_, &status, 0, &usage);
+    if (pid_ > 0) ::wait4(pid_, &status_, 0, &usage_);
     pid_ = -1;
-    peak_kib_ = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    peak_kib_ = usage_.ru_maxrss;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
   [[nodiscard]] const std::string& rest() const { return rest_; }
   [[nodiscard]] bool timed_out() const { return timed_out_; }
@@ -85,6 +89,8 @@ class Process {
 
  private:
   pid_t pid_ = -1;
+  int status_ = 0;
+  rusage usage_{};
   int output_ = -1;
   std::string rest_;
   bool timed_out_ = false;

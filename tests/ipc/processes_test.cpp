@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "entries/entries.hpp"
 #include "entries/pending_move.hpp"
@@ -20,6 +21,8 @@
 #include "text/revision.hpp"
 #include "platform/folder_lock.hpp"
 #include "process.hpp"
+#include "search/index.hpp"
+#include "support/novel_text.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::ipc {
@@ -335,6 +338,45 @@ TEST_F(Processes, AProcessThatDoesNotKnowARootLeavesMovesIntoItAlone) {
   ASSERT_EQ(next.wait(), 0) << next.rest();
   EXPECT_NE(fs::exists(library / "Vol"), fs::exists(folder / "Peer/Vol"));
   EXPECT_FALSE(fs::exists(entries::pending_moves_folder(library)));
+}
+
+// A first search of a library that holds a manuscript of two million
+// characters, a second search in another process started while the first
+// writes the index, and the window's statistics stored every 0.1 s
+// meanwhile: none of them fails on the other's lock, and both searches
+// answer alike.
+TEST_F(Processes, TwoSearchesBuildOneIndexWhileStatisticsAreStored) {
+  testing::NovelText novel(38);
+  for (int i = 1; i <= 20; ++i) {
+    testing::write_bytes(library / ("第" + std::to_string(i) + "章.md"), novel.chapter(i, 4000));
+  }
+  std::string manuscript;
+  for (int number = 1; manuscript.size() < 6'000'000; ++number) manuscript += novel.chapter(number, 4000);
+  testing::write_bytes(library / "长篇.md", manuscript);
+  const fs::path index = documents / "Penwick" / ".penwick";
+  const std::string query = R"({"at":{"root":"managed","rel":""},"query":"山路"})";
+
+  Process first(call_arguments("find_in_library", query));
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (!fs::exists(index / "index.sqlite-wal") && first.running()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(1ms);
+  }
+  std::unique_ptr<Process> second;
+  int stores = 0;
+  for (; first.running() || (second && second->running()); ++stores) {
+    const model::Metrics metrics{static_cast<std::size_t>(stores), 1, 1, {}};
+    EXPECT_THAT(search::store_analysis(index, "统计.md", "r" + std::to_string(stores), metrics), Succeeds());
+    if (!second) second = std::make_unique<Process>(call_arguments("find_in_library", query));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GT(stores, 1);
+  ASSERT_EQ(first.wait(), 0) << first.rest();
+  ASSERT_EQ(second->wait(), 0) << second->rest();
+  EXPECT_EQ(second->rest(), first.rest());
+  Process third(call_arguments("find_in_library", query));
+  ASSERT_EQ(third.wait(), 0) << third.rest();
+  EXPECT_EQ(third.rest(), first.rest());
 }
 
 }  // namespace

@@ -128,6 +128,29 @@ TEST_F(BookOutline, AnUnreadableDocumentFailsTheWholeCall) {
   EXPECT_THAT(outline(), FailsWith(files::not_plain_file));
 }
 
+// A scope large enough to be outlined on several threads answers in its
+// own order, and stores rows for exactly the documents before the first
+// that cannot be read.
+TEST_F(BookOutline, ALargeScopeAnswersInOrderOnSeveralThreads) {
+  constexpr int count = 300;
+  for (int i = 0; i < count; ++i) add(std::to_string(1000 + i) + ".md", "第" + std::to_string(i) + "章\n");
+  penwick::testing::write_bytes(documents[200].path, "\xFF");
+  EXPECT_THAT(outline(), FailsWith(files::not_utf8));
+  EXPECT_EQ(rows().size(), 200u);
+  EXPECT_TRUE(rows().back().starts_with("1199.md "));
+
+  penwick::testing::write_bytes(documents[200].path, "第200章\n");
+  auto entries = outline();
+  ASSERT_TRUE(entries) << entries.error();
+  ASSERT_EQ(entries->size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ((*entries)[i].at, documents[i].item);
+    EXPECT_EQ((*entries)[i].summary.title, "第" + std::to_string(i) + "章");
+  }
+  mark_every_row();
+  EXPECT_EQ(summaries(), std::vector<Summary>(count, marker));
+}
+
 TEST_F(BookOutline, ACacheThatCannotBeUsedStillGivesTheOutline) {
   add("a.md", "第一章\n");
   const std::vector<Summary> expected{{3, 4, "第一章", {{0, 1, 2, "第一章"}}}};

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -316,6 +318,26 @@ TEST(ManifestStore, AFailedSyncKeepsTheRowsItHad) {
   EXPECT_THAT(sync_directory_order(root.context.index, manifest),
               FailsWith("table directory_order has 4 columns but 3 values were supplied"));
   EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"old", "kept", 0}}));
+}
+
+// Another process writing the table at the same moment is waited for, not
+// taken for a failure that leaves the table behind the manifest.
+TEST(ManifestStore, ASyncWaitsForAnotherConnectionsWrite) {
+  Root root;
+  model::Manifest manifest;
+  manifest.order[""] = {"a.md"};
+  ASSERT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
+  auto other = database::Connection::open(root.database());
+  ASSERT_THAT(other, Succeeds());
+  ASSERT_THAT(other->execute("BEGIN IMMEDIATE; DELETE FROM directory_order;"), Succeeds());
+  std::thread committer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_THAT(other->execute("COMMIT"), Succeeds());
+  });
+  manifest.order[""] = {"b.md"};
+  EXPECT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
+  committer.join();
+  EXPECT_EQ(order_rows(root.database()), (std::vector<OrderRow>{{"", "b.md", 0}}));
 }
 
 // SQLite's count of the write transactions the file has seen (its header's

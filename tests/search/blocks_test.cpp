@@ -73,7 +73,7 @@ TEST(CutBlocks, ShortLinesEndEveryBlockAtANewlineAndCountUtf16) {
 
 // Edits of a 1 MB text of varied lines: the cut after the edit shares every
 // block with the cut before it but those of the part the edit falls in
-// (some 70 KiB), where cutting greedily from the start would change every
+// (a few blocks), where cutting greedily from the start would change every
 // block after the edit.
 TEST(CutBlocks, AnEditChangesOnlyTheBlocksOfItsPart) {
   const std::string text = varied_text(5, 10000);
@@ -105,16 +105,25 @@ TEST(CutBlocks, AnEditChangesOnlyTheBlocksOfItsPart) {
         old_blocks.erase(kept);
       }
     }
-    EXPECT_LE(changed, 16u) << "of " << after.blocks.size();
+    EXPECT_LE(changed, 6u) << "of " << after.blocks.size();
     EXPECT_EQ(joined(after), c.edited);
   }
 }
 
-TEST(BlockTerms, HanCharactersAndAdjacentPairsOnly) {
-  EXPECT_THAT(block_terms("中文ab中"), ElementsAre("中", "中文", "文"));
-  EXPECT_THAT(block_terms("中中"), ElementsAre("中", "中中"));
-  EXPECT_THAT(block_terms("中，文 abc"), ElementsAre("中", "文"));
-  EXPECT_THAT(block_terms("𠀀丁"), ElementsAre("丁", "𠀀", "𠀀丁"));
+// The keys as text, in the order the block's terms come.
+std::vector<std::string> term_texts(std::string_view block) {
+  std::vector<std::string> texts;
+  for (const TermKey key : block_terms(block)) texts.push_back(key_text(key));
+  return texts;
+}
+
+TEST(BlockTerms, HanCharactersAndAdjacentPairsOnlyInTheOrderOfTheirBytes) {
+  EXPECT_THAT(term_texts("中文ab中"), ElementsAre("中", "中文", "文"));
+  EXPECT_THAT(term_texts("中中"), ElementsAre("中", "中中"));
+  EXPECT_THAT(term_texts("中，文 abc"), ElementsAre("中", "文"));
+  EXPECT_THAT(term_texts("𠀀丁"), ElementsAre("丁", "𠀀", "𠀀丁"));
+  const std::vector<std::string> texts = term_texts("丁一七丈三乙乚䶵𪚥𠀀丁一");
+  EXPECT_TRUE(std::ranges::is_sorted(texts)) << ::testing::PrintToString(texts);
 }
 
 TEST(IsHan, RangeEdges) {

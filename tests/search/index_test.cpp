@@ -63,7 +63,7 @@ TEST_F(IndexDatabase, APasteRewritesOnlyTheBlocksItTouches) {
   ASSERT_TRUE(search("雪"));
   const std::vector<std::string> written = column("SELECT count(*) FROM written");
   const std::vector<std::string> blocks = column("SELECT count(*) FROM blocks");
-  EXPECT_LE(std::stoi(written.at(0)), 16) << "of " << blocks.at(0) << " blocks";
+  EXPECT_LE(std::stoi(written.at(0)), 4) << "of " << blocks.at(0) << " blocks";
 }
 
 // An index whose rows were cut another way (as before the file kept a
@@ -158,10 +158,7 @@ TEST_F(IndexDatabase, AnIndexFolderThatIsALinkIsRefused) {
 TEST_F(IndexDatabase, ConnectionsWaitFiveSecondsForAnotherOnesLock) {
   auto connection = open_index(index_folder);
   ASSERT_TRUE(connection);
-  auto timeout = connection->prepare("PRAGMA busy_timeout");
-  ASSERT_TRUE(timeout);
-  ASSERT_EQ(timeout->step(), database::Step::row);
-  EXPECT_EQ(timeout->column_int64(0), 5000);
+  EXPECT_EQ(connection->busy_timeout(), std::chrono::milliseconds(5000));
 }
 
 TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
@@ -176,43 +173,154 @@ TEST_F(IndexDatabase, FailedRefreshKeepsTheOldRows) {
   auto connection = open_index(index_folder);
   ASSERT_TRUE(connection);
   ASSERT_TRUE(connection->set_busy_timeout(std::chrono::milliseconds(10)));
-  EXPECT_THAT(refresh_document(*connection, document), testing::FailsWith("database is locked"));
+  EXPECT_THAT(refresh_document(*connection, index_folder, document), testing::FailsWith("database is locked"));
   ASSERT_TRUE(holder->execute("ROLLBACK"));
   EXPECT_EQ(column("SELECT id||body FROM blocks"), rows);
 }
 
-// A process killed while a group is open, after some of the group's pages
-// already went to the log: the next search indexes what the killed one left
-// and ends with the rows and answers of an index built in one go.
-TEST_F(IndexDatabase, AGroupCutShortByAKillIsRedoneByTheNextSearch) {
+// A process killed after four documents were wholly written: while a group
+// is open, some of its pages already in the log; or with every block's rows
+// committed but no term row written yet. The next search indexes what the
+// killed one left and ends with the rows and answers of an index built in
+// one go.
+TEST_F(IndexDatabase, WorkCutShortByAKillIsRedoneByTheNextSearch) {
   for (unsigned i = 0; i < 16; ++i) add(std::to_string(i) + ".md", varied_text(i, 300));
   const fs::path log = index_folder / "index.sqlite-wal";
   const fs::path committed_log_size = folder / "committed-log-size";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A page cache of a few pages, so the open group spills into the log.
-    auto connection = open_index(index_folder);
-    if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=10")) ::_exit(1);
-    DocumentIndex index(*connection);
-    GroupedWriter group(*connection, index);
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-      auto rows = read_document_rows(documents[i], *document_stamp(documents[i].path));
-      if (!rows || !group.write(**rows)) ::_exit(1);
-      if (i == 3) {
-        if (!group.commit()) ::_exit(1);
-        testing::write_bytes(committed_log_size, std::to_string(fs::file_size(log)));
+  struct Case {
+    const char* name;
+    GroupClock::duration group_length;
+  };
+  for (const Case& cut : {Case{"in an open group", group_time}, Case{"before the term rows", GroupClock::duration(0)}}) {
+    SCOPED_TRACE(cut.name);
+    fs::remove_all(index_folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A page cache of a few pages, so an open group spills into the log.
+      auto connection = open_index(index_folder);
+      if (!connection || !create_search_tables(*connection) || !connection->execute("PRAGMA cache_size=10")) {
+        ::_exit(1);
+      }
+      DocumentIndex index(*connection);
+      GroupedWriter writer(*connection, index, cut.group_length);
+      for (std::size_t i = 0; i < documents.size(); ++i) {
+        auto rows = read_document_rows(documents[i], *document_stamp(documents[i].path));
+        if (!rows || !writer.write(**rows)) ::_exit(1);
+        if (i == 3) {
+          if (!writer.finish()) ::_exit(1);
+          testing::write_bytes(committed_log_size, std::to_string(fs::file_size(log)));
+        }
+      }
+      ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
+    // Before any connection opens it again: the last to close folds the log in.
+    EXPECT_GT(fs::file_size(log), std::stoull(testing::read_bytes(committed_log_size)));
+    EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("4"));
+    expect_as_a_fresh_index("雪");
+  }
+}
+
+// Term rows are written after the blocks of many documents, in key order:
+// the writing cut short before or part way through them leaves those
+// documents unstamped, and the next search writes their term rows again;
+// a full buffer is written before more documents come.
+TEST_F(IndexDatabase, TermRowsWrittenInKeyOrderComeWholeOrAgain) {
+  for (unsigned i = 0; i < 12; ++i) add(std::to_string(i) + ".md", varied_text(i, 200));
+  struct Case {
+    const char* name;
+    int rows_before_failure;  // -1: none fails
+    std::size_t buffer_limit;
+  };
+  const Case cases[] = {{"before the first term row", 0, term_buffer_limit},
+                        {"part way through", 700, term_buffer_limit},
+                        {"a buffer for each document", -1, 1}};
+  for (const Case& cut : cases) {
+    SCOPED_TRACE(cut.name);
+    fs::remove_all(index_folder);
+    {
+      auto connection = open_index(index_folder);
+      ASSERT_TRUE(connection && create_search_tables(*connection));
+      ASSERT_TRUE(connection->execute(
+          "CREATE TEMP TABLE inserted(n INTEGER);"
+          "CREATE TEMP TRIGGER count_rows AFTER INSERT ON main.term BEGIN INSERT INTO inserted VALUES(1); END;"
+          "CREATE TEMP TRIGGER cut_short BEFORE INSERT ON main.term WHEN " +
+          std::to_string(cut.rows_before_failure) +
+          "=(SELECT count(*) FROM inserted) BEGIN SELECT raise(FAIL,'cut short'); END;"));
+      DocumentIndex index(*connection);
+      GroupedWriter writer(*connection, index, GroupClock::duration(0), cut.buffer_limit);
+      for (const ScopeDocument& document : documents) {
+        auto rows = read_document_rows(document, *document_stamp(document.path));
+        ASSERT_TRUE(rows && writer.write(**rows));
+      }
+      if (cut.rows_before_failure < 0) {
+        ASSERT_TRUE(writer.finish());
+        EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("12"));
+      } else {
+        EXPECT_THAT(writer.finish(), testing::FailsWith("cut short"));
+        EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("0"));
+        EXPECT_THAT(column("SELECT count(*)>0 FROM blocks"), ElementsAre("1"));
       }
     }
-    ::kill(::getpid(), SIGKILL);
+    expect_as_a_fresh_index("雪");
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
-  // Before any connection opens it again: the last to close folds the log in.
-  EXPECT_GT(fs::file_size(log), std::stoull(testing::read_bytes(committed_log_size)));
-  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("4"));
+}
+
+// A document whose rows take longer than a group is written over several:
+// cut short after some of them, it is stale, so no search takes its rows for
+// current, and the next search makes them whole.
+TEST_F(IndexDatabase, ADocumentWrittenOverSeveralGroupsCountsOnlyWhenWhole) {
+  const ScopeDocument document = add("long.md", varied_text(1, 3000));
+  ASSERT_TRUE(search("雪"));
+  testing::write_bytes(document.path, varied_text(2, 3000));
+  set_write_time(document.path, fs::last_write_time(document.path) + std::chrono::seconds(1));
+
+  auto connection = open_index(index_folder);
+  ASSERT_TRUE(connection);
+  // Every block a group of its own, and the fifth block's write failing.
+  ASSERT_TRUE(connection->execute(
+      "CREATE TEMP TABLE written(id INTEGER);"
+      "CREATE TEMP TRIGGER fifth AFTER UPDATE OF body ON blocks BEGIN INSERT INTO written VALUES(new.id);"
+      "SELECT raise(FAIL,'cut short') WHERE (SELECT count(*) FROM written)=5; END;"));
+  DocumentIndex index(*connection);
+  GroupedWriter writer(*connection, index, std::chrono::nanoseconds(0));
+  auto rows = read_document_rows(document, *document_stamp(document.path));
+  ASSERT_TRUE(rows);
+  const std::vector<std::string> before = column("SELECT id||body FROM blocks ORDER BY id");
+  EXPECT_THAT(writer.write(**rows), testing::FailsWith("cut short"));
+  EXPECT_NE(column("SELECT id||body FROM blocks ORDER BY id"), before);  // four groups went through
+  EXPECT_THAT(column("SELECT count(*) FROM indexed WHERE path='long.md'"), ElementsAre("0"));
   expect_as_a_fresh_index("雪");
+}
+
+// Only the search that holds the index's writer lock writes rows; one that
+// meets the lock held answers from the documents' text and writes nothing,
+// not even the term table's index by id.
+TEST_F(IndexDatabase, ASearchWritesOnlyWhenNoOtherSearchWrites) {
+  for (unsigned i = 0; i < 8; ++i) add(std::to_string(i) + ".md", varied_text(i, 200));
+  fs::create_directories(index_folder);
+  auto held = database::try_lock_cache_file(index_folder, writer_lock_name);
+  ASSERT_TRUE(held && *held);
+  std::vector<model::SearchResult> answers;
+  for (const std::size_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    auto found = search_library(index_folder, documents, "山路", 0, threads);
+    ASSERT_TRUE(found) << found.error();
+    answers.push_back(*found);
+    EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("0"));
+  }
+  held->reset();
+  EXPECT_THAT(column("SELECT count(*) FROM sqlite_schema WHERE name='term_id'"), ElementsAre("0"));
+  auto written = search("山路");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(answers[0], *written);
+  EXPECT_EQ(answers[1], *written);
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("8"));
+  // Made by the search that wrote the rows, once they were in.
+  EXPECT_THAT(column("SELECT count(*) FROM sqlite_schema WHERE name='term_id'"), ElementsAre("1"));
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {

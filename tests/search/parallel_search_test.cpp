@@ -116,6 +116,15 @@ TEST_F(EditedDocument, IndexesAsIfIndexedAfresh) {
     text.replace(from, edit % 4 == 0 ? 0 : to - from, inserted);
     rewrite(edited, text);
     expect_as_a_fresh_index("雪");
+    // Edited, its blocks' rows no longer follow its text: the search on
+    // several threads still answers every page in reading order.
+    for (std::uint64_t offset = 0;; offset += page_hits) {
+      auto serial = search("雪", offset);
+      auto parallel = search_with(index_folder, documents, "雪", offset, parallel_threads);
+      ASSERT_TRUE(serial && parallel);
+      EXPECT_EQ(*parallel, *serial) << offset;
+      if (serial->hits.size() < page_hits) break;
+    }
   }
 }
 

@@ -74,7 +74,8 @@ TEST_F(LibrarySearch, EveryWayFindsWhatAPlainScanFinds) {
     last_characters.push_back(block.text.ends_with("中") ? U'中' : static_cast<char32_t>(block.text.back()));
   }
   ASSERT_EQ(last_characters, (std::vector<char32_t>{U'\n', U'X', U'中', U'\n'}));
-  add("卷/三.md", std::string(3000, 'z') + "\n𠀀李明𠀀中\n" + std::string(8000, 'w') + "\n李明\n");
+  // Every trigram of "李明走进" and of "NEAR(x) -y ^z" in one block, neither whole.
+  add("卷/三.md", std::string(3000, 'z') + "\n𠀀李明𠀀中\n" + std::string(8000, 'w') + "\n李明\n李明走了，明走进来。NEAR(x) -y，x) -y ^z\n");
   struct Case {
     std::string query;
     std::size_t at_least;  // occurrences the texts above surely hold

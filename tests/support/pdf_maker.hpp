@@ -16,6 +16,12 @@ struct PdfPage {
 
 [[nodiscard]] std::string make_pdf(const std::vector<PdfPage>& pages);
 
+// The parts of any such file: a stream object of `data` with the entries of
+// `dictionary` beside its length, and the file around its objects, numbered
+// from 1, object 1 the catalogue.
+[[nodiscard]] std::string stream(const std::string& dictionary, const std::string& data);
+[[nodiscard]] std::string pdf_file(const std::vector<std::string>& objects);
+
 // One page of 612 by 792 units drawn by `content`, with the fonts /F1, /F2,
 // ... of `fonts`: in font /Fi, the byte code n shows the nth text of
 // fonts[i - 1] (UTF-8, emoji and all), counting from 1; an empty text
