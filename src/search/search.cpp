@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "platform/heap.hpp"
 #include "search/blocks.hpp"
 #include "search/candidates.hpp"
 #include "search/grouped_writes.hpp"
@@ -205,6 +206,7 @@ std::expected<model::SearchResult, std::string> search_library(const fs::path& i
   if (described.characters == 0 || described.characters > max_query_characters) {
     return std::unexpected(std::string(search::query_length));
   }
+  platform::keep_freed_heap_for_reuse();
   return rebuilding_damaged_index(
       index_folder, [&] { return search_once(index_folder, documents, described, offset, threads); });
 }
