@@ -214,8 +214,10 @@ std::vector<Character> without_spaces_in_no_room(std::vector<Character> line) {
 // that fits no gap stays where the engine put it. The spaces the engine
 // made for its jumps back to the pieces go; where a piece left, the
 // characters around the place it left get a space if there is room for one.
-std::vector<Character> with_pieces_in_place(const std::vector<Character>& line) {
-  if (std::ranges::any_of(line, [](const Character& c) { return is_right_to_left(c.code); })) return line;
+std::vector<Character> with_pieces_in_place(std::span<const Character> line) {
+  if (std::ranges::any_of(line, [](const Character& c) { return is_right_to_left(c.code); })) {
+    return {line.begin(), line.end()};
+  }
   std::vector<Character> placed;
   placed.reserve(line.size());
   bool moved = false;
@@ -275,7 +277,7 @@ std::vector<Character> with_pieces_in_place_on_every_line(const std::vector<Char
       result.insert(result.end(), line.begin(), line.end());
       return;
     }
-    const std::vector<Character> placed = with_pieces_in_place(std::vector<Character>(line.begin(), line.end()));
+    const std::vector<Character> placed = with_pieces_in_place(line);
     result.insert(result.end(), placed.begin(), placed.end());
   };
   std::size_t first = 0;

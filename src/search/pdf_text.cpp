@@ -1,7 +1,7 @@
 // Reading a PDF's text through the engine. Every call into the engine goes
 // through `Calls`, which holds the engine lock for that call only, except
-// the reading of a page's list of characters, which holds it once for the
-// whole list; a call that can fail also reads the engine's last error before
+// the reading of a page's list of characters and of its objects, which hold
+// it once for the whole walk; a call that can fail also reads the engine's last error before
 // letting go, since that error is shared by the whole process.
 #include "search/pdf_text.hpp"
 
@@ -94,16 +94,15 @@ std::vector<pdf::Character> characters_of(const pdf::Engine& engine, pdf::TextPa
 }
 
 // The text a page object's innermost marked content gives apart from its
-// glyphs (ActualText), or none.
-std::optional<std::u16string> actual_text(const Calls& calls, pdf::PageObject object) {
-  const pdf::Engine& engine = calls.engine();
-  for (int index = calls(engine.count_marks, object); index > 0; --index) {
-    const pdf::Mark mark = calls(engine.mark, object, static_cast<unsigned long>(index - 1));
+// glyphs (ActualText), or none; the caller holds the engine lock.
+std::optional<std::u16string> actual_text(const pdf::Engine& engine, pdf::PageObject object) {
+  for (int index = engine.count_marks(object); index > 0; --index) {
+    const pdf::Mark mark = engine.mark(object, static_cast<unsigned long>(index - 1));
     unsigned long needed = 0;
-    if (mark == nullptr || calls(engine.mark_bytes, mark, "ActualText", nullptr, 0UL, &needed) == 0) continue;
+    if (mark == nullptr || engine.mark_bytes(mark, "ActualText", nullptr, 0UL, &needed) == 0) continue;
     std::string bytes(needed, '\0');
     auto* buffer = reinterpret_cast<unsigned char*>(bytes.data());
-    if (calls(engine.mark_bytes, mark, "ActualText", buffer, static_cast<unsigned long>(bytes.size()), &needed) == 0) continue;
+    if (engine.mark_bytes(mark, "ActualText", buffer, static_cast<unsigned long>(bytes.size()), &needed) == 0) continue;
     bytes.resize(std::min<std::size_t>(needed, bytes.size()));
     return pdf::text_string(bytes);
   }
@@ -113,23 +112,25 @@ std::optional<std::u16string> actual_text(const Calls& calls, pdf::PageObject ob
 // The text objects of the page that give their text apart from their glyphs
 // and that none of the engine's characters came from: spans the engine
 // dropped. Only a page that has such objects asks which object each
-// character came from.
-std::vector<pdf::SpanText> dropped_span_texts(const Calls& calls, pdf::Page page, pdf::TextPage text_page, int count) {
-  const pdf::Engine& engine = calls.engine();
+// character came from. Its many small calls hold the engine lock once, as
+// `characters_of` does.
+std::vector<pdf::SpanText> dropped_span_texts(const pdf::Engine& engine, pdf::Page page, pdf::TextPage text_page,
+                                              int count) {
+  const std::lock_guard lock(pdf::engine_lock());
   std::vector<std::pair<pdf::PageObject, pdf::SpanText>> spans;
-  const int objects = calls(engine.count_objects, page);
+  const int objects = engine.count_objects(page);
   for (int index = 0; index < objects; ++index) {
-    const pdf::PageObject object = calls(engine.object, page, index);
-    if (object == nullptr || calls(engine.object_type, object) != pdf::text_object_type) continue;
-    auto text = actual_text(calls, object);
+    const pdf::PageObject object = engine.object(page, index);
+    if (object == nullptr || engine.object_type(object) != pdf::text_object_type) continue;
+    auto text = actual_text(engine, object);
     if (!text) continue;
     float left = 0, bottom = 0, right = 0, top = 0;
-    if (calls(engine.object_bounds, object, &left, &bottom, &right, &top) == 0) continue;
+    if (engine.object_bounds(object, &left, &bottom, &right, &top) == 0) continue;
     spans.push_back({object, {{left, bottom, right, top}, std::move(*text)}});
   }
   if (spans.empty()) return {};
   std::unordered_set<pdf::PageObject> read;
-  for (int i = 0; i < count; ++i) read.insert(calls(engine.text_object, text_page, i));
+  for (int i = 0; i < count; ++i) read.insert(engine.text_object(text_page, i));
   std::vector<pdf::SpanText> dropped;
   for (auto& [object, span] : spans) {
     if (!read.contains(object)) dropped.push_back(std::move(span));
@@ -151,7 +152,7 @@ std::expected<std::string, std::string> page_text(const Calls& calls, pdf::Docum
   const double width = calls(engine.page_width, *page);
   const double height = calls(engine.page_height, *page);
   std::vector<pdf::Character> characters = characters_of(engine, *text_page);
-  const auto dropped = dropped_span_texts(calls, *page, *text_page, static_cast<int>(characters.size()));
+  const auto dropped = dropped_span_texts(engine, *page, *text_page, static_cast<int>(characters.size()));
   if (!dropped.empty()) characters = pdf::with_span_texts(std::move(characters), dropped);
   return text::utf8_from_utf16(pdf::page_text(characters, width, height));
 }

@@ -8,8 +8,9 @@
 // call answers `pdf_engine_unavailable` until the program restarts.
 //
 // Calls may run on several threads at once; the engine is not safe for that,
-// so each call into it, or the reading of one page's characters, holds one
-// process-wide lock (never a whole document: two extractions interleave).
+// so each call into it, or the reading of one page's characters or of its
+// objects, holds one process-wide lock (never a whole document: two
+// extractions interleave).
 #pragma once
 
 #include <expected>
