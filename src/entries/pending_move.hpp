@@ -40,7 +40,6 @@ struct MoveRecord {
   std::optional<std::string> staging;
   // The files of the moved entry as they were copied (key "stamps").
   TreeStamps files;
-  bool operator==(const MoveRecord&) const = default;
 };
 
 const json::Record<MoveRecord>& description(std::type_identity<MoveRecord>);

@@ -20,7 +20,6 @@ struct FileStamp {
   std::uint64_t size = 0;
   std::optional<std::string> revision;  // a document
   std::optional<std::string> modified;  // any other file: "seconds.nanoseconds"
-  bool operator==(const FileStamp&) const = default;
 };
 
 const json::Record<FileStamp>& description(std::type_identity<FileStamp>);

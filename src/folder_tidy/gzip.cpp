@@ -84,7 +84,7 @@ std::expected<std::string, std::string> gzip_bytes(std::string_view bytes) {
 }
 
 std::expected<void, std::string> gunzip_file(const std::filesystem::path& path, std::uint64_t most_bytes,
-                                             const UnpackedPiece& consume) {
+                                             const files::ByteSink& consume) {
   z_stream stream{};
   int status = inflateInit2(&stream, gzip_window_bits);
   if (status != Z_OK) return zlib_failure(status);

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "files/files.hpp"
 
 namespace penwick::folder_tidy {
 
@@ -23,18 +24,15 @@ inline constexpr std::string_view gzip_failure_prefix = "gzip: ";
 // zlib's text).
 [[nodiscard]] std::expected<std::string, std::string> gzip_bytes(std::string_view bytes);
 
-// Receives the bytes a stream unpacks, piece by piece; an error stops the
-// unpacking and is its answer.
-using UnpackedPiece = std::function<std::expected<void, std::string>(std::string_view)>;
-
 // Unpacks the gzip file at `path` (links followed) as a stream, handing its
-// bytes to `consume` as they come, so that memory stays small whatever the
+// bytes to `consume` as they come (an error from it stops the unpacking and
+// is its answer), so that memory stays small whatever the
 // stream holds. The file must hold exactly one whole stream: anything else (a
 // damaged or cut stream, bytes after its end) fails with "gzip: " and zlib's
 // text, and so does a stream that unpacks to more than `most_bytes` (given up
 // as soon as it does) or a file larger than any stream of that many bytes
 // can be (refused before it is read whole). The I/O error text of reading.
 [[nodiscard]] std::expected<void, std::string> gunzip_file(const std::filesystem::path& path,
-                                                           std::uint64_t most_bytes, const UnpackedPiece& consume);
+                                                           std::uint64_t most_bytes, const files::ByteSink& consume);
 
 }  // namespace penwick::folder_tidy

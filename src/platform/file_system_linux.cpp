@@ -156,6 +156,18 @@ std::expected<int, int> open_for_reading(const fs::path& path, FinalLink link = 
   return std::unexpected(error_number);
 }
 
+// The file's bytes, none when it is missing.
+std::expected<std::optional<std::string>, std::string> read_if_present(const fs::path& path, FinalLink link,
+                                                                       std::uint64_t most_bytes) {
+  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
+  auto descriptor = open_for_reading(path, link);
+  if (!descriptor && descriptor.error() == ENOENT) return std::optional<std::string>();
+  if (!descriptor) return io_failure(descriptor.error());
+  auto bytes = read_open_file(*descriptor, most_bytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional<std::string>(std::move(*bytes));
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
@@ -172,24 +184,12 @@ std::expected<std::string, std::string> read_regular_file(const fs::path& path) 
 }
 
 std::expected<std::optional<std::string>, std::string> read_file_if_present(const fs::path& path) {
-  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  auto descriptor = open_for_reading(path);
-  if (!descriptor && descriptor.error() == ENOENT) return std::optional<std::string>();
-  if (!descriptor) return io_failure(descriptor.error());
-  auto bytes = read_open_file(*descriptor);
-  if (!bytes) return std::unexpected(bytes.error());
-  return std::optional<std::string>(std::move(*bytes));
+  return read_if_present(path, FinalLink::follow, std::numeric_limits<std::uint64_t>::max());
 }
 
 std::expected<std::optional<std::string>, std::string> read_small_file(const fs::path& path,
                                                                      std::uint64_t most_bytes) {
-  if (auto injected = take_injected_failure(Operation::read)) return io_failure(*injected);
-  auto descriptor = open_for_reading(path, FinalLink::refuse);
-  if (!descriptor && descriptor.error() == ENOENT) return std::optional<std::string>();
-  if (!descriptor) return io_failure(descriptor.error());
-  auto bytes = read_open_file(*descriptor, most_bytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  return std::optional<std::string>(std::move(*bytes));
+  return read_if_present(path, FinalLink::refuse, most_bytes);
 }
 
 std::expected<FileIdentity, std::string> identity_of(const fs::path& path) {

@@ -46,7 +46,6 @@ struct TrashStep {
   std::string rel;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  bool operator==(const TrashStep&) const = default;
 };
 const json::Record<TrashStep>& description(std::type_identity<TrashStep>);
 

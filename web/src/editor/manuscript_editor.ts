@@ -85,9 +85,11 @@ export class ManuscriptEditor {
   private dead = false;
   private workerError = "";
   private lastCached = "";
-  private lastSaveFailed = false;
   // What the last failed save reported, until a save succeeds.
   private failureReported: string | null = null;
+  private get lastSaveFailed(): boolean {
+    return this.failureReported !== null;
+  }
   private positionTimer: Timer;
   private composeEndTimer: Timer;
   private styleDirty = false;
@@ -243,7 +245,6 @@ export class ManuscriptEditor {
       if (bands) {
         this.styleToken = await this.deps.call("save_typesetting", { at: this.at, revision: this.revision, token: this.styleToken, styles: bands });
       }
-      this.lastSaveFailed = false;
       if (this.failureReported !== null) this.hooks.recovered(this.failureReported);
       this.failureReported = null;
     } catch (failure) {
@@ -256,7 +257,6 @@ export class ManuscriptEditor {
         this.hooks.error(text);
         return;
       }
-      this.lastSaveFailed = true;
       this.failureReported = text;
       this.dirtyAt = Date.now();
       this.report("failed");
