@@ -48,6 +48,15 @@ struct Conversion {
   std::string markdown;
 };
 
+void expect_conversions(const std::vector<Conversion>& cases) {
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
+    ASSERT_THAT(markdown, testing::Succeeds());
+    EXPECT_EQ(*markdown, c.markdown);
+  }
+}
+
 TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
   const std::string heading_styles = style_definition("Title1", R"(<w:name w:val="heading 1"/>)") +
                                      style_definition("Deep", R"(<w:name w:val="Heading 7"/>)") +
@@ -99,12 +108,7 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
       {"markdown characters stay as they are", plain_paragraph(text_run("# *x* _y_")), std::nullopt, "# *x* _y_"},
       {"no paragraphs", "", std::nullopt, ""},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 // What the document shows now: tracked changes of text and of formatting
@@ -165,12 +169,7 @@ TEST(DocxReader, ReadsTheTextAndFormattingThatShowNow) {
        plain_paragraph("<w:r><w:t>e</w:t><w:noBreakHyphen/><w:t>mail</w:t></w:r><w:del><w:r><w:noBreakHyphen/></w:r></w:del>"),
        std::nullopt, "e\u2011mail"},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 // Paragraphs as Word shows them: its indent is no text, a deleted mark
@@ -223,12 +222,7 @@ TEST(DocxReader, ReadsParagraphsAsTheDocumentShowsThem) {
       {"a drop cap before an empty paragraph", drop_cap("孤") + "<w:p/>" + plain_paragraph(text_run("后文。")),
        std::nullopt, "孤\n后文。"},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 // Text in stretches of one emphasis: "b", "i", "bi" or none.
@@ -368,12 +362,7 @@ TEST(DocxReader, ReadsOneBranchOfEachAlternateContent) {
                 fallback(vml_shape_with("outer fallback"))),
        std::nullopt, "inner\nbefore after"},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 TEST(DocxReader, RefusesDamagedDocumentsWhole) {
