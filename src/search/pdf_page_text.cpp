@@ -324,11 +324,34 @@ char32_t code_point_starting_at(const std::vector<Character>& characters, std::s
   return first;
 }
 
+bool is_chinese_beside_latin(char32_t left, char32_t right) {
+  return (is_chinese(left) && is_latin_letter_or_digit(right)) || (is_latin_letter_or_digit(left) && is_chinese(right));
+}
+
+// The gap an export leaves between Chinese and Latin is about a quarter of
+// the type's height, a little more in a justified line; a wider one, as
+// between a title and its page number in a table of contents, is a space.
+constexpr double widest_automatic_gap = 0.5;
+
+// Whether the made-up spaces between the character that ends before `end`
+// and the one that starts at `start` stand in such a gap.
+bool is_automatic_gap(const std::vector<Character>& characters, std::size_t end, std::size_t start) {
+  const Character& left = characters[end - 1];
+  const Character& right = characters[start];
+  if (left.made_up || right.made_up) return false;
+  if (!is_chinese_beside_latin(code_point_ending_at(characters, end), code_point_starting_at(characters, start))) {
+    return false;
+  }
+  if (!has_cell(left) || !has_cell(right)) return true;
+  const double type_height = std::max(height(left.loose), height(right.loose));
+  return right.loose.left - left.loose.right <= widest_automatic_gap * type_height;
+}
+
 // A writer's export leaves a small gap between Chinese and a Latin letter
 // or digit without drawing a space; the space made up for that gap would
 // split "第1章" so that no chapter pattern knows it. Spaces the page draws
 // are found, not made up, and stay.
-std::vector<Character> without_made_up_spaces_beside_chinese(std::vector<Character> characters) {
+std::vector<Character> without_made_up_spaces_in_automatic_gaps(std::vector<Character> characters) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < characters.size();) {
     if (!is_made_up_space(characters[i])) {
@@ -337,17 +360,9 @@ std::vector<Character> without_made_up_spaces_beside_chinese(std::vector<Charact
     }
     std::size_t after = i;
     while (after < characters.size() && is_made_up_space(characters[after])) ++after;
-    const bool between_found = kept > 0 && !characters[kept - 1].made_up && after < characters.size() &&
-                               !characters[after].made_up;
-    if (between_found) {
-      const char32_t left = code_point_ending_at(characters, kept);
-      const char32_t right = code_point_starting_at(characters, after);
-      const bool joined = (is_chinese(left) && is_latin_letter_or_digit(right)) ||
-                          (is_latin_letter_or_digit(left) && is_chinese(right));
-      if (joined) {
-        i = after;
-        continue;
-      }
+    if (kept > 0 && after < characters.size() && is_automatic_gap(characters, kept, after)) {
+      i = after;
+      continue;
     }
     while (i < after) characters[kept++] = characters[i++];
   }
@@ -398,7 +413,7 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 }  // namespace
 
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
-  return text_within(without_made_up_spaces_beside_chinese(with_pieces_in_place_on_every_line(characters)), width,
+  return text_within(without_made_up_spaces_in_automatic_gaps(with_pieces_in_place_on_every_line(characters)), width,
                      height);
 }
 

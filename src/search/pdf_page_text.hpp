@@ -15,9 +15,10 @@
 //   and that the engine dropped, leaving a space of its own in its place,
 //   gets its text back there;
 // - a space that nobody drew, the engine's or one of these repairs', goes
-//   where it would stand between Chinese (a Han character or a punctuation
-//   mark of Chinese text) and a Latin letter or digit: writers' exports
-//   leave a small gap there, which is no word break ("第1章").
+//   where it would stand in a narrow gap between Chinese (a Han character
+//   or a punctuation mark of Chinese text) and a Latin letter or digit:
+//   writers' exports leave a small gap there, which is no word break
+//   ("第1章").
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

@@ -149,6 +149,8 @@ TEST(PdfPageText, MakesUpNoSpaceBetweenChineseAndLatin) {
       {"the font's spaces stay",
        joined({glyphs(u"用", 0), {space_glyph(10)}, glyphs(u"Go", 20), {space_glyph(40)}, glyphs(u"写", 50)}),
        "用 Go 写"},
+      {"a wide gap, as before a page number in a table of contents, is a space",
+       joined({glyphs(u"风起", 0), {made_up(u' ', 22)}, glyphs(u"12", 60)}), "风起 12"},
       {"between Latin words, and beside other scripts, the engine's spaces stay",
        joined({glyphs(u"ab", 0), {made_up(u' ', 22)}, glyphs(u"c文", 24), {made_up(u' ', 46)}, glyphs(u"ת", 48)}),
        "ab c文 ת"},
