@@ -5,9 +5,11 @@
 //   small decimal numbers and heading style names
 //   the styles walk
 //   the document walk: paragraph and run state, the tag table, closing runs
-//   and paragraphs, drop caps and rules
+//   and paragraphs, paragraphs that join the next (drop caps, deleted
+//   paragraph marks), leading blanks and rules
 #include "publish/docx_reader.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -128,8 +130,13 @@ struct Paragraph {
   int level = 0;
   bool rule = false;
   bool drop_cap = false;
+  // A tracked change took the paragraph's mark away: the document shows
+  // its text and the next paragraph's as one.
+  bool mark_deleted = false;
   std::vector<Emphasis> emphasis;
   Run run;
+
+  [[nodiscard]] bool joins_next() const { return drop_cap || mark_deleted; }
 };
 
 // U+2011, the hyphen that does not break.
@@ -140,6 +147,28 @@ constexpr std::string_view no_break_hyphen = "\xE2\x80\x91";
 bool is_drop_cap(const XmlAttributes& attributes) {
   const char* drop_cap = attributes.find("dropCap");
   return drop_cap != nullptr && !is_named(drop_cap, "none");
+}
+
+// A border whose kind is "nil" or "none" is not drawn.
+bool is_drawn_border(const XmlAttributes& attributes) {
+  const char* kind = attributes.find("val");
+  return !is_named(kind, "nil") && !is_named(kind, "none");
+}
+
+bool is_deletion(std::string_view name) { return name == "del" || name == "moveFrom"; }
+
+// The blanks and tabs that begin a paragraph indent it in Word; the
+// manuscript's typesetting indents every paragraph itself, and in Markdown
+// they would make the line code.
+void without_leading_blanks(Paragraph& paragraph) {
+  const std::size_t blanks = std::min(paragraph.text.find_first_not_of(" \t"), paragraph.text.size());
+  if (blanks == 0) return;
+  paragraph.text.erase(0, blanks);
+  for (Emphasis& span : paragraph.emphasis) {
+    span.start = std::max(span.start, blanks) - blanks;
+    span.end = std::max(span.end, blanks) - blanks;
+  }
+  std::erase_if(paragraph.emphasis, [](const Emphasis& span) { return span.start == span.end; });
 }
 
 class DocumentWalk final : public XmlHandler {
@@ -156,8 +185,13 @@ class DocumentWalk final : public XmlHandler {
       paragraph.run = Run{paragraph.text.size()};
     } else if (name == "t") {
       in_text_ = true;
-    } else if (name == "del" || name == "moveFrom") {
+    } else if (is_deletion(name)) {
       ++deleted_depth_;
+      if (in_mark_properties_) current().mark_deleted = true;
+    } else if (name == "pPr") {
+      in_paragraph_properties_ = true;
+    } else if (name == "rPr") {
+      in_mark_properties_ = in_paragraph_properties_;
     } else if (name == "pBdr") {
       in_border_ = true;
     } else if (name == "tabs") {
@@ -168,8 +202,12 @@ class DocumentWalk final : public XmlHandler {
   void end(std::string_view name) override {
     if (name == "t") {
       in_text_ = false;
-    } else if (name == "del" || name == "moveFrom") {
+    } else if (is_deletion(name)) {
       --deleted_depth_;
+    } else if (name == "pPr") {
+      in_paragraph_properties_ = false;
+    } else if (name == "rPr") {
+      in_mark_properties_ = false;
     } else if (name == "pBdr") {
       in_border_ = false;
     } else if (name == "tabs") {
@@ -184,21 +222,23 @@ class DocumentWalk final : public XmlHandler {
   void empty(std::string_view name, const XmlAttributes& attributes) override {
     Paragraph& paragraph = current();
     if (name == "p") {
-      add_line({});
+      close_paragraph(Paragraph{});
     } else if (name == "b") {
       paragraph.run.bold = switched_on(attributes);
     } else if (name == "i") {
       paragraph.run.italic = switched_on(attributes);
     } else if (name == "rStyle") {
       paragraph.run.style = run_style(attributes.find("val"));
-    } else if (name == "br") {
-      paragraph.text += '\n';
+    } else if (name == "br" || name == "cr") {
+      if (deleted_depth_ == 0) paragraph.text += '\n';
     } else if (name == "tab") {
-      if (!in_tab_stops_) paragraph.text += '\t';
+      if (!in_tab_stops_ && deleted_depth_ == 0) paragraph.text += '\t';
     } else if (name == "noBreakHyphen") {
       if (deleted_depth_ == 0) paragraph.text += no_break_hyphen;
+    } else if (is_deletion(name)) {
+      if (in_mark_properties_) paragraph.mark_deleted = true;
     } else if (name == "bottom") {
-      if (in_border_) paragraph.rule = true;
+      if (in_border_ && is_drawn_border(attributes)) paragraph.rule = true;
     } else if (name == "framePr") {
       paragraph.drop_cap = is_drop_cap(attributes);
     } else if (name == "pStyle") {
@@ -210,10 +250,9 @@ class DocumentWalk final : public XmlHandler {
     if (in_text_ && deleted_depth_ == 0) current().text += text;
   }
 
-  // A drop cap with no paragraph after it is a line of its own.
-  void finish() {
-    if (held_drop_cap_) add_paragraph(*std::exchange(held_drop_cap_, std::nullopt));
-  }
+  // A paragraph that would join one after it, and has none, is a line of
+  // its own.
+  void finish() { add_held(); }
 
  private:
   // Text outside every paragraph gathers here and is never written.
@@ -242,28 +281,45 @@ class DocumentWalk final : public XmlHandler {
     if (open_.empty()) return;
     Paragraph paragraph = std::move(open_.back());
     open_.pop_back();
-    if (paragraph.drop_cap) {
-      held_drop_cap_ = std::move(paragraph);
+    close_paragraph(std::move(paragraph));
+  }
+
+  // A paragraph that joins the next one (a drop cap, one whose mark was
+  // deleted) is held until the next paragraph at its own depth closes: a
+  // paragraph in a text box of that one is a line of its own before it.
+  void close_paragraph(Paragraph paragraph) {
+    const std::size_t depth = open_.size();
+    if (held_ && held_depth_ > depth) add_held();
+    if (held_ && held_depth_ == depth) paragraph = joined(*std::exchange(held_, std::nullopt), std::move(paragraph));
+    if (paragraph.joins_next()) {
+      held_ = std::move(paragraph);
+      held_depth_ = depth;
       return;
     }
-    if (held_drop_cap_) paragraph = after_drop_cap(*std::exchange(held_drop_cap_, std::nullopt), std::move(paragraph));
     add_paragraph(std::move(paragraph));
   }
 
-  static Paragraph after_drop_cap(Paragraph drop_cap, Paragraph paragraph) {
-    const std::size_t shift = drop_cap.text.size();
+  void add_held() {
+    if (held_) add_paragraph(*std::exchange(held_, std::nullopt));
+  }
+
+  // The text of `first` before that of `paragraph`, which keeps its own
+  // properties: its mark is the one that stays.
+  static Paragraph joined(Paragraph first, Paragraph paragraph) {
+    const std::size_t shift = first.text.size();
     for (Emphasis& span : paragraph.emphasis) {
       span.start += shift;
       span.end += shift;
-      drop_cap.emphasis.push_back(span);
+      first.emphasis.push_back(span);
     }
-    paragraph.text.insert(0, drop_cap.text);
-    paragraph.emphasis = std::move(drop_cap.emphasis);
+    paragraph.text.insert(0, first.text);
+    paragraph.emphasis = std::move(first.emphasis);
     return paragraph;
   }
 
   // Inside a heading bold alone adds no marks.
   void add_paragraph(Paragraph paragraph) {
+    without_leading_blanks(paragraph);
     if (paragraph.rule && paragraph.text.empty()) return add_rule();
     const bool heading = paragraph.level >= 1 && paragraph.level <= deepest_heading;
     if (heading) {
@@ -292,8 +348,11 @@ class DocumentWalk final : public XmlHandler {
   const RunStyles& run_styles_;
   std::vector<Paragraph> open_;
   Paragraph outside_;
-  std::optional<Paragraph> held_drop_cap_;
+  std::optional<Paragraph> held_;
+  std::size_t held_depth_ = 0;
   bool in_text_ = false;
+  bool in_paragraph_properties_ = false;
+  bool in_mark_properties_ = false;
   bool in_border_ = false;
   bool in_tab_stops_ = false;
   bool after_rule_ = false;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "search/blocks.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search::pdf {
@@ -291,6 +292,84 @@ std::vector<Character> with_pieces_in_place_on_every_line(const std::vector<Char
   return result;
 }
 
+// Chinese text: Han characters and the punctuation of its blocks (CJK
+// symbols and punctuation, vertical and compatibility forms, the
+// full-width marks other than letters and digits).
+bool is_chinese(char32_t c) {
+  return is_han(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+         (c >= 0xFF5B && c <= 0xFF65);
+}
+
+// ASCII letters and digits, and the accented Latin letters.
+bool is_latin_letter_or_digit(char32_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+// The code point that ends just before `end`, or starts at `start`, of the
+// engine's list, whose entries are UTF-16 units.
+char32_t code_point_ending_at(const std::vector<Character>& characters, std::size_t end) {
+  const char32_t last = characters[end - 1].code;
+  if (text::is_low_surrogate(last) && end >= 2 && text::is_high_surrogate(characters[end - 2].code)) {
+    return text::from_surrogates(characters[end - 2].code, last);
+  }
+  return last;
+}
+char32_t code_point_starting_at(const std::vector<Character>& characters, std::size_t start) {
+  const char32_t first = characters[start].code;
+  if (text::is_high_surrogate(first) && start + 1 < characters.size() && text::is_low_surrogate(characters[start + 1].code)) {
+    return text::from_surrogates(first, characters[start + 1].code);
+  }
+  return first;
+}
+
+bool is_chinese_beside_latin(char32_t left, char32_t right) {
+  return (is_chinese(left) && is_latin_letter_or_digit(right)) || (is_latin_letter_or_digit(left) && is_chinese(right));
+}
+
+// The gap an export leaves between Chinese and Latin is about a quarter of
+// the type's height, a little more in a justified line; a wider one, as
+// between a title and its page number in a table of contents, is a space.
+constexpr double widest_automatic_gap = 0.5;
+
+// Whether the made-up spaces between the character that ends before `end`
+// and the one that starts at `start` stand in such a gap.
+bool is_automatic_gap(const std::vector<Character>& characters, std::size_t end, std::size_t start) {
+  const Character& left = characters[end - 1];
+  const Character& right = characters[start];
+  if (left.made_up || right.made_up) return false;
+  if (!is_chinese_beside_latin(code_point_ending_at(characters, end), code_point_starting_at(characters, start))) {
+    return false;
+  }
+  if (!has_cell(left) || !has_cell(right)) return true;
+  const double type_height = std::max(height(left.loose), height(right.loose));
+  return right.loose.left - left.loose.right <= widest_automatic_gap * type_height;
+}
+
+// A writer's export leaves a small gap between Chinese and a Latin letter
+// or digit without drawing a space; the space made up for that gap would
+// split "第1章" so that no chapter pattern knows it. Spaces the page draws
+// are found, not made up, and stay.
+std::vector<Character> without_made_up_spaces_in_automatic_gaps(std::vector<Character> characters) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < characters.size();) {
+    if (!is_made_up_space(characters[i])) {
+      characters[kept++] = characters[i++];
+      continue;
+    }
+    std::size_t after = i;
+    while (after < characters.size() && is_made_up_space(characters[after])) ++after;
+    if (kept > 0 && after < characters.size() && is_automatic_gap(characters, kept, after)) {
+      i = after;
+      continue;
+    }
+    while (i < after) characters[kept++] = characters[i++];
+  }
+  characters.resize(kept);
+  return characters;
+}
+
 bool lies_within(const Box& box, double width, double height) {
   return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
 }
@@ -334,7 +413,8 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 }  // namespace
 
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
-  return text_within(with_pieces_in_place_on_every_line(characters), width, height);
+  return text_within(without_made_up_spaces_in_automatic_gaps(with_pieces_in_place_on_every_line(characters)), width,
+                     height);
 }
 
 }  // namespace penwick::search::pdf

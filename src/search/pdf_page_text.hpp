@@ -13,7 +13,12 @@
 //   left as the engine reads it: their letters step back by nature;
 // - a span of the page whose text is given apart from its glyphs (ActualText)
 //   and that the engine dropped, leaving a space of its own in its place,
-//   gets its text back there.
+//   gets its text back there;
+// - a space that nobody drew, the engine's or one of these repairs', goes
+//   where it would stand in a narrow gap between Chinese (a Han character
+//   or a punctuation mark of Chinese text) and a Latin letter or digit:
+//   writers' exports leave a small gap there, which is no word break
+//   ("第1章").
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

@@ -105,16 +105,14 @@ void append_utf16(std::u16string& out, char32_t c) {
 }
 
 std::string utf8_from_utf16(std::u16string_view units) {
-  const auto is_high = [](char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
-  const auto is_low = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
   std::string text;
   text.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char32_t unit = units[i];
-    if (is_high(unit) && i + 1 < units.size() && is_low(units[i + 1])) {
-      append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+    if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
+      append_utf8(text, from_surrogates(unit, units[++i]));
     } else {
-      append_utf8(text, is_high(unit) || is_low(unit) ? U'\uFFFD' : unit);
+      append_utf8(text, is_high_surrogate(unit) || is_low_surrogate(unit) ? U'\uFFFD' : unit);
     }
   }
   return text;

@@ -40,6 +40,14 @@ void append_utf8(std::string& out, char32_t c);
 // U+FFFF).
 void append_utf16(std::u16string& out, char32_t c);
 
+[[nodiscard]] constexpr bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+[[nodiscard]] constexpr bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The scalar value of a surrogate pair.
+[[nodiscard]] constexpr char32_t from_surrogates(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // UTF-16 from another program as UTF-8; a surrogate without its partner
 // becomes U+FFFD.
 [[nodiscard]] std::string utf8_from_utf16(std::u16string_view units);

@@ -48,6 +48,15 @@ struct Conversion {
   std::string markdown;
 };
 
+void expect_conversions(const std::vector<Conversion>& cases) {
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
+    ASSERT_THAT(markdown, testing::Succeeds());
+    EXPECT_EQ(*markdown, c.markdown);
+  }
+}
+
 TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
   const std::string heading_styles = style_definition("Title1", R"(<w:name w:val="heading 1"/>)") +
                                      style_definition("Deep", R"(<w:name w:val="Heading 7"/>)") +
@@ -70,7 +79,8 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
       {"switched-off bold", plain_paragraph(text_run("a", R"(<w:b w:val="0"/>)") + text_run("b", R"(<w:b w:val="false"/>)") +
                                       text_run("c", R"(<w:b w:val="off"/>)") + text_run("d", R"(<w:b w:val="1"/>)")),
        std::nullopt, "abc**d**"},
-      {"a bold tab gets no marks", plain_paragraph("<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"), std::nullopt, "\t"},
+      {"a bold tab gets no marks", plain_paragraph(text_run("a") + "<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"),
+       std::nullopt, "a\t"},
       {"tab stops add nothing",
        R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>)",
        std::nullopt, "a\tb"},
@@ -98,12 +108,7 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
       {"markdown characters stay as they are", plain_paragraph(text_run("# *x* _y_")), std::nullopt, "# *x* _y_"},
       {"no paragraphs", "", std::nullopt, ""},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 // What the document shows now: tracked changes of text and of formatting
@@ -164,12 +169,60 @@ TEST(DocxReader, ReadsTheTextAndFormattingThatShowNow) {
        plain_paragraph("<w:r><w:t>e</w:t><w:noBreakHyphen/><w:t>mail</w:t></w:r><w:del><w:r><w:noBreakHyphen/></w:r></w:del>"),
        std::nullopt, "e\u2011mail"},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
+}
+
+// Paragraphs as Word shows them: its indent is no text, a deleted mark
+// joins two paragraphs, a border of kind "nil" or "none" is not drawn, a
+// carriage return breaks the line, and a drop cap waits for its own
+// paragraph past a text box in it.
+TEST(DocxReader, ReadsParagraphsAsTheDocumentShowsThem) {
+  const auto mark_deleted = [](std::string_view deletion, std::string_view runs) {
+    return "<w:p><w:pPr><w:rPr>" + std::string(deletion) + "</w:rPr></w:pPr>" + std::string(runs) + "</w:p>";
+  };
+  const std::string deleted = R"(<w:del w:id="7" w:author="A" w:date="2024-05-01T10:00:00Z"/>)";
+  const auto bottom_border = [](std::string_view kind) {
+    return R"(<w:p><w:pPr><w:pBdr><w:bottom w:val=")" + std::string(kind) + R"(" w:sz="6"/></w:pBdr></w:pPr></w:p>)";
+  };
+  const auto drop_cap = [](std::string_view letter) {
+    return R"(<w:p><w:pPr><w:framePr w:dropCap="drop" w:lines="2" w:wrap="around"/></w:pPr>)" + text_run(letter) + "</w:p>";
+  };
+  const auto with_text_box = [](std::string_view boxed, std::string_view runs) {
+    return "<w:r><w:txbxContent>" + std::string(boxed) + "</w:txbxContent></w:r>" + std::string(runs);
+  };
+  const std::string tab = "<w:r><w:tab/></w:r>";
+  const std::vector<Conversion> cases{
+      {"a paragraph indented with a tab",
+       plain_paragraph(text_run("前一段。")) +
+           plain_paragraph(tab + text_run("缩进的") + text_run("粗体", "<w:b/>") + text_run("段落")),
+       std::nullopt, "前一段。\n缩进的**粗体**段落"},
+      {"blanks and tabs before bold text, an ideographic space kept",
+       plain_paragraph(text_run("  ") + "<w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>加粗</w:t></w:r>" + text_run("的开头")) +
+           plain_paragraph(tab + text_run("\u3000\u3000全角")),
+       std::nullopt, "**加粗**的开头\n\u3000\u3000全角"},
+      {"deleted paragraph marks join three paragraphs into one",
+       mark_deleted(deleted, text_run("他推开门，")) +
+           mark_deleted(R"(<w:moveFrom w:id="8" w:author="A"></w:moveFrom>)", text_run("屋里", "<w:i/>")) +
+           plain_paragraph(text_run("没有人。")) + mark_deleted(deleted, text_run("末段。")),
+       std::nullopt, "他推开门，*屋里*没有人。\n末段。"},
+      {"a mark's inserted or run formatting joins nothing",
+       mark_deleted("<w:ins w:id=\"9\"/><w:b/>", text_run("甲")) + plain_paragraph(text_run("乙")), std::nullopt,
+       "甲\n乙"},
+      {"bottom borders that are not drawn",
+       bottom_border("nil") + plain_paragraph(text_run("甲")) + bottom_border("none") + bottom_border("double"),
+       std::nullopt, "\n甲\n\n---"},
+      {"a carriage return breaks the line; deleted breaks and tabs are gone",
+       plain_paragraph("<w:r><w:t>一行</w:t><w:cr/><w:t>二行</w:t></w:r><w:del><w:r><w:br/><w:tab/><w:cr/></w:r></w:del>"),
+       std::nullopt, "一行\n二行"},
+      {"a drop cap before a paragraph holding a text box",
+       drop_cap("天") + plain_paragraph(with_text_box(plain_paragraph(text_run("框中文字。")), text_run("下大势。"))),
+       std::nullopt, "框中文字。\n天下大势。"},
+      {"a drop cap last in a text box stays in it",
+       plain_paragraph(with_text_box(drop_cap("框"), text_run("外面。"))), std::nullopt, "框\n外面。"},
+      {"a drop cap before an empty paragraph", drop_cap("孤") + "<w:p/>" + plain_paragraph(text_run("后文。")),
+       std::nullopt, "孤\n后文。"},
+  };
+  expect_conversions(cases);
 }
 
 // Text in stretches of one emphasis: "b", "i", "bi" or none.
@@ -309,12 +362,7 @@ TEST(DocxReader, ReadsOneBranchOfEachAlternateContent) {
                 fallback(vml_shape_with("outer fallback"))),
        std::nullopt, "inner\nbefore after"},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto markdown = docx_to_markdown(word_container(c.body, c.styles));
-    ASSERT_THAT(markdown, testing::Succeeds());
-    EXPECT_EQ(*markdown, c.markdown);
-  }
+  expect_conversions(cases);
 }
 
 TEST(DocxReader, RefusesDamagedDocumentsWhole) {

@@ -134,6 +134,33 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
   }
 }
 
+// Chinese beside a Latin letter or digit with only a gap between them reads
+// as one word, whoever made the space for the gap up; drawn spaces stay.
+TEST(PdfPageText, MakesUpNoSpaceBetweenChineseAndLatin) {
+  const std::vector<Case> cases{
+      {"the engine's spaces at both sides of a digit",
+       joined({glyphs(u"第", 0), {made_up(u' ', 12)}, glyphs(u"12", 14), {made_up(u' ', 36)}, glyphs(u"章", 38)}),
+       "第12章"},
+      {"after full-width punctuation and a character beyond the Basic Multilingual Plane",
+       joined({glyphs(u"，", 0), {made_up(u' ', 12)}, glyphs(u"a𠀀", 14), {made_up(u' ', 36)}, glyphs(u"é", 38)}),
+       "，a𠀀é"},
+      {"a digit put into a gap between Chinese gets no spaces of ours",
+       joined({glyphs(u"第", 0), {made_up(u' ', 10)}, glyphs(u"章", 30), glyphs(u"1", 15)}), "第1章"},
+      {"the font's spaces stay",
+       joined({glyphs(u"用", 0), {space_glyph(10)}, glyphs(u"Go", 20), {space_glyph(40)}, glyphs(u"写", 50)}),
+       "用 Go 写"},
+      {"a wide gap, as before a page number in a table of contents, is a space",
+       joined({glyphs(u"风起", 0), {made_up(u' ', 22)}, glyphs(u"12", 60)}), "风起 12"},
+      {"between Latin words, and beside other scripts, the engine's spaces stay",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 22)}, glyphs(u"c文", 24), {made_up(u' ', 46)}, glyphs(u"ת", 48)}),
+       "ab c文 ת"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
 // A span whose text the page gives apart from its glyphs, and which the
 // engine dropped for a space of its own.
 TEST(PdfPageText, PutsBackTheTextOfSpansTheEngineDropped) {

@@ -151,6 +151,50 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
   }
 }
 
+// A writer's export puts a small gap between Chinese and a Latin letter or
+// digit and draws no space there; a space it draws stays, and so do the
+// spaces between Latin words, drawn or only left as gaps.
+TEST_F(PdfText, JoinsHanAndLatinWhereNoSpaceIsDrawn) {
+  // Each piece in its own font at its own position, as such an export draws
+  // a line: /F1 Chinese and a drawn space, /F2 Latin letters and digits.
+  const std::vector<std::vector<std::string>> fonts{
+      {"第", "章", "风", "起", "回", "归", "来", "共", "人", "同", "行", "，", "他", "们", "用", "写", "作", "全", "书",
+       "万", "字", " "},
+      {"1", "2", "3", "0", "L", "i", "n", "u", "x", "R", "a", "f", "e", "l", "o", "s", "r", " "}};
+  struct Piece {
+    int font;
+    std::string codes;  // hexadecimal, two digits a glyph
+    double gap = 0;     // of the font size, before the piece
+  };
+  constexpr double size = 24;
+  constexpr double autospace = 0.25;
+  std::string content;
+  double y = 700;
+  const auto line = [&](const std::vector<Piece>& pieces) {
+    double x = 72;
+    for (const Piece& piece : pieces) {
+      x += piece.gap * size;
+      content += "BT /F" + std::to_string(piece.font) + " 24 Tf 1 0 0 1 " + std::to_string(x) + " " +
+                 std::to_string(y) + " Tm <" + piece.codes + "> Tj ET\n";
+      x += static_cast<double>(piece.codes.size() / 2) * size;
+    }
+    y -= 40;
+  };
+  line({{1, "01"}, {2, "01", autospace}, {1, "021603", autospace}, {1, "04"}});               // 第1章 风起
+  line({{1, "01"}, {2, "0102", autospace}, {1, "05160607", autospace}});                      // 第12回 归来
+  line({{1, "08"}, {2, "03", autospace}, {1, "090A0B0C0D0E0F", autospace}, {2, "0506070809", autospace},
+        {1, "1011", autospace}});                                                              // 共3人同行，他们用Linux写作
+  line({{1, "121308"}, {2, "010404", autospace}, {1, "1415", autospace}});                    // 全书共100万字
+  line({{1, "0F16"}, {2, "0506070809"}, {1, "161011"}});                                      // 用 Linux 写作
+  line({{2, "0A0B060712" "0C0D0E0E"}, {2, "0F07", 0.3}, {2, "0201", 0.3}, {2, "110F0F0C10", 0.3}});
+  const fs::path pdf = write("mixed.pdf", testing::make_pdf_page(fonts, content));
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text,
+            "第1章 风起\n第12回 归来\n共3人同行，他们用Linux写作\n全书共100万字\n用 Linux 写作\n"
+            "Rain fell on 21 roofs");
+}
+
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
   EXPECT_THAT(extract_pdf_text(write("notes.pdf", "just some text, no PDF at all\n")), FailsWith("PDF_READ"));
   EXPECT_THAT(extract_pdf_text(folder / "missing.pdf"), FailsWith("PDF_READ"));

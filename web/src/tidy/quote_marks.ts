@@ -2,7 +2,8 @@
 // own: its neighbours decide first, and only where they leave it open does
 // the count of quotations open decide. The count goes on over line breaks,
 // since hard-wrapped and soft-wrapped paragraphs break quotations anywhere,
-// and starts again at a blank line, a heading or a chapter line: a mark left
+// and starts again at a blank line, a heading of either kind or a chapter
+// line, whatever ends the lines: a mark left
 // unclosed misleads at most the rest of its paragraph, or in a novel of one
 // line per paragraph the rest of its chapter, never the rest of a book.
 import { CHAPTER_LINE } from "../analysis/chapter_patterns";
@@ -54,25 +55,43 @@ function opens_by_neighbours(source: string, at: number): boolean | null {
   return opens === closes ? null : opens;
 }
 
-const ATX_HEADING = / {0,3}#{1,6}(?:[ \t]|$)/my;
+// Lines are tried without their "\r": a text from Windows ends them "\r\n".
+const ATX_HEADING = / {0,3}#{1,6}(?:[ \t]|\r?$)/my;
+// The line under a setext heading's text (and, after a blank line, a rule).
+const SETEXT_UNDERLINE = / {0,3}(?:=+|-+)[ \t]*\r?$/my;
 const LEADING_BLANKS = /[ \t\u3000]{0,3}/y;
 
-/** A line where no quotation goes on: a blank line, a heading or a chapter line. */
+const line_end_of = (source: string, start: number): number => {
+  const line_break = source.indexOf("\n", start);
+  return line_break < 0 ? source.length : line_break;
+};
+
+const is_setext_underline = (source: string, start: number): boolean => {
+  SETEXT_UNDERLINE.lastIndex = start;
+  return SETEXT_UNDERLINE.test(source);
+};
+
+/**
+ * A line where no quotation goes on: a blank line, a heading of either kind
+ * (its text or its underline) or a chapter line.
+ */
 function ends_quotations(source: string, start: number, end: number): boolean {
   if (is_blank(source, start, end)) return true;
   ATX_HEADING.lastIndex = start;
-  if (ATX_HEADING.test(source)) return true;
+  if (ATX_HEADING.test(source) || is_setext_underline(source, start)) return true;
+  if (end < source.length && is_setext_underline(source, end + 1)) return true;
   LEADING_BLANKS.lastIndex = start;
   LEADING_BLANKS.test(source);
   // Only a line that begins with "第" can be a chapter line; the others are not copied out.
-  return source[LEADING_BLANKS.lastIndex] === "第" && CHAPTER_LINE.test(source.slice(start, end));
+  if (source[LEADING_BLANKS.lastIndex] !== "第") return false;
+  const text_end = source[end - 1] === "\r" ? end - 1 : end;
+  return CHAPTER_LINE.test(source.slice(start, text_end));
 }
 
 /** Whether a line from the one that starts at `from` to the one that starts at `to` (both included) ends quotations. */
 function any_line_ends_quotations(source: string, from: number, to: number): boolean {
   for (let start = from; start <= to; ) {
-    const line_break = source.indexOf("\n", start);
-    const end = line_break < 0 ? source.length : line_break;
+    const end = line_end_of(source, start);
     if (ends_quotations(source, start, end)) return true;
     start = end + 1;
   }
@@ -96,8 +115,7 @@ export function convert_quotes(source: string, regions: ProtectedRegions, record
       // The last mark's line, those passed since and this one; only while a quotation is open.
       if (depth > 0 && any_line_ends_quotations(source, line_start, next_line_start)) depth = 0;
       line_start = next_line_start;
-      const line_break = source.indexOf("\n", at);
-      line_end = line_break < 0 ? source.length : line_break;
+      line_end = line_end_of(source, at);
     }
     if (regions.overlaps(at, at + 1) || is_word_apostrophe(source, at)) continue;
     let insert: string;

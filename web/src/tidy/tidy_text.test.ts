@@ -54,6 +54,10 @@ describe("quotation marks", () => {
     ["the count starts again after a heading", "corner", '# “甲\n乙"丙', "# 「甲\n乙「丙"],
     ["the count starts again after a chapter line", "corner", '“甲\n　第十二章 归来\n乙"丙', "「甲\n　第十二章 归来\n乙「丙"],
     ["a line that only begins like a chapter goes on", "corner", '“甲\n第二天早上他走了\n乙"丙', "「甲\n第二天早上他走了\n乙」丙"],
+    ["the count starts again after a chapter line ended by CRLF", "corner", '“甲\r\n第二章\r\n乙"丙', "「甲\r\n第二章\r\n乙「丙"],
+    ["the count starts again after a setext heading", "corner", '“甲\n乙\n===\n丙"丁', "「甲\n乙\n===\n丙「丁"],
+    ["the count starts again at a setext heading ended by CRLF", "corner", '“甲\r\n乙"丙\r\n---\r\n丁"', "「甲\r\n乙「丙\r\n---\r\n丁」"],
+    ["a line that only begins like an underline goes on", "corner", '“甲\n=== 乙\n丙"丁', "「甲\n=== 乙\n丙」丁"],
     ["characters beyond the basic plane", "corner", '𠀀"𠀀"𠀀', "𠀀「𠀀」𠀀"],
   ] as const)("%s", (_, mode, source, expected) => {
     expect(tidied(source, mode)).toBe(expected);
