@@ -2,7 +2,7 @@
 #include "entries/entries.hpp"
 #include "entries/folder_check.hpp"
 #include "files/files.hpp"
-#include "library/locks.hpp"
+#include "folder_tidy/folder_tidy.hpp"
 #include "library/names.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
@@ -41,7 +41,7 @@ model::Stored new_document_typesetting() {
 
 std::expected<model::Item, std::string> create_document(const library::Workspace& workspace, const model::Item& dir,
                                                         std::string_view name) {
-  auto lock = library::lock_roots(workspace, {dir.root});
+  auto lock = folder_tidy::lock_roots_for_change(workspace, {dir.root});
   if (!lock) return std::unexpected(lock.error());
   auto place = new_entry_place(workspace, dir, name, library::EntryType::file);
   if (!place) return std::unexpected(place.error());
@@ -78,7 +78,7 @@ std::expected<model::Item, std::string> create_document(const library::Workspace
 std::expected<model::Item, std::string> create_entry(const library::Workspace& workspace, const model::Item& dir,
                                                      std::string_view name, std::optional<std::string_view> text) {
   const library::EntryType type = text ? library::EntryType::file : library::EntryType::folder;
-  auto lock = library::lock_roots(workspace, {dir.root});
+  auto lock = folder_tidy::lock_roots_for_change(workspace, {dir.root});
   if (!lock) return std::unexpected(lock.error());
   auto place = new_entry_place(workspace, dir, name, type);
   if (!place) return std::unexpected(place.error());

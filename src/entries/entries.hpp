@@ -9,7 +9,9 @@
 // rename refuses a taken one ("NAME_EXISTS"). Everything here runs while the
 // caller holds the workspace lock, and each operation holds the locks of the
 // roots it works in for its whole run (library/locks.hpp: "LIBRARY_BUSY" when
-// they cannot be had). What each operation leaves behind after a failure is
+// they cannot be had), taken by `folder_tidy::lock_roots_for_change`, which
+// first settles a tidy that a killed process left half done in those roots
+// (its errors end the operation, nothing changed). What each operation leaves behind after a failure is
 // said beside it. The leftovers of a killed run (".tmp" files,
 // ".penwick-move-" folders) are hidden names that the library tree never
 // shows; an operation that creates an entry in a folder first removes those

@@ -21,8 +21,9 @@ struct LockedPair {
 };
 
 // The locks of the roots of `source` and `destination` (one lock when they
-// share a root), then both resolved. Errors, in this order: those of
-// `lock_roots`, of `resolve_item` for `source`, then for `destination`.
+// share a root), taken by `folder_tidy::lock_roots_for_change`, then both
+// resolved. Errors, in this order: those of `lock_roots_for_change`, of
+// `resolve_item` for `source`, then for `destination`.
 [[nodiscard]] std::expected<LockedPair, std::string> lock_and_resolve(const library::Workspace& workspace,
                                                                       const model::Item& source,
                                                                       const model::Item& destination);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "folder_tidy/folder_tidy.hpp"
 #include "library/locks.hpp"
 #include "library/mounts.hpp"
 #include "library/names.hpp"
@@ -54,7 +55,7 @@ std::expected<void, std::string> migrate_library(library::Workspace& workspace, 
   // between the check and the save.
   auto workspace_lock = library::lock_workspace_file(workspace);
   if (!workspace_lock) return std::unexpected(workspace_lock.error());
-  auto library_lock = library::lock_roots(workspace, {library::managed_root});
+  auto library_lock = folder_tidy::lock_roots_for_change(workspace, {library::managed_root});
   if (!library_lock) return std::unexpected(library_lock.error());
   auto chosen = platform::canonical_path(chosen_folder);
   if (!chosen) return std::unexpected(chosen.error());

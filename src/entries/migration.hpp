@@ -5,7 +5,9 @@
 // library as later operations need them.
 //
 // Runs while the caller holds the workspace lock, and holds the workspace
-// file's lock and the library's root lock for the whole copy.
+// file's lock and the library's root lock for the whole copy; a tidy that a
+// killed process left half done in the library is settled before the copy
+// (`folder_tidy::lock_roots_for_change`).
 #pragma once
 
 #include <cstddef>

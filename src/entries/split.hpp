@@ -7,7 +7,7 @@
 // only read.
 //
 // Runs while the caller holds the workspace lock; `split_entry` holds the
-// locks of both roots it works in (library/locks.hpp).
+// locks of both roots it works in, taken as `lock_and_resolve` takes them.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "entries/entries.hpp"
 #include "entries/folder_check.hpp"
 #include "files/files.hpp"
+#include "folder_tidy/folder_tidy.hpp"
 #include "library/locks.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
@@ -209,7 +210,7 @@ std::expected<std::optional<model::Item>, std::string> ensure_welcome_letter(lib
   // Two first starts at once must place one letter, not one each.
   auto workspace_lock = library::lock_workspace_file(workspace);
   if (!workspace_lock) return std::unexpected(workspace_lock.error());
-  auto library_lock = library::lock_roots(workspace, {library::managed_root});
+  auto library_lock = folder_tidy::lock_roots_for_change(workspace, {library::managed_root});
   if (!library_lock) return std::unexpected(library_lock.error());
   if (!is_folder(workspace.settings.managed)) return std::nullopt;
   if (workspace.settings.welcome_file) return refresh_letter(workspace, *workspace.settings.welcome_file);

@@ -6,7 +6,8 @@
 // replaced, and the program never deletes a letter.
 //
 // Runs while the caller holds the workspace lock, and holds the workspace
-// file's lock and the library's root lock (library/locks.hpp).
+// file's lock and the library's root lock (library/locks.hpp), taken as
+// `folder_tidy::lock_roots_for_change` takes it.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 #include "folder_tidy/folder_tidy.hpp"
 
 #include "folder_tidy/steps.hpp"
-#include "library/locks.hpp"
 
 namespace penwick::folder_tidy {
 namespace {
@@ -24,15 +23,11 @@ std::expected<void, std::string> close_batch(const library::Workspace& workspace
 
 std::expected<void, std::string> apply_folder_tidy(library::Workspace& workspace, const model::Item& folder,
                                                    std::span<const model::Chapter> chapters) {
-  // Saves and other changes of the root wait until the batch is written.
-  auto lock = library::lock_roots(workspace, {folder.root});
+  // Saves and other changes of the root wait until the batch is written. A
+  // tidy killed earlier is settled first: the plan is checked against what
+  // the writer will see, and its record must make room for this tidy's.
+  auto lock = lock_roots_for_change(workspace, {folder.root});
   if (!lock) return std::unexpected(lock.error());
-  // A tidy killed earlier goes first: the plan is checked against what the
-  // writer will see, and its record must make room for this tidy's. An
-  // unknown root is answered by the plan's checks, in their order.
-  if (library::root_context(workspace, folder.root)) {
-    if (auto settled = settle_interrupted_tidy(workspace, folder.root); !settled) return settled;
-  }
   auto plan = plan_tidy(workspace, folder, chapters);
   if (!plan) return std::unexpected(plan.error());
   if (plan->files.empty()) return {};

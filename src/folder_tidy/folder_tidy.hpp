@@ -28,15 +28,18 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/workspace.hpp"
 #include "model/manifest.hpp"
 #include "model/records.hpp"
 #include "outline_store/root_context.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace penwick::folder_tidy {
 
@@ -123,5 +126,17 @@ struct TidyFile {
 // lock.
 [[nodiscard]] std::expected<void, std::string> settle_interrupted_tidy(const library::Workspace& workspace,
                                                                        std::string_view root_id);
+
+// The locks that every operation changing the entries of the roots `ids`
+// holds for its whole run (creating, renaming, moving, trashing, restoring,
+// splitting, tidying, moving the library): `library::lock_roots`, then, under
+// them, `settle_interrupted_tidy` of each root that can be reached. A process
+// that loaded its workspace while a tidy was running, and waited for that
+// tidy's lock, must not move or replace a chapter of a folder the tidy left
+// half renumbered: the settling would then pass over that chapter and leave
+// it renumbered among put-back ones. Errors: those of `lock_roots`, then
+// those of the settling; the locks are let go and nothing has changed then.
+[[nodiscard]] std::expected<std::vector<platform::FolderLock>, std::string> lock_roots_for_change(
+    const library::Workspace& workspace, std::initializer_list<std::string_view> ids);
 
 }  // namespace penwick::folder_tidy

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "errors/codes.hpp"
-#include "library/locks.hpp"
+#include "folder_tidy/folder_tidy.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "trash/steps.hpp"
@@ -66,7 +66,7 @@ std::unexpected<std::string> undo_move(const fs::path& restored, const fs::path&
 
 std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace, std::string_view root_id,
                                                            std::string_view key) {
-  auto lock = library::lock_roots(workspace, {root_id});
+  auto lock = folder_tidy::lock_roots_for_change(workspace, {root_id});
   if (!lock) return std::unexpected(lock.error());
   auto root = library::root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());

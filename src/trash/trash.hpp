@@ -7,7 +7,9 @@
 // Everything here runs while the caller holds the workspace lock. Each
 // operation that changes the trash holds its root's lock for its whole run
 // (library/locks.hpp: "LIBRARY_BUSY" when it cannot be had), and a purge also
-// its record's file lock. Every operation that answers an error after
+// its record's file lock. Trashing and restoring, which move entries of the
+// root, first settle a tidy that a killed process left half done there
+// (`folder_tidy::lock_roots_for_change`; its errors end them). Every operation that answers an error after
 // changing the disk has put the entry back where it was (see each function),
 // and a run killed at any step is recovered by the next (`recover_trash`);
 // what the writer is shown is the trash as that recovery will leave it.

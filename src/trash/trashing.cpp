@@ -5,7 +5,7 @@
 // in the trash folder that no key names, and with it the rel it came from
 // lost. A failed move saves the manifest back as it was.
 #include "errors/codes.hpp"
-#include "library/locks.hpp"
+#include "folder_tidy/folder_tidy.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -57,7 +57,7 @@ std::unexpected<std::string> take_back(const outline_store::RootContext& root, c
 
 std::expected<void, std::string> move_to_trash(const library::Workspace& workspace, const model::Item& at) {
   if (at.rel.empty()) return std::unexpected(std::string(library::root_operation));
-  auto lock = library::lock_roots(workspace, {at.root});
+  auto lock = folder_tidy::lock_roots_for_change(workspace, {at.root});
   if (!lock) return std::unexpected(lock.error());
   auto path = library::resolve_item(workspace, at);
   if (!path) return std::unexpected(path.error());

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "command_fixture.hpp"
+#include "ipc/tidy_commands.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "text/revision.hpp"
@@ -114,6 +115,70 @@ TEST_F(Mutate, TrashPreviewPagesThroughTheFrame) {
   EXPECT_EQ(page(16384).body, R"({"text":")" + std::string(16384, 'a') + R"(","next":32768,"folder":false})");
   EXPECT_EQ(page(32768).body, R"({"text":")" + std::string(7232, 'a') + R"(","next":null,"folder":false})");
   EXPECT_EQ(page(40001), error_reply("INVALID_PATH"));
+}
+
+// A tidy of "Book" is killed in another process once both chapters hold their
+// new numbers; this process loaded its workspace before, so its load did not
+// settle it. Every change of the root's entries settles it first, whatever
+// entries it changes: both chapters hold their old numbers afterwards.
+TEST_F(Mutate, EveryChangeOfEntriesFirstSettlesAKilledTidyOfItsRoot) {
+  const std::string chapters[] = {"第3章\n", "第7章\n"};
+  std::vector<model::Chapter> plan;
+  for (int n = 0; n < 2; ++n) {
+    const std::string rel = "Book/0" + std::to_string(n + 1) + ".md";
+    write(rel, chapters[n]);
+    plan.push_back({{"managed", rel}, text::content_revision(chapters[n]), {{1, 2, std::to_string(n + 1)}}});
+  }
+  for (const char* rel : {"Other.md", "Across.md", "Trashed.md", "Shelf/Kept.md"}) write(rel, "x");
+  write("Manuscript.md", "第一章\n正文\n");
+  write("Notes/a.md", "第9章\n");
+  const std::string peer = mutate(R"({"kind":"newPeer","name":"Peer"})");
+  const std::string peer_id = peer.substr(9, 20);
+  const std::string notes_plan = R"({"folder":)" + item("Notes") + R"(,"chapters":[{"at":)" + item("Notes/a.md") +
+                                 R"(,"revision":")" + text::content_revision("第9章\n") +
+                                 R"(","edits":[{"from":1,"to":2,"text":"1"}]}]})";
+  const auto op = [](const std::string& change) { return R"({"op":)" + change + "}"; };
+
+  struct Case {
+    std::string command;
+    std::string arguments;
+    std::string answer;  // the selection of a change, else the answer
+  };
+  const Case cases[] = {
+      {"mutate", op(R"({"kind":"newDocument","dir":)" + item("") + R"(,"en":true})"), item("Untitled.md")},
+      {"mutate", op(R"({"kind":"newFolder","dir":)" + item("") + R"(,"name":"Folder"})"), item("Folder")},
+      {"mutate", op(R"({"kind":"copyDraft","dir":)" + item("") + R"(,"text":"t","name":"Draft"})"), item("Draft.md")},
+      {"mutate", op(R"({"kind":"welcome","en":false})"), item("写给用户的一封信.md")},
+      {"mutate", op(R"({"kind":"rename","at":)" + item("Other.md") + R"(,"name":"Renamed"})"), item("Renamed.md")},
+      {"mutate", op(R"({"kind":"move","at":)" + item("Renamed.md") + R"(,"to":)" + item("Shelf") + "}"),
+       item("Shelf/Renamed.md")},
+      {"mutate", op(R"({"kind":"move","at":)" + item("Across.md") + R"(,"to":)" + peer + "}"),
+       item(peer_id, "Across.md")},
+      {"mutate", op(R"({"kind":"trash","at":)" + item("Trashed.md") + "}"), "null"},
+      {"mutate", op(R"({"kind":"restore","root":"managed","key":"Trashed.md"})"), item("Trashed.md")},
+      {"mutate",
+       op(R"({"kind":"split","at":)" + item("Manuscript.md") + R"(,"dir":)" + item("") + R"(,"revision":")" +
+          text::content_revision("第一章\n正文\n") + R"(","parts":[{"from":0,"title":"第一章","volume":"","group":0}]})"),
+       item("Manuscript-分章")},
+      {"tidy_folder", notes_plan, "null"},
+  };
+  const fs::path pending = library / ".novel/renumber-history/pending.json";
+  for (const Case& change : cases) {
+    SCOPED_TRACE(change.arguments);
+    // The tidy's last step is the removal of its pending record.
+    testing::InjectedCrash killed(platform::Operation::remove, 1);
+    killed([&] { (void)tidy_folder(writer, {"managed", "Book"}, plan); });
+    ASSERT_TRUE(killed.fired());
+    ASSERT_EQ(testing::read_bytes(library / "Book/02.md"), "第2章\n");
+
+    const Reply reply = call(change.command, change.arguments);
+    const std::string selection = member(reply, "selection");
+    EXPECT_EQ(reply.form != Reply::Form::json ? "error: " + reply.body : selection.empty() ? reply.body : selection,
+              change.answer);
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_EQ(testing::read_bytes(library / "Book/01.md"), chapters[0]);
+    EXPECT_EQ(testing::read_bytes(library / "Book/02.md"), chapters[1]);
+  }
 }
 
 }  // namespace

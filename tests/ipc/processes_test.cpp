@@ -241,6 +241,51 @@ TEST_F(Processes, ASaveNeverLandsBetweenTheCopyAndTheTrashingOfAMove) {
   EXPECT_FALSE(save_document(writer, chapter, read->substr(0, 64), {{8, 8, "edited\n"}}).has_value());
 }
 
+// A tidy of "卷" is held in another process once it wrote its last chapter,
+// before its pending record goes. This process, loaded meanwhile (its load
+// cannot settle a tidy that still runs), renames a chapter, waiting for the
+// tidy's lock, and the tidy is killed. The rename settles the tidy before it
+// moves the chapter: the folder is wholly old, the renamed chapter too, also
+// after the next start.
+TEST_F(Processes, ARenameWaitingForAKilledTidyLeavesTheFolderWhole) {
+  const std::string chapters[] = {"第3章 风起\n", "第7章 云涌\n", "第9章 雨落\n"};
+  std::vector<model::Chapter> plan;
+  fs::create_directories(library / "卷");
+  for (int n = 0; n < 3; ++n) {
+    const std::string rel = "卷/0" + std::to_string(n + 1) + ".md";
+    testing::write_bytes(library / rel, chapters[n]);
+    plan.push_back({{"managed", rel}, text::content_revision(chapters[n]), {{1, 2, std::to_string(n + 1)}}});
+  }
+  auto tidy = std::make_unique<testing::StoppedChild>(platform::Operation::remove, 1, [&] {
+    auto workspace = library::load_workspace(app, library);
+    return workspace && folder_tidy::apply_folder_tidy(*workspace, {"managed", "卷"}, plan).has_value();
+  });
+  ASSERT_TRUE(tidy->stopped());
+  const fs::path pending = library / ".novel/renumber-history/pending.json";
+  ASSERT_TRUE(fs::exists(pending));
+  ASSERT_EQ(testing::read_bytes(library / "卷/03.md"), "第3章 雨落\n");
+
+  Writer writer(WorkspaceFolders{app, library});
+  ASSERT_THAT(resolve_command_item(writer, {"managed", "卷/03.md"}), Succeeds());
+  std::expected<model::Outcome, std::string> renamed = std::unexpected(std::string("not run"));
+  std::thread renaming(
+      [&] { renamed = apply_change(writer, model::Change{model::Change::Rename{{"managed", "卷/03.md"}, "03b.md"}}); });
+  tidy.reset();  // killed
+  renaming.join();
+  ASSERT_THAT(renamed, Succeeds());
+
+  const auto expect_wholly_old = [&] {
+    EXPECT_EQ(testing::read_bytes(library / "卷/01.md"), chapters[0]);
+    EXPECT_EQ(testing::read_bytes(library / "卷/02.md"), chapters[1]);
+    EXPECT_EQ(testing::read_bytes(library / "卷/03b.md"), chapters[2]);
+    EXPECT_FALSE(fs::exists(pending));
+  };
+  expect_wholly_old();
+  Process next(call_arguments("workspace", "{}"));
+  ASSERT_EQ(next.wait(), 0) << next.rest();
+  expect_wholly_old();
+}
+
 // ---- Records that another process is still working from ----
 
 // A mounted folder whose ".novel" leads to the library's: the library's
