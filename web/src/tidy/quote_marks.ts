@@ -55,17 +55,16 @@ function opens_by_neighbours(source: string, at: number): boolean | null {
 }
 
 const ATX_HEADING = / {0,3}#{1,6}(?:[ \t]|$)/my;
-const LEADING_BLANKS = /[ \t\u3000]{0,3}/y;
+const CHAPTER_START = /[ \t\u3000]{0,3}第/y;
 
 /** A line where no quotation goes on: a blank line, a heading or a chapter line. */
 function ends_quotations(source: string, start: number, end: number): boolean {
   if (is_blank(source, start, end)) return true;
   ATX_HEADING.lastIndex = start;
   if (ATX_HEADING.test(source)) return true;
-  LEADING_BLANKS.lastIndex = start;
-  LEADING_BLANKS.test(source);
-  // Only a line that begins with "第" can be a chapter line; the others are not copied out.
-  return source[LEADING_BLANKS.lastIndex] === "第" && CHAPTER_LINE.test(source.slice(start, end));
+  // Only a line that opens with "第" can be a chapter line: no other is copied out to be tried.
+  CHAPTER_START.lastIndex = start;
+  return CHAPTER_START.test(source) && CHAPTER_LINE.test(source.slice(start, end));
 }
 
 /** Whether a line from the one that starts at `from` to the one that starts at `to` (both included) ends quotations. */
