@@ -8,6 +8,7 @@ import { Sheet } from "../dialogs/Sheet";
 import { banner_text } from "../client/client_texts";
 import { text } from "../client/language";
 import { NAME_DIALOG_TITLES } from "../dialogs/dialogs_texts";
+import { can_undo } from "../dialogs/name_dialog";
 import type { RootModel } from "../workbench/root_model";
 import { FRAME_TEXTS } from "./frame_texts";
 import { MiddleColumn } from "./MiddleColumn";
@@ -60,7 +61,12 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
         <ContextMenu request={state.contextMenu} roots={controller.tree.roots} en={en} run={root.run_context_action} close={root.close_context_menu} />
       )}
       {name_sheet && (
-        <Sheet title={text(NAME_DIALOG_TITLES[name_sheet.kind], en)} close={root.close_name_dialog} en={en}>
+        <Sheet
+          title={text(NAME_DIALOG_TITLES[name_sheet.kind], en)}
+          close={root.close_name_dialog}
+          en={en}
+          enter={can_undo(name_sheet.kind) ? root.submit_name_dialog : undefined}
+        >
           <NameForm dialog={name_sheet} tree={controller.tree} en={en} edit={root.edit_name_dialog} close={root.close_name_dialog} submit={root.submit_name_dialog} />
         </Sheet>
       )}
