@@ -1,4 +1,4 @@
-import type { CSSProperties, RefObject } from "react";
+import { type CSSProperties, type RefObject, useLayoutEffect } from "react";
 import type { Prefs } from "../client/prefs";
 import { ColumnDivider } from "../columns/ColumnDivider";
 import { ContextMenu } from "../dialogs/ContextMenu";
@@ -26,11 +26,23 @@ function typesetting_variables(prefs: Prefs): CSSProperties {
   } as CSSProperties;
 }
 
+/**
+ * The text's size, line height, gaps, width or indent changed the lines'
+ * heights under the editor, which sees no change of its own: it measures
+ * again, so that the line numbers beside the text follow at once.
+ */
+function useMeasureOnLayout(root: RootModel, layout: CSSProperties): void {
+  const key = JSON.stringify(layout);
+  useLayoutEffect(() => root.controller.session?.measure(), [key]);
+}
+
 /** The three columns with their dividers, and the overlays on top. */
 export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDivElement | null> }) {
   const { state, derived, controller } = root;
   const { prefs } = state;
   const { en } = prefs;
+  const layout = typesetting_variables(prefs);
+  useMeasureOnLayout(root, layout);
   const sidebar = derived.leftShown || !prefs.focus;
   const sidebar_divider = derived.leftShown && !prefs.focus;
   const layout_key = [sidebar, derived.leftShown, derived.middleShown, derived.searching].join();
@@ -39,7 +51,7 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
     <>
       <div
         className="workbench"
-        style={typesetting_variables(prefs)}
+        style={layout}
         data-typewriter={String(prefs.typewriter)}
         data-focus={String(prefs.focus)}
         data-left={String(derived.leftShown)}
