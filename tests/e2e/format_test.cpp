@@ -1,6 +1,7 @@
 // Formatting, the typesetting panel and the settings page in the real window:
 // a palette style rewrites the file and one undo restores it, the size "+"
-// sets a band over the selection or else the page default, the night theme
+// sets a band over the selection or else the page default, beside which the
+// line numbers follow the taller lines at once, the night theme
 // reaches the native menu and outlives a restart, and Migrate… runs the real
 // folder chooser. Then the look in both themes and both languages: the
 // sidebar beside a long tree, words that wrap whole, the selection colour,
@@ -52,6 +53,32 @@ constexpr std::string_view letter_ready =
     "document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信') && "
     "document.querySelector('.save-state').textContent === '已保存'";
 
+// Each line number with the distance between its top and its line's, as drawn now.
+constexpr std::string_view number_offsets = R"(
+  const lines = [...document.querySelectorAll('.cm-content > .cm-line')];
+  const numbers = [...document.querySelectorAll('.line-numbers .cm-gutterElement')]
+      .filter((number) => number.style.visibility !== 'hidden' && /^[0-9]+$/.test(number.textContent));
+  const first = Number(numbers[0]?.textContent);
+  const top = (element) => element.getBoundingClientRect().top;
+  return numbers.map((number) => {
+    const line = lines[Number(number.textContent) - first];
+    return [Number(number.textContent), line === undefined ? null : Math.round(top(number) - top(line))];
+  });)";
+
+// Whether every line number stands at the same height beside its line as the first one does.
+constexpr std::string_view numbers_beside_lines = R"((() => {
+  const lines = [...document.querySelectorAll('.cm-content > .cm-line')];
+  const numbers = [...document.querySelectorAll('.line-numbers .cm-gutterElement')]
+      .filter((number) => number.style.visibility !== 'hidden' && /^[0-9]+$/.test(number.textContent));
+  const first = Number(numbers[0]?.textContent);
+  const top = (element) => element.getBoundingClientRect().top;
+  const offsets = numbers.map((number) => {
+    const line = lines[Number(number.textContent) - first];
+    return line === undefined ? NaN : top(number) - top(line);
+  });
+  return offsets.length > 10 && offsets.every((offset) => Math.abs(offset - offsets[0]) < 1.5);
+})())";
+
 bool file_starts_with(const fs::path& path, const std::string& text) {
   return fs::exists(path) && read_bytes(path).starts_with(text);
 }
@@ -86,11 +113,18 @@ TEST(Formatting, PaletteStyleUndoAndTheNightTheme) {
     // Without a selection it raises the page default and writes no band.
     press_in_editor(app, "End");
     EXPECT_TRUE(app.page_eventually(scope_reads("页面默认排版")));
+    EXPECT_TRUE(app.page_eventually(numbers_beside_lines)) << app.eval(number_offsets);
     click_panel_button(app, size_plus);
     EXPECT_TRUE(app.page_eventually(
         "document.querySelector('[aria-label=\"字号数值\"]').value === '20' && "
         "document.querySelector('.save-state').textContent === '已保存'"));
     EXPECT_EQ(stored_size_bands(profile.library(), welcome_letter), "2-6:20");
+    // Pressed again, now that the editor has no focus to lose, the line numbers follow the taller lines at
+    // once, the text not scrolled.
+    click_panel_button(app, size_plus);
+    EXPECT_TRUE(app.page_eventually("document.querySelector('[aria-label=\"字号数值\"]').value === '21'"));
+    EXPECT_TRUE(app.page_eventually(numbers_beside_lines)) << app.eval(number_offsets);
+    screenshot("format-size-line-numbers");
 
     // Ctrl+, opens the settings; Night switches the palette and the native menu's check mark.
     press_keys(app, "ctrl+comma");

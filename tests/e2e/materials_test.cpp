@@ -3,7 +3,9 @@
 // manuscript paged, restored byte for byte and purged, a manuscript split into
 // chapter files that join back into it, and a folder reordered. Then what the
 // writer sees staying true: a new title in the tree, the trash page following
-// the tree, the banner's offers, and dialogs that start in the home folder.
+// the tree, Enter that confirms moving to the trash but never emptying it, the
+// banner's offers, a copy that opens as saved, and dialogs that start in the
+// home folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,20 +272,27 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   click_on(app, "[data-tree-rel=\"旧稿.md\"]", "click 3");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
   click_button(app, "移入废纸篓");
-  EXPECT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open]') !== null"));
-  click_on(app, "dialog.sheet .primary");
+  // Moving to the trash can be undone: Enter confirms.
+  EXPECT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open] .primary') === document.activeElement"));
+  press_keys(app, "Return");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.trash-rel')?.textContent === '旧稿.md'"));
   EXPECT_FALSE(fs::exists(profile.library() / "旧稿.md"));
   screenshot("materials-trash-follows-tree");
 
-  // The confirmation takes the keys as the other dialogs do: Escape cancels, Enter empties the trash.
+  // Emptying the trash cannot be undone: the focus starts on Cancel, so Enter cancels, as Escape does.
+  const std::string on_cancel = "document.activeElement?.textContent === '取消' && document.activeElement.closest('.purge-confirm') !== null";
   click_button(app, "清空废纸篓");
-  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('purge-confirm')"));
-  press_keys(app, "Escape");
+  EXPECT_TRUE(app.page_eventually(on_cancel));
+  screenshot("materials-purge-confirm");
+  press_keys(app, "Return");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.purge-confirm') === null"));
   click_button(app, "清空废纸篓");
-  EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('purge-confirm')"));
-  press_keys(app, "Return");
+  EXPECT_TRUE(app.page_eventually(on_cancel));
+  press_keys(app, "Escape");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.purge-confirm') === null && "
+                                  "document.querySelector('.trash-rel')?.textContent === '旧稿.md'"));
+  click_button(app, "清空废纸篓");
+  click_button(app, "确认清空");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
 
   // The folder dialog starts in the home folder too: a bare folder name adds that folder.
@@ -304,6 +313,16 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   fs::permissions(chapter, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
   press_keys(app, "ctrl+s");
   EXPECT_TRUE(eventually([&] { return file_contains(chapter, "Chapter One and more!"); }));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner') === null && "
+                                  "document.querySelector('.save-state').textContent === '已保存'"));
+
+  // Refused once more: the copy saved from the banner holds the unsaved text and opens as saved, before any key.
+  fs::permissions(chapter, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  type_at_end(app, "?");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '保存失败'"));
+  click_button(app, "另存副本");
+  const fs::path copy = chapter.parent_path() / (chapter.stem().string() + "-副本.md");
+  EXPECT_TRUE(eventually([&] { return file_contains(copy, "Chapter One and more!?"); }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner') === null && "
                                   "document.querySelector('.save-state').textContent === '已保存'"));
 }

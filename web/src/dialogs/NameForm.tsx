@@ -1,7 +1,8 @@
 import type { Tree } from "../client/records";
 import { text } from "../client/language";
 import { DIALOGS_TEXTS, NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS } from "./dialogs_texts";
-import { type NameDialog, type Placement, can_confirm, folder_label, is_inline } from "./name_dialog";
+import { type NameDialog, type Placement, can_confirm, can_undo, folder_label, is_inline } from "./name_dialog";
+import { SHEET_START } from "./Sheet";
 
 export interface NameFormProps {
   dialog: NameDialog;
@@ -12,9 +13,15 @@ export interface NameFormProps {
   submit: () => void;
 }
 
-/** The name field (with the location of a new folder), or a confirmation's warning; Cancel and Confirm. */
+/**
+ * The name field (with the location of a new folder), or a confirmation's
+ * warning; Cancel and Confirm. A confirmation starts on Confirm when its
+ * step can be undone and on Cancel when it cannot.
+ */
 export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProps) {
   const warning = NAME_DIALOG_WARNINGS[dialog.kind];
+  const confirmation = !is_inline(dialog.kind);
+  const start_on = (confirms: boolean) => (confirmation && can_undo(dialog.kind) === confirms ? { [SHEET_START]: "" } : {});
   return (
     <form
       className="name-form"
@@ -45,10 +52,10 @@ export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProp
         <p>{`${warning ? text(warning, en) : ""} ${dialog.text}`}</p>
       )}
       <footer>
-        <button type="button" onClick={close}>
+        <button type="button" onClick={close} {...start_on(false)}>
           {text(DIALOGS_TEXTS.cancel, en)}
         </button>
-        <button type="submit" className="primary" disabled={!can_confirm(dialog)}>
+        <button type="submit" className="primary" disabled={!can_confirm(dialog)} {...start_on(true)}>
           {text(DIALOGS_TEXTS.confirm, en)}
         </button>
       </footer>

@@ -3,23 +3,30 @@ import { text } from "../client/language";
 import { ToolButton } from "../ui/ToolButton";
 import { DIALOGS_TEXTS } from "./dialogs_texts";
 
+/** Marks the element of a sheet's content that takes the focus when the sheet opens. */
+export const SHEET_START = "data-sheet-start";
+
 export interface SheetProps {
   title: string;
   close: () => void;
   en: boolean;
   wide?: boolean;
+  /** What Enter does while the focus is on the sheet itself, on none of its controls. */
+  enter?: () => void;
   children: ReactNode;
 }
 
 /** The page's modal dialog: Escape, the close button and a click on the dimmed backdrop call `close`. */
-export function Sheet({ title, close, en, wide = false, children }: SheetProps) {
+export function Sheet({ title, close, en, wide = false, enter, children }: SheetProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   useLayoutEffect(() => {
     const element = dialog.current;
     if (!element) return;
     element.showModal();
-    // The close button is no place to start: the dialog itself takes the focus instead.
-    if (element.ownerDocument.activeElement === element.querySelector("header .tool")) element.focus({ preventScroll: true });
+    // The content may name where to start; the close button is no place to: the dialog itself takes the focus instead.
+    const start = element.querySelector<HTMLElement>(`[${SHEET_START}]`);
+    if (start) start.focus({ preventScroll: true });
+    else if (element.ownerDocument.activeElement === element.querySelector("header .tool")) element.focus({ preventScroll: true });
     return () => element.close();
   }, []);
   return (
@@ -31,6 +38,11 @@ export function Sheet({ title, close, en, wide = false, children }: SheetProps) 
       onCancel={(event) => {
         event.preventDefault();
         close();
+      }}
+      onKeyDown={(event) => {
+        if (!enter || event.key !== "Enter" || event.target !== event.currentTarget || event.nativeEvent.isComposing) return;
+        event.preventDefault();
+        enter();
       }}
       onClick={(event) => {
         if (event.target !== event.currentTarget) return;

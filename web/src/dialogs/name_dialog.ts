@@ -22,6 +22,15 @@ export function is_inline(kind: NameDialogKind): boolean {
   return kind === "folder" || kind === "rename";
 }
 
+/**
+ * Whether a confirmation's step can be undone: a trashed entry is restored
+ * from the trash, an unmounted folder added again. Enter confirms those;
+ * a reload drops the unsaved edits for good, so its focus starts on Cancel.
+ */
+export function can_undo(kind: NameDialogKind): boolean {
+  return kind === "remove" || kind === "unmount";
+}
+
 export function can_confirm(dialog: NameDialog): boolean {
   return !is_inline(dialog.kind) || dialog.text.trim() !== "";
 }

@@ -84,6 +84,16 @@ describe("Frame", () => {
     expect(offered()).toEqual(["×"]);
   });
 
+  it("has the editor measure its lines again when the text's layout changes, and not for other preferences", async () => {
+    const { h } = await frame();
+    const measures = () => h.editors[0].log.filter(([name]) => name === "measure").length;
+    const before = measures();
+    await act_on(() => h.root.set_prefs({ dark: true }));
+    expect(measures()).toBe(before);
+    for (const fields of [{ size: 24 }, { leading: 2.2 }, { gap: 12 }, { width: 600 }, { indent: 2 }]) await act_on(() => h.root.set_prefs(fields));
+    expect(measures()).toBe(before + 5);
+  });
+
   it("shows each statistics answer in the details panel, which follows the statistics on its own", async () => {
     const { h, $ } = await frame({ details: true });
     const heading = { from: 0, line: 1, level: 2, title: "第一章" };

@@ -1,4 +1,4 @@
-import type { CSSProperties, RefObject } from "react";
+import { type CSSProperties, type RefObject, useLayoutEffect } from "react";
 import type { Prefs } from "../client/prefs";
 import { ColumnDivider } from "../columns/ColumnDivider";
 import { ContextMenu } from "../dialogs/ContextMenu";
@@ -8,6 +8,7 @@ import { Sheet } from "../dialogs/Sheet";
 import { banner_text } from "../client/client_texts";
 import { text } from "../client/language";
 import { NAME_DIALOG_TITLES } from "../dialogs/dialogs_texts";
+import { can_undo } from "../dialogs/name_dialog";
 import type { RootModel } from "../workbench/root_model";
 import { FRAME_TEXTS } from "./frame_texts";
 import { MiddleColumn } from "./MiddleColumn";
@@ -25,11 +26,23 @@ function typesetting_variables(prefs: Prefs): CSSProperties {
   } as CSSProperties;
 }
 
+/**
+ * The text's size, line height, gaps, width or indent changed the lines'
+ * heights under the editor, which sees no change of its own: it measures
+ * again, so that the line numbers beside the text follow at once.
+ */
+function useMeasureOnLayout(root: RootModel, layout: CSSProperties): void {
+  const key = JSON.stringify(layout);
+  useLayoutEffect(() => root.controller.session?.measure(), [key]);
+}
+
 /** The three columns with their dividers, and the overlays on top. */
 export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDivElement | null> }) {
   const { state, derived, controller } = root;
   const { prefs } = state;
   const { en } = prefs;
+  const layout = typesetting_variables(prefs);
+  useMeasureOnLayout(root, layout);
   const sidebar = derived.leftShown || !prefs.focus;
   const sidebar_divider = derived.leftShown && !prefs.focus;
   const layout_key = [sidebar, derived.leftShown, derived.middleShown, derived.searching].join();
@@ -38,7 +51,7 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
     <>
       <div
         className="workbench"
-        style={typesetting_variables(prefs)}
+        style={layout}
         data-typewriter={String(prefs.typewriter)}
         data-focus={String(prefs.focus)}
         data-left={String(derived.leftShown)}
@@ -60,7 +73,12 @@ export function Frame({ root, host }: { root: RootModel; host: RefObject<HTMLDiv
         <ContextMenu request={state.contextMenu} roots={controller.tree.roots} en={en} run={root.run_context_action} close={root.close_context_menu} />
       )}
       {name_sheet && (
-        <Sheet title={text(NAME_DIALOG_TITLES[name_sheet.kind], en)} close={root.close_name_dialog} en={en}>
+        <Sheet
+          title={text(NAME_DIALOG_TITLES[name_sheet.kind], en)}
+          close={root.close_name_dialog}
+          en={en}
+          enter={can_undo(name_sheet.kind) ? root.submit_name_dialog : undefined}
+        >
           <NameForm dialog={name_sheet} tree={controller.tree} en={en} edit={root.edit_name_dialog} close={root.close_name_dialog} submit={root.submit_name_dialog} />
         </Sheet>
       )}

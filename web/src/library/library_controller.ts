@@ -245,7 +245,8 @@ export class LibraryController {
       typesetting,
     });
     this.savedTitle = this.session.titleSource();
-    this.status = "saved";
+    // A newly opened editor holds what is on disk, whatever the last one reported.
+    this.set_status("saved");
     this.doc = item;
     this.analysis = EMPTY_ANALYSIS;
     this.setDirectory(parent_item(item), false);
@@ -261,10 +262,7 @@ export class LibraryController {
       },
       status: (status) => {
         if (status === "saved") this.follow_title();
-        // The editor reports "unsaved" on every change: only a new status is news.
-        if (status === this.status) return;
-        this.status = status;
-        this.statusChanges.notify();
+        this.set_status(status);
       },
       error: this.setError,
       // The banner of a failed save goes once a save succeeds, unless a later failure replaced it.
@@ -297,7 +295,14 @@ export class LibraryController {
     this.session = null;
     this.doc = null;
     this.analysis = EMPTY_ANALYSIS;
-    this.status = "saved";
+    this.set_status("saved");
+  }
+
+  /** The views that show the status follow it alone; the editor reports "unsaved" on every change, so only a new status is news. */
+  private set_status(status: SaveStatus): void {
+    if (status === this.status) return;
+    this.status = status;
+    this.statusChanges.notify();
   }
 
   /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */

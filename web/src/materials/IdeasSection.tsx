@@ -4,6 +4,7 @@ import { text } from "../client/language";
 import type { MaterialsModel } from "./materials_model";
 import type { ContextEntry } from "./ContextList";
 import { MATERIALS_TEXTS } from "./materials_texts";
+import { PermanentConfirm } from "./PermanentConfirm";
 
 export interface SectionProps {
   model: MaterialsModel;
@@ -34,14 +35,14 @@ function IdeaRow({ model, idea, index, en }: SectionProps & { idea: string; inde
         {idea}
       </button>
       {deleting === index ? (
-        <span className="confirm-inline">
-          <button type="button" onClick={() => model.ask_delete(null)}>
-            {text(MATERIALS_TEXTS.cancel, en)}
-          </button>
-          <button type="button" className="danger" disabled={busy} onClick={() => void model.confirm_delete()}>
-            {text(MATERIALS_TEXTS.confirmDelete, en)}
-          </button>
-        </span>
+        <PermanentConfirm
+          className="confirm-inline"
+          cancelText={text(MATERIALS_TEXTS.cancel, en)}
+          confirmText={text(MATERIALS_TEXTS.confirmDelete, en)}
+          busy={busy}
+          cancel={() => model.ask_delete(null)}
+          confirm={() => void model.confirm_delete()}
+        />
       ) : (
         <button type="button" onClick={() => model.ask_delete(index)}>
           {text(MATERIALS_TEXTS.delete, en)}

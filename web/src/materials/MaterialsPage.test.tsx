@@ -16,6 +16,12 @@ afterEach(async () => {
 });
 
 const MARKUP = "<img src=x onerror=alert(1)>&amp;";
+
+/** A key pressed where the focus is, as a stray key would be. */
+async function key(name: string) {
+  await act(async () => void document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
+  await flush_effects();
+}
 const PAGE = 16384;
 
 /** The frame with a materials page open over a library whose materials are given. */
@@ -31,6 +37,8 @@ async function opened(kind: "notes" | "tags" | "trash", fields: Partial<Material
   const button = (text: string) => $$("button").find((candidate) => candidate.textContent === text);
   return { h, $, $$, click, button };
 }
+
+type Page = Awaited<ReturnType<typeof opened>>;
 
 describe("trash page", () => {
   const trash = { k1: "卷一/长稿.md", k2: "旧稿", k3: `卷二/${MARKUP}.md`, k4: "空白.md" };
@@ -123,25 +131,33 @@ describe("trash page", () => {
     expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "purgeTrash", root: "managed", keys: ["k1"], revision: "r".repeat(64) });
   });
 
-  it("takes the keyboard when it asks: Escape cancels, Enter empties the trash", async () => {
-    const { $, button, click, h } = await trash_page();
-    const key = async (name: string) => {
-      await act(async () => void document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
-      await flush_effects();
-    };
-    const mutations = h.commands.named("mutate").length;
-    await click(button("清空废纸篓") as HTMLElement);
-    expect(document.activeElement).toBe($(".purge-confirm"));
-    await key("Escape");
-    expect($(".purge-confirm")).toBeNull();
-    expect(h.commands.named("mutate").length).toBe(mutations);
-    await click(button("清空废纸篓") as HTMLElement);
+  it.each([
+    ["Empty Trash", (page: Page) => page.button("清空废纸篓")],
+    ["a row's Delete permanently", (page: Page) => page.$$(".trash-line")[1].querySelectorAll("button")[2] as HTMLElement],
+    ["the middle column's remove", (page: Page) => page.$$(".context-remove")[0]],
+  ])("starts on Cancel when %s asks, so Enter deletes nothing; Escape cancels", async (_, asker) => {
+    const page = await trash_page();
+    const mutations = page.h.commands.named("mutate").length;
+    await page.click(asker(page));
+    expect(document.activeElement?.textContent).toBe("取消");
     await key("Enter");
-    expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "purgeTrash", root: "managed", keys: ["k1", "k2", "k3", "k4"], revision: "r".repeat(64) });
+    expect(page.h.commands.named("mutate").length).toBe(mutations);
+    await key("Escape");
+    expect(page.$(".purge-confirm")).toBeNull();
+    expect(page.h.commands.named("mutate").length).toBe(mutations);
   });
 });
 
 describe("ideas page", () => {
+  it("starts a deletion's confirmation on Cancel, and Escape cancels it", async () => {
+    const { $, button, click, h } = await opened("notes", { notes: ["第一个", "第二个"] });
+    const mutations = h.commands.named("mutate").length;
+    await click(button("删除"));
+    expect(document.activeElement?.textContent).toBe("取消");
+    await key("Escape");
+    expect([$(".confirm-inline"), h.commands.named("mutate").length]).toEqual([null, mutations]);
+  });
+
   it("shows a stored edit with its cancel, and ideas holding markup as text", async () => {
     const store = new MemoryStore({ [draft_key("managed")]: JSON.stringify({ text: "改写中", index: 0, original: MARKUP }) });
     const { $, $$, button, click } = await opened("notes", { notes: [MARKUP, "第二个"] }, store);

@@ -1,6 +1,6 @@
 // The trash page: every trashed entry with restore, permanent deletion behind
 // a confirmation, and a read-only preview of the selected one.
-import { type RefObject, useLayoutEffect, useRef } from "react";
+import type { RefObject } from "react";
 import type { CallCommand } from "../client/commands";
 import { base_name } from "../client/items";
 import { text } from "../client/language";
@@ -10,6 +10,7 @@ import type { MaterialsModel } from "./materials_model";
 import type { PurgeRequest } from "./records";
 import { MATERIALS_TEXTS, purge_question } from "./materials_texts";
 import { TrashPreview } from "./TrashPreview";
+import { PermanentConfirm } from "./PermanentConfirm";
 
 const trash_pairs = (model: MaterialsModel): [string, string][] => Object.entries(model.state.materials?.trash ?? {});
 
@@ -37,42 +38,21 @@ export function trash_entries(model: MaterialsModel, page: RefObject<HTMLElement
   }));
 }
 
-/**
- * A dialog on the page: it takes the focus when it opens, however it was
- * asked for; Enter takes its default button, the deletion, unless another
- * of its buttons has the focus, and Escape cancels, as in the other dialogs.
- */
 function PurgeConfirm({ model, en, purge }: SectionProps & { purge: PurgeRequest }) {
-  const { busy } = model.state;
-  const group = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => group.current?.focus({ preventScroll: true }), []);
   return (
-    <div
-      ref={group}
+    <PermanentConfirm
       className="purge-confirm"
-      role="group"
-      tabIndex={-1}
-      aria-label={text(MATERIALS_TEXTS.confirmPurge, en)}
-      onKeyDown={(event) => {
-        if (event.nativeEvent.isComposing) return;
-        if (event.key === "Escape") {
-          event.stopPropagation();
-          model.cancel_purge();
-        } else if (event.key === "Enter" && event.target === event.currentTarget) {
-          event.preventDefault();
-          if (!busy) void model.confirm_purge();
-        }
-      }}
+      label={text(MATERIALS_TEXTS.confirmPurge, en)}
+      cancelText={text(MATERIALS_TEXTS.cancel, en)}
+      confirmText={text(purge.all ? MATERIALS_TEXTS.confirmEmpty : MATERIALS_TEXTS.confirmDelete, en)}
+      busy={model.state.busy}
+      lockCancel
+      cancel={model.cancel_purge}
+      confirm={() => void model.confirm_purge()}
     >
       <p>{purge_question(purge, en)}</p>
       <p>{text(MATERIALS_TEXTS.purgeWarning, en)}</p>
-      <button type="button" disabled={busy} onClick={model.cancel_purge}>
-        {text(MATERIALS_TEXTS.cancel, en)}
-      </button>
-      <button type="button" className="danger" disabled={busy} onClick={() => void model.confirm_purge()}>
-        {purge.all ? text(MATERIALS_TEXTS.confirmEmpty, en) : text(MATERIALS_TEXTS.confirmDelete, en)}
-      </button>
-    </div>
+    </PermanentConfirm>
   );
 }
 

@@ -70,12 +70,15 @@ describe("MindMap", () => {
     expect(saved_parents()).toEqual([{ B: "A" }]);
   });
 
-  it("starts the removal over when another node is selected between the clicks", async () => {
+  it("starts the removal over when another node is selected or Escape is pressed between the clicks", async () => {
     const { branch, button, commands } = await drawn();
     await pointer(branch("B"), "pointerdown", 0, 0);
     await act(async () => button("移除节点").click());
     expect(button("确认移除")).toBeDefined();
     await pointer(branch("A"), "pointerdown", 0, 0);
+    expect(button("确认移除")).toBeUndefined();
+    await act(async () => button("移除节点").click());
+    await act(async () => void button("确认移除").dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect(button("确认移除")).toBeUndefined();
     await act(async () => button("移除节点").click());
     await act(async () => button("确认移除").click());

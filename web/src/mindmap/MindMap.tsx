@@ -59,7 +59,7 @@ export function MindMap(props: MindMapProps) {
   const { layout, boxes, adjusted } = useLaidOut(source, changes, folded);
 
   const new_label = text(MINDMAP_TEXTS.newBranch, en);
-  const { row, node, moves, parents, armed, move, add, remove, select } = useSelectedBranch({ session, adjusted, unfold, titleField, new_label });
+  const { row, node, moves, parents, armed, move, add, remove, select, disarm } = useSelectedBranch({ session, adjusted, unfold, titleField, new_label });
   const { scroll_to, fit } = useCanvasScroll({ canvas, layout, boxes, zoom, setZoom, loaded });
 
   return (
@@ -110,6 +110,7 @@ export function MindMap(props: MindMapProps) {
         move_to={(parent) => move(node.id, parent)}
         go_to_text={() => jump(node)}
         remove={remove}
+        disarm={disarm}
       />
       <MapStatus session={session} en={en} />
     </div>

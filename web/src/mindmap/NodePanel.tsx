@@ -1,5 +1,5 @@
 // The node panel: the selected branch's title, adding, moving, going to the
-// text and the two-click removal.
+// text and the two-click removal, whose first click Escape takes back.
 import type { RefObject } from "react";
 import { text } from "../client/language";
 import type { OutlineNode } from "../outline/outline_node";
@@ -27,6 +27,8 @@ export interface NodePanelProps {
   move_to: (parent: string) => void;
   go_to_text: () => void;
   remove: () => void;
+  /** Takes back the first click of the removal. */
+  disarm: () => void;
 }
 
 export function NodePanel(props: NodePanelProps) {
@@ -87,7 +89,18 @@ export function NodePanel(props: NodePanelProps) {
       <button type="button" disabled={!node.source} onClick={props.go_to_text}>
         {text(MINDMAP_TEXTS.goToText, en)}
       </button>
-      <button type="button" className={armed ? "danger" : undefined} disabled={!loaded || isRoot} onClick={props.remove}>
+      <button
+        type="button"
+        className={armed ? "danger" : undefined}
+        disabled={!loaded || isRoot}
+        onClick={props.remove}
+        onKeyDown={(event) => {
+          // Escape takes back the first click, and goes no further than that.
+          if (!armed || event.key !== "Escape" || event.nativeEvent.isComposing) return;
+          event.stopPropagation();
+          props.disarm();
+        }}
+      >
         {text(armed ? MINDMAP_TEXTS.confirmRemove : MINDMAP_TEXTS.remove, en)}
       </button>
     </div>

@@ -163,5 +163,5 @@ export function useSelectedBranch({ session, adjusted, unfold, titleField, new_l
     setSelected(id);
   };
 
-  return { row, node, moves, parents, armed, move, add, remove, select };
+  return { row, node, moves, parents, armed, move, add, remove, select, disarm: () => setArmed(false) };
 }

@@ -59,7 +59,7 @@ function opens_by_neighbours(source: string, at: number): boolean | null {
 const ATX_HEADING = / {0,3}#{1,6}(?:[ \t]|\r?$)/my;
 // The line under a setext heading's text (and, after a blank line, a rule).
 const SETEXT_UNDERLINE = / {0,3}(?:=+|-+)[ \t]*\r?$/my;
-const LEADING_BLANKS = /[ \t\u3000]{0,3}/y;
+const CHAPTER_START = /[ \t\u3000]{0,3}第/y;
 
 const line_end_of = (source: string, start: number): number => {
   const line_break = source.indexOf("\n", start);
@@ -80,10 +80,9 @@ function ends_quotations(source: string, start: number, end: number): boolean {
   ATX_HEADING.lastIndex = start;
   if (ATX_HEADING.test(source) || is_setext_underline(source, start)) return true;
   if (end < source.length && is_setext_underline(source, end + 1)) return true;
-  LEADING_BLANKS.lastIndex = start;
-  LEADING_BLANKS.test(source);
-  // Only a line that begins with "第" can be a chapter line; the others are not copied out.
-  if (source[LEADING_BLANKS.lastIndex] !== "第") return false;
+  // Only a line that opens with "第" can be a chapter line: no other is copied out to be tried.
+  CHAPTER_START.lastIndex = start;
+  if (!CHAPTER_START.test(source)) return false;
   const text_end = source[end - 1] === "\r" ? end - 1 : end;
   return CHAPTER_LINE.test(source.slice(start, text_end));
 }

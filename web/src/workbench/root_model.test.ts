@@ -309,20 +309,19 @@ describe("navigation", () => {
     expect(h.root.state.listForced).toBe(true);
   });
 
-  it("holds what is typed until a step has run, also one the guard holds back, and lets go of one the guard drops", async () => {
+  it("holds what is typed from when a step runs, and nothing while the guard keeps it back", async () => {
     const h = await started();
     h.views.add("atlas").add("settings");
     h.root.open_page("settings");
-    expect([h.root.state.page, h.input.open]).toEqual(["settings", 0]);
+    expect([h.root.state.page, h.input.begun, h.input.open]).toEqual(["settings", 1, 0]);
     let pending: (() => void) | null = null;
     h.root.leaveGuard = (step) => (pending = step);
     h.root.open_page("atlas");
-    expect(h.input.open).toBe(1);
-    // A later navigation while the guard still holds the first one: the guard keeps only the last.
+    // A later navigation while the guard still keeps the first one: the guard keeps only the last.
     h.root.choose(VOLUME, true);
-    expect(h.input.open).toBe(1);
+    expect([h.input.begun, h.input.open]).toEqual([1, 0]);
     (pending as unknown as () => void)();
-    expect([h.root.state.page, h.root.state.listForced, h.input.open, h.input.begun]).toEqual([null, true, 0, 3]);
+    expect([h.root.state.page, h.root.state.listForced, h.input.begun, h.input.open]).toEqual([null, true, 2, 0]);
   });
 
   it("empties the list filter whenever the current folder changes", async () => {

@@ -10,7 +10,6 @@ import { type KeyStore, write_pref } from "../client/storage";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
 import type { EditorSession, HistoryStep, LibraryController } from "../library/library_controller";
-import type { InputHold } from "../shell/input_hold";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 import type { TextRange } from "../formatting/format_apply";
 import type { Mode } from "../editor/view_modes";
@@ -49,8 +48,6 @@ export class RootModel extends Notifier {
   rangeReader: (() => TextRange | null) | null = null;
 
   private navigation = 0;
-  /** The hold of a navigation step that the leave guard has not run yet. */
-  private guardedHold: InputHold | null = null;
   private modeCounter = 0;
   private exportRunning = false;
   private appearanceTail: Promise<void> = Promise.resolve();
@@ -169,16 +166,14 @@ export class RootModel extends Notifier {
 
   /**
    * Runs a navigation step now or when the registered leave guard lets it.
-   * What is typed until the step has run is held for what it opens.
+   * What is typed is held for what the step opens only from the moment it
+   * runs: while a guard keeps it back, the fields on screen take typing, and
+   * nothing typed into them goes to what the step opens later.
    */
   navigate = (step: () => void): void => {
     this.navigation++;
-    const held = this.controller.hold_input();
-    // A guard that holds one step back drops it for the next: so does its hold.
-    this.guardedHold?.end();
-    this.guardedHold = held;
     const run = () => {
-      if (this.guardedHold === held) this.guardedHold = null;
+      const held = this.controller.hold_input();
       try {
         step();
       } finally {
