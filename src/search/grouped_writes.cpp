@@ -6,9 +6,10 @@ namespace penwick::search {
 
 std::expected<bool, std::string> WriterLock::held() {
   if (!tried_) {
+    // Tried once: after a failure this search does not write.
+    tried_ = true;
     auto taken = database::try_lock_cache_file(index_folder_, writer_lock_name);
     if (!taken) return std::unexpected(taken.error());
-    tried_ = true;
     if (*taken) lock_.emplace(std::move(**taken));
   }
   return lock_.has_value();
