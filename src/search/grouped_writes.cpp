@@ -66,8 +66,13 @@ Done GroupedWriter::write(const DocumentRows& rows) {
 }
 
 Done GroupedWriter::write_waiting_rows() {
-  terms_.sort();
-  Done written = open_group();
+  // Sorting ten million rows takes about a second: no group stays open
+  // meanwhile, holding the lock.
+  Done written = commit();
+  if (written) {
+    terms_.sort();
+    written = open_group();
+  }
   const std::vector<TermRow>& rows = terms_.rows();
   for (std::size_t i = 0; written && i < rows.size(); ++i) {
     written = index_.insert_term(rows[i].key(), rows[i].id);
