@@ -1,13 +1,15 @@
 // A warm library search as a writer's script runs it: one `penwick-call
 // find_in_library` process over a generated library of novel text (2,000
 // chapters of about 4,000 characters and a manuscript of 2,000,000), beside
-// `rg -F -c` over the same folder for the same text, each started the same
-// way and timed from spawn to exit, run after run in turn. The queries: a
-// rare word, a phrase, a Latin word and the most common character. The
-// first call builds the index and is not timed. Each total is checked
-// against the occurrences ripgrep finds (`rg -o -F`, one line each), which
-// `rg -c` does not give (it counts lines). Prints the medians and the best
-// of each, their ratios, and the load.
+// `rg -F -c` over the same folder for the same text; and the search of the
+// manuscript alone (its own scope), beside `rg -F -c` on that file and
+// beside the library search. Each is started the same way and timed from
+// spawn to exit, run after run in turn. The queries: a rare word, a phrase,
+// a Latin word and the most common character. The first call builds the
+// index and is not timed. Each total is checked against the occurrences
+// ripgrep finds (`rg -o -F`, one line each), which `rg -c` does not give (it
+// counts lines). Prints the medians and the best of each, their ratios, and
+// the load.
 //
 // call_search_bench [chapters [runs]]   (default 2,000 chapters, 21 runs)
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -46,21 +49,28 @@ struct Timing {
   double best;
 };
 
-// Alternates the two programs run by run, so that a busy moment of the
-// machine falls on both alike.
-std::pair<Timing, Timing> time_both(const std::vector<std::string>& ours, const std::vector<std::string>& peer,
-                                    const std::string& output, int runs) {
-  std::vector<double> our_times;
-  std::vector<double> peer_times;
+// Runs the commands in turn, run after run, so that a busy moment of the
+// machine falls on all alike.
+std::vector<Timing> time_in_turn(const std::vector<std::vector<std::string>>& commands, const std::string& output,
+                                 int runs) {
+  std::vector<std::vector<double>> times(commands.size());
   for (int i = 0; i < runs; ++i) {
-    our_times.push_back(timed_run(ours, output));
-    peer_times.push_back(timed_run(peer, output));
+    for (std::size_t c = 0; c < commands.size(); ++c) times[c].push_back(timed_run(commands[c], output));
   }
-  const auto summary = [](std::vector<double>& times) {
-    std::ranges::sort(times);
-    return Timing{times[times.size() / 2], times.front()};
-  };
-  return {summary(our_times), summary(peer_times)};
+  std::vector<Timing> timings;
+  for (std::vector<double>& each : times) {
+    std::ranges::sort(each);
+    timings.push_back({each[each.size() / 2], each.front()});
+  }
+  return timings;
+}
+
+void print_timing(const char* name, const Timing& timing) {
+  std::printf("  %-34s median %6.1f ms, best %6.1f ms\n", name, timing.median * 1e3, timing.best * 1e3);
+}
+
+void print_ratio(const char* name, const Timing& ours, const Timing& peer) {
+  std::printf("    %-32s ratio (medians) %.2f  (bests) %.2f\n", name, ours.median / peer.median, ours.best / peer.best);
 }
 
 }  // namespace
@@ -83,32 +93,45 @@ int main(int argc, char** argv) {
   std::printf("library: %d chapters and a manuscript of 2,000,000 characters, %.1f MB of text\n", chapters,
               static_cast<double>(text_bytes) / 1e6);
 
-  const auto search = [&](const std::string& query) {
+  const auto search = [&](std::string_view rel, const std::string& query) {
     return std::vector<std::string>{call.string(),
                                     "--app-folder",
                                     (base / "app").string(),
                                     "--documents",
                                     (base / "docs").string(),
                                     "find_in_library",
-                                    R"({"at":{"root":"managed","rel":""},"query":")" + query + "\"}"};
+                                    R"({"at":{"root":"managed","rel":")" + std::string(rel) + R"("},"query":")" + query +
+                                        "\"}"};
   };
   const std::string output = (base / "output").string();
-  std::printf("first call (builds the index): %.2f s\n", timed_run(search(queries.rare_word), output));
+  std::printf("first call (builds the index): %.2f s\n", timed_run(search("", queries.rare_word), output));
 
+  const fs::path manuscript = library / penwick::bench::manuscript_rel;
   bool agree = true;
-  for (const auto& [name, query] : queries.all()) {
-    timed_run(search(query), output);
+  const auto check_total = [&](std::string_view rel, const std::string& query, const fs::path& searched) {
+    timed_run(search(rel, query), output);
     const long total = total_of(read_all(output));
-    const long counted = occurrences(library, query);
+    const long counted = occurrences(searched, query);
     agree = agree && total == counted;
-    const auto [warm, rg] = time_both(search(query), {"rg", "-F", "-c", query, library.string()}, output, runs);
+    return std::to_string(total) + (total == counted ? "" : " (rg -o: " + std::to_string(counted) + ", MISMATCH)");
+  };
+  for (const auto& [name, query] : queries.all()) {
+    const std::string library_total = check_total("", query, library);
+    const std::string manuscript_total = check_total(penwick::bench::manuscript_rel, query, manuscript);
+    const std::vector<Timing> timings = time_in_turn({search("", query), {"rg", "-F", "-c", query, library.string()},
+                                                      search(penwick::bench::manuscript_rel, query),
+                                                      {"rg", "-F", "-c", query, manuscript.string()}},
+                                                     output, runs);
     penwick::bench::print_load_average();
-    std::printf("%-16s %-12s total %7ld (rg -o: %ld%s)\n", name, query.c_str(), total, counted,
-                total == counted ? "" : ", MISMATCH");
-    std::printf("  penwick-call find_in_library: median %6.1f ms, best %6.1f ms\n", warm.median * 1e3,
-                warm.best * 1e3);
-    std::printf("  rg -F -c:                     median %6.1f ms, best %6.1f ms   ratio (medians) %.2f  (bests) %.2f\n",
-                rg.median * 1e3, rg.best * 1e3, warm.median / rg.median, warm.best / rg.best);
+    std::printf("%-16s %-12s library total %s, manuscript total %s\n", name, query.c_str(), library_total.c_str(),
+                manuscript_total.c_str());
+    print_timing("library: penwick-call find_in_library", timings[0]);
+    print_timing("library: rg -F -c", timings[1]);
+    print_ratio("library search / rg", timings[0], timings[1]);
+    print_timing("manuscript: penwick-call (its scope)", timings[2]);
+    print_timing("manuscript: rg -F -c on the file", timings[3]);
+    print_ratio("manuscript search / rg", timings[2], timings[3]);
+    print_ratio("manuscript / library search", timings[2], timings[0]);
   }
   fs::remove_all(base);
   return agree ? 0 : 1;

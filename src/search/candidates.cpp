@@ -67,18 +67,22 @@ std::string_view library_select(const Query& query) {
   return {};
 }
 
-// The select of an indexed way; its parameters are the key and the rel. A
+// The select of an indexed way: the ids and positions of the document's
+// blocks it picks, in no set order (sorted by the caller, which costs less
+// than letting SQLite sort the rows with their bodies). Its parameters are
+// the key and the rel. The trigram match runs once, over the library, and
+// the document's blocks are picked from it by id: joined to the blocks of
+// the document, the planner runs the whole match again for each of them. A
 // query holding "\n" takes the whole-text way in every document, so its
 // (empty) select is never prepared.
 std::string_view blocks_select(const Query& query) {
   switch (choose_way(query, false)) {
     case Way::trigram:
-      return "SELECT at,blocks.body FROM gram JOIN blocks ON blocks.id=gram.rowid "
-             "WHERE gram MATCH ? AND path=? ORDER BY at";
+      return "SELECT id,at FROM blocks WHERE id IN(SELECT rowid FROM gram WHERE gram MATCH ?) AND path=?";
     case Way::term:
-      return "SELECT at,body FROM term JOIN blocks USING(id) WHERE key=? AND path=? ORDER BY at";
+      return "SELECT id,at FROM term JOIN blocks USING(id) WHERE key=? AND path=?";
     case Way::scan:
-      return "SELECT at,body FROM blocks WHERE instr(body,?)>0 AND path=? ORDER BY at";
+      return "SELECT id,at FROM blocks WHERE instr(body,?)>0 AND path=?";
     case Way::whole_text:
       break;
   }
@@ -127,28 +131,39 @@ CandidateTexts::CandidateTexts(database::Connection& connection, const Query& qu
       shared_(std::move(shared)) {}
 
 Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, const TakeText& take) {
-  if (choose_way(query_, longline) == Way::whole_text) {
+  const Way way = choose_way(query_, longline);
+  if (way == Way::whole_text) {
     auto bytes = files::read_text_file(document.path);
     if (!bytes) return std::unexpected(bytes.error());
     take(text::normalize_newlines(*bytes), 0);
     return {};
   }
   // The scan way reads every block it selects from: once per document.
-  if (reading_ == Reading::one_snapshot && choose_way(query_, longline) != Way::scan) {
-    return of_library_matches(document, take);
-  }
+  auto selected = reading_ == Reading::one_snapshot && way != Way::scan ? library_matches_of(document.item.rel)
+                                                                         : document_matches(document.item.rel);
+  if (!selected) return std::unexpected(selected.error());
+  return take_blocks(*selected, take);
+}
+
+auto CandidateTexts::document_matches(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
   auto select = select_.get(connection_);
   if (!select) return std::unexpected(select.error());
-  if (auto bound = bind_all(**select, key_, document.item.rel); !bound) return bound;
+  if (auto bound = bind_all(**select, key_, rel); !bound) return std::unexpected(bound.error());
+  std::vector<std::pair<std::int64_t, std::int64_t>> blocks;  // at, id
   for (;;) {
     auto stepped = (*select)->step();
     if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::done) return (*select)->reset();
-    take((*select)->column_text(1), static_cast<std::size_t>((*select)->column_int64(0)));
+    if (*stepped == database::Step::done) break;
+    blocks.emplace_back((*select)->column_int64(1), (*select)->column_int64(0));
   }
+  std::ranges::sort(blocks);
+  std::vector<std::int64_t> ids;
+  ids.reserve(blocks.size());
+  for (const auto& block : blocks) ids.push_back(block.second);
+  return ids;
 }
 
-Done CandidateTexts::of_library_matches(const ScopeDocument& document, const TakeText& take) {
+auto CandidateTexts::library_matches_of(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
   if (library_ids_ == nullptr && shared_) {
     const LibraryIds& shared = shared_->get();
     if (!shared) return std::unexpected(shared.error());
@@ -160,24 +175,6 @@ Done CandidateTexts::of_library_matches(const ScopeDocument& document, const Tak
     selected_ids_ = std::move(**selected);
     library_ids_ = &selected_ids_;
   }
-  auto selected = selected_blocks(document.item.rel);
-  if (!selected) return std::unexpected(selected.error());
-  // In the order of the rows: each block is read once, and the caller puts
-  // what it keeps in reading order.
-  for (const std::int64_t id : *selected) {
-    auto block = block_at_and_body_.get(connection_);
-    if (!block) return std::unexpected(block.error());
-    if (auto bound = bind_all(**block, id); !bound) return bound;
-    auto stepped = (*block)->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (*stepped == database::Step::row) {
-      take((*block)->column_text(1), static_cast<std::size_t>((*block)->column_int64(0)));
-    }
-  }
-  return {};
-}
-
-auto CandidateTexts::selected_blocks(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
   // The document's block ids come from the index by path alone.
   auto blocks = document_blocks_.get(connection_);
   if (!blocks) return std::unexpected(blocks.error());
@@ -190,6 +187,20 @@ auto CandidateTexts::selected_blocks(std::string_view rel) -> std::expected<std:
     const std::int64_t id = (*blocks)->column_int64(0);
     if (std::ranges::binary_search(*library_ids_, id)) selected.push_back(id);
   }
+}
+
+Done CandidateTexts::take_blocks(std::span<const std::int64_t> ids, const TakeText& take) {
+  for (const std::int64_t id : ids) {
+    auto block = block_at_and_body_.get(connection_);
+    if (!block) return std::unexpected(block.error());
+    if (auto bound = bind_all(**block, id); !bound) return bound;
+    auto stepped = (*block)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::row) {
+      take((*block)->column_text(1), static_cast<std::size_t>((*block)->column_int64(0)));
+    }
+  }
+  return {};
 }
 
 void candidate_texts(const DocumentRows& rows, const Query& query, const TakeText& take) {

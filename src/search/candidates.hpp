@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -62,14 +63,18 @@ class CandidateTexts {
   [[nodiscard]] Done of_document(const ScopeDocument& document, bool longline, const TakeText& take);
 
  private:
+  // The ids of the document's blocks that the select of its way picks, in
+  // reading order.
+  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> document_matches(std::string_view rel);
   // The trigram and term ways in one snapshot: the blocks that may hold the
   // query are selected once for the whole library, then each document's
   // blocks are kept when they were selected. The same blocks as the
-  // per-document select, in the same order, without asking the index again
-  // for every document, and reading only the blocks selected.
-  [[nodiscard]] Done of_library_matches(const ScopeDocument& document, const TakeText& take);
-  // The ids of the document's blocks that were selected.
-  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> selected_blocks(std::string_view rel);
+  // per-document select, without asking the index again for every
+  // document; in the order of their rows.
+  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> library_matches_of(std::string_view rel);
+  // Hands `take` each block's text and position, in the order of `ids`;
+  // each block is read once.
+  [[nodiscard]] Done take_blocks(std::span<const std::int64_t> ids, const TakeText& take);
 
   database::Connection& connection_;
   const Query& query_;

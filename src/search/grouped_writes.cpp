@@ -6,9 +6,10 @@ namespace penwick::search {
 
 std::expected<bool, std::string> WriterLock::held() {
   if (!tried_) {
+    // Tried once: after a failure this search does not write.
+    tried_ = true;
     auto taken = database::try_lock_cache_file(index_folder_, writer_lock_name);
     if (!taken) return std::unexpected(taken.error());
-    tried_ = true;
     if (*taken) lock_.emplace(std::move(**taken));
   }
   return lock_.has_value();
@@ -65,8 +66,13 @@ Done GroupedWriter::write(const DocumentRows& rows) {
 }
 
 Done GroupedWriter::write_waiting_rows() {
-  terms_.sort();
-  Done written = open_group();
+  // Sorting ten million rows takes about a second: no group stays open
+  // meanwhile, holding the lock.
+  Done written = commit();
+  if (written) {
+    terms_.sort();
+    written = open_group();
+  }
   const std::vector<TermRow>& rows = terms_.rows();
   for (std::size_t i = 0; written && i < rows.size(); ++i) {
     written = index_.insert_term(rows[i].key(), rows[i].id);

@@ -65,8 +65,8 @@ class WriterLock {
  public:
   explicit WriterLock(const fs::path& index_folder) : index_folder_(index_folder) {}
 
-  // Whether this search holds the lock; false while another one does.
-  // Errors: the I/O error text.
+  // Whether this search holds the lock; false while another one does, and
+  // after the first try failed. Errors: the I/O error text of that try.
   [[nodiscard]] std::expected<bool, std::string> held();
 
  private:
@@ -129,6 +129,15 @@ class GroupedWriter {
   std::vector<Awaiting> awaiting_;  // documents whose stamps wait for their term rows
   std::size_t awaiting_mark_ = 0;   // its size when the open group began
 };
+
+// Whether a failure to write the index ends the search that met it: only a
+// damaged file does, so that it is made again (`rebuilding_damaged_index`).
+// Any other (a lock held too long, a full disk) ends only the writing: what
+// was not written is left to a later search, and the search answers what it
+// found.
+[[nodiscard]] inline bool ends_the_search(std::string_view write_error) {
+  return database::is_damaged_database(write_error);
+}
 
 // Re-indexes the document when its stamp differs from the stored one and no
 // other search holds the writer lock. A failure leaves the old rows, or

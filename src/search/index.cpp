@@ -62,7 +62,7 @@ Done remake_search_tables(database::Connection& connection) {
           std::string(search_schema) +
           "ANALYZE sqlite_schema;"
           "INSERT INTO sqlite_stat1 VALUES('blocks','blocks_path','1000000 1'),"
-          "('term','term','10000000 10000 1'),('term','term_id','10000000 20');"
+          "('term','term','10000000 10000 1');"
           "ANALYZE sqlite_schema;"
           "PRAGMA user_version=" +
           std::to_string(search_rows_version));
@@ -81,23 +81,6 @@ std::expected<void, std::string> create_search_tables(database::Connection& conn
     if (auto remade = remake_search_tables(connection); !remade) return remade;
   }
   return connection.execute(search_schema);
-}
-
-std::expected<bool, std::string> has_term_id_index(database::Connection& connection) {
-  auto select = connection.prepare("SELECT 1 FROM sqlite_schema WHERE type='index' AND name='term_id'");
-  if (!select) return std::unexpected(select.error());
-  auto stepped = select->step();
-  if (!stepped) return std::unexpected(stepped.error());
-  return *stepped == database::Step::row;
-}
-
-std::expected<void, std::string> create_term_id_index(database::Connection& connection) {
-  // One statement holds the write lock while it sorts every term row, some
-  // seconds for ten million: sorted on four threads, with a small cache
-  // (the sorter's runs are as large as the page cache, and the larger ones
-  // made it slower), it takes about half as long.
-  if (auto threads = connection.execute("PRAGMA threads=4; PRAGMA cache_size=-4000"); !threads) return threads;
-  return connection.execute(term_id_schema);
 }
 
 // ---- Stamp ----

@@ -35,20 +35,22 @@ inline constexpr std::string_view index_file_name = "index.sqlite";
 // How long a connection to the index waits for another's lock.
 inline constexpr std::chrono::milliseconds busy_timeout{5'000};
 
-// The tables of the search index, created when missing. The term table's
-// index by id comes apart (`term_id_schema`).
+// The tables of the search index, created when missing. The term table
+// has no index by id: its rows are deleted by key and id, which its own key
+// finds, and no search looks a block's terms up by id alone. Such an index
+// would cost every first search dearly: made afterwards, one statement holds
+// the write lock while it sorts every term row (seconds, growing with the
+// library, while every other writer of the file waits); kept up while the
+// rows come, each group of term rows, which come in the order of their
+// keys, lands on pages all over it (a first search three times as long,
+// writing five times as much). An index by id that a file already has is
+// kept; SQLite keeps it up.
 inline constexpr std::string_view search_schema =
     "CREATE TABLE IF NOT EXISTS indexed(path TEXT PRIMARY KEY, stamp TEXT, longline INTEGER);\n"
     "     CREATE TABLE IF NOT EXISTS blocks(id INTEGER PRIMARY KEY,path TEXT,at INTEGER,body TEXT);\n"
     "     CREATE INDEX IF NOT EXISTS blocks_path ON blocks(path);\n"
     "     CREATE VIRTUAL TABLE IF NOT EXISTS gram USING fts5(body,tokenize='trigram case_sensitive 1');\n"
     "     CREATE TABLE IF NOT EXISTS term(key TEXT,id INTEGER,PRIMARY KEY(key,id)) WITHOUT ROWID;";
-
-// The term table's index by id. It is made once the rows of a search that
-// filled an empty index are in: made with the table, it would take each
-// group of term rows, which come in the order of their keys, at pages all
-// over it, and a first search would write it many times over.
-inline constexpr std::string_view term_id_schema = "CREATE INDEX IF NOT EXISTS term_id ON term(id);";
 
 inline constexpr std::string_view analysis_schema =
     "CREATE TABLE IF NOT EXISTS analysis(path TEXT PRIMARY KEY, revision TEXT, words INTEGER, characters INTEGER, "
@@ -67,13 +69,6 @@ inline constexpr std::int64_t search_rows_version = 2;
 // every block of the library that holds the key, once for each document,
 // and a search grows with the square of the library.
 [[nodiscard]] std::expected<void, std::string> create_search_tables(database::Connection& connection);
-
-// Whether the term table's index by id is there.
-[[nodiscard]] std::expected<bool, std::string> has_term_id_index(database::Connection& connection);
-
-// Makes the term table's index by id, sorting on several threads. Errors:
-// the SQLite text.
-[[nodiscard]] std::expected<void, std::string> create_term_id_index(database::Connection& connection);
 
 // A document of a search scope: its item and where it lies. The path is
 // kept as text: a scope may list thousands of documents, and a

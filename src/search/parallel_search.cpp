@@ -108,7 +108,8 @@ class ParallelSearch {
     if (writing_) writing_->join();  // no search thread is left to start it
     if (crash_) std::rethrow_exception(crash_);
     std::optional<Failure> failure = std::move(merge_failure_);
-    if (write_failure_ && (!failure || write_failure_->index < failure->index)) failure = std::move(write_failure_);
+    const bool write_ends = write_failure_ && ends_the_search(write_failure_->error);
+    if (write_ends && (!failure || write_failure_->index < failure->index)) failure = std::move(write_failure_);
     if (failure) return std::unexpected(std::move(failure->error));
     return std::move(result_);
   }
@@ -266,21 +267,15 @@ class ParallelSearch {
 
   // Queues the rows for the writing thread, started with the first changed
   // document (a search of a current index writes nothing, and a thread costs
-  // its start); drops them when another search holds the writer lock.
+  // its start); drops them when another search holds the writer lock, or
+  // the lock cannot be tried.
   void hand_to_writer(Pending pending) {
     if (library_ids_) library_ids_->wait();
     const std::size_t bytes = pending.rows->text.size();
     std::unique_lock lock(mutex_);
     if (!writing_) {
       auto held = writer_lock_.held();
-      if (!held) {
-        if (!write_failure_) write_failure_ = Failure{pending.index, held.error()};
-        stopped_ = true;
-        lock.unlock();
-        found_changed_.notify_all();
-        return;
-      }
-      if (!*held) return;
+      if (!held || !*held) return;
       writing_.emplace([this] { guarded([this] { write_changed(); }); });
     }
     pending_changed_.wait(lock, [&] { return pending_bytes_ < pending_bytes_limit || pending_.empty() || crashed_; });
@@ -291,24 +286,18 @@ class ParallelSearch {
   }
 
   // Writes the changed documents in the order they were handed over, in
-  // groups (grouped_writes.hpp); after a failure the rest are dropped. A
-  // group is committed when it is due even while no document comes, so it
-  // never holds the write lock for long.
+  // groups (grouped_writes.hpp); after a failure the rest are dropped, and
+  // nothing more is written. A group is committed when it is due even while
+  // no document comes, so it never holds the write lock for long.
   void write_changed() {
     // A failure here drops every document handed over, as a failed write
     // drops those after it.
-    if (auto cached = use_writer_cache(writer_); !cached) {
-      write_failure_ = Failure{0, cached.error()};
-      stop();
-    }
+    if (auto cached = use_writer_cache(writer_); !cached) write_failed(0, cached.error());
     DocumentIndex index(writer_);
     GroupedWriter group(writer_, index);
     std::size_t group_first = 0;  // the earliest document of the open group, in the scope
     auto commit = [&](Done committed) {
-      if (!committed && !write_failure_) {
-        write_failure_ = Failure{group_first, committed.error()};
-        stop();
-      }
+      if (!committed) write_failed(group_first, committed.error());
     };
     for (;;) {
       Pending pending;
@@ -323,7 +312,7 @@ class ParallelSearch {
         if (crashed_) return;
         if (pending_.empty()) {
           lock.unlock();
-          commit(pending_closed_ ? group.finish() : group.commit_when_due());
+          if (!write_failure_) commit(pending_closed_ ? group.finish() : group.commit_when_due());
           if (pending_closed_) return;
           continue;
         }
@@ -335,12 +324,19 @@ class ParallelSearch {
       if (write_failure_) continue;
       group_first = group.due() ? std::min(group_first, pending.index) : pending.index;
       if (auto written = group.write(*pending.rows); !written) {
-        write_failure_ = Failure{pending.index, written.error()};
-        stop();
+        write_failed(pending.index, written.error());
         continue;
       }
       commit(group.commit_when_due());
     }
+  }
+
+  // Keeps the first failure; only a damaged file ends the search
+  // (`ends_the_search`).
+  void write_failed(std::size_t index, std::string error) {
+    if (write_failure_) return;
+    write_failure_ = Failure{index, std::move(error)};
+    if (ends_the_search(write_failure_->error)) stop();
   }
 
   // ---- Merge ----
@@ -395,9 +391,7 @@ class ParallelSearch {
   bool pending_closed_ = false;
   std::optional<std::thread> writing_;
 
-  // The writing thread's own until it is joined; before it starts, set
-  // under `mutex_` when the writer lock cannot be tried.
-  std::optional<Failure> write_failure_;
+  std::optional<Failure> write_failure_;  // the writing thread's until it is joined
   std::optional<Failure> merge_failure_;  // the calling thread's
   model::SearchResult result_;            // the calling thread's
 };

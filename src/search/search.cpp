@@ -23,7 +23,8 @@ namespace {
 // The search on one connection, document after document: a current
 // document's candidate texts come from the index; a changed one is read and
 // searched in its text, and its rows are written in groups when this search
-// holds the index's writer lock.
+// holds the index's writer lock. A write that fails ends the writing, not
+// the search (`ends_the_search`).
 class SerialSearch {
  public:
   SerialSearch(database::Connection& connection, WriterLock& lock, const Query& query, std::uint64_t offset)
@@ -36,39 +37,75 @@ class SerialSearch {
         offset_(offset) {}
 
   Done document(const ScopeDocument& document) {
-    auto checked = index_.check(document);
-    if (!checked) return std::unexpected(checked.error());
     const TakeText take = [&](std::string_view text, std::size_t at) {
       collect_hits(text, query_.text, at, document.item, offset_, result_);
     };
-    if (checked->current_longline) {
-      if (auto taken = candidates_.of_document(document, *checked->current_longline, take); !taken) return taken;
-      return writer_.commit_when_due();
-    }
-    auto rows = read_document_rows(document, std::move(checked->stamp));
+    auto changed = from_index(document, take);
+    if (!changed) return std::unexpected(changed.error());
+    if (!*changed) return written(writer_.commit_when_due());
+    auto rows = read_document_rows(document, std::move(**changed));
     if (!rows) return std::unexpected(rows.error());
     candidate_texts(**rows, query_, take);
-    auto writes = lock_.held();
-    if (!writes) return std::unexpected(writes.error());
-    if (!*writes) return {};
-    if (!writing_) {
-      if (auto cached = use_writer_cache(connection_); !cached) return cached;
-      writing_ = true;
-    }
-    if (auto written = writer_.write(**rows); !written) return written;
-    return writer_.commit_when_due();
+    return write(**rows);
   }
 
-  // Writes what waits of the documents refreshed, also after a failure:
+  // Writes what waits of the documents refreshed, unless a write failed:
   // documents refreshed before it keep their rows.
-  Done finish() { return writer_.finish(); }
+  Done finish() { return writing_ == Writing::off ? Done{} : written(writer_.finish()); }
 
   model::SearchResult& result() { return result_; }
 
  private:
+  enum class Writing { untried, on, off };
+
+  // Hands `take` the document's candidate texts from the index when it
+  // holds the document's current rows; else answers the stamp on disk of
+  // the changed document. The stamp and the blocks are read in one
+  // snapshot: another process may rewrite the document over several
+  // transactions meanwhile. Inside a group of this search's own writes the
+  // group's snapshot serves, and no other search writes.
+  std::expected<std::optional<std::string>, std::string> from_index(const ScopeDocument& document,
+                                                                    const TakeText& take) {
+    std::optional<database::Transaction> reading;
+    if (!connection_.in_transaction()) {
+      auto begun = database::Transaction::begin(connection_, "BEGIN DEFERRED");
+      if (!begun) return std::unexpected(begun.error());
+      reading.emplace(std::move(*begun));
+    }
+    auto checked = index_.check(document);
+    if (!checked) return std::unexpected(checked.error());
+    if (!checked->current_longline) return std::move(checked->stamp);
+    if (auto taken = candidates_.of_document(document, *checked->current_longline, take); !taken) {
+      return std::unexpected(taken.error());
+    }
+    return std::nullopt;
+  }
+
+  Done write(const DocumentRows& rows) {
+    if (writing_ == Writing::untried) writing_ = may_write() ? Writing::on : Writing::off;
+    if (writing_ == Writing::off) return {};
+    if (auto done = written(writer_.write(rows)); !done || writing_ == Writing::off) return done;
+    return written(writer_.commit_when_due());
+  }
+
+  // Whether this search writes the index: it holds the writer lock, and its
+  // connection has the writer's cache.
+  bool may_write() {
+    auto held = lock_.held();
+    return held && *held && use_writer_cache(connection_);
+  }
+
+  // A failed write stops the writing; only a damaged file fails the search.
+  Done written(Done done) {
+    if (done) return done;
+    writing_ = Writing::off;
+    if (ends_the_search(done.error())) return done;
+    return {};
+  }
+
   database::Connection& connection_;
   WriterLock& lock_;
-  bool writing_ = false;
+  Writing writing_ = Writing::untried;
   DocumentIndex index_;
   GroupedWriter writer_;
   CandidateTexts candidates_;
@@ -95,18 +132,6 @@ std::expected<model::SearchResult, std::string> search_documents(database::Conne
   return std::move(search.result());
 }
 
-// Once a search has filled an index made afresh, the term table's index by
-// id is made, by the search that holds the writer lock.
-Done complete_term_index(database::Connection& connection, WriterLock& lock) {
-  auto present = has_term_id_index(connection);
-  if (!present) return std::unexpected(present.error());
-  if (*present) return {};
-  auto held = lock.held();
-  if (!held) return std::unexpected(held.error());
-  if (!*held) return {};
-  return create_term_id_index(connection);
-}
-
 std::expected<model::SearchResult, std::string> search_once(const fs::path& index_folder,
                                                             std::span<const ScopeDocument> documents,
                                                             const Query& query, std::uint64_t offset,
@@ -121,10 +146,7 @@ std::expected<model::SearchResult, std::string> search_once(const fs::path& inde
   }
   if (auto created = create_search_tables(*connection); !created) return std::unexpected(created.error());
   WriterLock lock(index_folder);
-  auto found = search_documents(*connection, index_folder, lock, documents, query, offset, threads);
-  if (!found) return found;
-  if (auto completed = complete_term_index(*connection, lock); !completed) return std::unexpected(completed.error());
-  return found;
+  return search_documents(*connection, index_folder, lock, documents, query, offset, threads);
 }
 
 // Where `query` next occurs in `text` from `from` on, or npos. A query that

@@ -31,9 +31,11 @@ inline constexpr std::size_t excerpt_after = 22;
 // position); `total` counts them all and `hits` holds at most `page_hits`
 // of them from index `offset` on. "QUERY_LENGTH" for a query of 0 or more than
 // 512 characters, before anything is opened; otherwise the errors of opening
-// the index, of `refresh_document`, of reading a document and of SQLite. A
-// damaged database is removed and the search run again. The caller holds no
-// lock of the writer state.
+// the index, of reading a document and of SQLite's reads. Rows that cannot be
+// written (a lock held too long, a full disk) are left to a later search,
+// which finds those documents changed; the answer stands. A damaged
+// database is removed and the search run again. The caller holds no lock of
+// the writer state.
 [[nodiscard]] std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
                                                                             std::span<const ScopeDocument> documents,
                                                                             std::string_view query,

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "search/blocks.hpp"
 #include "search/grouped_writes.hpp"
@@ -297,8 +299,7 @@ TEST_F(IndexDatabase, ADocumentWrittenOverSeveralGroupsCountsOnlyWhenWhole) {
 }
 
 // Only the search that holds the index's writer lock writes rows; one that
-// meets the lock held answers from the documents' text and writes nothing,
-// not even the term table's index by id.
+// meets the lock held answers from the documents' text and writes nothing.
 TEST_F(IndexDatabase, ASearchWritesOnlyWhenNoOtherSearchWrites) {
   for (unsigned i = 0; i < 8; ++i) add(std::to_string(i) + ".md", varied_text(i, 200));
   fs::create_directories(index_folder);
@@ -313,14 +314,122 @@ TEST_F(IndexDatabase, ASearchWritesOnlyWhenNoOtherSearchWrites) {
     EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("0"));
   }
   held->reset();
-  EXPECT_THAT(column("SELECT count(*) FROM sqlite_schema WHERE name='term_id'"), ElementsAre("0"));
   auto written = search("山路");
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(answers[0], *written);
   EXPECT_EQ(answers[1], *written);
   EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("8"));
-  // Made by the search that wrote the rows, once they were in.
-  EXPECT_THAT(column("SELECT count(*) FROM sqlite_schema WHERE name='term_id'"), ElementsAre("1"));
+}
+
+// Another connection holds a write for longer than a search waits: the
+// search answers what it found, whether it meets the lock making what an
+// index lacks or writing a changed document, and a later search writes
+// what it could not.
+TEST_F(IndexDatabase, ASearchAnswersWhileAnotherConnectionHoldsAWrite) {
+  for (unsigned i = 0; i < 8; ++i) add(std::to_string(i) + ".md", varied_text(i, 200));
+  auto expected = search("山路");
+  ASSERT_TRUE(expected) << expected.error();
+  struct Case {
+    const char* name;
+    bool changed;  // a document changed since the index was written
+  };
+  for (const Case& held : {Case{"every document current", false}, Case{"a changed document", true}}) {
+    for (const std::size_t threads : {1, 4}) {
+      SCOPED_TRACE(std::string(held.name) + ", threads " + std::to_string(threads));
+      // As an index whose first search was cut short before it ended.
+      execute("DROP INDEX IF EXISTS term_id");
+      if (held.changed) {
+        testing::write_bytes(documents[2].path, varied_text(2, 200));
+        set_write_time(documents[2].path, fs::last_write_time(documents[2].path) + std::chrono::seconds(1));
+      }
+      auto holder = database::Connection::open(index_folder / index_file_name);
+      ASSERT_TRUE(holder && holder->execute("BEGIN IMMEDIATE"));
+      auto found = search_library(index_folder, documents, "山路", 0, threads);
+      ASSERT_TRUE(found) << found.error();
+      EXPECT_EQ(*found, *expected);
+      ASSERT_TRUE(holder->execute("ROLLBACK"));
+    }
+    if (held.changed) {
+      expect_as_a_fresh_index("山路");
+      EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("8"));
+    }
+  }
+}
+
+// Another process rewrites a document over two transactions (its stamp
+// gone and half its blocks rewritten, then the rest and its stamp), as a
+// writer of a long document does: a search reads the document's stamp and
+// blocks in one snapshot, so it finds the document whole, old or new, or
+// stale and searched in its text, never half of each.
+TEST_F(IndexDatabase, AStampAndItsBlocksAreReadInOneSnapshot) {
+  std::string text;
+  for (int line = 0; text.size() < 6 * block_bytes; ++line) text += "甲乙丙丁戊己庚辛壬癸，甲子。\n";
+  const ScopeDocument document = add("long.md", text);
+  auto whole = search("甲");
+  ASSERT_TRUE(whole) << whole.error();
+  const std::vector<std::string> ids = column("SELECT id FROM blocks ORDER BY at");
+  ASSERT_GE(ids.size(), 6u);
+  const std::string stamp = column("SELECT stamp FROM indexed").at(0);
+  // The rewritten text has no 甲: its term rows are left as they were, so
+  // the same blocks are selected and their text holds none.
+  auto held = database::try_lock_cache_file(index_folder, writer_lock_name);
+  ASSERT_TRUE(held && *held);
+  std::atomic<bool> searching = true;
+  std::thread rewriting([&] {
+    auto writer = database::Connection::open(index_folder / index_file_name);
+    ASSERT_TRUE(writer && writer->set_busy_timeout(std::chrono::seconds(5)));
+    const std::string half = ids[ids.size() / 2];
+    for (bool to_new = true; searching; to_new = !to_new) {
+      const std::string body = to_new ? "replace(body,'甲','乾')" : "replace(body,'乾','甲')";
+      ASSERT_TRUE(writer->execute("BEGIN IMMEDIATE; DELETE FROM indexed; UPDATE blocks SET body=" + body +
+                                  " WHERE id<" + half + "; COMMIT"));
+      ASSERT_TRUE(writer->execute("BEGIN IMMEDIATE; UPDATE blocks SET body=" + body + " WHERE id>=" + half +
+                                  "; INSERT INTO indexed VALUES('long.md','" + stamp + "',0); COMMIT"));
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    auto found = search("甲");
+    ASSERT_TRUE(found) << found.error();
+    if (found->total != 0 && found->total != whole->total) {
+      ADD_FAILURE() << "half old, half new: " << found->total << " of " << whole->total;
+      break;
+    }
+  }
+  searching = false;
+  rewriting.join();
+}
+
+// Statistics stored one after another while a first search writes an
+// index whose term table is already large (the rows of documents that left
+// the scope stay): none waits on the search for much longer than a group
+// lasts, nowhere near its busy time-out, however large the table.
+TEST_F(IndexDatabase, StatisticsStoredDuringAFirstSearchWaitLittle) {
+  for (unsigned i = 0; i < 8; ++i) add(std::to_string(i) + ".md", varied_text(i, 300));
+  {
+    auto connection = open_index(index_folder);
+    ASSERT_TRUE(connection && create_search_tables(*connection));
+    // Eight million rows in key order, with ids no block of the scope takes.
+    ASSERT_TRUE(connection->execute(
+        "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n LIMIT 8000000) "
+        "INSERT INTO term SELECT char(19968+x/2000), 1000000000+x%2000 FROM n"));
+  }
+  constexpr auto longest_wait = std::chrono::seconds(2);  // four groups
+  std::atomic<bool> searching = true;
+  std::thread storing([&] {
+    auto connection = open_index(index_folder);
+    ASSERT_TRUE(connection && connection->set_busy_timeout(longest_wait) && connection->execute(analysis_schema));
+    for (int store = 0; searching; ++store) {
+      EXPECT_THAT(CachedStatement("INSERT OR REPLACE INTO analysis VALUES('a.md',?,0,0,0,'[]')")
+                      .run(*connection, std::to_string(store)),
+                  Succeeds());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  auto found = search("山路");
+  searching = false;
+  storing.join();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_THAT(column("SELECT count(*) FROM indexed"), ElementsAre("8"));
 }
 
 TEST_F(IndexDatabase, AnalysisKeepsTheLatestRowPerRel) {

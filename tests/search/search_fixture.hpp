@@ -73,7 +73,7 @@ class SearchFixture : public ::testing::Test {
     for (const std::string_view sql :
          {"SELECT at||':'||body FROM blocks ORDER BY at", "SELECT key||'@'||at FROM term JOIN blocks USING(id) ORDER BY 1",
           "SELECT at||':'||gram.body FROM gram JOIN blocks ON blocks.id=gram.rowid ORDER BY at",
-          "SELECT path||stamp||longline FROM indexed",
+          "SELECT path||stamp||longline FROM indexed ORDER BY path",
           "SELECT 'stray gram row' FROM gram WHERE rowid NOT IN(SELECT id FROM blocks)",
           "SELECT 'stray term row' FROM term WHERE id NOT IN(SELECT id FROM blocks)"}) {
       auto statement = connection->prepare(sql);
