@@ -248,6 +248,7 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 void Shell::request_exit(std::string_view event, std::string payload) {
   const bool repeated = exit_requests_.ends_at_once(ExitRequests::Clock::now());
   if (!window_ || !window_->page_alive() || repeated) {
+    if (window_) window_->end_page();
     platform::gui::quit_main_loop(0);
     return;
   }

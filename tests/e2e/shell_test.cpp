@@ -192,7 +192,8 @@ TEST(Shell, APageThatStopsAnsweringHoldsNothingForEver) {
       << penwick::testing::read_bytes(library.first);
 
   // The page's process stopped: a click waits behind a key for good, yet the
-  // close button and Ctrl+Q within three seconds end the program.
+  // close button and Ctrl+Q within three seconds end the program, and the
+  // page's process with it.
   const Point first_row = point_in(app, library.first_row);
   const pid_t page = app.page_process();
   ASSERT_GT(page, 0);
@@ -202,7 +203,8 @@ TEST(Shell, APageThatStopsAnsweringHoldsNothingForEver) {
   EXPECT_TRUE(app.running());
   press_keys(app, "ctrl+q");
   EXPECT_EQ(app.wait_exit(10s), 0);
-  ::kill(page, SIGKILL);
+  EXPECT_TRUE(eventually([&] { return ::kill(page, 0) != 0; }, 5s)) << "the stopped page outlived the program";
+  if (::kill(page, 0) == 0) ::kill(page, SIGKILL);
 }
 
 TEST(Shell, APageWhoseProcessDiesComesBackWithTheManuscriptFromDisk) {

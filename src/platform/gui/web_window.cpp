@@ -620,6 +620,10 @@ void WebWindow::destroy() {
   if (exists()) gtk_widget_destroy(native_->window);
 }
 
+void WebWindow::end_page() {
+  if (exists()) webkit_web_view_terminate_web_process(native_->view);
+}
+
 void WebWindow::begin_move_drag() {
   const auto& press = native_->last_press;
   if (!exists() || !press.known) return;

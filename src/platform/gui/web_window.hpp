@@ -95,6 +95,9 @@ class WebWindow {
   [[nodiscard]] bool is_fullscreen() const;
   void set_fullscreen(bool on);
   void destroy();
+  // Ends the page's process at once: one that no longer answers (stopped,
+  // or stuck in a script) would otherwise outlive the program.
+  void end_page();
   // A native move drag, started from the last primary button press on the view.
   void begin_move_drag();
   void set_dark_theme(bool dark);
