@@ -1,6 +1,7 @@
 // The shell in the real window: start-up and its log, the window, the page's
 // security policy and files, the command bridge, local storage across a
-// restart, the quit handshake, a start that fails and the probe mode.
+// restart, the quit handshake, a page that stops answering or whose process
+// dies, a start that fails and the probe mode.
 #include <gtest/gtest.h>
 #include <signal.h>
 
