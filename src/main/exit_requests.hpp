@@ -1,5 +1,6 @@
-// Exit requests without a code (SIGTERM, SIGINT, SIGHUP): each one asks the
-// page to quit, also after a quit whose save failed kept the window open.
+// Exit requests without a code (SIGTERM, SIGINT, SIGHUP, the window's close
+// request, Quit and Ctrl+Q): each one asks the page to quit, also after a
+// quit whose save failed kept the window open.
 // Only a request that closely follows the previous one ends the process at
 // once: the escape from a page that no longer answers, which would otherwise
 // keep the process alive for ever. A request hours later must never end it,

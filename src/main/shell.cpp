@@ -27,6 +27,7 @@ namespace {
 constexpr std::string_view command_prefix = "/__ipc/";
 constexpr std::string_view window_prefix = "/__window/";
 constexpr std::string_view start_uri = "penwick://localhost/";
+constexpr std::string_view restart_uri = "penwick://localhost/?restarted";
 constexpr std::string_view paste_plain_id = "paste-plain";
 constexpr std::string_view title_bar_script =
     ";Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', { value: true });";
@@ -217,6 +218,10 @@ std::expected<void, std::string> Shell::install_menu(const menus::AppearanceFlag
 // would let the keys typed after it in before the pasted text.
 void Shell::forward_menu_event(const std::string& id) {
   if (!window_) return;
+  if (id == menus::quit_id) {
+    request_exit("writer-menu", menu_event_payload(id));
+    return;
+  }
   if (id == paste_plain_id) {
     window_->after_input([this] { window_->run_editing_command(platform::gui::WebWindow::Editing::paste_plain); });
     return;
@@ -234,28 +239,27 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 
 // ---- The run loop and the quit handshake ----
 
-// The window's own close request goes to the page, which saves and then
-// closes the window itself; without a live page the window just closes.
-void Shell::request_close() {
-  if (!window_ || !window_->exists()) return;
-  window_->after_input([this] {
-    if (!window_->emit("window:close-requested", "null")) window_->destroy();
-  });
-}
-
-// Every exit request asks the page to quit, which saves first; a request
-// right after another ends the process at once (saves are atomic, so at
-// most the typing of the last moments is lost).
-void Shell::on_exit_signal() {
+// Every exit request (a signal, the window's close request, Quit from the
+// menu or Ctrl+Q) asks the page to quit, which saves first, behind the keys
+// typed before it. A request right after another ends the process at once,
+// whatever still waits for the page (saves are atomic, so at most the typing
+// of the last moments is lost); so does one while no page is alive, which
+// has nothing to save.
+void Shell::request_exit(std::string_view event, std::string payload) {
   const bool repeated = exit_requests_.ends_at_once(ExitRequests::Clock::now());
-  if (!window_ || !window_->exists() || repeated) {
+  if (!window_ || !window_->page_alive() || repeated) {
+    if (window_) window_->end_page();
     platform::gui::quit_main_loop(0);
     return;
   }
-  window_->after_input([this] {
-    if (!window_->emit("writer-quit", "null")) window_->destroy();
+  window_->after_input([this, event = std::string(event), payload = std::move(payload)] {
+    if (!window_->emit(event, payload)) platform::gui::quit_main_loop(0);
   });
 }
+
+void Shell::request_close() { request_exit("window:close-requested", "null"); }
+
+void Shell::on_exit_signal() { request_exit("writer-quit", "null"); }
 
 int Shell::run(const StartOptions& options) {
   const WindowConfiguration& configured = context_.windows.front();
@@ -267,6 +271,7 @@ int Shell::run(const StartOptions& options) {
       .min_height = configured.min_height,
       .scheme = "penwick",
       .start_uri = std::string(start_uri),
+      .restart_uri = std::string(restart_uri),
       .init_script = std::string(title_bar_script),
       .icon_png = context_.icon_png,
       .console_to_stdout = options.console_to_stdout,
@@ -289,6 +294,7 @@ int Shell::run(const StartOptions& options) {
   window_ = std::move(*window);
   window_view_ = window_.get();
   if (auto menu = install_menu({}); !menu) startup_log("menu init: " + menu.error());
+  window_->pass_at_once(std::string(menus::quit_accelerator));
   if (options.on_window_created) options.on_window_created(*window_);
   platform::gui::watch_exit_signals([this](platform::gui::ExitSignal) { on_exit_signal(); });
   platform::gui::run_on_main([] {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ipc/app.hpp"
 #include "ipc/blocking_pool.hpp"
@@ -55,6 +56,7 @@ class Shell final : public menus::WindowHost {
   void serve_window_operation(const std::string& operation, std::string_view arguments,
                               platform::gui::SchemeResponder respond);
   [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
+  void request_exit(std::string_view event, std::string payload);
   void request_close();
   void on_exit_signal();
   void forward_menu_event(const std::string& id);

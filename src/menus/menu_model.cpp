@@ -49,7 +49,7 @@ NativeMenuItem brand_menu(const Labels& text) {
   return submenu("brand", "Penwick",
                  {standard(Kind::about, text("关于 Penwick", "About Penwick")),
                   item("settings", text("设置", "Settings"), "CmdOrCtrl+Comma"),
-                  item("quit", text("退出", "Quit"), "CmdOrCtrl+Q")});
+                  item(std::string(quit_id), text("退出", "Quit"), std::string(quit_accelerator))});
 }
 
 NativeMenuItem file_menu(const AppearanceFlags& flags, const Labels& text) {

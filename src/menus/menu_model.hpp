@@ -22,6 +22,11 @@ struct AppearanceFlags {
   bool operator==(const AppearanceFlags&) const = default;
 };
 
+// Quit and its shortcut: an exit request, which the window hears at once
+// whatever waits for the page.
+inline constexpr std::string_view quit_id = "quit";
+inline constexpr std::string_view quit_accelerator = "CmdOrCtrl+Q";
+
 // The brand, File, Edit, View and Help submenus, in that order, with the ids
 // the page acts on.
 [[nodiscard]] std::vector<NativeMenuItem> build_menu_model(const AppearanceFlags& flags);

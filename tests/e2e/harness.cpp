@@ -93,9 +93,11 @@ Point point_in(AppRun& app, const std::string& selector, double share) {
   return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
 }
 
-void pointer_at(AppRun& app, Point at, const std::string& then) {
-  in_window(app, "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
+std::string pointer_command(AppRun& app, Point at, const std::string& then) {
+  return "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then;
 }
+
+void pointer_at(AppRun& app, Point at, const std::string& then) { in_window(app, pointer_command(app, at, then)); }
 
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks) {
   pointer_at(app, point_in(app, selector), clicks);
@@ -374,6 +376,11 @@ std::string AppRun::window_id() {
 }  // namespace penwick::e2e
 
 namespace penwick::e2e {
+
+pid_t AppRun::page_process() {
+  const std::string listed = run_command("pgrep -P " + std::to_string(pid_) + " -f WebKitWebProcess | head -n 1");
+  return listed.empty() ? -1 : static_cast<pid_t>(std::stol(listed));
+}
 
 int AppRun::visible_windows() {
   // Pop-up menus carry no process id, but the program's window class.

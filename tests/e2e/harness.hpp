@@ -84,6 +84,8 @@ class AppRun {
   // How many of the program's windows are mapped (the main window, pop-ups, dialogs).
   int visible_windows();
   [[nodiscard]] pid_t pid() const { return pid_; }
+  // The process of the program's page (WebKit's web process); -1 when none runs.
+  [[nodiscard]] pid_t page_process();
   [[nodiscard]] const std::string& output_file() const { return output_; }
 
  private:
@@ -124,6 +126,8 @@ struct Point {
 [[nodiscard]] Point point_in(AppRun& app, const std::string& selector, double share = 0.5);
 // Moves the real pointer to `at` and runs `then` there ("click 1", "mousedown 1").
 void pointer_at(AppRun& app, Point at, const std::string& then);
+// The xdotool actions of `pointer_at`, to run after others (`type_then`).
+[[nodiscard]] std::string pointer_command(AppRun& app, Point at, const std::string& then);
 // A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
 

@@ -1,6 +1,7 @@
 // The shell in the real window: start-up and its log, the window, the page's
 // security policy and files, the command bridge, local storage across a
-// restart, the quit handshake, a start that fails and the probe mode.
+// restart, the quit handshake, a page that stops answering or whose process
+// dies, a start that fails and the probe mode.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -143,6 +144,110 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
   EXPECT_TRUE(app.running());
   app.send_signal(SIGTERM);
   EXPECT_EQ(app.wait_exit(), 0);
+}
+
+// A library of two manuscripts, the first open with the caret at its end.
+struct LibraryOfTwo {
+  TempFolder home;
+  Profile profile{home.path()};
+  fs::path first = profile.library() / "甲.md";
+  std::string first_row = "[data-tree-rel=\"甲.md\"]";
+  std::string second_row = "[data-tree-rel=\"乙.md\"]";
+
+  LibraryOfTwo() {
+    fs::create_directories(profile.library());
+    penwick::testing::write_bytes(first, "甲稿\n");
+    penwick::testing::write_bytes(profile.library() / "乙.md", "乙稿\n");
+  }
+
+  void open_first(AppRun& app) {
+    EXPECT_TRUE(app.page_eventually("document.querySelector('" + first_row + "') !== null"));
+    click_on(app, first_row);
+    EXPECT_TRUE(app.page_eventually(std::string(shown_text) + ".startsWith('甲稿')"));
+    press_keys(app, "ctrl+End");
+  }
+
+  static constexpr std::string_view shown_text = "document.querySelector('.cm-content').textContent";
+};
+
+TEST(Shell, APageThatStopsAnsweringHoldsNothingForEver) {
+  LibraryOfTwo library;
+  AppRun app(library.profile);
+  library.open_first(app);
+  const std::string shown(LibraryOfTwo::shown_text);
+
+  // The page's report of the marker behind the keys is lost: the window asks
+  // again, and the click follows the keys.
+  app.eval(R"(const fetch_for_real = window.fetch;
+              window.reportsLost = 0;
+              window.fetch = (url, init) => {
+                if (window.reportsLost > 0 || !String(url).includes('/__window/input_arrived')) return fetch_for_real(url, init);
+                ++window.reportsLost;
+                return new Promise(() => {});
+              };
+              return null;)");
+  type_then(app, "L1-abcdefgh", pointer_command(app, point_in(app, library.second_row), "click 1"));
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 10s));
+  EXPECT_EQ(app.eval("return window.reportsLost;"), "1");
+  EXPECT_TRUE(eventually([&] { return penwick::testing::read_bytes(library.first) == "甲稿\nL1-abcdefgh"; }))
+      << penwick::testing::read_bytes(library.first);
+
+  // The page's process stopped: a click waits behind a key for good, yet the
+  // close button and Ctrl+Q within three seconds end the program, and the
+  // page's process with it.
+  const Point first_row = point_in(app, library.first_row);
+  const pid_t page = app.page_process();
+  ASSERT_GT(page, 0);
+  ::kill(page, SIGSTOP);
+  type_then(app, "x", pointer_command(app, first_row, "click 1"));
+  press_keys(app, "alt+F4");
+  EXPECT_TRUE(app.running());
+  press_keys(app, "ctrl+q");
+  EXPECT_EQ(app.wait_exit(10s), 0);
+  EXPECT_TRUE(eventually([&] { return ::kill(page, 0) != 0; }, 5s)) << "the stopped page outlived the program";
+  if (::kill(page, 0) == 0) ::kill(page, SIGKILL);
+}
+
+TEST(Shell, APageWhoseProcessDiesComesBackWithTheManuscriptFromDisk) {
+  LibraryOfTwo library;
+  AppRun app(library.profile);
+  library.open_first(app);
+  const std::string shown(LibraryOfTwo::shown_text);
+  in_window(app, "type --delay 20 'K1-abc'");
+  EXPECT_TRUE(eventually([&] { return penwick::testing::read_bytes(library.first) == "甲稿\nK1-abc"; }));
+
+  ASSERT_EQ(::kill(app.page_process(), SIGKILL), 0);
+  EXPECT_TRUE(app.page_eventually(shown + " === '甲稿K1-abc' && document.querySelector('.restart-notice') !== null"));
+  EXPECT_EQ(app.eval("return document.querySelector('.restart-notice p').textContent;"),
+            "\"窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。\"");
+  // The notice in both languages and both themes, through the menu's own ids.
+  screenshot("shell-restarted-zh-CN-day");
+  const struct {
+    std::string menu_id;
+    std::string language;
+    std::string theme;
+  } looks[] = {{"night", "zh-CN", "night"}, {"en", "en", "night"}, {"day", "en", "day"}};
+  for (const auto& look : looks) {
+    app.eval("window.__penwickEmit('writer-menu', '" + look.menu_id + "'); return null;");
+    EXPECT_TRUE(app.page_eventually("document.documentElement.lang === '" + look.language +
+                                    "' && document.documentElement.dataset.theme === '" + look.theme + "'"));
+    screenshot("shell-restarted-" + look.language + "-" + look.theme);
+  }
+  // Typing goes on in the manuscript read again.
+  in_window(app, "type --delay 20 'K2'");
+  EXPECT_TRUE(eventually([&] { return penwick::testing::read_bytes(library.first) == "甲稿\nK1-abcK2"; }))
+      << penwick::testing::read_bytes(library.first);
+
+  // A close request waits behind a click for a stopped page; when the page's
+  // process dies, no page is left to save anything, and the program ends.
+  const Point second_row = point_in(app, library.second_row);
+  const pid_t page = app.page_process();
+  ::kill(page, SIGSTOP);
+  type_then(app, "y", pointer_command(app, second_row, "click 1"));
+  press_keys(app, "ctrl+q");
+  EXPECT_TRUE(app.running());
+  ::kill(page, SIGKILL);
+  EXPECT_EQ(app.wait_exit(10s), 0);
 }
 
 TEST(Shell, CommandsFlowWhileADialogIsOpen) {

@@ -112,6 +112,37 @@ TEST(InputOrder, OnlyTheAwaitedMarkerReleasesAndMarksWrapAround) {
   EXPECT_EQ(page.markers.back(), 0U);
 }
 
+TEST(InputOrder, AMarkerThatDoesNotComeBackIsAskedForAgainAndAnyOneOnItsWayReleases) {
+  const struct {
+    const char* name;
+    unsigned arrives;
+  } cases[] = {
+      {"the second marker comes back", 1},
+      {"the first one comes back after all", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.key("a");
+    page.press("press");
+    page.key("b");
+    page.order.ask_again(0);
+    page.order.ask_again(0);  // only the last marker sent is asked for again
+    EXPECT_EQ(page.received, (Names{"a", "marker 0", "marker 1"}));
+    page.order.marker_arrived(c.arrives);
+    EXPECT_EQ(page.received, (Names{"a", "marker 0", "marker 1", "press", "b"}));
+
+    // Neither stale marker releases the next wait, nor is an answered one asked for again.
+    page.order.ask_again(1);
+    page.action("menu");
+    page.order.marker_arrived(0);
+    page.order.marker_arrived(1);
+    EXPECT_EQ(page.received.back(), "marker 2");
+    page.order.marker_arrived(2);
+    EXPECT_EQ(page.received.back(), "menu");
+  }
+}
+
 TEST(InputOrder, WithoutAPageNothingWaitsAndAGonePageReleasesWhatWaited) {
   Page page;
   page.alive = false;

@@ -1,5 +1,6 @@
 #include "platform/gui/input_order.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -19,7 +20,7 @@ void InputOrder::arrive(Waiting item) {
     set_off_.push_back(std::move(item));
     return;
   }
-  if (awaited_ || !waiting_.empty()) {
+  if (!awaited_.empty() || !waiting_.empty()) {
     waiting_.push_back(std::move(item));
     return;
   }
@@ -33,13 +34,18 @@ void InputOrder::arrive(Waiting item) {
 // Sends a marker when `item` must not overtake keys still on their way.
 bool InputOrder::must_wait(const Waiting& item) {
   if (!item.needs_settled_keys || !keys_unsettled_) return false;
-  const unsigned mark = next_mark_;
-  if (!send_marker_(mark)) {
+  if (!send_next_marker()) {
     keys_unsettled_ = false;  // no page: nothing to overtake
     return false;
   }
+  return true;
+}
+
+bool InputOrder::send_next_marker() {
+  const unsigned mark = next_mark_;
+  if (!send_marker_(mark)) return false;
   next_mark_ = (next_mark_ + 1) % marks;
-  awaited_ = mark;
+  awaited_.push_back(mark);
   return true;
 }
 
@@ -49,21 +55,26 @@ void InputOrder::run(Waiting& item) {
 }
 
 void InputOrder::marker_arrived(unsigned mark) {
-  if (awaited_ != mark) return;
-  awaited_.reset();
+  if (std::ranges::find(awaited_, mark) == awaited_.end()) return;
+  awaited_.clear();
   keys_unsettled_ = false;
   replay(Replay::until_a_marker);
 }
 
+void InputOrder::ask_again(unsigned mark) {
+  if (awaited_.empty() || awaited_.back() != mark) return;
+  static_cast<void>(send_next_marker());  // no page: its end releases what waits
+}
+
 void InputOrder::release() {
-  awaited_.reset();
+  awaited_.clear();
   keys_unsettled_ = false;
   replay(Replay::everything);
 }
 
 void InputOrder::replay(Replay how) {
   replaying_ = true;
-  while (!awaited_ && !waiting_.empty()) {
+  while (awaited_.empty() && !waiting_.empty()) {
     Waiting item = std::move(waiting_.front());
     waiting_.pop_front();
     if (how == Replay::until_a_marker && must_wait(item)) {

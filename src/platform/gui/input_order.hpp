@@ -6,15 +6,17 @@
 // native action wait, when keys may still be on their way, for a marker: a
 // key release sent behind those keys, which the page reports when it
 // arrives. Meanwhile every later input waits too, so that what was typed
-// after a click reaches the page after the click. Nothing here has a time
-// limit: a page that never answers is the exit request's business.
+// after a click reaches the page after the click. A marker that does not
+// come back is asked for again with a new one (the window says when), and
+// either releases: no key passes between the two. Nothing waits on a clock:
+// a page that never answers is the exit request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
 
 #include <deque>
 #include <functional>
-#include <optional>
+#include <vector>
 
 namespace penwick::platform::gui {
 
@@ -41,6 +43,10 @@ class InputOrder {
   // The page reports the marker `mark`: what waited runs, in order, until
   // something must wait for a new marker.
   void marker_arrived(unsigned mark);
+  // The marker `mark` has not come back for a while: when it is still the
+  // last one sent and awaited, another is sent behind the same keys (the
+  // first may have been lost on its way, or its report).
+  void ask_again(unsigned mark);
   // The page is gone or loads anew: no marker will come, what waited runs now.
   void release();
 
@@ -58,12 +64,13 @@ class InputOrder {
 
   void arrive(Waiting item);
   [[nodiscard]] bool must_wait(const Waiting& item);
+  [[nodiscard]] bool send_next_marker();
   void run(Waiting& item);
   void replay(Replay how);
 
   SendMarker send_marker_;
   unsigned next_mark_ = 0;
-  std::optional<unsigned> awaited_;  // the marker on its way
+  std::vector<unsigned> awaited_;    // the markers on their way, the last sent last; any one releases
   bool keys_unsettled_ = false;      // a key was passed on since the last marker came back
   bool replaying_ = false;
   std::deque<Waiting> waiting_;

@@ -26,6 +26,11 @@ struct WebWindow::Native {
   int last_width = 0;
   int last_height = 0;
   std::unique_ptr<InputOrder> input_order;
+  guint marker_watch = 0;  // the timer of the last marker sent, while it runs
+  unsigned watched_mark = 0;
+  std::string restart_uri;
+  guint at_once_key = 0;  // the shortcut that skips what waits; none when 0
+  guint at_once_modifiers = 0;
   struct Press {
     guint button = 0;
     double x_root = 0;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
 
@@ -182,10 +183,17 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_FINISHED) native->page_loaded = true;
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+// A page whose process died (killed, crashed, out of memory) is loaded anew,
+// unless it died before it had ever loaded: a page that dies at every start
+// would otherwise be restarted for ever.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
+  const bool had_loaded = native->page_loaded;
   native->page_loaded = false;
   native->input_order->release();
+  if (had_loaded && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !native->restart_uri.empty()) {
+    webkit_web_view_load_uri(view, native->restart_uri.c_str());
+  }
 }
 
 // ---- The order of the page's input ----
@@ -207,6 +215,31 @@ bool send_marker(WebWindow::Native& native, unsigned mark) {
   gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
   gdk_event_free(marker);
+  return true;
+}
+
+// A marker that has not come back within a second is asked for again, as
+// long as the page's process answers WebKit at all: a stopped page gets no
+// pile of markers, and is looked at again a second later.
+constexpr guint marker_patience_ms = 1000;
+
+gboolean on_marker_overdue(gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  if (native->view == nullptr) {
+    native->marker_watch = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (!webkit_web_view_get_is_web_process_responsive(native->view)) return G_SOURCE_CONTINUE;
+  native->marker_watch = 0;
+  native->input_order->ask_again(native->watched_mark);
+  return G_SOURCE_REMOVE;
+}
+
+bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
+  if (!send_marker(native, mark)) return false;
+  if (native.marker_watch != 0) g_source_remove(native.marker_watch);
+  native.watched_mark = mark;
+  native.marker_watch = g_timeout_add(marker_patience_ms, on_marker_overdue, &native);
   return true;
 }
 
@@ -237,12 +270,18 @@ std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, Gdk
   }
 }
 
+bool passes_at_once(const WebWindow::Native& native, const GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS || native.at_once_key == 0) return false;
+  const guint modifiers = event->key.state & gtk_accelerator_get_default_mod_mask();
+  return gdk_keyval_to_lower(event->key.keyval) == native.at_once_key && modifiers == native.at_once_modifiers;
+}
+
 // Every event from the display passes here before GTK sees it (events that
 // WebKit hands back to GTK do not), so input can wait in the order it came.
 void on_display_event(GdkEvent* event, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   const auto input = page_input(*native, event);
-  if (!input) {
+  if (!input || passes_at_once(*native, event)) {
     gtk_main_do_event(event);
     return;
   }
@@ -483,6 +522,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
+  if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
@@ -491,8 +531,10 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
                                                                           Handlers handlers) {
   auto native = std::make_unique<Native>();
   native->handlers = std::move(handlers);
-  native->input_order = std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_marker(*raw, mark); });
+  native->input_order =
+      std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
   native->origin = origin_of(settings.start_uri);
+  native->restart_uri = settings.restart_uri;
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
 
@@ -578,6 +620,10 @@ void WebWindow::destroy() {
   if (exists()) gtk_widget_destroy(native_->window);
 }
 
+void WebWindow::end_page() {
+  if (exists()) webkit_web_view_terminate_web_process(native_->view);
+}
+
 void WebWindow::begin_move_drag() {
   const auto& press = native_->last_press;
   if (!exists() || !press.known) return;
@@ -605,6 +651,13 @@ void WebWindow::run_editing_command(Editing command) {
 void WebWindow::after_input(std::function<void()> action) { native_->input_order->after_input(std::move(action)); }
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
+
+void WebWindow::pass_at_once(const std::string& accelerator) {
+  Accelerator parsed;
+  if (!parse_accelerator(accelerator, parsed)) return;
+  native_->at_once_key = parsed.key;
+  native_->at_once_modifiers = parsed.modifiers;
+}
 
 namespace {
 

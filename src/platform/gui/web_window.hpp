@@ -27,6 +27,7 @@ struct WindowSettings {
   int min_height = 0;
   std::string scheme;        // "penwick"
   std::string start_uri;     // the page loaded first; navigation never leaves its origin
+  std::string restart_uri;   // loaded when the page's process dies; none when empty
   std::string init_script;   // run before the page's own scripts in every document
   fs::path data_folder;      // persistent web storage (local storage survives restarts)
   fs::path cache_folder;
@@ -80,7 +81,8 @@ class WebWindow {
 
   // False once the window has been destroyed.
   [[nodiscard]] bool exists() const;
-  // True from the first finished page load until the page's process dies.
+  // True from a finished page load until the page's process dies or the
+  // page loads anew (after its process died, the restart page loads).
   [[nodiscard]] bool page_alive() const;
 
   // Calls the page's `window.__penwickEmit(name, payload)`; `payload_json`
@@ -93,6 +95,9 @@ class WebWindow {
   [[nodiscard]] bool is_fullscreen() const;
   void set_fullscreen(bool on);
   void destroy();
+  // Ends the page's process at once: one that no longer answers (stopped,
+  // or stuck in a script) would otherwise outlive the program.
+  void end_page();
   // A native move drag, started from the last primary button press on the view.
   void begin_move_drag();
   void set_dark_theme(bool dark);
@@ -104,6 +109,10 @@ class WebWindow {
   // script sent to the page would otherwise overtake; input that comes
   // meanwhile waits behind it (input_order.hpp).
   void after_input(std::function<void()> action);
+  // A press of the shortcut `accelerator` ("CmdOrCtrl+Q") reaches the
+  // window's accelerators at once, ahead of input that waits for the page:
+  // what it asks for must be heard whatever waits.
+  void pass_at_once(const std::string& accelerator);
   // The page reports the marker `mark`: a key release of the private-use
   // character `mark` places past the start of plane 15, which the window
   // sent behind the keys it had passed on.

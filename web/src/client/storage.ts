@@ -22,6 +22,15 @@ export function page_storage(): KeyStore | null {
   }
 }
 
+/** The web view's store for this run of the program: it outlives a page loaded anew, not the program. */
+export function session_storage(): KeyStore | null {
+  try {
+    return globalThis.sessionStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export function read_key(key: string, store: KeyStore | null = page_storage()): string | null {
   try {
     return store ? store.getItem(key) : null;

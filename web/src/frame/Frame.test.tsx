@@ -2,6 +2,7 @@
 import { act, createRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_PREFS } from "../client/prefs";
+import type { PageLoad } from "../testing/controller_fixture";
 import { MemoryStore } from "../testing/memory_store";
 import { use_root_changes } from "../testing/frame_view";
 import { type Rendered, render } from "../testing/render";
@@ -16,8 +17,11 @@ afterEach(async () => {
 });
 
 /** The frame of a root with stored preferences, drawn again on every change. */
-async function frame(prefs: Partial<typeof DEFAULT_PREFS> = {}): Promise<{ h: RootFixture; $: (selector: string) => Element | null }> {
-  const h = await started({ store: new MemoryStore({ "penwick11.prefs": JSON.stringify(prefs) }) });
+async function frame(
+  prefs: Partial<typeof DEFAULT_PREFS> = {},
+  load?: PageLoad,
+): Promise<{ h: RootFixture; $: (selector: string) => Element | null }> {
+  const h = await started({ store: new MemoryStore({ "penwick11.prefs": JSON.stringify(prefs) }), load });
   view = await render(<Subscribed h={h} />);
   return { h, $: (selector) => view!.container.querySelector(selector) };
 }
@@ -92,6 +96,20 @@ describe("Frame", () => {
     expect(measures()).toBe(before);
     for (const fields of [{ size: 24 }, { leading: 2.2 }, { gap: 12 }, { width: 600 }, { indent: 2 }]) await act_on(() => h.root.set_prefs(fields));
     expect(measures()).toBe(before + 5);
+  });
+
+  it("tells after a restart, in the interface language and above a failure's banner, that the last typing may be missing", async () => {
+    const { h, $ } = await frame({}, { restarted: true, session: new MemoryStore() });
+    const notices = () => [...view!.container.querySelectorAll("[role=alert] p")].map((p) => p.textContent);
+    expect(notices()).toEqual(["窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。"]);
+    await act_on(() => h.root.set_prefs({ en: true }));
+    await act_on(() => h.controller.setError("CONFLICT"));
+    expect(notices()).toEqual([
+      "The window restarted and read the manuscript again from disk. What you typed in the last moments may be missing.",
+      "The manuscript changed on disk. Your edits are still in the editor.",
+    ]);
+    await act_on(() => ($(".restart-notice button[aria-label=Dismiss]") as HTMLButtonElement).click());
+    expect(notices()).toEqual(["The manuscript changed on disk. Your edits are still in the editor."]);
   });
 
   it("shows each statistics answer in the details panel, which follows the statistics on its own", async () => {

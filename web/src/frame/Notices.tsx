@@ -5,13 +5,37 @@ import { text } from "../client/language";
 import type { RootModel } from "../workbench/root_model";
 import { FRAME_TEXTS } from "./frame_texts";
 
+/** Shown once the window has loaded the page anew after its process died, until dismissed. */
+function RestartNotice({ en, dismiss }: { en: boolean; dismiss: () => void }) {
+  return (
+    <div className="notice restart-notice" role="alert">
+      <p>{text(FRAME_TEXTS.restarted, en)}</p>
+      <button type="button" aria-label={text(FRAME_TEXTS.dismiss, en)} onClick={dismiss}>
+        ×
+      </button>
+    </div>
+  );
+}
+
+/** The notice of a restarted page, then the error banner or the manifest notice. */
+export function Notices({ root }: { root: RootModel }) {
+  const { controller } = root;
+  const { en } = root.state.prefs;
+  return (
+    <>
+      {controller.restartNotice && <RestartNotice en={en} dismiss={controller.dismissRestartNotice} />}
+      <FailureNotices root={root} />
+    </>
+  );
+}
+
 /**
  * The error banner, or the manifest notice. A copy and a reload are offered
  * only while the editor holds text its saving could not store: after any
  * other failure (a refused import, say) they would only mislead. Whether
  * the editor is stuck changes with its save status, so the banner follows it.
  */
-export function Notices({ root }: { root: RootModel }) {
+function FailureNotices({ root }: { root: RootModel }) {
   const { controller } = root;
   useSyncExternalStore(controller.statusChanges.subscribe, () => controller.statusChanges.version);
   const { en } = root.state.prefs;

@@ -16,6 +16,10 @@ export const FRAME_TEXTS = {
   saveCopy: ["另存副本", "Save a copy"],
   reload: ["重新读取", "Reload"],
   dismiss: ["关闭提示", "Dismiss"],
+  restarted: [
+    "窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。",
+    "The window restarted and read the manuscript again from disk. What you typed in the last moments may be missing.",
+  ],
   newDraft: ["新建文稿", "New draft"],
   newFolder: ["新建文件夹", "New folder"],
   addFolder: ["添加文件夹", "Add Folder"],

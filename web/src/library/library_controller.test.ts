@@ -3,7 +3,7 @@ import type { Change, Item, Outcome, Tree } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
-import { type ControllerFixture, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
+import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
 import type { SaveStatus } from "../editor/manuscript_editor";
 import { copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
@@ -19,7 +19,7 @@ const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => outcome_
 
 type Harness = ControllerFixture;
 
-function harness(store = new MemoryStore()): Harness {
+function harness(store = new MemoryStore(), load?: PageLoad): Harness {
   const commands = new FakeCommands()
     .on("mutate", (args) => mutate_answer(args.op as Change))
     .on("workspace", () => LIBRARY)
@@ -27,7 +27,7 @@ function harness(store = new MemoryStore()): Harness {
     .on("read_typesetting", () => ({ styles: {}, token: null, titleLine: false }))
     .on("window_action", () => null)
     .on("collect_drop", () => null);
-  return controller_fixture(commands, store);
+  return controller_fixture(commands, store, load);
 }
 
 function mutate_answer(change: Change): Outcome {
@@ -100,6 +100,51 @@ describe("start-up", () => {
     h.focus();
     await h.controller.queue(async () => undefined);
     expect(h.commands.named("workspace").length).toBe(1);
+  });
+});
+
+describe("a page loaded anew after its process died", () => {
+  /** The session's store as a page left it: the chapter opened, then `then` done with it. */
+  async function session_after(then: (h: Harness) => Promise<void>): Promise<MemoryStore> {
+    const session = new MemoryStore();
+    const h = harness(new MemoryStore(), { restarted: false, session });
+    h.controller.start();
+    await open_chapter(h);
+    await then(h);
+    return session;
+  }
+
+  it("opens the document that was open, read from the disk, with the notice until it is dismissed", async () => {
+    const session = await session_after(async () => undefined);
+    const h = harness(new MemoryStore(), { restarted: true, session });
+    h.controller.start();
+    await h.controller.queue(async () => undefined);
+    expect(h.controller.doc).toEqual(CHAPTER);
+    expect(h.commands.named("read_document")).toEqual([{ at: CHAPTER }]);
+    expect(h.editors[0].log).toContainEqual(["focus"]);
+    expect([h.controller.restartNotice, h.controller.ready]).toEqual([true, true]);
+    h.controller.dismissRestartNotice();
+    expect(h.controller.restartNotice).toBe(false);
+  });
+
+  it("opens the welcome letter as any start does when that document is gone or the page was not restarted", async () => {
+    const cases: { name: string; restarted: boolean; session: () => Promise<MemoryStore> }[] = [
+      { name: "an ordinary load", restarted: false, session: () => session_after(async () => undefined) },
+      {
+        name: "the open document was trashed",
+        restarted: true,
+        session: () => session_after((h) => h.controller.mutate({ kind: "trash", at: CHAPTER })),
+      },
+      { name: "nothing was open", restarted: true, session: async () => new MemoryStore() },
+      { name: "a stored value that is no item", restarted: true, session: async () => new MemoryStore({ "penwick.open-document": "{" }) },
+      { name: "a folder", restarted: true, session: async () => new MemoryStore({ "penwick.open-document": '["managed","卷一"]' }) },
+    ];
+    for (const c of cases) {
+      const h = harness(new MemoryStore(), { restarted: c.restarted, session: await c.session() });
+      h.controller.start();
+      await h.controller.queue(async () => undefined);
+      expect([c.name, h.controller.doc, h.controller.restartNotice]).toEqual([c.name, LETTER, c.restarted]);
+    }
   });
 });
 

@@ -4,7 +4,7 @@
 import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
 import { base_name, item_key, parent_item, same_item } from "../client/items";
 import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
-import { CARET_PREFIX, type KeyStore, read_pref, write_key, write_pref } from "../client/storage";
+import { CARET_PREFIX, type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
 import type { InputHold, InputHolding } from "../shell/input_hold";
@@ -18,6 +18,8 @@ const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
 /** Changes that freeze the open editor or open another manuscript: what is typed meanwhile is held. */
 const SWITCHING_KINDS = new Set([...FREEZING_KINDS, "newDocument"]);
 const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
+/** The open document in the session's store, for a page loaded anew after its process died. */
+const OPEN_DOCUMENT_KEY = "penwick.open-document";
 /** The least time between two refreshes that follow a changed title. */
 const TITLE_REFRESH_MS = 1000;
 
@@ -69,6 +71,10 @@ export interface ControllerDeps {
   pixel_ratio: () => number;
   /** Holds what the writer types while a switch is under way. */
   input: InputHolding;
+  /** The window loaded this page anew because the previous page's process died. */
+  restarted: boolean;
+  /** Kept while the window's pages load anew (the session's store). */
+  session: KeyStore | null;
 }
 
 export interface OpenOptions {
@@ -103,6 +109,8 @@ export class LibraryController {
   status: SaveStatus = "saved";
   analysis: Metrics = EMPTY_ANALYSIS;
   error = "";
+  /** The page was loaded anew after its process died; the writer has not dismissed the notice yet. */
+  restartNotice = false;
   ready = false;
   /** The interface language, updated on every render and read when used. */
   en = false;
@@ -147,6 +155,11 @@ export class LibraryController {
   setError = (text: string): void => {
     if (!this.mounted) return;
     this.error = text;
+    this.changed();
+  };
+
+  dismissRestartNotice = (): void => {
+    this.restartNotice = false;
     this.changed();
   };
 
@@ -248,6 +261,7 @@ export class LibraryController {
     // A newly opened editor holds what is on disk, whatever the last one reported.
     this.set_status("saved");
     this.doc = item;
+    write_key(OPEN_DOCUMENT_KEY, item_key(item), this.deps.session);
     this.analysis = EMPTY_ANALYSIS;
     this.setDirectory(parent_item(item), false);
     this.session.label(this.label());
@@ -294,6 +308,7 @@ export class LibraryController {
     this.session?.destroy();
     this.session = null;
     this.doc = null;
+    remove_key(OPEN_DOCUMENT_KEY, this.deps.session);
     this.analysis = EMPTY_ANALYSIS;
     this.set_status("saved");
   }
@@ -303,6 +318,19 @@ export class LibraryController {
     if (status === this.status) return;
     this.status = status;
     this.statusChanges.notify();
+  }
+
+  /** After a restart, the document that was open, when it is still in the tree. */
+  private document_before_restart(): Item | null {
+    if (!this.deps.restarted) return null;
+    try {
+      const [root, rel] = JSON.parse(read_key(OPEN_DOCUMENT_KEY, this.deps.session) ?? "null") ?? [];
+      if (typeof root !== "string" || typeof rel !== "string") return null;
+      const node = find_node(this.tree, { root, rel });
+      return node && !node.folder ? { root, rel } : null;
+    } catch {
+      return null;
+    }
   }
 
   /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */
@@ -387,16 +415,23 @@ export class LibraryController {
 
   /**
    * Start-up: the welcome letter through the queue, and the event handlers.
-   * Called once by the owner right after creation, when the editor host is in place.
+   * A page loaded anew after its process died opens, read from the disk,
+   * the document that was open, and tells the writer that the last moments'
+   * typing may be missing. Called once by the owner right after creation,
+   * when the editor host is in place.
    */
   start(): void {
+    this.restartNotice = this.deps.restarted;
     void this.queue(async () => {
       try {
         const outcome = await this.deps.call("mutate", { op: { kind: "welcome", en: this.en } });
         if (!this.mounted) return;
         this.tree = outcome.tree;
         this.setDirectory(LIBRARY_ROOT, false);
-        if (outcome.selection) await this.open(outcome.selection, { flush: false, focus: false });
+        // The writer was at work in the document open before a restart: typing goes on there.
+        const reopening = this.document_before_restart();
+        const opening = reopening ?? outcome.selection;
+        if (opening) await this.open(opening, { flush: false, focus: reopening !== null });
       } catch (failure) {
         if (!this.mounted) return;
         this.setError(failure_text(failure));

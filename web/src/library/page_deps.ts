@@ -1,6 +1,6 @@
 // The controller's connections to the page: the shell's bridge, storage, the window and the editor object.
 import { call_command } from "../client/commands";
-import { page_storage } from "../client/storage";
+import { page_storage, session_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { listen } from "../shell/bridge";
 import { page_input } from "../shell/input_hold";
@@ -25,5 +25,8 @@ export function page_controller_deps(): ControllerDeps {
     hit_test: (x, y) => tree_hit_test(x, y),
     pixel_ratio: () => window.devicePixelRatio || 1,
     input: page_input(),
+    // The window loads the page with this query after the page's process died.
+    restarted: new URLSearchParams(window.location.search).has("restarted"),
+    session: session_storage(),
   };
 }

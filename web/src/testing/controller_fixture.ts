@@ -36,8 +36,18 @@ export interface ControllerFixture {
   input: FakeInput;
 }
 
+/** How the page was loaded: anew after its process died or not, and the session's store it finds. */
+export interface PageLoad {
+  restarted: boolean;
+  session: MemoryStore;
+}
+
 /** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
-export function controller_fixture(commands: FakeCommands, store = new MemoryStore()): ControllerFixture {
+export function controller_fixture(
+  commands: FakeCommands,
+  store = new MemoryStore(),
+  load: PageLoad = { restarted: false, session: new MemoryStore() },
+): ControllerFixture {
   const editors: FakeEditor[] = [];
   const events = new Map<string, (payload: unknown) => void>();
   let focus = () => undefined as void;
@@ -65,6 +75,8 @@ export function controller_fixture(commands: FakeCommands, store = new MemorySto
     },
     pixel_ratio: () => 2,
     input,
+    restarted: load.restarted,
+    session: load.session,
   });
   controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
   return { controller, commands, editors, store, events, focus: () => focus(), hit, input };

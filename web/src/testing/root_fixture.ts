@@ -1,7 +1,7 @@
 import type { Change, Item } from "../client/records";
 import { RootModel } from "../workbench/root_model";
 import type { ViewKind } from "../workbench/views";
-import { type ControllerFixture, controller_fixture, document_bytes, library_tree, outcome_of, settled } from "./controller_fixture";
+import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of, settled } from "./controller_fixture";
 import { FakeCommands } from "./fake_commands";
 import { MemoryStore } from "./memory_store";
 
@@ -33,8 +33,8 @@ function commands(): FakeCommands {
 }
 
 /** A started root over fake commands; unless `open` is false, the controller has started and opened the welcome letter. */
-export async function started({ open = true, store = new MemoryStore() } = {}): Promise<RootFixture> {
-  const fixture = controller_fixture(commands(), store);
+export async function started({ open = true, store = new MemoryStore(), load = undefined as PageLoad | undefined } = {}): Promise<RootFixture> {
+  const fixture = controller_fixture(commands(), store, load);
   const frames: (() => void)[] = [];
   const page_log: unknown[][] = [];
   const views = new Set<ViewKind>();
