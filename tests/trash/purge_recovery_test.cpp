@@ -139,8 +139,8 @@ TEST_F(PurgeRecovery, AStagingFolderLeftBeforeAnythingWasStagedIsRemoved) {
   EXPECT_TRUE(fs::is_empty(trash_folder()));
 }
 
-// A trash or restore killed between its two steps leaves a key without its
-// entry; an older run could leave an entry without its key.
+// A trash killed before its entry moved leaves a key without its entry; an
+// entry put into the trash folder by hand has no key.
 TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   write_document("Book/Back.md", "back");
   write_document("Book/Gone.md", "gone");
