@@ -42,7 +42,7 @@ namespace penwick::trash {
 // `trashGeneration` grows by one.
 void list_with_copies(model::Manifest& manifest, const std::string& rel, const std::string& key);
 
-// What a trashed entry that stands outside the tree no more leaves behind at
+// Drops what the entry of `key`, lying in the trash, no longer keeps at
 // `rel`: every record, tag list and order list of its subtree that is still
 // what the copy under `key` holds (one set since is someone's own and
 // stays), and, when nothing stands at `rel` below `root_folder`, its name in
@@ -119,10 +119,6 @@ struct EntryMove {
 // a link at ".novel"; the I/O error text of the read.
 [[nodiscard]] std::expected<std::optional<TrashStep>, std::string> read_trash_step(
     const std::filesystem::path& root_folder);
-
-// Whether such a record is there: one look, for a start that finds nothing
-// to do. Errors: those of looking at the path.
-[[nodiscard]] std::expected<bool, std::string> has_trash_step(const std::filesystem::path& root_folder);
 
 // Removes that record; a missing one is fine.
 [[nodiscard]] std::expected<void, std::string> remove_trash_step(const std::filesystem::path& root_folder);

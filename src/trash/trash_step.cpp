@@ -72,14 +72,6 @@ std::expected<std::optional<TrashStep>, std::string> read_trash_step(const fs::p
   return std::optional<TrashStep>(std::move(*step));
 }
 
-std::expected<bool, std::string> has_trash_step(const fs::path& root_folder) {
-  auto path = trash_step_path(root_folder);
-  if (!path) return std::unexpected(path.error());
-  auto kind = platform::entry_kind_if_present(*path, platform::Links::no_follow);
-  if (!kind) return std::unexpected(kind.error());
-  return kind->has_value();
-}
-
 std::expected<void, std::string> remove_trash_step(const fs::path& root_folder) {
   auto path = trash_step_path(root_folder);
   if (!path) return std::unexpected(path.error());

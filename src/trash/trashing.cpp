@@ -31,7 +31,8 @@ std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_f
 // the tree goes.
 std::expected<void, std::string> strip_left_copies(const outline_store::RootContext& root, const std::string& key,
                                                    const std::string& rel) {
-  return library::update_manifest(root, [&](model::Manifest& manifest) { strip_copies(manifest, key, rel, root.root); });
+  return library::update_manifest(root,
+                                  [&](model::Manifest& manifest) { strip_copies(manifest, key, rel, root.root); });
 }
 
 }  // namespace
