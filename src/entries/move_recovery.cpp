@@ -80,7 +80,7 @@ std::expected<std::optional<fs::path>, std::string> proven_staging(const library
 void remove_manifest_leftovers(const library::Workspace& workspace, const MoveRecord& record) {
   auto target_root = library::root_path(workspace, record.target.root);
   if (!target_root) return;
-  if (auto metadata = library::own_metadata_path(*target_root)) platform::remove_leftovers(*metadata);
+  library::remove_metadata_leftovers(*target_root);
 }
 
 // A move this program made, as its staging folder `staging` proves.

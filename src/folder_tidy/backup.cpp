@@ -19,16 +19,18 @@
 namespace penwick::folder_tidy {
 namespace {
 
+void remove_unfinished_batches_in(const fs::path& history) {
+  platform::remove_leftovers(history);
+  platform::remove_unfinished(history, batch_form, batch_files_name);
+}
+
 // Made when missing. What tidies killed before their batch was complete left
-// here goes first: the temporary files of their writes and their unfinished
-// batches (no "files.json"), which never hold the only copy of anything,
-// since no document changes before its batch is complete.
+// here goes first.
 std::expected<fs::path, std::string> prepared_history_folder(const fs::path& root_folder) {
   auto history = history_folder_path(root_folder);
   if (!history) return std::unexpected(history.error());
   if (auto created = platform::create_folders(*history); !created) return std::unexpected(created.error());
-  platform::remove_leftovers(*history);
-  platform::remove_unfinished(*history, batch_form, batch_files_name);
+  remove_unfinished_batches_in(*history);
   return history;
 }
 
@@ -72,6 +74,10 @@ const json::Record<BatchEntry>& description(std::type_identity<BatchEntry>) {
 
 std::expected<fs::path, std::string> history_folder_path(const fs::path& root_folder) {
   return library::own_metadata_path(root_folder, {history_folder_name});
+}
+
+void remove_unfinished_batches(const fs::path& root_folder) {
+  if (auto history = history_folder_path(root_folder)) remove_unfinished_batches_in(*history);
 }
 
 std::expected<fs::path, std::string> write_backup_batch(const TidyPlan& plan) {

@@ -139,4 +139,12 @@ struct TidyFile {
 [[nodiscard]] std::expected<std::vector<platform::FolderLock>, std::string> lock_roots_for_change(
     const library::Workspace& workspace, std::initializer_list<std::string_view> ids);
 
+// Removes from the history folder of the root folder `root_folder` (never
+// through a link) what tidies killed before their batch was complete left:
+// temporary files and the unfinished batches themselves (no "files.json"),
+// which no document depends on, since none changes before its batch is
+// complete. A batch that a running tidy holds stays. Costs one listing of the
+// history folder and one look per batch folder. Nothing is reported.
+void remove_unfinished_batches(const fs::path& root_folder);
+
 }  // namespace penwick::folder_tidy

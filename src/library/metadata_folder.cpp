@@ -2,6 +2,7 @@
 
 #include "errors/codes.hpp"
 #include "platform/file_system.hpp"
+#include "platform/leftovers.hpp"
 
 namespace penwick::library {
 namespace {
@@ -24,6 +25,10 @@ std::expected<std::filesystem::path, std::string> own_metadata_path(const std::f
     if (auto own = expect_own_folder(path); !own) return std::unexpected(own.error());
   }
   return path;
+}
+
+void remove_metadata_leftovers(const std::filesystem::path& root_folder) {
+  if (auto metadata = own_metadata_path(root_folder)) platform::remove_leftovers(*metadata);
 }
 
 }  // namespace penwick::library

@@ -22,4 +22,9 @@ inline constexpr std::string_view metadata_folder_name = ".novel";
 [[nodiscard]] std::expected<std::filesystem::path, std::string> own_metadata_path(
     const std::filesystem::path& root_folder, std::initializer_list<std::string_view> inner = {});
 
+// Removes from the root's own ".novel" (never through a link) what killed
+// writes of the program left directly in it: temporary files and staging
+// folders that nobody holds (platform/leftovers.hpp). Nothing is reported.
+void remove_metadata_leftovers(const std::filesystem::path& root_folder);
+
 }  // namespace penwick::library

@@ -47,8 +47,8 @@ void rekey_subtree(std::map<std::string, Value>& map, std::string_view rel, std:
 }
 
 template <typename Value>
-void copy_subtree(const std::map<std::string, Value>& source, std::string_view rel, std::string_view new_rel,
-                  std::map<std::string, Value>& destination) {
+void copy_under(const std::map<std::string, Value>& source, std::string_view rel, std::string_view new_rel,
+                std::map<std::string, Value>& destination) {
   for_each_in_subtree(source, rel, [&](std::string_view rest, const Value& value) {
     destination.insert_or_assign(std::string(new_rel) + std::string(rest), value);
   });
@@ -60,12 +60,12 @@ bool in_subtree(std::string_view key, std::string_view rel) {
   return key.starts_with(rel) && (key.size() == rel.size() || key[rel.size()] == '/');
 }
 
-void detach_subtree(ListMap& source, std::string_view rel, ListMap& destination) {
-  detach_from(source, rel, destination);
+void copy_subtree(const ListMap& source, std::string_view rel, ListMap& destination) {
+  copy_under(source, rel, "", destination);
 }
 
-void detach_subtree(model::Typography& source, std::string_view rel, model::Typography& destination) {
-  detach_from(source, rel, destination);
+void copy_subtree(const model::Typography& source, std::string_view rel, model::Typography& destination) {
+  copy_under(source, rel, "", destination);
 }
 
 void attach_subtree(const ListMap& detached, std::string_view new_rel, ListMap& destination) {
@@ -108,9 +108,9 @@ std::expected<void, std::string> carry_manifest_entries(const RootContext& targe
                                                         std::string_view rel, const Placement& placement) {
   const std::string new_rel = placed_rel(placement);
   return update_manifest(target, [&](model::Manifest& manifest) {
-    copy_subtree(source.order, rel, new_rel, manifest.order);
-    copy_subtree(source.typography, rel, new_rel, manifest.typography);
-    copy_subtree(source.tags, rel, new_rel, manifest.tags);
+    copy_under(source.order, rel, new_rel, manifest.order);
+    copy_under(source.typography, rel, new_rel, manifest.typography);
+    copy_under(source.tags, rel, new_rel, manifest.tags);
     place_in_order(manifest.order, placement);
   });
 }

@@ -117,10 +117,10 @@ template <typename Change>
                                                                        std::string_view expected_revision,
                                                                        std::optional<model::Stored> previous);
 
-// Moves the subtree of `rel` out of `source` into `destination`, keyed by
+// Copies the subtree of `rel` in `source` into `destination`, keyed by
 // rest, replacing what `destination` holds under those keys.
-void detach_subtree(ListMap& source, std::string_view rel, ListMap& destination);
-void detach_subtree(model::Typography& source, std::string_view rel, model::Typography& destination);
+void copy_subtree(const ListMap& source, std::string_view rel, ListMap& destination);
+void copy_subtree(const model::Typography& source, std::string_view rel, model::Typography& destination);
 
 // Stores every (rest, value) of `detached` in `destination` under `new_rel`
 // followed by the rest, replacing what is there.

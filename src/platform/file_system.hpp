@@ -56,17 +56,6 @@ enum class Links { follow, no_follow };
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> read_small_file(const fs::path& path,
                                                                                     std::uint64_t most_bytes);
 
-// Where an entry lives on its file system, which a rename keeps: a file or
-// folder found at a path again is the same one when its identity is.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the entry at `path` itself (a final link is not followed).
-[[nodiscard]] std::expected<FileIdentity, std::string> identity_of(const fs::path& path);
-
 // Reads the regular file at `path` (following links) from its start in
 // chunks of at most `chunk_size` bytes, handing each to `consume` until it
 // answers false or the file ends. Anything but a regular file is refused

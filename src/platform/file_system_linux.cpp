@@ -192,14 +192,6 @@ std::expected<std::optional<std::string>, std::string> read_small_file(const fs:
   return read_if_present(path, FinalLink::refuse, most_bytes);
 }
 
-std::expected<FileIdentity, std::string> identity_of(const fs::path& path) {
-  struct stat status {};
-  if (const int error_number = status_of(path, Links::no_follow, status); error_number != 0) {
-    return io_failure(error_number);
-  }
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 std::expected<void, std::string> read_file_in_chunks(const fs::path& path, std::size_t chunk_size,
                                                     const std::function<bool(std::string_view)>& consume) {
   auto opened = open_regular_file(path, FinalLink::follow);

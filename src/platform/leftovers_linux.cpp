@@ -93,10 +93,12 @@ void remove_unfinished(const fs::path& folder, const StagingForm& form, std::str
   for (const FolderEntry& entry : entries_past_seam(folder)) {
     if (entry.kind != EntryKind::folder || !has_form(entry.name, form)) continue;
     const fs::path candidate = folder / entry.name;
-    remove_unless_held(candidate, EntryKind::folder, [&] {
-      auto finished = entry_kind_if_present(candidate / std::string(finished_name), Links::no_follow);
-      return !finished || finished->has_value();
-    });
+    const auto finished = [&] {
+      auto kind = entry_kind_if_present(candidate / std::string(finished_name), Links::no_follow);
+      return !kind || kind->has_value();
+    };
+    // Finished folders are the many: one look passes them over unopened.
+    if (!finished()) remove_unless_held(candidate, EntryKind::folder, finished);
   }
 }
 

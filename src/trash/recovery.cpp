@@ -1,22 +1,26 @@
 // Making the trash map and the trash folder agree again after a run was
-// killed between its two steps, or after something outside the program
-// changed the trash folder.
+// killed between its steps, or after something outside the program changed
+// the trash folder.
 //
-// Trashing saves the key first and moves the entry after; restoring moves the
-// entry first and saves after. Either way a kill between the steps leaves the
-// entry in the tree and a key whose entry is not in the trash folder: the key
-// is dropped and its metadata goes back to that entry, which the run's step
-// record names, as if the operation had never begun (or had ended). A key
-// whose entry vanished otherwise goes with its own metadata only. Entries in
-// the trash folder that no key names were left by runs that moved first and
-// saved after; they are listed under their own name, to be restored at the
-// top of their root.
+// Trashing and restoring each save a copy of the entry's metadata in both of
+// its places first, move the entry, and then save without the copy the entry
+// left (metadata_copies.cpp). So a key whose entry is not in the trash
+// folder is dropped with its metadata, since the entry, if it still stands
+// in the tree, holds its own there; and while a key's entry lies in the
+// trash, the copy that a killed run left at the rel its step record names is
+// dropped where nobody changed it since. Entries in the trash folder that no
+// key names were put there by hand; they are listed under their own name,
+// to be restored at the top of their root.
 //
 // The settling is worked out in memory (`settle_trash_map`), so a reader can
 // show the trash as it will be without writing anything; the operations that
-// change the trash save it.
+// change the trash save it, and so does the start of every process
+// (`settle_interrupted_trash`), which removes the step record.
 #include <set>
 
+#include "errors/errors.hpp"
+#include "library/locks.hpp"
+#include "library/metadata_folder.hpp"
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
@@ -79,27 +83,15 @@ std::expected<TrashContents, std::string> trash_contents(const fs::path& trash_f
   return contents;
 }
 
-// Whether the run that `step` records was killed between its two steps for
-// the key `key`: the very entry it moved still stands at its rel.
-bool interrupted_between_steps(const fs::path& root_folder, const std::optional<TrashStep>& step,
-                               const std::string& key) {
-  if (!step || step->key != key || step->rel.empty() || !library::validate_rel(step->rel)) return false;
-  auto identity = platform::identity_of(root_folder / step->rel);
-  return identity && *identity == platform::FileIdentity{step->device, step->inode};
-}
-
-// Drops a key whose entry is gone from the trash. When a trash or restore
-// was killed between its steps, the metadata goes back to the entry it left
-// in the tree; otherwise (the entry was deleted by hand) it goes with the
-// key, and whatever stands at the key's rel now keeps its own.
-void take_back_key(model::Manifest& manifest, const fs::path& root_folder, const std::optional<TrashStep>& step,
-                   const std::string& key) {
-  if (interrupted_between_steps(root_folder, step, key)) {
-    attach_restored_entry(manifest, key, library::rel_parent(step->rel), library::rel_name(step->rel));
-  } else {
-    manifest.trash.erase(key);
-    manifest.trash_metadata.erase(key);
+// Drops the copy that a run killed after its first save left at the rel
+// `step` names, while the key's entry lies in the trash.
+bool strip_copies_left_by(model::Manifest& manifest, const fs::path& root_folder, const std::optional<TrashStep>& step,
+                          const TrashContents& contents) {
+  if (!step || step->rel.empty() || !library::validate_rel(step->rel) || !manifest.trash.contains(step->key)) {
+    return false;
   }
+  if (!contents.entries.contains(step->key) && !contents.held.contains(step->key)) return false;
+  return strip_copies(manifest, step->key, step->rel, root_folder);
 }
 
 }  // namespace
@@ -112,10 +104,10 @@ std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest, con
   auto step = read_trash_step(root_folder);
   if (!step) return std::unexpected(step.error());
 
-  bool changed = false;
+  bool changed = strip_copies_left_by(manifest, root_folder, *step, *contents);
   for (const auto& [key, rel] : TrashMap(manifest.trash)) {
     if (contents->entries.contains(key) || contents->held.contains(key)) continue;
-    take_back_key(manifest, root_folder, *step, key);
+    unlist_key(manifest, key);
     changed = true;
   }
   for (const std::string& name : contents->entries) {
@@ -142,6 +134,26 @@ std::expected<void, std::string> recover_trash(const outline_store::RootContext&
   }
   // The record of a killed run has served once the map is settled.
   return remove_trash_step(root.root);
+}
+
+std::expected<void, std::string> settle_interrupted_trash(const library::Workspace& workspace,
+                                                          std::string_view root_id) {
+  auto root = library::root_context(workspace, root_id);
+  if (!root) return std::unexpected(root.error());
+  // The one look that every start pays for each root while no trash or
+  // restore was killed; `recover_trash` reads the record only from the
+  // root's own ".novel".
+  const fs::path record = root->root / library::metadata_folder_name / trash_step_name;
+  auto present = platform::entry_kind_if_present(record, platform::Links::no_follow);
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return {};
+  return errors::contain_failures([&]() -> std::expected<void, std::string> {
+    // A trash or restore still running holds the lock; a start does not
+    // wait for it.
+    auto lock = library::lock_roots(workspace, {root_id}, platform::LockWaiting::at_once);
+    if (!lock) return std::unexpected(lock.error());
+    return recover_trash(*root);
+  });
 }
 
 }  // namespace penwick::trash

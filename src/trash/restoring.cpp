@@ -1,13 +1,18 @@
 // Moving a trashed entry back to the rel it had. Its parent folders are made
 // again where they are gone; a name taken meanwhile gives a free one nearby.
-// The entry moves first and the manifest is saved after; a failed save moves
-// it back into the trash. A kill between the two leaves the entry in the tree
-// and its key without an entry, which `recover_trash` takes back to the entry
-// that the step record names, under whatever name it was given.
+// As trashing, it takes three steps: the manifest is saved with a copy of
+// the key's metadata at the entry's new place, the entry moves, and the
+// manifest is saved without the key. A kill anywhere leaves the entry with
+// its own metadata wherever it stands (`recover_trash` drops the key, or,
+// while the entry still lies in the trash, the copy at the place the step
+// record names); a failed step puts the entry back into the trash and saves
+// the manifest as it was.
 #include <algorithm>
 
 #include "errors/codes.hpp"
 #include "folder_tidy/folder_tidy.hpp"
+#include "library/locks.hpp"
+#include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "trash/steps.hpp"
@@ -52,14 +57,10 @@ std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_
   return trash_folder;
 }
 
-// After the manifest save that should have recorded the restore failed:
-// moves the entry back into the trash and answers `save_error`, or the error
-// of moving back when that fails too.
-std::unexpected<std::string> undo_move(const fs::path& restored, const fs::path& trashed, std::string save_error) {
-  if (auto moved_back = library::rename_no_clobber(restored, trashed); !moved_back) {
-    return std::unexpected(moved_back.error());
-  }
-  return std::unexpected(std::move(save_error));
+// The last step: the entry stands in the tree with its metadata now, so
+// the key goes.
+std::expected<void, std::string> unlist_restored_key(const outline_store::RootContext& root, const std::string& key) {
+  return library::update_manifest(root, [&](model::Manifest& manifest) { unlist_key(manifest, key); });
 }
 
 }  // namespace
@@ -93,17 +94,22 @@ std::expected<model::Item, std::string> restore_from_trash(const library::Worksp
 
   const fs::path trashed = *trash_folder / std::string(key);
   const std::string name = library::unique_name(*parent, library::rel_name(stored_rel), entry_type_of(trashed));
-  const fs::path restored = *parent / name;
-  auto step = PendingTrashStep::write(root->root, std::string(key), library::join_rel(*parent_rel, name), trashed);
+  const std::string new_rel = library::join_rel(*parent_rel, name);
+  auto step = PendingTrashStep::write(root->root, std::string(key), new_rel);
   if (!step) return std::unexpected(step.error());
-  if (auto moved = library::rename_no_clobber(trashed, restored); !moved) return std::unexpected(moved.error());
-
-  attach_restored_entry(manifest, std::string(key), *parent_rel, name);
-  ++manifest.trash_generation;
+  const model::Manifest before = manifest;
+  attach_copies(manifest, std::string(key), *parent_rel, name);
   if (auto saved = outline_store::save_manifest(*root, manifest, loaded->revision); !saved) {
-    return undo_move(restored, trashed, saved.error());
+    return std::unexpected(saved.error());
   }
-  return model::Item{std::string(root_id), library::join_rel(*parent_rel, name)};
+  const EntryMove move{.from = trashed, .to = *parent / name};
+  if (auto moved = library::rename_no_clobber(move.from, move.to); !moved) {
+    return undo_run(*root, before, std::nullopt, moved.error(), *step);
+  }
+  if (auto unlisted = unlist_restored_key(*root, std::string(key)); !unlisted) {
+    return undo_run(*root, before, move, unlisted.error(), *step);
+  }
+  return model::Item{std::string(root_id), new_rel};
 }
 
 }  // namespace penwick::trash

@@ -1,11 +1,11 @@
 // Steps shared by the trash's implementation files.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "json/record.hpp"
@@ -28,49 +28,91 @@ namespace penwick::trash {
 // device or socket is hidden by the tree, and a link could lead anywhere.
 [[nodiscard]] bool is_trash_entry(platform::EntryKind kind);
 
-// Gives an entry leaving the trash under `key` back its typesetting records,
-// tags, order lists and place in its parent's order list, now that it stands
-// at `parent_rel` under `name`, and drops `key` from the trash map.
-void attach_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
-                           const std::string& name);
+// A trashed entry's metadata while the entry moves. Its place in the tree
+// and its key each hold a full copy from the first manifest save of a trash
+// or restore until the entry has moved and a second save drops the copy it
+// left: so at every step the entry, wherever it stands, finds its own
+// typesetting records, tags and order lists where every other operation
+// looks for them, and a save, rename or tag of it meanwhile works as for any
+// entry.
 
-// Trashing and restoring each take two steps, the entry's move and the
-// manifest's save, and a kill between them leaves a key whose entry is not in
-// the trash folder while the entry stands in the tree. This record, at
-// ".novel/.penwick-trash-step.json" while the two steps run, names the key,
-// the rel where the entry stands outside the trash and the entry's identity,
-// so that recovery gives the key's metadata back to that very entry, and
-// never to something else that stands at that rel later.
+// Lists the entry at `rel` under `key` (replacing whatever the key held)
+// with a copy of its typesetting records, tag lists and order lists and its
+// place in its parent's order list; the manifest's own maps keep them.
+// `trashGeneration` grows by one.
+void list_with_copies(model::Manifest& manifest, const std::string& rel, const std::string& key);
+
+// Drops what the entry of `key`, lying in the trash, no longer keeps at
+// `rel`: every record, tag list and order list of its subtree that is still
+// what the copy under `key` holds (one set since is someone's own and
+// stays), and, when nothing stands at `rel` below `root_folder`, its name in
+// its parent's order list. Answers whether anything went.
+bool strip_copies(model::Manifest& manifest, const std::string& key, const std::string& rel,
+                  const std::filesystem::path& root_folder);
+
+// Gives the entry about to leave the trash under `key` a copy of the
+// metadata the key holds, at `parent_rel` under `name`, and its old place in
+// that folder's order list; the key keeps its own. `trashGeneration` grows by
+// one.
+void attach_copies(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
+                   const std::string& name);
+
+// Drops `key` and the metadata it holds: its entry stands in the tree with
+// its own, or is gone.
+void unlist_key(model::Manifest& manifest, const std::string& key);
+
+// Trashing and restoring each save the manifest with the copies, move the
+// entry, and save it without the copy the entry left. This record, at
+// ".novel/.penwick-trash-step.json" while they run, names the key and the
+// rel where the entry stands outside the trash, so that recovery can drop
+// the copy that a run killed after its first save left at that rel while
+// the entry lies in the trash.
+inline constexpr std::string_view trash_step_name = ".penwick-trash-step.json";
 struct TrashStep {
   std::string key;
   std::string rel;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
 };
 const json::Record<TrashStep>& description(std::type_identity<TrashStep>);
 
 // The record written for the run of one trash operation, removed when this
-// object goes away (a failed removal leaves it to `recover_trash`).
+// object goes away unless kept (a failed removal leaves it to
+// `recover_trash`).
 class PendingTrashStep {
  public:
-  // Writes the record for `key` and the entry now at `entry`, which is to
-  // stand at `rel` of the root folder `root_folder` outside the trash
-  // (where it stands now when it is being trashed, where it goes when it is
-  // being restored). ".novel" is made when missing. Errors: those of looking
-  // at the entry and of writing the file (one left by a killed run must have
-  // been removed by `recover_trash`).
+  // Writes the record for `key` and `rel` of the root folder `root_folder`
+  // (where the entry stands now when it is being trashed, where it goes when
+  // it is being restored). ".novel" is made when missing. Errors: those of
+  // writing the file (one left by a killed run must have been removed by
+  // `recover_trash`).
   [[nodiscard]] static std::expected<PendingTrashStep, std::string> write(const std::filesystem::path& root_folder,
                                                                           const std::string& key,
-                                                                          const std::string& rel,
-                                                                          const std::filesystem::path& entry);
+                                                                          const std::string& rel);
   PendingTrashStep(PendingTrashStep&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
   PendingTrashStep& operator=(PendingTrashStep&&) = delete;
   ~PendingTrashStep();
 
+  // For a run that failed after its first save: the record stays for
+  // `recover_trash`, which knows from it what the run left.
+  void keep() { path_.clear(); }
+
  private:
   explicit PendingTrashStep(std::filesystem::path path) : path_(std::move(path)) {}
-  std::filesystem::path path_;  // empty once moved from
+  std::filesystem::path path_;  // empty once moved from or kept
 };
+
+// The entry's move within a run, from `from` to `to`.
+struct EntryMove {
+  std::filesystem::path from;
+  std::filesystem::path to;
+};
+
+// Undoes a run whose step after its first save failed with `error`: moves
+// the entry back when `moved` says it had moved, then saves `before`, the
+// manifest as it was, and answers `error`. When either fails, its error is
+// the answer and `step` stays for `recover_trash`.
+[[nodiscard]] std::unexpected<std::string> undo_run(const outline_store::RootContext& root,
+                                                   const model::Manifest& before, const std::optional<EntryMove>& moved,
+                                                   std::string error, PendingTrashStep& step);
 
 // The record a killed trash operation left in the root folder `root_folder`;
 // none when there is none or it holds no record. Errors: "INVALID_PATH" for

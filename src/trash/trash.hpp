@@ -96,16 +96,17 @@ using TrashMap = std::map<std::string, std::string>;
 // Makes `manifest`'s trash map agree with the trash folder, in memory only:
 // a key whose entry is neither in the trash folder nor kept by a purge's
 // staging folder (one still running, or one whose settling will put it back)
-// is dropped. Its metadata is attached again to the very entry that a trash
-// or restore killed between its two steps left in the tree, which that run's
-// step record names (with the entry's identity, so nothing that stands at
-// that rel later takes it); otherwise the metadata goes with the key. A
-// document or folder in the trash folder under a valid key that the map does
-// not list is listed under its own name as its rel. Only documents and
-// folders count as entries, and nothing inside a staging folder is ever
-// listed. Answers whether anything changed; writes nothing. Errors: those of
-// `trash_folder_path`, listing the trash folder and its staging folders,
-// opening, locking or reading a purge record, and reading the step record.
+// is dropped with its metadata (the entry, when a trash or restore killed
+// between its steps left it in the tree, holds its own there). While the key
+// that a killed run's step record names still has its entry in the trash,
+// the copy of its metadata that the run left at the rel the record names is
+// dropped where it is unchanged. A document or folder in the trash folder
+// under a valid key that the map does not list is listed under its own name
+// as its rel. Only documents and folders count as entries, and nothing
+// inside a staging folder is ever listed. Answers whether anything changed;
+// writes nothing. Errors: those of `trash_folder_path`, listing the trash
+// folder and its staging folders, opening, locking or reading a purge
+// record, and reading the step record.
 [[nodiscard]] std::expected<bool, std::string> settle_trash_map(model::Manifest& manifest,
                                                                 const fs::path& root_folder);
 
@@ -113,35 +114,48 @@ using TrashMap = std::map<std::string, std::string>;
 // runs left in ".novel" (platform/leftovers.hpp), then settles the manifest's
 // trash map (`settle_trash_map`) and saves it only when something changed,
 // `trashGeneration` one higher, and removes the step record of a killed
-// trash or restore, which has served. Errors: those of
-// `finish_pending_purge`, `settle_trash_map`, `load_manifest` and
-// `save_manifest`, and the I/O error text of that removal.
+// trash or restore, which has served. The caller holds the root's lock.
+// Errors: those of `finish_pending_purge`, `settle_trash_map`,
+// `load_manifest` and `save_manifest`, and the I/O error text of that
+// removal.
 [[nodiscard]] std::expected<void, std::string> recover_trash(const outline_store::RootContext& root);
+
+// `recover_trash` of the root `root_id` when a killed trash or restore left
+// its step record there, under the root's lock, which is not waited for
+// ("LIBRARY_BUSY": the run may still be going on). For the start of a
+// process; while there is no record it costs one look at the disk. Errors:
+// those of `root_context`, looking for the record, the lock and
+// `recover_trash`, and a failure of memory they meet.
+[[nodiscard]] std::expected<void, std::string> settle_interrupted_trash(const library::Workspace& workspace,
+                                                                        std::string_view root_id);
 
 // Moves the entry `at` into its root's trash under a free key, taking its
 // typesetting records, tags, order lists and place in its parent's order list
 // into the key's `trashMetadata`. The root itself: "ROOT_OPERATION"; anything
 // but a document or folder (a FIFO, device or socket): "INVALID_PATH". A step
-// record naming the key and the entry is written first (its I/O errors end
-// the trash with nothing changed) and removed at the end. The manifest is
-// saved with the key before the entry moves; when the entry
-// cannot be moved, the manifest is saved back as it was and the answer is the
-// move's error (or the error of that save: the key then stays until
-// `recover_trash` takes it back). Recovers the trash first.
+// record naming the key and the entry's rel is written first (its I/O errors
+// end the trash with nothing changed) and removed at the end. The manifest
+// is saved with the key holding a copy of the metadata before the entry
+// moves, and without the entry's own after; when the entry cannot be moved
+// or the second save fails, the entry is put back, the manifest is saved
+// back as it was and the answer is that error (or the error of putting back:
+// the step record then stays for `recover_trash`). Recovers the trash first.
 [[nodiscard]] std::expected<void, std::string> move_to_trash(const library::Workspace& workspace,
                                                              const model::Item& at);
 
 // Moves the entry of `key` back to its former rel (parents recreated; a taken
 // name or a parent name taken by a file gives the free name "X 2", "X 3",
 // ...), with its metadata and order position, and answers where it went. A
-// step record naming the key and where the entry goes is written before it
-// moves (its I/O errors end the restore with nothing changed) and removed at
-// the end.
+// step record naming the key and where the entry goes is written before
+// anything changes (its I/O errors end the restore with nothing changed) and
+// removed at the end. The manifest is saved with a copy of the key's
+// metadata at the new place before the entry moves, and without the key
+// after.
 // "INVALID_TRASH_ENTRY" for a malformed key, "MISSING" for a key the manifest
-// does not list. When the manifest cannot be saved the entry goes back into
-// the trash under its key (parent folders made on the way stay) and the
-// answer is the save's error (or the error of moving it back). Recovers the
-// trash first.
+// does not list. When a save or the move fails, the entry is back in the
+// trash under its key (parent folders made on the way stay), the manifest as
+// it was, and the answer is that error (or the error of putting back: the
+// step record then stays for `recover_trash`). Recovers the trash first.
 [[nodiscard]] std::expected<model::Item, std::string> restore_from_trash(const library::Workspace& workspace,
                                                                          std::string_view root, std::string_view key);
 

@@ -1,11 +1,8 @@
 // The trash folder's place, the rule for trash keys, an entry's place in an
 // order list, and the steps the trash's operations share.
-#include <algorithm>
-
 #include "errors/codes.hpp"
 #include "library/metadata_folder.hpp"
 #include "library/names.hpp"
-#include "library/order_tags.hpp"
 #include "trash/steps.hpp"
 #include "trash/trash.hpp"
 
@@ -18,24 +15,6 @@ library::EntryType entry_type_of(const fs::path& path) {
 
 bool is_trash_entry(platform::EntryKind kind) {
   return kind == platform::EntryKind::regular || kind == platform::EntryKind::folder;
-}
-
-void attach_restored_entry(model::Manifest& manifest, const std::string& key, const std::string& parent_rel,
-                           const std::string& name) {
-  const std::string new_rel = library::join_rel(parent_rel, name);
-  if (auto node = manifest.trash_metadata.extract(key)) {
-    const model::TrashedMetadata& metadata = node.mapped();
-    library::attach_subtree(metadata.typography, new_rel, manifest.typography);
-    library::attach_subtree(metadata.tags, new_rel, manifest.tags);
-    library::attach_subtree(metadata.order, new_rel, manifest.order);
-    if (metadata.position) {
-      std::vector<std::string>& siblings = manifest.order[parent_rel];
-      std::erase(siblings, name);
-      const auto index = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*metadata.position, siblings.size()));
-      siblings.insert(siblings.begin() + index, name);
-    }
-  }
-  manifest.trash.erase(key);
 }
 
 std::expected<fs::path, std::string> trash_folder_path(const fs::path& root_folder) {

@@ -1,13 +1,15 @@
+// The step record of a trash or restore, and taking back a run's first save.
 #include "files/files.hpp"
 #include "library/metadata_folder.hpp"
+#include "library/names.hpp"
+#include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"
 #include "trash/steps.hpp"
 
 namespace penwick::trash {
 namespace {
 
-constexpr std::string_view trash_step_name = ".penwick-trash-step.json";
-// Far above what a record holds: a key, a rel and two numbers.
+// Far above what a record holds: a key and a rel.
 constexpr std::uint64_t most_step_bytes = 64 << 10;
 
 std::expected<fs::path, std::string> trash_step_path(const fs::path& root_folder) {
@@ -23,20 +25,14 @@ const json::Record<TrashStep>& description(std::type_identity<TrashStep>) {
   static constexpr Field<TrashStep> fields[] = {
       field<&TrashStep::key, String>("key"),
       field<&TrashStep::rel, String>("rel"),
-      field<&TrashStep::device, U64>("device"),
-      field<&TrashStep::inode, U64>("inode"),
   };
   static constexpr Record<TrashStep> record{.name = "TrashStep", .fields = fields, .forms = Forms::object_only};
   return record;
 }
 
 std::expected<PendingTrashStep, std::string> PendingTrashStep::write(const fs::path& root_folder,
-                                                                    const std::string& key, const std::string& rel,
-                                                                    const fs::path& entry) {
-  auto identity = platform::identity_of(entry);
-  if (!identity) return std::unexpected(identity.error());
-  auto text = json::write_text<json::RecordOf<TrashStep>>(
-      {.key = key, .rel = rel, .device = identity->device, .inode = identity->inode}, json::Style::compact);
+                                                                    const std::string& key, const std::string& rel) {
+  auto text = json::write_text<json::RecordOf<TrashStep>>({.key = key, .rel = rel}, json::Style::compact);
   if (!text) return std::unexpected(text.error());
   auto path = trash_step_path(root_folder);
   if (!path) return std::unexpected(path.error());
@@ -47,6 +43,22 @@ std::expected<PendingTrashStep, std::string> PendingTrashStep::write(const fs::p
 
 PendingTrashStep::~PendingTrashStep() {
   if (!path_.empty()) (void)platform::remove_file(path_);
+}
+
+std::unexpected<std::string> undo_run(const outline_store::RootContext& root, const model::Manifest& before,
+                                      const std::optional<EntryMove>& moved, std::string error,
+                                      PendingTrashStep& step) {
+  const auto failed = [&](std::string undo_error) {
+    step.keep();
+    return std::unexpected(std::move(undo_error));
+  };
+  if (moved) {
+    if (auto back = library::rename_no_clobber(moved->to, moved->from); !back) return failed(back.error());
+  }
+  auto listed = outline_store::load_manifest(root);
+  if (!listed) return failed(listed.error());
+  if (auto saved = outline_store::save_manifest(root, before, listed->revision); !saved) return failed(saved.error());
+  return std::unexpected(std::move(error));
 }
 
 std::expected<std::optional<TrashStep>, std::string> read_trash_step(const fs::path& root_folder) {

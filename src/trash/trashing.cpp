@@ -1,9 +1,12 @@
-// Moving an entry into its root's trash. The manifest is saved with the new
-// key first and the entry moved after: a kill in between leaves the entry in
-// the tree and a key without its entry, which `recover_trash` takes back to
-// the entry that the step record names. The other order would leave an entry
-// in the trash folder that no key names, and with it the rel it came from
-// lost. A failed move saves the manifest back as it was.
+// Moving an entry into its root's trash, in three steps: the manifest is
+// saved with the new key holding a copy of the entry's metadata, the entry
+// moves, and the manifest is saved without the copy the entry left in the
+// tree. Whenever a kill stops it, the entry finds its own metadata wherever
+// it stands: in the tree, where saves, renames and tags of it work as ever
+// (`recover_trash` then drops the key), or in the trash under its key
+// (`recover_trash` then drops the copy left in the tree, which the step
+// record names). A failed step puts the entry back and saves the manifest as
+// it was.
 #include "errors/codes.hpp"
 #include "folder_tidy/folder_tidy.hpp"
 #include "library/order_tags.hpp"
@@ -24,33 +27,12 @@ std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_f
   return trash_folder;
 }
 
-// Takes the entry's typesetting records, tags, order lists and place in its
-// parent's order list out of the manifest and lists the entry under `key`.
-void record_trashed_entry(model::Manifest& manifest, const std::string& rel, const std::string& key) {
-  model::TrashedMetadata metadata;
-  library::detach_subtree(manifest.typography, rel, metadata.typography);
-  library::detach_subtree(manifest.tags, rel, metadata.tags);
-  library::detach_subtree(manifest.order, rel, metadata.order);
-  if (auto parent_list = manifest.order.find(library::rel_parent(rel)); parent_list != manifest.order.end()) {
-    metadata.position = order_position(parent_list->second, rel);
-    std::erase(parent_list->second, library::rel_name(rel));
-  }
-  manifest.trash_metadata.insert_or_assign(key, std::move(metadata));
-  manifest.trash.insert_or_assign(key, rel);
-  ++manifest.trash_generation;
-}
-
-// After the entry could not be moved: saves the manifest as it was before
-// the key was listed, and answers `move_error`, or the error of that save
-// (the key then stays, and `recover_trash` takes it back later).
-std::unexpected<std::string> take_back(const outline_store::RootContext& root, const model::Manifest& before,
-                                       std::string move_error) {
-  auto listed = outline_store::load_manifest(root);
-  if (!listed) return std::unexpected(listed.error());
-  if (auto saved = outline_store::save_manifest(root, before, listed->revision); !saved) {
-    return std::unexpected(saved.error());
-  }
-  return std::unexpected(std::move(move_error));
+// The last step: the entry lies in the trash now, so the copy it left in
+// the tree goes.
+std::expected<void, std::string> strip_left_copies(const outline_store::RootContext& root, const std::string& key,
+                                                   const std::string& rel) {
+  return library::update_manifest(root,
+                                  [&](model::Manifest& manifest) { strip_copies(manifest, key, rel, root.root); });
 }
 
 }  // namespace
@@ -74,13 +56,17 @@ std::expected<void, std::string> move_to_trash(const library::Workspace& workspa
   auto trash_folder = prepare_trash_folder(root->root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
   const std::string key = library::unique_name(*trash_folder, library::rel_name(at.rel), entry_type_of(*path));
-  auto step = PendingTrashStep::write(root->root, key, at.rel, *path);
+  auto step = PendingTrashStep::write(root->root, key, at.rel);
   if (!step) return std::unexpected(step.error());
   const model::Manifest before = loaded->manifest;
-  record_trashed_entry(loaded->manifest, at.rel, key);
+  list_with_copies(loaded->manifest, at.rel, key);
   if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) return saved;
-  if (auto moved = library::rename_no_clobber(*path, *trash_folder / key); !moved) {
-    return take_back(*root, before, moved.error());
+  const EntryMove move{.from = *path, .to = *trash_folder / key};
+  if (auto moved = library::rename_no_clobber(move.from, move.to); !moved) {
+    return undo_run(*root, before, std::nullopt, moved.error(), *step);
+  }
+  if (auto stripped = strip_left_copies(*root, key, at.rel); !stripped) {
+    return undo_run(*root, before, move, stripped.error(), *step);
   }
   return {};
 }

@@ -147,11 +147,11 @@ struct Subtree {
   bool operator==(const Subtree&) const = default;
 };
 
-Subtree subtree_of(model::Manifest manifest, std::string_view rel) {
+Subtree subtree_of(const model::Manifest& manifest, std::string_view rel) {
   Subtree subtree;
-  library::detach_subtree(manifest.order, rel, subtree.order);
-  library::detach_subtree(manifest.tags, rel, subtree.tags);
-  library::detach_subtree(manifest.typography, rel, subtree.typography);
+  library::copy_subtree(manifest.order, rel, subtree.order);
+  library::copy_subtree(manifest.tags, rel, subtree.tags);
+  library::copy_subtree(manifest.typography, rel, subtree.typography);
   return subtree;
 }
 

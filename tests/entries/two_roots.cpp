@@ -7,6 +7,7 @@
 #include "library/names.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "support/test_support.hpp"
+#include "trash/trash.hpp"
 
 namespace penwick::entries {
 
@@ -68,6 +69,7 @@ void kill_move_once_copied(const TwoRoots& roots, const model::Item& at, const m
 void settle_every_root(const TwoRoots& roots) {
   for (const std::string& id : library::root_ids(roots.workspace)) {
     EXPECT_THAT(settle_interrupted_moves(roots.workspace, id), testing::Succeeds()) << id;
+    EXPECT_THAT(trash::settle_interrupted_trash(roots.workspace, id), testing::Succeeds()) << id;
   }
 }
 

@@ -56,8 +56,9 @@ class TwoRoots {
 // move is written. Fails the test when the kill came elsewhere.
 void kill_move_once_copied(const TwoRoots& roots, const model::Item& at, const model::Item& to);
 
-// What a load of the workspace settles for every root (entries.hpp); every
-// pass must succeed.
+// What a load of the workspace settles for every root: interrupted moves
+// (entries.hpp), then an interrupted trash or restore, which a move's last
+// step may be (trash.hpp); every pass must succeed.
 void settle_every_root(const TwoRoots& roots);
 
 // `snapshot` of a folder without the entries whose relative path begins with

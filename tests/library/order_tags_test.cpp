@@ -227,25 +227,30 @@ TEST_F(OrderTags, CarryingCopiesTheSubtreeIntoTheTargetRoot) {
   EXPECT_EQ(carried->manifest.typography, (model::Typography{{"Shelf/Book/Part 1/ch.md", stored("r1")}}));
 }
 
-TEST(DetachedSubtree, RoundTripsUnderANewRel) {
+TEST(CopiedSubtree, RoundTripsUnderANewRel) {
   ListMap lists{{"Book", {"Part 1"}}, {"Book/Part 1", {"ch.md"}}, {"Book 2", {"x.md"}}, {"Book.md", {"y"}}};
-  ListMap detached{{"", {"replaced"}}};
-  detach_subtree(lists, "Book", detached);
-  EXPECT_EQ(detached, (ListMap{{"", {"Part 1"}}, {"/Part 1", {"ch.md"}}}));
-  EXPECT_EQ(lists, (ListMap{{"Book 2", {"x.md"}}, {"Book.md", {"y"}}}));
+  const ListMap original_lists = lists;
+  ListMap copied{{"", {"replaced"}}};
+  copy_subtree(lists, "Book", copied);
+  EXPECT_EQ(copied, (ListMap{{"", {"Part 1"}}, {"/Part 1", {"ch.md"}}}));
+  EXPECT_EQ(lists, original_lists);
 
-  attach_subtree(detached, "Book 2", lists);
-  EXPECT_EQ(lists, (ListMap{{"Book 2", {"Part 1"}}, {"Book 2/Part 1", {"ch.md"}}, {"Book.md", {"y"}}}));
+  attach_subtree(copied, "Book 2", lists);
+  EXPECT_EQ(lists, (ListMap{{"Book", {"Part 1"}},
+                            {"Book 2", {"Part 1"}},
+                            {"Book 2/Part 1", {"ch.md"}},
+                            {"Book/Part 1", {"ch.md"}},
+                            {"Book.md", {"y"}}}));
 
   model::Typography typography{{"Book/a.md", {"r", {{model::StyleKind::size, {{0, 4, 2.0}}}}, false}},
                                {"Book 2/b.md", stored("s")}};
   const model::Typography original = typography;
   model::Typography kept;
-  detach_subtree(typography, "Book", kept);
+  copy_subtree(typography, "Book", kept);
   EXPECT_EQ(kept, (model::Typography{{"/a.md", original.at("Book/a.md")}}));
+  EXPECT_EQ(typography, original);
   attach_subtree(kept, "Shelf/Book", typography);
-  EXPECT_EQ(typography,
-            (model::Typography{{"Book 2/b.md", stored("s")}, {"Shelf/Book/a.md", original.at("Book/a.md")}}));
+  EXPECT_EQ(typography.at("Shelf/Book/a.md"), original.at("Book/a.md"));
 }
 
 TEST_F(OrderTags, KeepResolvableDropsTagsOfEntriesThatNoLongerResolve) {

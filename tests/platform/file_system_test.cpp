@@ -145,19 +145,5 @@ TEST(FileSystem, ASmallFileIsReadOnlyWithinItsBoundAndNeverThroughALink) {
   EXPECT_THAT(read_small_file(folder / "pipe", 5), FailsWith("Invalid argument (os error 22)"));
 }
 
-TEST(FileSystem, AnEntryKeepsItsIdentityThroughARenameAndALinkHasItsOwn) {
-  testing::TempFolder folder;
-  testing::write_bytes(folder / "a.md", "a");
-  testing::write_bytes(folder / "b.md", "b");
-  fs::create_symlink(folder / "b.md", folder / "link.md");
-  auto before = identity_of(folder / "a.md");
-  ASSERT_THAT(before, Succeeds());
-  fs::rename(folder / "a.md", folder / "moved.md");
-  EXPECT_EQ(identity_of(folder / "moved.md").value(), *before);
-  EXPECT_NE(identity_of(folder / "b.md").value(), *before);
-  EXPECT_NE(identity_of(folder / "link.md").value(), identity_of(folder / "b.md").value());
-  EXPECT_THAT(identity_of(folder / "a.md"), FailsStartingWith("No such file or directory"));
-}
-
 }  // namespace
 }  // namespace penwick::platform

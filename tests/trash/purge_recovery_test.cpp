@@ -139,8 +139,8 @@ TEST_F(PurgeRecovery, AStagingFolderLeftBeforeAnythingWasStagedIsRemoved) {
   EXPECT_TRUE(fs::is_empty(trash_folder()));
 }
 
-// A trash or restore killed between its two steps leaves a key without its
-// entry; an older run could leave an entry without its key.
+// A trash killed before its entry moved leaves a key without its entry; an
+// entry put into the trash folder by hand has no key.
 TEST_F(PurgeRecovery, RecoveryMakesKeysAndEntriesAgree) {
   write_document("Book/Back.md", "back");
   write_document("Book/Gone.md", "gone");
@@ -195,22 +195,65 @@ void set_tags(SmallLibrary& shelf, const model::TagLists& tags) {
   shelf.replace_manifest(tagged);
 }
 
-// A restore killed between moving the entry and saving: the metadata
-// follows the entry to the free name it was given, not to its old name.
-TEST_F(PurgeRecovery, AKilledRestoreGivesTheMetadataToTheEntryItMoved) {
-  write_document("a.md", "first");
-  set_tags(*this, {{"a.md", {"old"}}});
-  ASSERT_THAT(move_to_trash(workspace, item("a.md")), Succeeds());
-  write_document("a.md", "second");
-  // The step record's rename, then the entry's; killed before the manifest's.
-  testing::InjectedCrash crash(platform::Operation::rename, 3);
-  crash([&] { (void)restore_from_trash(workspace, "managed", "a.md"); });
-  ASSERT_TRUE(crash.fired());
-  ASSERT_EQ(testing::read_bytes(at("a 2.md")), "first");
+// A trash or restore killed after its first save: wherever the entry then
+// stands, it has its own metadata and nothing else has it. Each run is
+// killed right before its nth rename: the step record's is the first, the
+// first manifest save's the second, the entry's own the third and the
+// second save's the fourth.
+struct KilledRun {
+  int rename;
+  bool entry_in_trash;
+  model::TagLists tags;
+};
 
-  ASSERT_THAT(recover_trash(root()), Succeeds());
-  EXPECT_EQ(manifest().tags, (model::TagLists{{"a 2.md", {"old"}}}));
-  EXPECT_TRUE(manifest().trash.empty());
+TEST_F(PurgeRecovery, AKilledTrashLeavesTheMetadataWithTheEntryWhereverItStands) {
+  const KilledRun runs[] = {
+      {.rename = 3, .entry_in_trash = false, .tags = {{"a.md", {"old"}}}},
+      {.rename = 4, .entry_in_trash = true, .tags = {}},
+  };
+  for (const KilledRun& run : runs) {
+    SCOPED_TRACE(run.rename);
+    SmallLibrary shelf;
+    shelf.write_document("a.md", "text");
+    set_tags(shelf, {{"a.md", {"old"}}});
+    testing::InjectedCrash crash(platform::Operation::rename, run.rename);
+    crash([&] { (void)move_to_trash(shelf.workspace, shelf.item("a.md")); });
+    ASSERT_TRUE(crash.fired());
+    ASSERT_EQ(fs::exists(shelf.trash_folder() / "a.md"), run.entry_in_trash);
+
+    ASSERT_THAT(recover_trash(shelf.root()), Succeeds());
+    const model::Manifest recovered = shelf.manifest();
+    EXPECT_EQ(recovered.tags, run.tags);
+    EXPECT_EQ(recovered.trash.contains("a.md"), run.entry_in_trash);
+    if (run.entry_in_trash) EXPECT_EQ(recovered.trash_metadata.at("a.md").tags.at(""), std::vector<std::string>{"old"});
+  }
+}
+
+// The restore finds "a.md" taken and restores to "a 2.md".
+TEST_F(PurgeRecovery, AKilledRestoreLeavesTheMetadataWithTheEntryWhereverItStands) {
+  const KilledRun runs[] = {
+      {.rename = 3, .entry_in_trash = true, .tags = {{"a.md", {"new"}}}},
+      {.rename = 4, .entry_in_trash = false, .tags = {{"a 2.md", {"old"}}, {"a.md", {"new"}}}},
+  };
+  for (const KilledRun& run : runs) {
+    SCOPED_TRACE(run.rename);
+    SmallLibrary shelf;
+    shelf.write_document("a.md", "first");
+    set_tags(shelf, {{"a.md", {"old"}}});
+    ASSERT_THAT(move_to_trash(shelf.workspace, shelf.item("a.md")), Succeeds());
+    shelf.write_document("a.md", "second");
+    set_tags(shelf, {{"a.md", {"new"}}});
+    testing::InjectedCrash crash(platform::Operation::rename, run.rename);
+    crash([&] { (void)restore_from_trash(shelf.workspace, "managed", "a.md"); });
+    ASSERT_TRUE(crash.fired());
+    ASSERT_EQ(fs::exists(shelf.at("a 2.md")), !run.entry_in_trash);
+
+    ASSERT_THAT(recover_trash(shelf.root()), Succeeds());
+    const model::Manifest recovered = shelf.manifest();
+    EXPECT_EQ(recovered.tags, run.tags);
+    EXPECT_EQ(recovered.trash.contains("a.md"), run.entry_in_trash);
+    EXPECT_EQ(recovered.trash_metadata.contains("a.md"), run.entry_in_trash);
+  }
 }
 
 // A trashed entry deleted by hand leaves its key: the key goes with its own
