@@ -11,7 +11,6 @@
 
 #include "errors/codes.hpp"
 #include "folder_tidy/folder_tidy.hpp"
-#include "library/locks.hpp"
 #include "library/order_tags.hpp"
 #include "outline_store/manifest_store.hpp"
 #include "platform/folders.hpp"

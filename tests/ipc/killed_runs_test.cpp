@@ -52,7 +52,9 @@ struct WindowOnLibrary {
   void save(const model::Manifest& manifest) const {
     auto loaded = outline_store::load_manifest(root());
     EXPECT_THAT(loaded, Succeeds());
-    if (loaded) EXPECT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision), Succeeds());
+    if (loaded) {
+      EXPECT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision), Succeeds());
+    }
   }
 
   // Runs `change` in a child of the window's process, killed right before
@@ -91,7 +93,9 @@ const NextStep next_steps[] = {
      [](Writer& window) {
        auto read = read_document(window, chapter);
        EXPECT_THAT(read, Succeeds());
-       if (read) EXPECT_THAT(save_document(window, chapter, read->substr(0, 64), {{5, 5, "more\n"}}), Succeeds());
+       if (read) {
+         EXPECT_THAT(save_document(window, chapter, read->substr(0, 64), {{5, 5, "more\n"}}), Succeeds());
+       }
        return std::string("a.md");
      },
      {"甲"}},
@@ -195,7 +199,7 @@ TEST(KilledRuns, AStartRemovesWhatAKilledRunLeftInNovelAndNothingElse) {
       testing::write_bytes(shelf.library / ("Book/" + std::string(name) + ".md"), text);
       plan.push_back({{"managed", "Book/" + std::string(name) + ".md"}, text::content_revision(text), {{1, 2, name}}});
     }
-    for (const fs::path root : {shelf.library, peer_folder}) {
+    for (const fs::path& root : {shelf.library, peer_folder}) {
       for (const char* name : writers_own) {
         fs::create_directories((root / ".novel" / name).parent_path());
         testing::write_bytes(root / ".novel" / name, "mine");
@@ -216,7 +220,7 @@ TEST(KilledRuns, AStartRemovesWhatAKilledRunLeftInNovelAndNothingElse) {
       EXPECT_TRUE(fs::exists(shelf.library / "a.md"));
     }
     shelf.start_another_process();
-    for (const fs::path root : {shelf.library, peer_folder}) {
+    for (const fs::path& root : {shelf.library, peer_folder}) {
       SCOPED_TRACE(root.filename().string());
       EXPECT_EQ(leftovers_below(root / ".novel"), std::vector<std::string>{});
       for (const char* name : writers_own) EXPECT_EQ(testing::read_bytes(root / ".novel" / name), "mine") << name;

@@ -225,7 +225,9 @@ TEST_F(PurgeRecovery, AKilledTrashLeavesTheMetadataWithTheEntryWhereverItStands)
     const model::Manifest recovered = shelf.manifest();
     EXPECT_EQ(recovered.tags, run.tags);
     EXPECT_EQ(recovered.trash.contains("a.md"), run.entry_in_trash);
-    if (run.entry_in_trash) EXPECT_EQ(recovered.trash_metadata.at("a.md").tags.at(""), std::vector<std::string>{"old"});
+    if (run.entry_in_trash) {
+      EXPECT_EQ(recovered.trash_metadata.at("a.md").tags.at(""), std::vector<std::string>{"old"});
+    }
   }
 }
 
