@@ -3,6 +3,7 @@
 #include "library/workspace.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "errors/codes.hpp"
 #include "files/files.hpp"
@@ -176,8 +177,26 @@ std::expected<RootResolver, std::string> RootResolver::of(const Workspace& works
   return RootResolver(std::move(*root), std::move(*canonical_root));
 }
 
+std::expected<bool, std::string> RootResolver::passes_no_link(std::string_view rel) const {
+  fs::path path = root_;
+  for (const auto segment : std::views::split(rel, '/')) {
+    path /= std::string_view(segment.begin(), segment.end());
+    auto kind = platform::entry_kind(path, Links::no_follow);
+    if (!kind) return std::unexpected(kind.error());
+    if (*kind == EntryKind::link) return false;
+  }
+  return true;
+}
+
 std::expected<fs::path, std::string> RootResolver::resolve(std::string_view rel) const {
   if (auto valid = validate_rel(rel); !valid) return std::unexpected(valid.error());
+  // Most rels pass no link: their entry lies within the root, and looking at
+  // each segment costs far less than resolving every folder of the path.
+  if (!rel.empty()) {
+    auto unlinked = passes_no_link(rel);
+    if (!unlinked) return std::unexpected(unlinked.error());
+    if (*unlinked) return root_ / rel;
+  }
   fs::path path = rel.empty() ? root_ : root_ / rel;
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected(canonical.error());

@@ -138,6 +138,9 @@ class RootResolver {
  private:
   RootResolver(fs::path root, fs::path canonical_root)
       : root_(std::move(root)), canonical_root_(std::move(canonical_root)) {}
+  // Whether no segment of the non-empty `rel` is a link; the I/O error text
+  // of the first segment that cannot be looked at.
+  [[nodiscard]] std::expected<bool, std::string> passes_no_link(std::string_view rel) const;
   fs::path root_;
   fs::path canonical_root_;
 };
