@@ -27,31 +27,30 @@ const Array no_items;
 const Object no_members;
 }  // namespace
 
+// A tree's memory is this many bytes per value, beside its long strings and
+// its blocks of children.
+static_assert(sizeof(Value) == 24);
+
 Value Value::null_at(Position at) { return Value(Kind::null, at); }
 
-Value Value::boolean_at(bool value, Position at) {
-  Value made(Kind::boolean, at);
-  made.payload_.boolean = value;
+template <typename T>
+Value Value::scalar_at(Kind kind, T Payload::*field, T value, Position at) {
+  Value made(kind, at);
+  made.payload_.*field = value;
   return made;
 }
 
+Value Value::boolean_at(bool value, Position at) { return scalar_at(Kind::boolean, &Payload::boolean, value, at); }
+
 Value Value::unsigned_at(std::uint64_t value, Position at) {
-  Value made(Kind::unsigned_integer, at);
-  made.payload_.unsigned_integer = value;
-  return made;
+  return scalar_at(Kind::unsigned_integer, &Payload::unsigned_integer, value, at);
 }
 
 Value Value::negative_at(std::int64_t value, Position at) {
-  Value made(Kind::negative_integer, at);
-  made.payload_.negative_integer = value;
-  return made;
+  return scalar_at(Kind::negative_integer, &Payload::negative_integer, value, at);
 }
 
-Value Value::floating_at(double value, Position at) {
-  Value made(Kind::floating, at);
-  made.payload_.floating = value;
-  return made;
-}
+Value Value::floating_at(double value, Position at) { return scalar_at(Kind::floating, &Payload::floating, value, at); }
 
 Value Value::string_at(std::string_view text, Position at) {
   Value made(Kind::string, at);

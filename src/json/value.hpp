@@ -99,7 +99,7 @@ class Value {
   // is where it closes.
   std::uint32_t size_ = 0;
   Position position_;
-  union {
+  union Payload {
     bool boolean;
     std::uint64_t unsigned_integer;
     std::int64_t negative_integer;
@@ -108,7 +108,11 @@ class Value {
     char* long_bytes;
     Shared* children;
     Position end;
-  } payload_{};
+  };
+  Payload payload_{};
+
+  template <typename T>
+  static Value scalar_at(Kind kind, T Payload::*field, T value, Position at);
 };
 
 struct Member {
