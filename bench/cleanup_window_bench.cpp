@@ -71,7 +71,7 @@ void run() {
   for (int round = 1; round <= 5; ++round) {
     const auto figures = app.eval_value(time_preview);
     std::printf("folder preview, %d files of ~5,000 characters, round %d: %7.1f ms (%s)\n", files, round,
-                figures.items()[0].number(), figures.items()[1].string().c_str());
+                figures.items()[0].number(), std::string(figures.items()[1].string()).c_str());
   }
 }
 

@@ -248,7 +248,8 @@ void print_profile(AppRun& app, const char* label, int keys) {
   std::printf("profile, %s: %.2f ms of page script per key over %d keys\n", label, sum / keys, keys);
   for (const penwick::json::Value& entry : totals.items()) {
     const double ms = entry.items()[1].number();
-    std::printf("  %5.1f %%  %6.3f ms/key  %s\n", sum > 0 ? 100 * ms / sum : 0.0, ms / keys, entry.items()[0].string().c_str());
+    const std::string name(entry.items()[0].string());
+    std::printf("  %5.1f %%  %6.3f ms/key  %s\n", sum > 0 ? 100 * ms / sum : 0.0, ms / keys, name.c_str());
   }
 }
 

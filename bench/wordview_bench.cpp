@@ -230,7 +230,7 @@ void run() {
 
   std::printf("manuscript: %zu characters, %d pages\n", utf16_units(text), pages);
   std::printf("first page after DOCX:   %7.1f ms (goal 400, the 100 ms pause included); round trips: %s\n", first,
-              first_figures.items()[1].string().c_str());
+              std::string(first_figures.items()[1].string()).c_str());
   std::printf("batch turn over 50 jumps: median %5.1f ms, p95 %5.1f ms (goals 50 and 100); at most %d lines in the page\n",
               at_quantile(turns, 0.5), at_quantile(turns, 0.95), most_lines);
   std::printf("  of which the word_pages round trip: median %5.1f ms, p95 %5.1f ms\n", at_quantile(trips, 0.5),

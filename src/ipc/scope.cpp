@@ -21,10 +21,8 @@ std::string joined_path(const fs::path& root, std::string_view rel) {
 // The documents of the tree's root `item.root` that lie under `item.rel`.
 // Titles are not read: a scope needs only the documents and their order.
 std::expected<Documents, std::string> documents_below(library::Workspace& workspace, const model::Item& item) {
-  auto tree = library::workspace_tree(workspace, library::Titles::none);
-  if (!tree) return std::unexpected(tree.error());
-  const auto root = std::ranges::find(tree->roots, item.root, &model::Root::id);
-  if (root == tree->roots.end()) return std::unexpected(std::string(library::unknown_root));
+  auto root = library::root_tree(workspace, item.root, library::Titles::none);
+  if (!root) return std::unexpected(root.error());
   const std::string prefix = item.rel + "/";
   const auto in_scope = [&](const model::Node& node) {
     return !node.folder && (item.rel.empty() || node.rel.starts_with(prefix));

@@ -21,7 +21,7 @@ ReadResult<bool> Bool::read(const Value& value, Source) {
 
 ReadResult<std::string> String::read(const Value& value, Source) {
   if (!value.is(Kind::string)) return std::unexpected(invalid_type(value, "a string"));
-  return value.string();
+  return std::string(value.string());
 }
 
 ReadResult<EnumerationName> split_enumeration(const Value& value) {

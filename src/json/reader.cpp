@@ -2,9 +2,11 @@
 // positions, values and containers, strings and escapes, numbers.
 #include "json/reader.hpp"
 
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "text/utf8.hpp"
 
@@ -21,6 +23,9 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
+  // Two passes over the text: the first checks it and counts the children
+  // of every container, so that the second builds each into storage of its
+  // exact size, never growing (and copying) one on the way.
   std::expected<Value, std::string> parse_document() {
     Value value;
     if (text_.starts_with(text::byte_order_mark)) {
@@ -30,6 +35,12 @@ class Parser {
       if (!at_end()) fail("trailing characters");
     }
     if (!fault_.empty()) return std::unexpected(with_position(fault_, fault_position_));
+    at_ = 0;
+    line_ = 1;
+    line_start_ = 0;
+    building_ = true;
+    [[maybe_unused]] const bool built = parse_value(value);
+    assert(built);
     return value;
   }
 
@@ -73,13 +84,13 @@ class Parser {
     if (at_end()) return fail("EOF while parsing a value");
     const Position position = position_of(at_);
     switch (peek()) {
-      case 'n': return parse_literal("null", Value::Data(std::monostate{}), position, out);
-      case 't': return parse_literal("true", Value::Data(true), position, out);
-      case 'f': return parse_literal("false", Value::Data(false), position, out);
+      case 'n': return parse_literal("null", Value::null_at(position), out);
+      case 't': return parse_literal("true", Value::boolean_at(true, position), out);
+      case 'f': return parse_literal("false", Value::boolean_at(false, position), out);
       case '"': {
-        std::string text;
+        std::string_view text;
         if (!parse_string(text)) return false;
-        out = Value(std::move(text), position);
+        if (building_) out = Value::string_at(text, position);
         return true;
       }
       case '[': return parse_array(position, out);
@@ -90,13 +101,13 @@ class Parser {
     }
   }
 
-  bool parse_literal(std::string_view word, Value::Data data, Position position, Value& out) {
+  bool parse_literal(std::string_view word, Value literal, Value& out) {
     for (const char expected : word) {
       if (at_end()) return fail("EOF while parsing a value");
       if (peek() != expected) return fail("expected ident");
       ++at_;
     }
-    out = Value(std::move(data), position);
+    out = std::move(literal);
     return true;
   }
 
@@ -108,13 +119,26 @@ class Parser {
     return true;
   }
 
+  // The counting pass gives the container opened now a slot for its count
+  // of children, which the building pass takes back in the same order.
+  std::size_t open_slot() {
+    if (building_) return next_slot_++;
+    counts_.push_back(0);
+    return counts_.size() - 1;
+  }
+
   bool parse_array(Position position, Value& out) {
     if (!enter_container()) return false;
+    const std::size_t slot = open_slot();
     Array items;
+    if (building_) items.reserve(counts_[slot]);
+    Value counted;  // each element, in the counting pass
+    std::size_t count = 0;
     if (at_end()) return fail("EOF while parsing a list");
     if (peek() != ']') {
       for (;;) {
-        if (!parse_value(items.emplace_back())) return false;
+        if (!parse_value(building_ ? items.emplace_back() : counted)) return false;
+        ++count;
         skip_white_space();
         if (at_end()) return fail("EOF while parsing a list");
         if (peek() == ']') break;
@@ -124,25 +148,34 @@ class Parser {
         if (!at_end() && peek() == ']') return fail("trailing comma");
       }
     }
-    return leave_container(Value(std::move(items), position), out);
+    counts_[slot] = count;
+    out = Value::array_at(std::move(items), position, leave_container());
+    return true;
   }
 
   bool parse_object(Position position, Value& out) {
     if (!enter_container()) return false;
+    const std::size_t slot = open_slot();
     Object members;
+    if (building_) members.reserve(counts_[slot]);
+    Member counted;  // each member, in the counting pass
+    std::size_t count = 0;
     if (at_end()) return fail("EOF while parsing an object");
     if (peek() != '}') {
       for (;;) {
         if (at_end()) return fail("EOF while parsing an object");
         if (peek() != '"') return fail("key must be a string");
-        Member& member = members.emplace_back();
+        Member& member = building_ ? members.emplace_back() : counted;
         member.position = position_of(at_);
-        if (!parse_string(member.key)) return false;
+        std::string_view key;
+        if (!parse_string(key)) return false;
+        if (building_) member.key = key;
         skip_white_space();
         if (at_end()) return fail("EOF while parsing an object");
         if (peek() != ':') return fail("expected `:`");
         ++at_;
         if (!parse_value(member.value)) return false;
+        ++count;
         skip_white_space();
         if (at_end()) return fail("EOF while parsing an object");
         if (peek() == '}') break;
@@ -152,32 +185,47 @@ class Parser {
         if (!at_end() && peek() == '}') return fail("trailing comma");
       }
     }
-    return leave_container(Value(std::move(members), position), out);
+    counts_[slot] = count;
+    out = Value::object_at(std::move(members), position, leave_container());
+    return true;
   }
 
-  // At the closing bracket.
-  bool leave_container(Value container, Value& out) {
-    container.set_end_position(position_of(at_));
+  // At the closing bracket; answers where it stands.
+  Position leave_container() {
+    const Position end = position_of(at_);
     ++at_;
     --depth_;
-    out = std::move(container);
-    return true;
+    return end;
   }
 
   // --- Strings and escapes -------------------------------------------------
 
-  bool parse_string(std::string& out) {
+  // The string's text: a view of the parsed text itself when it holds no
+  // escape, else of `unescaped_`, valid until the next string is parsed.
+  bool parse_string(std::string_view& out) {
     ++at_;
     std::size_t run = at_;
     unsigned char seen_bits = 0;  // bit 7 set once a non-ASCII byte is in the run
+    bool escaped = false;
     for (;;) {
       if (at_end()) return fail("EOF while parsing a string");
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"' || c == '\\') {
-        if (!append_run(out, run, seen_bits)) return false;
+        if (!check_run(run, seen_bits)) return false;
+        const std::string_view bytes = text_.substr(run, at_ - run);
         ++at_;
-        if (c == '"') return true;
-        if (!parse_escape(out)) return false;
+        if (c == '"' && !escaped) {
+          out = bytes;
+          return true;
+        }
+        if (!escaped) unescaped_.clear();
+        escaped = true;
+        unescaped_ += bytes;
+        if (c == '"') {
+          out = unescaped_;
+          return true;
+        }
+        if (!parse_escape(unescaped_)) return false;
         run = at_;
         seen_bits = 0;
         continue;
@@ -189,14 +237,12 @@ class Parser {
   }
 
   // Raw bytes between escapes; only runs with non-ASCII bytes need checking.
-  bool append_run(std::string& out, std::size_t run, unsigned char seen_bits) {
-    const std::string_view bytes = text_.substr(run, at_ - run);
+  bool check_run(std::size_t run, unsigned char seen_bits) {
     if ((seen_bits & 0x80) != 0) {
-      if (const auto bad = text::validate_utf8(bytes)) {
+      if (const auto bad = text::validate_utf8(text_.substr(run, at_ - run))) {
         return fail_at("invalid unicode code point", run + bad->valid_up_to);
       }
     }
-    out += bytes;
     return true;
   }
 
@@ -287,7 +333,7 @@ class Parser {
       if (overflows(text)) return fail_at("number out of range", start);
       value = negative ? -0.0 : 0.0;
     }
-    out = Value(value, position);
+    out = Value::floating_at(value, position);
     return true;
   }
 
@@ -299,12 +345,12 @@ class Parser {
         std::from_chars(magnitude_digits.data(), magnitude_digits.data() + magnitude_digits.size(), magnitude);
     if (result.ec != std::errc{}) return false;
     if (!negative) {
-      out = Value(magnitude, position);
+      out = Value::unsigned_at(magnitude, position);
       return true;
     }
     constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
     if (magnitude == 0 || magnitude > most_negative) return false;
-    out = Value(static_cast<std::int64_t>(0 - magnitude), position);
+    out = Value::negative_at(static_cast<std::int64_t>(0 - magnitude), position);
     return true;
   }
 
@@ -339,6 +385,10 @@ class Parser {
   std::size_t depth_ = 0;
   std::string_view fault_;
   Position fault_position_;
+  std::string unescaped_;
+  bool building_ = false;
+  std::vector<std::size_t> counts_;  // of each container's children, in text order
+  std::size_t next_slot_ = 0;
 };
 
 }  // namespace

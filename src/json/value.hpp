@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace penwick::json {
@@ -26,49 +25,94 @@ struct Member;
 using Array = std::vector<Value>;
 using Object = std::vector<Member>;
 
-// In the order of the variant below. An integer written without fraction or
+// An integer written without fraction or
 // exponent is unsigned when it fits 0..2^64-1, negative when it fits
 // -2^63..-1, and a floating-point number otherwise ("-0" included).
-enum class Kind { null, boolean, unsigned_integer, negative_integer, floating, string, array, object };
+enum class Kind : std::uint8_t { null, boolean, unsigned_integer, negative_integer, floating, string, array, object };
 
+// 24 bytes whatever it holds, so a tree costs a small multiple of its text:
+// a string of up to 8 bytes is held inline, a longer one in one block of its
+// own; an array's or object's children stand in one block that copies of the
+// value share (a tree is never changed once built), so copying a subtree
+// costs nothing.
 class Value {
  public:
-  using Data = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>;
+  Value() noexcept : kind_(Kind::null) {}
+  static Value null_at(Position at);
+  static Value boolean_at(bool value, Position at);
+  static Value unsigned_at(std::uint64_t value, Position at);
+  // `value` is below zero.
+  static Value negative_at(std::int64_t value, Position at);
+  static Value floating_at(double value, Position at);
+  static Value string_at(std::string_view text, Position at);
+  // `end`: where the closing bracket stands.
+  static Value array_at(Array items, Position at, Position end);
+  static Value object_at(Object members, Position at, Position end);
 
-  Value() = default;
-  explicit Value(Data data, Position position = {}) : data_(std::move(data)), position_(position) {}
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
-  [[nodiscard]] Kind kind() const { return static_cast<Kind>(data_.index()); }
-  [[nodiscard]] bool is(Kind kind) const { return this->kind() == kind; }
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] bool is(Kind kind) const { return kind_ == kind; }
   [[nodiscard]] bool is_number() const {
     return is(Kind::unsigned_integer) || is(Kind::negative_integer) || is(Kind::floating);
   }
 
   // Each accessor asserts the kind.
-  [[nodiscard]] bool boolean() const { return std::get<bool>(data_); }
-  [[nodiscard]] std::uint64_t unsigned_integer() const { return std::get<std::uint64_t>(data_); }
-  [[nodiscard]] std::int64_t negative_integer() const { return std::get<std::int64_t>(data_); }
-  [[nodiscard]] double floating() const { return std::get<double>(data_); }
-  [[nodiscard]] const std::string& string() const { return std::get<std::string>(data_); }
-  [[nodiscard]] const Array& items() const { return std::get<Array>(data_); }
-  [[nodiscard]] Array& items() { return std::get<Array>(data_); }
-  [[nodiscard]] const Object& members() const { return std::get<Object>(data_); }
-  [[nodiscard]] Object& members() { return std::get<Object>(data_); }
+  [[nodiscard]] bool boolean() const;
+  [[nodiscard]] std::uint64_t unsigned_integer() const;
+  [[nodiscard]] std::int64_t negative_integer() const;
+  [[nodiscard]] double floating() const;
+  [[nodiscard]] std::string_view string() const;
+  [[nodiscard]] const Array& items() const;
+  [[nodiscard]] const Object& members() const;
   // Any of the three number kinds as a 64-bit floating-point value.
   [[nodiscard]] double number() const;
-
-  [[nodiscard]] const Data& data() const { return data_; }
 
   // Where the value begins in its text.
   [[nodiscard]] Position position() const { return position_; }
   // For an array or object: where its closing bracket stands.
-  [[nodiscard]] Position end_position() const { return end_; }
-  void set_end_position(Position end) { end_ = end; }
+  [[nodiscard]] Position end_position() const;
 
  private:
-  Data data_;
+  // What every block of children holds beside them.
+  struct Shared;
+  template <typename List>
+  struct Children;
+  static constexpr std::size_t inline_bytes = 8;
+
+  Value(Kind kind, Position at) noexcept : kind_(kind), position_(at) {}
+  template <typename List>
+  static Value container_at(Kind kind, List list, Position at, Position end);
+  [[nodiscard]] bool holds_long_string() const { return kind_ == Kind::string && size_ > inline_bytes; }
+  [[nodiscard]] bool holds_children() const { return (kind_ == Kind::array || kind_ == Kind::object) && size_ != 0; }
+  void release() noexcept;
+  void share(const Value& other);
+
+  Kind kind_;
+  // A string's length in bytes, up to inline_bytes; above it, the string
+  // stands in `long_bytes`, after its length. An array or object: 1 when it
+  // has children, which stand in `children`; 0 when it is empty, and `end`
+  // is where it closes.
+  std::uint32_t size_ = 0;
   Position position_;
-  Position end_;
+  union Payload {
+    bool boolean;
+    std::uint64_t unsigned_integer;
+    std::int64_t negative_integer;
+    double floating;
+    char bytes[inline_bytes];
+    char* long_bytes;
+    Shared* children;
+    Position end;
+  };
+  Payload payload_{};
+
+  template <typename T>
+  static Value scalar_at(Kind kind, T Payload::*field, T value, Position at);
 };
 
 struct Member {

@@ -134,9 +134,8 @@ std::expected<void, std::string> revert_typography_entry(const RootContext& root
 }
 
 void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Workspace& workspace) {
-  std::erase_if(tags, [&](const auto& entry) {
-    return !resolve_item(workspace, model::Item{std::string(root_id), entry.first}).has_value();
-  });
+  const auto resolver = RootResolver::of(workspace, root_id);
+  std::erase_if(tags, [&](const auto& entry) { return !resolver || !resolver->resolve(entry.first).has_value(); });
 }
 
 std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at, std::string_view tag,

@@ -219,6 +219,14 @@ std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::str
 
 }  // namespace
 
+std::expected<model::Root, std::string> root_tree(Workspace& workspace, std::string_view id, Titles titles) {
+  if (id == managed_root) return tree_root(workspace, managed_root, workspace.settings.managed, false, titles);
+  for (const model::Mount& mount : workspace.settings.external) {
+    if (mount.id == id) return tree_root(workspace, mount.id, mount.path, mount.peer, titles);
+  }
+  return std::unexpected(std::string(unknown_root));
+}
+
 std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace, Titles titles) {
   model::Tree tree;
   auto library = tree_root(workspace, managed_root, workspace.settings.managed, false, titles);

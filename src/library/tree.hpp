@@ -76,6 +76,12 @@ enum class Titles { read, none };
                                                            std::vector<model::Node>& nodes,
                                                            Titles titles = Titles::read);
 
+// The tree of the one root `id`, as `workspace_tree` gives it: a search of
+// one root reads no other root's manifest. "UNKNOWN_ROOT" for an id that
+// names no root.
+[[nodiscard]] std::expected<model::Root, std::string> root_tree(Workspace& workspace, std::string_view id,
+                                                                Titles titles = Titles::read);
+
 // The library root, then every mount in stored order. A root that is recorded
 // unreachable or cannot be listed is offline; a root whose manifest cannot be
 // read gets the manifest's error as its warning and the default order. Fails

@@ -3,6 +3,7 @@
 #include "library/workspace.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "errors/codes.hpp"
 #include "files/files.hpp"
@@ -163,18 +164,46 @@ std::expected<outline_store::RootContext, std::string> root_context(const Worksp
 
 std::expected<fs::path, std::string> resolve_item(const Workspace& workspace, const model::Item& item) {
   if (auto valid = validate_rel(item.rel); !valid) return std::unexpected(valid.error());
-  auto root = root_path(workspace, item.root);
-  if (!root) return std::unexpected(root.error());
-  fs::path path = item.rel.empty() ? *root : *root / item.rel;
+  auto resolver = RootResolver::of(workspace, item.root);
+  if (!resolver) return std::unexpected(resolver.error());
+  return resolver->resolve(item.rel);
+}
 
-  auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(canonical.error());
+std::expected<RootResolver, std::string> RootResolver::of(const Workspace& workspace, std::string_view id) {
+  auto root = root_path(workspace, id);
+  if (!root) return std::unexpected(root.error());
   auto canonical_root = platform::canonical_path(*root);
   if (!canonical_root) return std::unexpected(canonical_root.error());
-  if (!is_within(*canonical, *canonical_root)) return std::unexpected(std::string(errors::invalid_path));
+  return RootResolver(std::move(*root), std::move(*canonical_root));
+}
+
+std::expected<bool, std::string> RootResolver::passes_no_link(std::string_view rel) const {
+  fs::path path = root_;
+  for (const auto segment : std::views::split(rel, '/')) {
+    path /= std::string_view(segment.begin(), segment.end());
+    auto kind = platform::entry_kind(path, Links::no_follow);
+    if (!kind) return std::unexpected(kind.error());
+    if (*kind == EntryKind::link) return false;
+  }
+  return true;
+}
+
+std::expected<fs::path, std::string> RootResolver::resolve(std::string_view rel) const {
+  if (auto valid = validate_rel(rel); !valid) return std::unexpected(valid.error());
+  // Most rels pass no link: their entry lies within the root, and looking at
+  // each segment costs far less than resolving every folder of the path.
+  if (!rel.empty()) {
+    auto unlinked = passes_no_link(rel);
+    if (!unlinked) return std::unexpected(unlinked.error());
+    if (*unlinked) return root_ / rel;
+  }
+  fs::path path = rel.empty() ? root_ : root_ / rel;
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  if (!is_within(*canonical, canonical_root_)) return std::unexpected(std::string(errors::invalid_path));
   // The root folder itself may be reached through a link the user made; only
   // the rel's own last segment must not be one.
-  if (!item.rel.empty()) {
+  if (!rel.empty()) {
     auto kind = platform::entry_kind(path, Links::no_follow);
     if (!kind) return std::unexpected(kind.error());
     if (*kind == EntryKind::link) return std::unexpected(std::string(errors::invalid_path));

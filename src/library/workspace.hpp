@@ -127,6 +127,24 @@ struct Workspace {
 // a missing entry gives the I/O error text; the errors of `root_path`.
 [[nodiscard]] std::expected<fs::path, std::string> resolve_item(const Workspace& workspace, const model::Item& item);
 
+// Resolves rels of one root as `resolve_item` does, the root folder's own
+// canonical path found once: for the many rels of a manifest.
+class RootResolver {
+ public:
+  // The errors of `root_path` and of finding the root folder's canonical path.
+  [[nodiscard]] static std::expected<RootResolver, std::string> of(const Workspace& workspace, std::string_view id);
+  [[nodiscard]] std::expected<fs::path, std::string> resolve(std::string_view rel) const;
+
+ private:
+  RootResolver(fs::path root, fs::path canonical_root)
+      : root_(std::move(root)), canonical_root_(std::move(canonical_root)) {}
+  // Whether no segment of the non-empty `rel` is a link; the I/O error text
+  // of the first segment that cannot be looked at.
+  [[nodiscard]] std::expected<bool, std::string> passes_no_link(std::string_view rel) const;
+  fs::path root_;
+  fs::path canonical_root_;
+};
+
 // "scope-<id>.bookmark" in the application folder.
 [[nodiscard]] fs::path access_marker_path(const fs::path& app_folder, std::string_view id);
 

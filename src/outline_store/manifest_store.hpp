@@ -18,10 +18,12 @@ namespace penwick::outline_store {
 
 inline constexpr std::string_view manifest_invalid = "MANIFEST_INVALID";
 inline constexpr std::string_view manifest_version = "MANIFEST_VERSION";
-// Far above any manifest the program writes: a larger file is refused unread
-// ("File too large (os error 27)"), so that one put into a mounted folder
-// cannot exhaust memory.
-inline constexpr std::uint64_t most_manifest_bytes = 64 << 20;
+// Far above any manifest the program writes (a library of 10,000
+// manuscripts, each tagged and ordered, writes about 1 MB): a larger file is
+// refused unread ("File too large (os error 27)"), so that one put into a
+// mounted folder costs a start, a search and its root's views neither seconds
+// nor hundreds of megabytes.
+inline constexpr std::uint64_t most_manifest_bytes = 8 << 20;
 
 // The manifest with the revision of its bytes; the empty manifest without a
 // revision when the file does not exist (nothing is created). "INVALID_PATH"

@@ -77,11 +77,32 @@ std::optional<TrashMap> settleable_purge_set(std::string_view record_text) {
   return purge_set;
 }
 
+// The manifest's trash map, loaded at the first staging folder that needs
+// it: settling never writes the manifest, so one load serves them all, and
+// finishing costs in proportion to the number of staging folders.
+class ListedTrash {
+ public:
+  explicit ListedTrash(const outline_store::RootContext& root) : root_(root) {}
+
+  std::expected<const TrashMap*, std::string> get() {
+    if (!listed_) {
+      auto loaded = outline_store::load_manifest(root_);
+      if (!loaded) return std::unexpected(loaded.error());
+      listed_ = std::move(loaded->manifest.trash);
+    }
+    return &*listed_;
+  }
+
+ private:
+  const outline_store::RootContext& root_;
+  std::optional<TrashMap> listed_;
+};
+
 // Settles one staging folder found pending; one left by a purge killed
 // before it staged anything (no record, or a record not yet written) holds
 // nothing of the writer's, so it goes.
-std::expected<void, std::string> finish_staging_folder(const outline_store::RootContext& root,
-                                                       const fs::path& staging, const fs::path& trash_folder) {
+std::expected<void, std::string> finish_staging_folder(ListedTrash& listed, const fs::path& staging,
+                                                       const fs::path& trash_folder) {
   auto found = inspect_purge_staging(staging);
   if (!found) return std::unexpected(found.error());
   switch (found->state) {
@@ -89,10 +110,10 @@ std::expected<void, std::string> finish_staging_folder(const outline_store::Root
     case FoundPurge::State::abandoned: platform::remove_if_abandoned(staging, purge_record_name); return {};
     case FoundPurge::State::pending: break;
   }
-  auto loaded = outline_store::load_manifest(root);
-  if (!loaded) return std::unexpected(loaded.error());
+  auto reference = listed.get();
+  if (!reference) return std::unexpected(reference.error());
   // The record stays open and locked until settling has removed it.
-  return settle_purge(staging, trash_folder, found->purge_set, loaded->manifest.trash);
+  return settle_purge(staging, trash_folder, found->purge_set, **reference);
 }
 
 }  // namespace
@@ -133,9 +154,10 @@ std::expected<void, std::string> finish_pending_purge(const outline_store::RootC
   if (!*trash_kind) return {};
   auto entries = platform::list_folder(*trash_folder);
   if (!entries) return std::unexpected(entries.error());
+  ListedTrash listed(root);
   for (const platform::FolderEntry& entry : *entries) {
     if (!is_purge_staging(entry)) continue;
-    auto finished = finish_staging_folder(root, *trash_folder / entry.name, *trash_folder);
+    auto finished = finish_staging_folder(listed, *trash_folder / entry.name, *trash_folder);
     if (!finished) return finished;
   }
   return {};

@@ -48,7 +48,7 @@ json::Value manifest(const Profile& profile) {
 std::vector<std::string> strings_of(const json::Value* list) {
   std::vector<std::string> strings;
   if (list && list->is(json::Kind::array))
-    for (const auto& item : list->items()) strings.push_back(item.string());
+    for (const auto& item : list->items()) strings.emplace_back(item.string());
   return strings;
 }
 
@@ -177,7 +177,8 @@ TEST(Materials, ChapterManagementReordersAFolder) {
   // The first entry goes below the second: the folder's order is the tree's first three names in that order.
   const auto shown = app.eval_value("return [...document.querySelectorAll('.chapter-name')].map((b) => b.title.slice(3));");
   ASSERT_EQ(shown.items().size(), 3u);
-  const std::vector<std::string> moved{shown.items()[1].string(), shown.items()[0].string(), shown.items()[2].string()};
+  const std::vector<std::string> moved{std::string(shown.items()[1].string()), std::string(shown.items()[0].string()),
+                                       std::string(shown.items()[2].string())};
   app.eval("document.querySelector('.chapter-move').parentElement.querySelectorAll('.chapter-move')[1].click(); return null;");
   const std::string expected_rels = "'排序/" + moved[0] + ",排序/" + moved[1] + ",排序/" + moved[2] + "'";
   EXPECT_TRUE(app.page_eventually("[...document.querySelectorAll('.chapter-name')].map((b) => b.title).join() === " + expected_rels));
@@ -253,7 +254,7 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   EXPECT_TRUE(app.page_eventually(
       "document.querySelector('.tree-row[aria-selected=true][data-folder=false] .row-title')?.textContent === 'Chapter One' && "
       "(document.querySelector('.doc-card.current') ?? document.querySelector('#manuscript-summary h3')).textContent.startsWith('Chapter One')"));
-  const std::string rel = app.eval_value("return document.querySelector('.tree-row[aria-selected=true][data-folder=false]').dataset.treeRel;").string();
+  const std::string rel(app.eval_value("return document.querySelector('.tree-row[aria-selected=true][data-folder=false]').dataset.treeRel;").string());
   const fs::path chapter = profile.library() / rel;
   EXPECT_TRUE(file_contains(chapter, "Chapter One"));
 

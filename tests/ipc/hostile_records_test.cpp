@@ -14,6 +14,7 @@
 #include <map>
 
 #include "library/mounts.hpp"
+#include "outline_store/manifest_store.hpp"
 #include "process.hpp"
 #include "support/test_support.hpp"
 #include "text/revision.hpp"
@@ -30,6 +31,10 @@ constexpr long most_memory_kib = 256 * 1024;
 // Above every legitimate start, also on a loaded machine; a guard against a
 // hang, not a measure of speed.
 constexpr std::chrono::seconds most_time{300};
+// What a start, a library search or a root's view may take beside a record
+// as large as its bound lets it be: generous for a loaded machine, far below
+// the minutes such records cost before.
+constexpr std::chrono::seconds most_time_of_hostile_size{60};
 
 // Relative path -> bytes of every regular file below a folder (a large one by
 // its length, links by their target), folders as "/".
@@ -122,12 +127,15 @@ struct PlantedLibrary {
   }
 
   // Runs the commands in one process of the caller, and answers its exit
-  // code once it is checked against the bounds.
-  int run(const std::vector<std::string>& commands) const {
+  // code once it is checked against the bounds (its time: `most`); what it
+  // printed goes to `output` when one is given.
+  int run(const std::vector<std::string>& commands, std::chrono::seconds most = most_time,
+          std::string* output = nullptr) const {
     std::vector<std::string> all = {PENWICK_CALL, "--app-folder", app.string(), "--documents", documents.string()};
     all.insert(all.end(), commands.begin(), commands.end());
     Process process(all);
-    const int code = process.wait(most_time);
+    const int code = process.wait(most);
+    if (output != nullptr) *output = process.rest();
     EXPECT_FALSE(process.timed_out());
     EXPECT_LT(process.peak_kib(), most_memory_kib);
     // A crashed task answers with the runtime's text, never a plain error.
@@ -280,6 +288,90 @@ TEST(HostileRecords, NoneStopsTheStartOrChangesAnythingOutsideItsRoot) {
       EXPECT_EQ(fs::is_directory(path) ? "/" : fs::exists(path) ? testing::read_bytes(path) : "gone", bytes) << rel;
     }
     EXPECT_EQ(shelf.run({"mutate", R"({"op":{"kind":"unmount","root":")" + shelf.shared_id + R"("}})"}), 0);
+  }
+}
+
+
+// The planted folder's manifest at `bytes` bytes, or just below: `head`, then
+// as many of the items that `item(i)` makes as fit, separated by commas, then
+// `tail`.
+void plant_manifest(const PlantedLibrary& l, std::string_view head, const std::function<std::string(std::size_t)>& item,
+                    std::string_view tail, std::uintmax_t bytes) {
+  std::string text(head);
+  for (std::size_t i = 0;; ++i) {
+    const std::string next = (i == 0 ? "" : ",") + item(i);
+    if (text.size() + next.size() + tail.size() > bytes) break;
+    text += next;
+  }
+  text += tail;
+  write_file(l.shared / ".novel/manifest.json", text);
+}
+
+std::string entry_name(std::size_t i) { return "d" + std::to_string(i) + ".md"; }
+
+// Records as large as their bounds let them be, and a manifest beyond its
+// bound: a start, a library search and the planted root's own view, each a
+// process of its own, answer within bounded memory and far sooner than the
+// minutes such records took before.
+TEST(HostileRecords, NoneOfHostileSizeCostsAStartOrItsRootsView) {
+  constexpr std::uintmax_t bound = outline_store::most_manifest_bytes;
+  const auto zeros = [](std::size_t) { return std::string("0"); };
+  const auto no_idea = [](std::size_t) { return std::string(R"("")"); };
+  struct Case {
+    std::string_view planted;
+    std::function<void(const PlantedLibrary&)> plant;
+    // The error of the root's view; empty when it answers.
+    std::string_view refused;
+  };
+  const Case cases[] = {
+      {"a manifest of 63 MiB holding an unknown key of zeros",
+       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", zeros, "]}", 63 << 20); },
+       "File too large (os error 27)"},
+      {"a manifest at its bound holding an unknown key of zeros",
+       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", zeros, "]}", bound); }, ""},
+      {"a manifest at its bound of empty ideas",
+       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"notes":[)", no_idea, "]}", bound); }, ""},
+      {"a manifest at its bound of tagged entries",
+       [&](const PlantedLibrary& l) {
+         plant_manifest(
+             l, R"({"version":1,"tags":{)",
+             [](std::size_t i) { return R"(")" + entry_name(i) + R"(":["t"])"; }, "}}", bound);
+       },
+       ""},
+      {"a manifest at its bound of ordered entries",
+       [&](const PlantedLibrary& l) {
+         plant_manifest(
+             l, R"({"version":1,"order":{"":[)", [](std::size_t i) { return R"(")" + entry_name(i) + R"(")"; },
+             "]}}", bound);
+       },
+       ""},
+      {"a thousand staging folders of killed purges beside a manifest at its bound",
+       [&](const PlantedLibrary& l) {
+         plant_manifest(l, R"({"version":1,"notes":[)", no_idea, "]}", bound);
+         for (int i = 0; i < 1000; ++i) {
+           const std::string key = "k" + std::to_string(i) + ".md";
+           write_file(l.shared / ".novel/trash" / (".purge-P" + std::to_string(10000 + i)) / ".penwick-purge.json",
+                      R"({")" + key + R"(":")" + key + R"("})");
+         }
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted);
+    const PlantedLibrary shelf;
+    c.plant(shelf);
+
+    std::string tree;
+    EXPECT_EQ(shelf.run({"workspace", "{}"}, most_time_of_hostile_size, &tree), 0);
+    if (!c.refused.empty()) EXPECT_THAT(tree, ::testing::HasSubstr(R"("warning":")" + std::string(c.refused)));
+    EXPECT_EQ(shelf.run({"find_in_library", R"({"at":)" + item("managed", "") + R"(,"query":"正文"})"},
+                        most_time_of_hostile_size),
+              0);
+    std::string view;
+    EXPECT_EQ(shelf.run({"materials", R"({"root":")" + shelf.shared_id + R"("})"}, most_time_of_hostile_size, &view),
+              c.refused.empty() ? 0 : 1);
+    if (!c.refused.empty()) EXPECT_THAT(view, ::testing::HasSubstr(std::string(c.refused)));
+    EXPECT_FALSE(fs::exists(shelf.shared / ".novel/trash/.purge-P10000"));
   }
 }
 
