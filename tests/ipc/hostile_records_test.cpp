@@ -363,14 +363,18 @@ TEST(HostileRecords, NoneOfHostileSizeCostsAStartOrItsRootsView) {
 
     std::string tree;
     EXPECT_EQ(shelf.run({"workspace", "{}"}, most_time_of_hostile_size, &tree), 0);
-    if (!c.refused.empty()) EXPECT_THAT(tree, ::testing::HasSubstr(R"("warning":")" + std::string(c.refused)));
+    if (!c.refused.empty()) {
+      EXPECT_THAT(tree, ::testing::HasSubstr(R"("warning":")" + std::string(c.refused)));
+    }
     EXPECT_EQ(shelf.run({"find_in_library", R"({"at":)" + item("managed", "") + R"(,"query":"正文"})"},
                         most_time_of_hostile_size),
               0);
     std::string view;
     EXPECT_EQ(shelf.run({"materials", R"({"root":")" + shelf.shared_id + R"("})"}, most_time_of_hostile_size, &view),
               c.refused.empty() ? 0 : 1);
-    if (!c.refused.empty()) EXPECT_THAT(view, ::testing::HasSubstr(std::string(c.refused)));
+    if (!c.refused.empty()) {
+      EXPECT_THAT(view, ::testing::HasSubstr(std::string(c.refused)));
+    }
     EXPECT_FALSE(fs::exists(shelf.shared / ".novel/trash/.purge-P10000"));
   }
 }
