@@ -8,7 +8,17 @@ namespace penwick::platform::gui {
 InputOrder::InputOrder(SendMarker send_marker) : send_marker_(std::move(send_marker)) {}
 
 void InputOrder::input(Input kind, Step pass) {
+  if (kind == Input::handed_back) return pass_handed_back(std::move(pass));
   arrive({kind == Input::press, kind == Input::key, std::move(pass)});
+}
+
+// The key it continues was passed before anything now waiting, so it goes on
+// at once; a marker already on its way may come back before it, so a new one
+// goes behind it.
+void InputOrder::pass_handed_back(Step pass) {
+  keys_unsettled_ = true;
+  pass();
+  if (awaited_ && !ask_for_marker()) release();
 }
 
 void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }
@@ -33,11 +43,16 @@ void InputOrder::arrive(Waiting item) {
 // Sends a marker when `item` must not overtake keys still on their way.
 bool InputOrder::must_wait(const Waiting& item) {
   if (!item.needs_settled_keys || !keys_unsettled_) return false;
+  if (ask_for_marker()) return true;
+  keys_unsettled_ = false;  // no page: nothing to overtake
+  return false;
+}
+
+// Sends the next marker and awaits it; false when there is no page to send it to.
+bool InputOrder::ask_for_marker() {
   const unsigned mark = next_mark_;
-  if (!send_marker_(mark)) {
-    keys_unsettled_ = false;  // no page: nothing to overtake
-    return false;
-  }
+  awaited_.reset();
+  if (!send_marker_(mark)) return false;
   next_mark_ = (next_mark_ + 1) % marks;
   awaited_ = mark;
   return true;

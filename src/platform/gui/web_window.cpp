@@ -191,14 +191,15 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 // ---- The order of the page's input ----
 
 // Sent to the view itself rather than through the window, so that no
-// accelerator can take it; it passes the view's input method like a typed
-// key, which keeps it behind keys the input method still holds. A release
-// inserts no text and input methods let it through.
-bool send_marker(WebWindow::Native& native, unsigned mark) {
-  if (!native.page_loaded || native.view == nullptr) return false;
+// accelerator can take it. A release inserts no text. Input methods answer
+// each key before the window goes on (open_display), but what they send with
+// their answer (text they commit, keys they hand back) comes through the main
+// loop: so the marker goes out once nothing more urgent is ready there.
+void deliver_marker(WebWindow::Native& native, unsigned mark) {
+  if (native.view == nullptr) return;
   GtkWidget* view = GTK_WIDGET(native.view);
   GdkWindow* target = gtk_widget_get_window(view);
-  if (target == nullptr) return false;
+  if (target == nullptr) return;
   GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
   marker->key.window = GDK_WINDOW(g_object_ref(target));
   marker->key.send_event = TRUE;
@@ -207,8 +208,25 @@ bool send_marker(WebWindow::Native& native, unsigned mark) {
   gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
   gdk_event_free(marker);
+}
+
+gboolean on_marker_due(gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  native->marker_idle = 0;
+  deliver_marker(*native, native->marker_to_send);
+  return G_SOURCE_REMOVE;
+}
+
+bool send_marker(WebWindow::Native& native, unsigned mark) {
+  if (!native.page_loaded || native.view == nullptr) return false;
+  native.marker_to_send = mark;
+  if (native.marker_idle == 0) native.marker_idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_marker_due, &native, nullptr);
   return true;
 }
+
+// Input methods mark the keys they hand back to the window (gdk_event_put)
+// with two reserved modifier bits, ibus and fcitx alike.
+constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
 
 // Input of the window's own page; none for other windows (menus, dialogs)
 // and for everything that is not input.
@@ -218,7 +236,8 @@ std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, Gdk
   switch (event->type) {
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
-      return InputOrder::Input::key;
+      return (event->key.state & handed_back_by_input_method) != 0 ? InputOrder::Input::handed_back
+                                                                  : InputOrder::Input::key;
     case GDK_BUTTON_PRESS:
       return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::press
                                                                       : InputOrder::Input::other;
@@ -483,6 +502,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
+  if (native_->marker_idle != 0) g_source_remove(native_->marker_idle);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
