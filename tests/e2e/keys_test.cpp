@@ -152,6 +152,13 @@ TEST(Keys, TypedRightBeforeAndAfterASwitchTheyLandWhereTheyWereTyped) {
   EXPECT_TRUE(eventually([&] { return file_contains(library.first, "zqwxyv"); })) << read_bytes(library.first);
   EXPECT_TRUE(eventually([&] { return read_bytes(second_untitled) == "z1qwxABCDEFG"; })) << read_bytes(second_untitled);
   EXPECT_EQ(read_bytes(library.first), "甲稿\nS01-abcdefghij-klmnopqzqwxyv");
+
+  // And around a click on "全书查找": the keys after it go into the search field.
+  type_around(app, "WXYZ", click_at(app, ".place[aria-label=\"全书查找\"]"), "qrsxyz");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.search-pane input')?.value === 'qrsxyz'"))
+      << app.eval("return document.querySelector('.search-pane input')?.value ?? null;");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\nS01-abcdefghij-klmnopqzqwxyvWXYZ"; }))
+      << read_bytes(library.first);
 }
 
 TEST(Keys, ABacklogOfSecondsNeitherDropsNorMovesAKey) {
