@@ -76,7 +76,7 @@ class InputMethod {
     EXPECT_TRUE(eventually([&] { return fs::exists(folder / "ibus"); })) << "ibus never opened its bus";
   }
   ~InputMethod() {
-    for (const pid_t process : {daemon_, bus_}) {
+    for (const pid_t process : {engine_, daemon_, bus_}) {
       if (process <= 0) continue;
       ::kill(process, SIGKILL);
       ::waitpid(process, nullptr, 0);
@@ -92,12 +92,19 @@ class InputMethod {
   }
   void stop() { ::kill(daemon_, SIGSTOP); }
   void resume() { ::kill(daemon_, SIGCONT); }
+  // From now on lower-case letters compose Pinyin, committed by a blank (pinyin_engine.py).
+  void use_pinyin() {
+    const fs::path ready = folder_ / "pinyin-ready";
+    // Debian's own Python: the ibus bindings come with ibus for it.
+    engine_ = start({"/usr/bin/python3", PENWICK_PINYIN_ENGINE, ready.string()});
+    EXPECT_TRUE(eventually([&] { return fs::exists(ready); })) << "the Pinyin engine never started";
+  }
 
  private:
   pid_t start(std::vector<std::string> arguments) {
     std::vector<std::string> environment{"HOME=" + folder_.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
                                          "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
-                                         "DBUS_SESSION_BUS_ADDRESS=" + session_bus_};
+                                         "DBUS_SESSION_BUS_ADDRESS=" + session_bus_, "IBUS_ADDRESS=" + address_};
     for (const char* inherited : {"DISPLAY", "PATH"}) {
       if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
     }
@@ -117,6 +124,7 @@ class InputMethod {
   std::string address_;
   pid_t bus_ = -1;
   pid_t daemon_ = -1;
+  pid_t engine_ = -1;
 };
 
 TEST(Keys, TypedRightBeforeAndAfterASwitchTheyLandWhereTheyWereTyped) {
@@ -209,6 +217,28 @@ TEST(Keys, AnInputMethodHeldBackAMomentKeepsEveryKeyWhereItWasTyped) {
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + typed; })) << read_bytes(library.first);
     EXPECT_EQ(read_bytes(library.second), "乙稿\n") << "run " << run;
   }
+
+  // A Pinyin composition committed right before the click, the input method
+  // held back as before: the words stay in the manuscript they were typed in.
+  input_method.use_pinyin();
+  library.open_first(app);
+  std::string before = read_bytes(library.first);
+  const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
+  input_method.stop();
+  type_then(app, "ni ", click);
+  std::this_thread::sleep_for(30ms);
+  input_method.resume();
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')"));
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + "你"; })) << read_bytes(library.first);
+  EXPECT_EQ(read_bytes(library.second), "乙稿\n");
+
+  // And right before Ctrl+N: the new manuscript starts empty.
+  library.open_first(app);
+  before = read_bytes(library.first);
+  type_then(app, "hao ", "key --clearmodifiers ctrl+n");
+  EXPECT_TRUE(eventually([&] { return fs::exists(library.untitled); }));
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + "好"; })) << read_bytes(library.first);
+  EXPECT_EQ(read_bytes(library.untitled), "");
 }
 
 }  // namespace

@@ -26,8 +26,6 @@ struct WebWindow::Native {
   int last_width = 0;
   int last_height = 0;
   std::unique_ptr<InputOrder> input_order;
-  unsigned marker_to_send = 0;  // the marker the pending idle call sends
-  guint marker_idle = 0;        // that call's source; 0 when none is pending
   struct Press {
     guint button = 0;
     double x_root = 0;

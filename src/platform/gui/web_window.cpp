@@ -192,14 +192,13 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 // Sent to the view itself rather than through the window, so that no
 // accelerator can take it. A release inserts no text. Input methods answer
-// each key before the window goes on (open_display), but what they send with
-// their answer (text they commit, keys they hand back) comes through the main
-// loop: so the marker goes out once nothing more urgent is ready there.
-void deliver_marker(WebWindow::Native& native, unsigned mark) {
-  if (native.view == nullptr) return;
+// each key before the window goes on (open_display): none still holds a key
+// passed before the marker.
+bool send_marker(WebWindow::Native& native, unsigned mark) {
+  if (!native.page_loaded || native.view == nullptr) return false;
   GtkWidget* view = GTK_WIDGET(native.view);
   GdkWindow* target = gtk_widget_get_window(view);
-  if (target == nullptr) return;
+  if (target == nullptr) return false;
   GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
   marker->key.window = GDK_WINDOW(g_object_ref(target));
   marker->key.send_event = TRUE;
@@ -208,19 +207,6 @@ void deliver_marker(WebWindow::Native& native, unsigned mark) {
   gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
   gdk_event_free(marker);
-}
-
-gboolean on_marker_due(gpointer data) {
-  auto* native = static_cast<WebWindow::Native*>(data);
-  native->marker_idle = 0;
-  deliver_marker(*native, native->marker_to_send);
-  return G_SOURCE_REMOVE;
-}
-
-bool send_marker(WebWindow::Native& native, unsigned mark) {
-  if (!native.page_loaded || native.view == nullptr) return false;
-  native.marker_to_send = mark;
-  if (native.marker_idle == 0) native.marker_idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_marker_due, &native, nullptr);
   return true;
 }
 
@@ -502,7 +488,6 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
-  if (native_->marker_idle != 0) g_source_remove(native_->marker_idle);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
