@@ -8,12 +8,18 @@
 // key that arrives while a press on the page is under way was typed after
 // it: it is held from then until the click has run (its switch holds on
 // from there) or the press has ended without one.
+import { DRAG_REGION_ATTRIBUTE } from "./bridge";
 import type { InputHold, InputHolding } from "./input_hold";
 import { is_editable } from "./input_hold";
 
-/** A press on what takes keys itself (a field, a choice list) leaves typing alone. */
-function takes_keys(target: EventTarget | null): boolean {
-  return target instanceof Element && (is_editable(target) || target.closest("select, [contenteditable='true']") !== null);
+/**
+ * A press on what takes keys itself (a field, a choice list) leaves typing
+ * alone, and so does one that may move the window (the window manager then
+ * takes the pointer and the page never sees the press end).
+ */
+function leaves_typing_alone(target: EventTarget | null): boolean {
+  const kinds = `select, [contenteditable='true'], [${DRAG_REGION_ATTRIBUTE}]`;
+  return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null;
 }
 
 export class PressHold {
@@ -27,14 +33,14 @@ export class PressHold {
     window.addEventListener("pointerdown", this.on_press, true);
     window.addEventListener("pointerup", this.on_release, true);
     window.addEventListener("pointercancel", this.on_release, true);
-    // A press the page never sees end (a drag of the window by the system): any move without a button ends it.
+    // A press the page never sees end: any move without a button ends it.
     window.addEventListener("pointermove", this.on_move, true);
     window.addEventListener("blur", this.on_release);
     window.addEventListener("keydown", this.on_key, true);
   }
 
   private readonly on_press = (event: PointerEvent): void => {
-    this.pressing = event.button === 0 && !takes_keys(event.target);
+    this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
   };
 
   /** After the click that follows the release has run. */
