@@ -4,7 +4,7 @@ import type { InputHolding } from "./input_hold";
 import { PressHold } from "./press_hold";
 
 /** A press hold on this page with a holder that records its holds, and where the page's holder would see each key. */
-function pressing() {
+function pressing(real: (event: Event) => boolean = () => true) {
   const log: string[] = [];
   let open = 0;
   const input: InputHolding = {
@@ -25,7 +25,7 @@ function pressing() {
       return open > 0;
     },
   };
-  const listeners = new PressHold(window, () => input);
+  const listeners = new PressHold(window, () => input, real);
   // The page's holder listens after the press hold: it must find the hold begun.
   const seen = (event: KeyboardEvent) => log.push(`${event.key} ${input.holding ? "held" : "free"}`);
   window.addEventListener("keydown", seen, true);
@@ -93,6 +93,15 @@ describe("keys that reach the page while a press is under way", () => {
     vi.runAllTimers();
     page.key("c");
     expect(page.log).toEqual(["hold", "a held", "b held", "end", "c free"]);
+  });
+
+  it("hold nothing after a press a script made: it waits in no queue", () => {
+    page.done();
+    page = pressing((event) => event.isTrusted);
+    const branch = page.element('<div class="branch">第一章</div>');
+    page.pointer("pointerdown", branch);
+    page.key("a");
+    expect(page.log).toEqual(["a free"]);
   });
 
   it("hold nothing when no key comes during the press", () => {

@@ -26,9 +26,11 @@ export class PressHold {
   private pressing = false;
   private held: InputHold | null = null;
 
+  /** `real` tells the writer's presses from events a script makes, which wait in no queue. */
   constructor(
     private readonly window: Window,
     private readonly input: () => InputHolding,
+    private readonly real: (event: Event) => boolean = (event) => event.isTrusted,
   ) {
     window.addEventListener("pointerdown", this.on_press, true);
     window.addEventListener("pointerup", this.on_release, true);
@@ -40,7 +42,7 @@ export class PressHold {
   }
 
   private readonly on_press = (event: PointerEvent): void => {
-    this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
+    if (this.real(event)) this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
   };
 
   /** After the click that follows the release has run. */
