@@ -55,7 +55,7 @@ std::string load_average() {
 constexpr std::string_view watch_keys = R"(
   if (!window.benchTyping) {
     window.benchTyping = { keys: [], saves: [] };
-    addEventListener('keydown', event => window.benchTyping.keys.push([performance.now(), event.key]), true);
+    addEventListener('keydown', event => window.benchTyping.keys.push([performance.now(), event.key, event.repeat]), true);
     const send = window.fetch;
     window.fetch = (url, options) => {
       if (String(url).endsWith('/save_document')) window.benchTyping.saves.push(performance.now());
@@ -90,6 +90,36 @@ std::vector<double> numbers(const json::Value& list) {
   std::vector<double> values;
   for (const json::Value& item : list.items()) values.push_back(item.number());
   return values;
+}
+
+// Far above the error of the page's clock as read here (under a millisecond).
+constexpr double clock_slack_ms = 5;
+
+// Which keys came twice, and when (all times in ms of the bench's clock). The
+// n-th keydown answers the n-th key sent until one comes twice: a keydown the
+// page marks as a repeat is one, and so is a keydown before its key was sent,
+// whose key came twice earlier.
+std::string keys_seen_twice(const std::vector<double>& sent, const std::vector<double>& keydowns,
+                            const std::vector<bool>& repeats) {
+  std::string found;
+  const auto describe = [&](std::size_t key, std::size_t first, std::size_t second, const char* how) {
+    char line[240];
+    std::snprintf(line, sizeof line, "; key %zu (sent at %.1f) came twice: keydowns at %.1f and %.1f (%s)", key + 1,
+                  sent[key], keydowns[first], keydowns[second], how);
+    found += line;
+  };
+  std::size_t extra = 0;
+  for (std::size_t seen = 1; seen < keydowns.size() && seen - extra < sent.size(); ++seen) {
+    const std::size_t key = seen - extra;
+    if (repeats[seen]) {
+      describe(key - 1, seen - 1, seen, "the second a key repeat");
+      ++extra;
+    } else if (keydowns[seen] + clock_slack_ms < sent[key]) {
+      describe(key - 1, seen - 1, seen, "the second before the next key was sent");
+      ++extra;
+    }
+  }
+  return found.empty() ? "; no keydown came before its key was sent, none was a key repeat" : found;
 }
 
 }  // namespace
@@ -193,11 +223,16 @@ TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paint
   // The last key's paint comes a frame after its keydown.
   std::this_thread::sleep_for(200ms);
   page(app, show_carets);
-  const json::Value seen = page_value(app, "return [" + typed + ".map(key => key[0]), window.benchTyping.saves];");
-  const auto keydowns = numbers(seen.items()[0]);
+  const json::Value seen =
+      page_value(app, "return [" + typed + ".map(key => key[0]), window.benchTyping.saves, " + typed + ".map(key => key[2])];");
+  std::vector<double> keydowns;
+  for (const double at : numbers(seen.items()[0])) keydowns.push_back(clock.bench_ms(at));
   const auto saves = numbers(seen.items()[1]);
   if (keydowns.size() != sent.size()) {
-    throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen");
+    std::vector<bool> repeats;
+    for (const json::Value& repeat : seen.items()[2].items()) repeats.push_back(repeat.boolean());
+    throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen" +
+               keys_seen_twice(sent, keydowns, repeats));
   }
   std::vector<double> painted;
   for (const Clock::time_point at : paints.paints(area, started)) painted.push_back(clock.bench_ms(at));
@@ -206,7 +241,7 @@ TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paint
   std::vector<double> total;
   std::vector<double> near_saves;
   for (std::size_t key = 0; key < sent.size(); ++key) {
-    const double keydown = clock.bench_ms(keydowns[key]);
+    const double keydown = keydowns[key];
     const auto paint = std::ranges::lower_bound(painted, keydown);
     if (paint == painted.end()) throw Stop("key " + std::to_string(key + 1) + " was never painted");
     arrival.push_back(keydown - sent[key]);

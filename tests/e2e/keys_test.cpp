@@ -4,6 +4,9 @@
 // has fallen behind the keyboard. A page slowed on purpose (each key costs
 // 200 ms) builds a backlog of seconds.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -43,6 +46,12 @@ std::string click_at(AppRun& app, const std::string& selector) {
   return "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
 }
 
+// Keys at full speed, the click `click`, and at once more keys.
+void type_around(AppRun& app, const std::string& before, const std::string& click, const std::string& after) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + before +
+                                "' && xdotool " + click + " && xdotool type --delay 0 '" + after + "'"));
+}
+
 // Each key costs the page 200 ms from now on.
 void slow_down(AppRun& app) {
   app.eval(R"(addEventListener('keydown', () => {
@@ -51,6 +60,72 @@ void slow_down(AppRun& app) {
               }, true);
               return null;)");
 }
+
+// ibus as writers of Chinese run it, on a session bus of its own; stopped
+// and continued as a busy machine holds it back.
+class InputMethod {
+ public:
+  explicit InputMethod(const fs::path& folder)
+      : folder_(folder), session_bus_("unix:path=" + (folder / "session-bus").string()),
+        address_("unix:path=" + (folder / "ibus").string()) {
+    fs::create_directories(folder);
+    bus_ = start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + session_bus_});
+    EXPECT_TRUE(eventually([&] { return fs::exists(folder / "session-bus"); })) << "the session bus never opened";
+    daemon_ = start({"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable", "--cache=none",
+                     "--address=" + address_});
+    EXPECT_TRUE(eventually([&] { return fs::exists(folder / "ibus"); })) << "ibus never opened its bus";
+  }
+  ~InputMethod() {
+    for (const pid_t process : {engine_, daemon_, bus_}) {
+      if (process <= 0) continue;
+      ::kill(process, SIGKILL);
+      ::waitpid(process, nullptr, 0);
+    }
+  }
+  InputMethod(const InputMethod&) = delete;
+  InputMethod& operator=(const InputMethod&) = delete;
+
+  // What the program needs to use it, through GTK's input-method module.
+  [[nodiscard]] std::vector<std::string> environment() const {
+    return {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + address_, "DBUS_SESSION_BUS_ADDRESS=" + session_bus_,
+            "NO_AT_BRIDGE=1"};
+  }
+  void stop() { ::kill(daemon_, SIGSTOP); }
+  void resume() { ::kill(daemon_, SIGCONT); }
+  // From now on lower-case letters compose Pinyin, committed by a blank (pinyin_engine.py).
+  void use_pinyin() {
+    const fs::path ready = folder_ / "pinyin-ready";
+    // Debian's own Python: the ibus bindings come with ibus for it.
+    engine_ = start({"/usr/bin/python3", PENWICK_PINYIN_ENGINE, ready.string()});
+    EXPECT_TRUE(eventually([&] { return fs::exists(ready); })) << "the Pinyin engine never started";
+  }
+
+ private:
+  pid_t start(std::vector<std::string> arguments) {
+    std::vector<std::string> environment{"HOME=" + folder_.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                                         "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
+                                         "DBUS_SESSION_BUS_ADDRESS=" + session_bus_, "IBUS_ADDRESS=" + address_};
+    for (const char* inherited : {"DISPLAY", "PATH"}) {
+      if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
+    }
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t process = -1;
+    EXPECT_EQ(::posix_spawnp(&process, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0) << arguments[0];
+    return process;
+  }
+
+  fs::path folder_;
+  std::string session_bus_;
+  std::string address_;
+  pid_t bus_ = -1;
+  pid_t daemon_ = -1;
+  pid_t engine_ = -1;
+};
 
 TEST(Keys, TypedRightBeforeAndAfterASwitchTheyLandWhereTheyWereTyped) {
   TwoManuscripts library;
@@ -68,6 +143,30 @@ TEST(Keys, TypedRightBeforeAndAfterASwitchTheyLandWhereTheyWereTyped) {
   EXPECT_TRUE(eventually([&] { return file_contains(library.untitled, "T1-abcdefghij"); })) << read_bytes(library.untitled);
   EXPECT_EQ(read_bytes(library.untitled), "T1-abcdefghij");
   EXPECT_EQ(read_bytes(library.second), "乙稿\n");
+
+  // Keys at full speed, a click on "新建文稿" and keys at once: the first go to
+  // the manuscript left, every one after the click to the new one.
+  click_on(app, "[data-tree-rel=\"乙.md\"]");
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')"));
+  press_keys(app, "ctrl+End");
+  type_around(app, "abcdefghijklmnop", click_at(app, ".sidebar-action.create"), "z1qwx");
+  const fs::path second_untitled = library.profile.library() / "无标题文稿 2.md";
+  EXPECT_TRUE(eventually([&] { return file_contains(second_untitled, "x"); })) << read_bytes(second_untitled);
+  EXPECT_EQ(read_bytes(second_untitled), "z1qwx");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.second) == "乙稿\nabcdefghijklmnop"; })) << read_bytes(library.second);
+
+  // The same around a click on a manuscript in the tree.
+  type_around(app, "ABCDEFG", click_at(app, "[data-tree-rel=\"甲.md\"]"), "zqwxyv");
+  EXPECT_TRUE(eventually([&] { return file_contains(library.first, "zqwxyv"); })) << read_bytes(library.first);
+  EXPECT_TRUE(eventually([&] { return read_bytes(second_untitled) == "z1qwxABCDEFG"; })) << read_bytes(second_untitled);
+  EXPECT_EQ(read_bytes(library.first), "甲稿\nS01-abcdefghij-klmnopqzqwxyv");
+
+  // And around a click on "全书查找": the keys after it go into the search field.
+  type_around(app, "WXYZ", click_at(app, ".place[aria-label=\"全书查找\"]"), "qrsxyz");
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.search-pane input')?.value === 'qrsxyz'"))
+      << app.eval("return document.querySelector('.search-pane input')?.value ?? null;");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\nS01-abcdefghij-klmnopqzqwxyvWXYZ"; }))
+      << read_bytes(library.first);
 }
 
 TEST(Keys, ABacklogOfSecondsNeitherDropsNorMovesAKey) {
@@ -97,6 +196,49 @@ TEST(Keys, ABacklogOfSecondsNeitherDropsNorMovesAKey) {
   EXPECT_TRUE(eventually([&] { return read_bytes(library.untitled) == "T2-abcdefS02-abcdefghijklmnopqrstuvwxyz0123456"; }, 30s))
       << read_bytes(library.untitled);
   EXPECT_EQ(read_bytes(library.second), "乙稿\n");
+}
+
+TEST(Keys, AnInputMethodHeldBackAMomentKeepsEveryKeyWhereItWasTyped) {
+  TwoManuscripts library;
+  InputMethod input_method(library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, input_method.environment());
+  for (int run = 1; run <= 3; ++run) {
+    library.open_first(app);
+    const std::string typed = "K" + std::to_string(run) + "ab";
+    const std::string before = read_bytes(library.first);
+    // The input method stops answering while the keys are typed and the
+    // other manuscript is clicked, and answers again 30 ms later.
+    const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
+    input_method.stop();
+    type_then(app, typed, click);
+    std::this_thread::sleep_for(30ms);
+    input_method.resume();
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << "run " << run;
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + typed; })) << read_bytes(library.first);
+    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << "run " << run;
+  }
+
+  // A Pinyin composition committed right before the click, the input method
+  // held back as before: the words stay in the manuscript they were typed in.
+  input_method.use_pinyin();
+  library.open_first(app);
+  std::string before = read_bytes(library.first);
+  const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
+  input_method.stop();
+  type_then(app, "ni ", click);
+  std::this_thread::sleep_for(30ms);
+  input_method.resume();
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')"));
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + "你"; })) << read_bytes(library.first);
+  EXPECT_EQ(read_bytes(library.second), "乙稿\n");
+
+  // And right before Ctrl+N: the new manuscript starts empty.
+  library.open_first(app);
+  before = read_bytes(library.first);
+  type_then(app, "hao ", "key --clearmodifiers ctrl+n");
+  EXPECT_TRUE(eventually([&] { return fs::exists(library.untitled); }));
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before + "好"; })) << read_bytes(library.first);
+  EXPECT_EQ(read_bytes(library.untitled), "");
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct Page {
   }};
 
   void key(const std::string& name) { order.input(Input::key, [this, name] { received.push_back(name); }); }
+  void handed_back(const std::string& name) {
+    order.input(Input::handed_back, [this, name] { received.push_back(name); });
+  }
   void press(const std::string& name) { order.input(Input::press, [this, name] { received.push_back(name); }); }
   void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
   void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
@@ -89,6 +92,27 @@ TEST(InputOrder, AShortcutTypedAtRestWaitsOnlyForItsOwnKeys) {
   EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0"}));
   page.order.marker_arrived(0);
   EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0", "undo", "then", "a"}));
+}
+
+TEST(InputOrder, AKeyAnInputMethodHandsBackGoesOnAtOnceAndWhatWaitsWaitsForIt) {
+  Page page;
+  page.key("a");
+  page.press("press");
+  page.key("b");
+  // The input method held "a" and hands it back after the click came: it goes
+  // before the click, and the marker already sent would come back before it.
+  page.handed_back("a handed back");
+  EXPECT_EQ(page.received, (Names{"a", "marker 0", "a handed back", "marker 1"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received.back(), "marker 1");
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received, (Names{"a", "marker 0", "a handed back", "marker 1", "press", "b"}));
+
+  // At rest, a key handed back is a key on its way like any other.
+  Page resting;
+  resting.handed_back("c handed back");
+  resting.press("press");
+  EXPECT_EQ(resting.received, (Names{"c handed back", "marker 0"}));
 }
 
 TEST(InputOrder, OnlyTheAwaitedMarkerReleasesAndMarksWrapAround) {

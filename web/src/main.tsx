@@ -14,11 +14,13 @@ import "./look/materials.css";
 import "./look/chapters.css";
 import "./look/atlas.css";
 import { install_bridge } from "./shell/bridge";
-import { install_input_hold } from "./shell/input_hold";
+import { install_input_hold, page_input } from "./shell/input_hold";
 import { install_input_markers } from "./shell/input_markers";
+import { install_press_hold } from "./shell/press_hold";
 import { Workbench } from "./frame/Workbench";
 
 install_input_markers(window);
+install_press_hold(window, page_input);
 install_input_hold(window);
 install_bridge(window);
 clean_old_keys();

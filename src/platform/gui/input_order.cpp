@@ -9,7 +9,19 @@ namespace penwick::platform::gui {
 InputOrder::InputOrder(SendMarker send_marker) : send_marker_(std::move(send_marker)) {}
 
 void InputOrder::input(Input kind, Step pass) {
+  if (kind == Input::handed_back) return pass_handed_back(std::move(pass));
   arrive({kind == Input::press, kind == Input::key, std::move(pass)});
+}
+
+// The key it continues was passed before anything now waiting, so it goes on
+// at once; the markers already on their way may come back before it, so only
+// a new one sent behind it releases.
+void InputOrder::pass_handed_back(Step pass) {
+  keys_unsettled_ = true;
+  pass();
+  if (awaited_.empty()) return;
+  awaited_.clear();
+  if (!send_next_marker()) release();
 }
 
 void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }

@@ -28,9 +28,10 @@ class InputOrder {
   using SendMarker = std::function<bool(unsigned mark)>;
 
   enum class Input {
-    key,    // a key press or release
-    press,  // a button press on the page
-    other,  // a release, a motion, a scroll, or input outside the page
+    key,          // a key press or release
+    handed_back,  // a key that an input method held and hands back: it continues one passed before
+    press,        // a button press on the page
+    other,        // a release, a motion, a scroll, or input outside the page
   };
 
   explicit InputOrder(SendMarker send_marker);
@@ -63,6 +64,7 @@ class InputOrder {
   enum class Replay { until_a_marker, everything };
 
   void arrive(Waiting item);
+  void pass_handed_back(Step pass);
   [[nodiscard]] bool must_wait(const Waiting& item);
   [[nodiscard]] bool send_next_marker();
   void run(Waiting& item);

@@ -32,6 +32,11 @@ gboolean on_unix_signal(gpointer data) {
 
 bool open_display() {
   main_thread_id = std::this_thread::get_id();
+  // An input method (ibus, fcitx) answers each key before the window goes
+  // on: otherwise it hands keys back later, behind a click or a command that
+  // came after them (their GTK modules read these on loading).
+  g_setenv("IBUS_ENABLE_SYNC_MODE", "1", TRUE);
+  g_setenv("FCITX_ENABLE_SYNC_MODE", "1", TRUE);
   return gtk_init_check(nullptr, nullptr);
 }
 

@@ -199,9 +199,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 // ---- The order of the page's input ----
 
 // Sent to the view itself rather than through the window, so that no
-// accelerator can take it; it passes the view's input method like a typed
-// key, which keeps it behind keys the input method still holds. A release
-// inserts no text and input methods let it through.
+// accelerator can take it. A release inserts no text. Input methods answer
+// each key before the window goes on (open_display): none still holds a key
+// passed before the marker.
 bool send_marker(WebWindow::Native& native, unsigned mark) {
   if (!native.page_loaded || native.view == nullptr) return false;
   GtkWidget* view = GTK_WIDGET(native.view);
@@ -243,6 +243,10 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
   return true;
 }
 
+// Input methods mark the keys they hand back to the window (gdk_event_put)
+// with two reserved modifier bits, ibus and fcitx alike.
+constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
+
 // Input of the window's own page; none for other windows (menus, dialogs)
 // and for everything that is not input.
 std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, GdkEvent* event) {
@@ -251,7 +255,8 @@ std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, Gdk
   switch (event->type) {
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
-      return InputOrder::Input::key;
+      return (event->key.state & handed_back_by_input_method) != 0 ? InputOrder::Input::handed_back
+                                                                  : InputOrder::Input::key;
     case GDK_BUTTON_PRESS:
       return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::press
                                                                       : InputOrder::Input::other;

@@ -1,0 +1,115 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { InputHolding } from "./input_hold";
+import { PressHold } from "./press_hold";
+
+/** A press hold on this page with a holder that records its holds, and where the page's holder would see each key. */
+function pressing(real: (event: Event) => boolean = () => true) {
+  const log: string[] = [];
+  let open = 0;
+  const input: InputHolding = {
+    hold: () => {
+      open++;
+      log.push("hold");
+      let ended = false;
+      return {
+        end: () => {
+          if (ended) return;
+          ended = true;
+          open--;
+          log.push("end");
+        },
+      };
+    },
+    get holding() {
+      return open > 0;
+    },
+  };
+  const listeners = new PressHold(window, () => input, real);
+  // The page's holder listens after the press hold: it must find the hold begun.
+  const seen = (event: KeyboardEvent) => log.push(`${event.key} ${input.holding ? "held" : "free"}`);
+  window.addEventListener("keydown", seen, true);
+  const element = (html: string) => {
+    const made = document.createElement("div");
+    made.innerHTML = html;
+    const first = made.firstElementChild as HTMLElement;
+    document.body.append(first);
+    return first;
+  };
+  const pointer = (type: string, target: EventTarget, fields: MouseEventInit = {}) =>
+    target.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, ...fields }));
+  const key = (name: string) => document.body.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
+  return { listeners, log, element, pointer, key, done: () => window.removeEventListener("keydown", seen, true) };
+}
+
+let page: ReturnType<typeof pressing>;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  page = pressing();
+});
+
+afterEach(() => {
+  page.done();
+  vi.useRealTimers();
+  document.body.replaceChildren();
+});
+
+describe("keys that reach the page while a press is under way", () => {
+  it("are held from the first of them until the click after the release has run", () => {
+    const row = page.element('<div role="treeitem" tabindex="0">乙</div>');
+    page.pointer("pointerdown", row);
+    page.key("z");
+    page.key("q");
+    page.pointer("pointerup", row);
+    // The click comes in the same task as the release: its switch begins its own hold before this one ends.
+    expect(page.log).toEqual(["hold", "z held", "q held"]);
+    vi.runAllTimers();
+    expect(page.log).toEqual(["hold", "z held", "q held", "end"]);
+    page.key("x");
+    expect(page.log.at(-1)).toBe("x free");
+  });
+
+  it.each<[string, string, MouseEventInit]>([
+    ["a press in a text field types there", '<input type="text">', {}],
+    ["a press in an editable text types there", '<div contenteditable="true"><p>正文</p></div>', {}],
+    ["a press on a choice list leaves its keys to it", "<select><option>一</option></select>", {}],
+    ["a press on the caption's drag region, which may move the window", '<div data-penwick-drag-region=""></div>', {}],
+    ["a press of another button", "<button>新建文稿</button>", { button: 2 }],
+  ])("are left alone after %s", (_, html, fields) => {
+    const target = page.element(html);
+    page.pointer("pointerdown", target.querySelector("p") ?? target, fields);
+    page.key("a");
+    expect(page.log).toEqual(["a free"]);
+  });
+
+  it("are no longer held once a press the page never saw end is over: the pointer moves without a button", () => {
+    const caption = page.element("<div>Penwick</div>");
+    page.pointer("pointerdown", caption);
+    page.key("a");
+    page.pointer("pointermove", caption, { buttons: 1 });
+    page.key("b");
+    page.pointer("pointermove", caption, { buttons: 0 });
+    vi.runAllTimers();
+    page.key("c");
+    expect(page.log).toEqual(["hold", "a held", "b held", "end", "c free"]);
+  });
+
+  it("hold nothing after a press a script made: it waits in no queue", () => {
+    page.done();
+    page = pressing((event) => event.isTrusted);
+    const branch = page.element('<div class="branch">第一章</div>');
+    page.pointer("pointerdown", branch);
+    page.key("a");
+    expect(page.log).toEqual(["a free"]);
+  });
+
+  it("hold nothing when no key comes during the press", () => {
+    const button = page.element("<button>全书查找</button>");
+    page.pointer("pointerdown", button);
+    page.pointer("pointerup", button);
+    vi.runAllTimers();
+    page.key("a");
+    expect(page.log).toEqual(["a free"]);
+  });
+});
