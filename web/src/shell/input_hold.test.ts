@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { type HeldKey, InputHolder, held_key } from "./input_hold";
+import { page_element } from "../testing/page_element";
 
 const key = (fields: Partial<HeldKey>): HeldKey => ({ key: "a", ctrlKey: false, altKey: false, metaKey: false, isComposing: false, keyCode: 65, ...fields });
 
@@ -38,13 +39,7 @@ function holder() {
   window.addEventListener("keydown", (event) => page_keys.push(event.key));
   const draw = () => frames.splice(0).forEach((step) => step());
   const field = () => document.querySelector<HTMLTextAreaElement>(".held-input");
-  const element = (html: string) => {
-    const made = document.createElement("div");
-    made.innerHTML = html;
-    const first = made.firstElementChild as HTMLElement;
-    document.body.append(first);
-    return first;
-  };
+  const element = page_element;
   return { holder, received, page_keys, draw, field, element, hidden };
 }
 

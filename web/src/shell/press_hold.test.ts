@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { InputHolding } from "./input_hold";
 import { PressHold } from "./press_hold";
+import { page_element } from "../testing/page_element";
 
 /** A press hold on this page with a holder that records its holds, and where the page's holder would see each key. */
 function pressing(real: (event: Event) => boolean = () => true) {
@@ -29,13 +30,7 @@ function pressing(real: (event: Event) => boolean = () => true) {
   // The page's holder listens after the press hold: it must find the hold begun.
   const seen = (event: KeyboardEvent) => log.push(`${event.key} ${input.holding ? "held" : "free"}`);
   window.addEventListener("keydown", seen, true);
-  const element = (html: string) => {
-    const made = document.createElement("div");
-    made.innerHTML = html;
-    const first = made.firstElementChild as HTMLElement;
-    document.body.append(first);
-    return first;
-  };
+  const element = page_element;
   const pointer = (type: string, target: EventTarget, fields: MouseEventInit = {}) =>
     target.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, ...fields }));
   const key = (name: string) => document.body.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
