@@ -157,7 +157,16 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
 std::expected<void, std::string> Shell::popup_submenu(const std::string& id, double x, double y) {
   auto shown = main_thread_.call<std::expected<void, std::string>>(
       [this, id, x, y](std::function<void(std::expected<void, std::string>)> done) {
-        if (!menu_ || !menu_->popup(id, x, y, [done] { done({}); })) {
+        // The chosen item's event waits behind the keys typed before it; the
+        // answer waits behind the event, so the page learns the choice first.
+        const auto answer_after_choice = [this, done] {
+          if (window_) {
+            window_->after_input([done] { done({}); });
+          } else {
+            done({});
+          }
+        };
+        if (!menu_ || !window_ || !menu_->popup(id, x, y, answer_after_choice)) {
           done(std::unexpected(std::string(menus::menu_unavailable)));
         }
       },

@@ -323,6 +323,14 @@ std::string AppRun::eval(std::string_view body, std::chrono::milliseconds limit)
   return *answer;
 }
 
+void AppRun::close_by_page_call() {
+  eval(R"(window.addEventListener('keydown', () => fetch('/__ipc/window_action', {
+            method: 'POST', headers: {'X-Penwick-IPC': '1'}, body: JSON.stringify({action: 'close'})}),
+          {capture: true, once: true});
+          return null;)");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + window_id() + " key shift"));
+}
+
 json::Value AppRun::eval_value(std::string_view body, std::chrono::milliseconds limit) {
   const std::string json = eval(body, limit);
   auto parsed = json::parse_json(json);

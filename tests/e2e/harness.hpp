@@ -74,6 +74,10 @@ class AppRun {
   // Polls the page until `expression` is true, for at most `limit` in all.
   bool page_eventually(std::string_view expression, std::chrono::milliseconds limit = 20s);
 
+  // The page asks for "close" by its own call; a key sent once this call's
+  // answer is in sets it off, so the window's end never overtakes the answer.
+  void close_by_page_call();
+
   void send_signal(int signal_number);
   // The exit code once the program has ended; none when it still runs after `limit`.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = 20s);

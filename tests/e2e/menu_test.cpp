@@ -73,7 +73,7 @@ TEST(Menu, ShortcutsPopupsAndWindowActions) {
   EXPECT_EQ(app.eval("return await invoke('window_action', {action: 'paste'});"), "null");
 
   // "close" ends the process at once, without asking the page to quit.
-  app.eval("setTimeout(() => invoke('window_action', {action: 'close'})); return null;");
+  app.close_by_page_call();
   EXPECT_EQ(app.wait_exit(), 0);
 }
 

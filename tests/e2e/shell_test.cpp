@@ -281,7 +281,7 @@ TEST(Shell, LocalStorageSurvivesARestart) {
   {
     AppRun first(profile);
     first.eval("localStorage.setItem('penwick11.test', 'kept'); return null;");
-    first.eval(std::string(invoke_js) + "setTimeout(() => invoke('window_action', {action: 'close'})); return null;");
+    first.close_by_page_call();
     EXPECT_EQ(first.wait_exit(), 0);
   }
   AppRun second(profile);
