@@ -130,18 +130,18 @@ TEST(ParseJson, ResolvesEveryEscape) {
 TEST(ParseJson, KeepsMembersInTextOrderWithRepeatsAndPositions) {
   const auto parsed = parse_json("{\"b\": 1,\n  \"a\": [true, null],\n  \"b\": \"x\"\n}");
   ASSERT_TRUE(parsed.has_value());
-  const Object& members = parsed->members();
+  const Members members = parsed->members();
   ASSERT_EQ(members.size(), 3u);
   EXPECT_EQ(members[0].key, "b");
   EXPECT_EQ(members[1].key, "a");
   EXPECT_EQ(members[2].key, "b");
-  EXPECT_EQ(members[1].position, (Position{2, 3}));
+  EXPECT_EQ(members[1].position(), (Position{2, 3}));
   EXPECT_EQ(members[1].value.position(), (Position{2, 8}));
   EXPECT_EQ(members[1].value.end_position(), (Position{2, 19}));
   EXPECT_EQ(members[1].value.items()[1].position(), (Position{2, 15}));
   EXPECT_EQ(parsed->end_position(), (Position{4, 1}));
   EXPECT_EQ(find_member(*parsed, "b")->string(), "x");
-  EXPECT_EQ(find_member(*parsed, "c"), nullptr);
+  EXPECT_FALSE(find_member(*parsed, "c").has_value());
 }
 
 TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
@@ -149,7 +149,7 @@ TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
   ASSERT_TRUE(parsed.has_value());
   const Value value = canonical(*parsed);
   std::vector<std::string> keys;
-  for (const Member& member : value.members()) keys.push_back(member.key);
+  for (const Member& member : value.members()) keys.emplace_back(member.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"B", "b", "文"}));
   const Value& b = value.members()[1].value;
   ASSERT_EQ(b.members().size(), 2u);
