@@ -144,6 +144,31 @@ TEST(ParseJson, KeepsMembersInTextOrderWithRepeatsAndPositions) {
   EXPECT_FALSE(find_member(*parsed, "c").has_value());
 }
 
+// Strings with escapes are decoded beside the text; every value still
+// names its own place, and outlives the parse that made it.
+TEST(ParseJson, ValuesKeepTheirPlacesAndOutliveTheirParse) {
+  Value kept;
+  {
+    auto parsed = parse_json(std::string("[\"a\\nb\", \"plain\",\n {\"k\\u00e9\": -3, \"z\": [2.5e1, {}]}]"));
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    kept = *parsed;
+  }
+  const Items items = kept.items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].string(), "a\nb");
+  EXPECT_EQ(items[1].string(), "plain");
+  EXPECT_EQ(items[1].position(), (Position{1, 10}));
+  const Member escaped_key = items[2].members()[0];
+  EXPECT_EQ(escaped_key.key, "k\xC3\xA9");
+  EXPECT_EQ(escaped_key.position(), (Position{2, 3}));
+  EXPECT_EQ(escaped_key.value.negative_integer(), -3);
+  const Items listed = items[2].members()[1].value.items();
+  EXPECT_EQ(listed.subspan(1).front().end_position(), (Position{2, 32}));
+  EXPECT_EQ(listed.subspan(0, 1).size(), 1u);
+  EXPECT_EQ(listed[0].floating(), 25.0);
+  EXPECT_EQ(items[2].end_position(), (Position{2, 34}));
+}
+
 TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
   const auto parsed = parse_json(R"({"文":1,"b":{"z":1,"y":2},"B":2,"b":{"d":[{"k":1,"j":2}],"c":3}})");
   ASSERT_TRUE(parsed.has_value());
@@ -155,6 +180,10 @@ TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
   ASSERT_EQ(b.members().size(), 2u);
   EXPECT_EQ(b.members()[0].key, "c");
   EXPECT_EQ(b.members()[1].value.items()[0].members()[0].key, "j");
+  // Places stay those of the text.
+  EXPECT_EQ(b.position(), (Position{1, 38}));
+  EXPECT_EQ(b.end_position(), (Position{1, 64}));
+  EXPECT_EQ(value.members()[0].position(), (Position{1, 28}));
 }
 
 }  // namespace
