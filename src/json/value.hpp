@@ -97,7 +97,8 @@ class Member {
 };
 
 // The children of an array or object in their order, by index in constant
-// time; each yields a value (or member) that shares the tree.
+// time; each yields a value (or member) that shares the tree. A view keeps
+// the tree alive; its iterators are valid while it lives.
 template <typename Element, typename List>
 class Children {
  public:
