@@ -79,7 +79,7 @@ std::expected<Batch, std::string> read_batch(const fs::path& folder) {
   if (!entries) return not_a_batch();
   auto manifest_text = read_batch_file(folder / batch_manifest_name, outline_store::most_manifest_bytes);
   if (!manifest_text) return std::unexpected(manifest_text.error());
-  auto manifest = model::read_manifest(*manifest_text);
+  auto manifest = model::read_manifest(std::move(*manifest_text));
   if (!manifest) return not_a_batch();
   return Batch{.folder = folder, .entries = std::move(*entries), .manifest = std::move(*manifest)};
 }

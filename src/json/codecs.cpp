@@ -24,12 +24,13 @@ ReadResult<std::string> String::read(const Value& value, Source) {
   return std::string(value.string());
 }
 
-ReadResult<EnumerationName> split_enumeration(const Value& value) {
-  if (value.is(Kind::string)) return EnumerationName{value.string(), nullptr};
+ReadResult<SplitEnumeration> split_enumeration(const Value& value) {
+  if (value.is(Kind::string)) return SplitEnumeration{value.string(), std::nullopt};
   if (!value.is(Kind::object)) return std::unexpected(invalid_type(value, "string or map"));
-  if (value.members().size() != 1) return std::unexpected(invalid_value(value, "map with a single key"));
-  const Member& only = value.members().front();
-  return EnumerationName{only.key, &only.value};
+  const Members members = value.members();
+  if (members.size() != 1) return std::unexpected(invalid_value(value, "map with a single key"));
+  Member only = members.front();
+  return SplitEnumeration{only.key, std::move(only.value)};
 }
 
 std::expected<std::size_t, std::string> rank_of_name(std::span<const std::string_view> names,

@@ -118,7 +118,7 @@ struct MapOf {
     for (const Member& member : value.members()) {
       auto element = C::read(member.value, source);
       if (!element) return std::unexpected(std::move(element.error()));
-      map.insert_or_assign(member.key, std::move(*element));
+      map.insert_or_assign(std::string(member.key), std::move(*element));
     }
     return map;
   }
@@ -164,10 +164,17 @@ struct EnumerationName {
   const Value* payload = nullptr;  // none for the plain string
 };
 
+// A found enumeration taken apart; `name` is valid while `payload` or the
+// value read lives.
+struct SplitEnumeration {
+  std::string_view name;
+  std::optional<Value> payload;  // none for the plain string
+};
+
 // Takes the name and payload apart: "invalid value: map, expected map with a
 // single key" for an object of any other size, "invalid type: ..., expected
 // string or map" for other kinds.
-[[nodiscard]] ReadResult<EnumerationName> split_enumeration(const Value& value);
+[[nodiscard]] ReadResult<SplitEnumeration> split_enumeration(const Value& value);
 
 // The rank of `given`'s name among `names`, or "unknown variant `x`, expected
 // one of `a`, `b`, `c`" (`a` or `b` for two names); then a payload that is not
@@ -183,7 +190,7 @@ struct EnumerationOf {
   static ReadResult<E> read(const Value& value, Source) {
     auto given = split_enumeration(value);
     if (!given) return std::unexpected(std::move(given.error()));
-    std::expected<E, std::string> result = visit(given->name, given->payload);
+    std::expected<E, std::string> result = visit(given->name, given->payload ? &*given->payload : nullptr);
     if (!result) return std::unexpected(ReadError{std::move(result.error()), value.position()});
     return *result;
   }

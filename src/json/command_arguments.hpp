@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,8 @@ template <ReadableCodec C>
 [[nodiscard]] std::expected<typename C::type, std::string> read_argument(const Value& arguments,
                                                                          std::string_view command,
                                                                          std::string_view key) {
-  const Value* value = find_member(arguments, key);
-  if (value == nullptr) {
+  const std::optional<Value> value = find_member(arguments, key);
+  if (!value) {
     if constexpr (is_optional_codec<C>) {
       return typename C::type{};
     } else {

@@ -1,12 +1,17 @@
-// The reader is a recursive descent over the bytes. Sections: white space and
-// positions, values and containers, strings and escapes, numbers.
+// The reader is a recursive descent over the bytes, made twice: the first
+// pass checks the text and counts what the tape needs, the second fills the
+// tape sized exactly. Sections: white space and positions, values and
+// containers, strings and escapes, numbers.
 #include "json/reader.hpp"
 
 #include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
+
+#include "json/document.hpp"
 
 #include "text/utf8.hpp"
 
@@ -23,25 +28,33 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
-  // Two passes over the text: the first checks it and counts the children
-  // of every container, so that the second builds each into storage of its
-  // exact size, never growing (and copying) one on the way.
-  std::expected<Value, std::string> parse_document() {
-    Value value;
+  // The first pass: the fault of the text, or none, and the counts the
+  // second pass needs.
+  std::expected<void, std::string> check() {
     if (text_.starts_with(text::byte_order_mark)) {
       fail("expected value");
-    } else if (parse_value(value)) {
+    } else if (parse_value(0)) {
       skip_white_space();
       if (!at_end()) fail("trailing characters");
     }
     if (!fault_.empty()) return std::unexpected(with_position(fault_, fault_position_));
+    return {};
+  }
+
+  // The second pass, over checked text: fills the tape, each container's
+  // children into a block of their exact size, placed after the blocks of
+  // the containers opened before it.
+  void build(Document& document, ParsedText& source) {
+    document.tape.resize(cells_);
+    source.reserve_escaped(escaped_strings_, escaped_bytes_);
+    tape_ = document.tape.data();
+    source_ = &source;
     at_ = 0;
     line_ = 1;
     line_start_ = 0;
     building_ = true;
-    [[maybe_unused]] const bool built = parse_value(value);
-    assert(built);
-    return value;
+    [[maybe_unused]] const bool built = parse_value(0);
+    assert(built && next_block_ == cells_);
   }
 
  private:
@@ -79,35 +92,35 @@ class Parser {
 
   // --- Values and containers -----------------------------------------------
 
-  bool parse_value(Value& out) {
+  // Each value goes into the tape's cell `slot`, in the building pass only.
+  void put(std::uint32_t slot, Tag tag, std::size_t where) {
+    if (building_) tape_[slot] = {static_cast<std::uint32_t>(tag), static_cast<std::uint32_t>(where)};
+  }
+
+  bool parse_value(std::uint32_t slot) {
     skip_white_space();
     if (at_end()) return fail("EOF while parsing a value");
-    const Position position = position_of(at_);
     switch (peek()) {
-      case 'n': return parse_literal("null", Value::null_at(position), out);
-      case 't': return parse_literal("true", Value::boolean_at(true, position), out);
-      case 'f': return parse_literal("false", Value::boolean_at(false, position), out);
-      case '"': {
-        std::string_view text;
-        if (!parse_string(text)) return false;
-        if (building_) out = Value::string_at(text, position);
-        return true;
-      }
-      case '[': return parse_array(position, out);
-      case '{': return parse_object(position, out);
+      case 'n': return parse_literal("null", Tag::null, slot);
+      case 't': return parse_literal("true", Tag::true_literal, slot);
+      case 'f': return parse_literal("false", Tag::false_literal, slot);
+      case '"': return parse_string_value(slot);
+      case '[': return parse_array(slot);
+      case '{': return parse_object(slot);
       default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(position, out);
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(slot);
         return fail("expected value");
     }
   }
 
-  bool parse_literal(std::string_view word, Value literal, Value& out) {
+  bool parse_literal(std::string_view word, Tag tag, std::uint32_t slot) {
+    const std::size_t start = at_;
     for (const char expected : word) {
       if (at_end()) return fail("EOF while parsing a value");
       if (peek() != expected) return fail("expected ident");
       ++at_;
     }
-    out = std::move(literal);
+    put(slot, tag, start);
     return true;
   }
 
@@ -119,94 +132,126 @@ class Parser {
     return true;
   }
 
-  // The counting pass gives the container opened now a slot for its count
-  // of children, which the building pass takes back in the same order.
-  std::size_t open_slot() {
-    if (building_) return next_slot_++;
-    counts_.push_back(0);
-    return counts_.size() - 1;
+  // A container with children, opened at `open`: in the counting pass, a
+  // place for its count (the counting pass keeps one for each such container
+  // only, in the order they open); in the building pass, its block, where
+  // its first child goes into the cell after the answer.
+  std::uint32_t open_block(std::size_t open, Tag tag, std::uint32_t slot) {
+    if (!building_) {
+      counts_.push_back(0);
+      return static_cast<std::uint32_t>(counts_.size() - 1);
+    }
+    const std::uint32_t count = counts_[next_count_++];
+    const std::uint32_t block = next_block_;
+    next_block_ += 1 + count * cells_per_child(tag);
+    tape_[block] = {count, static_cast<std::uint32_t>(open)};
+    put(slot, tag, block);
+    return block;
   }
 
-  bool parse_array(Position position, Value& out) {
+  void close_block(std::uint32_t opened, Tag tag, std::uint32_t count) {
+    if (building_) return;
+    counts_[opened] = count;
+    cells_ += 1 + count * cells_per_child(tag);
+  }
+
+  static std::uint32_t cells_per_child(Tag tag) { return tag == Tag::object ? 2 : 1; }
+
+  bool parse_array(std::uint32_t slot) {
+    const std::size_t open = at_;
     if (!enter_container()) return false;
-    const std::size_t slot = open_slot();
-    Array items;
-    if (building_) items.reserve(counts_[slot]);
-    Value counted;  // each element, in the counting pass
-    std::size_t count = 0;
     if (at_end()) return fail("EOF while parsing a list");
-    if (peek() != ']') {
-      for (;;) {
-        if (!parse_value(building_ ? items.emplace_back() : counted)) return false;
-        ++count;
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing a list");
-        if (peek() == ']') break;
-        if (peek() != ',') return fail("expected `,` or `]`");
-        ++at_;
-        skip_white_space();
-        if (!at_end() && peek() == ']') return fail("trailing comma");
-      }
+    if (peek() == ']') {
+      put(slot, Tag::empty_array, open);
+      leave_container();
+      return true;
     }
-    counts_[slot] = count;
-    out = Value::array_at(std::move(items), position, leave_container());
+    const std::uint32_t opened = open_block(open, Tag::array, slot);
+    std::uint32_t count = 0;
+    for (;;) {
+      if (!parse_value(opened + 1 + count)) return false;
+      ++count;
+      skip_white_space();
+      if (at_end()) return fail("EOF while parsing a list");
+      if (peek() == ']') break;
+      if (peek() != ',') return fail("expected `,` or `]`");
+      ++at_;
+      skip_white_space();
+      if (!at_end() && peek() == ']') return fail("trailing comma");
+    }
+    close_block(opened, Tag::array, count);
+    leave_container();
     return true;
   }
 
-  bool parse_object(Position position, Value& out) {
+  bool parse_object(std::uint32_t slot) {
+    const std::size_t open = at_;
     if (!enter_container()) return false;
-    const std::size_t slot = open_slot();
-    Object members;
-    if (building_) members.reserve(counts_[slot]);
-    Member counted;  // each member, in the counting pass
-    std::size_t count = 0;
     if (at_end()) return fail("EOF while parsing an object");
-    if (peek() != '}') {
-      for (;;) {
-        if (at_end()) return fail("EOF while parsing an object");
-        if (peek() != '"') return fail("key must be a string");
-        Member& member = building_ ? members.emplace_back() : counted;
-        member.position = position_of(at_);
-        std::string_view key;
-        if (!parse_string(key)) return false;
-        if (building_) member.key = key;
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing an object");
-        if (peek() != ':') return fail("expected `:`");
-        ++at_;
-        if (!parse_value(member.value)) return false;
-        ++count;
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing an object");
-        if (peek() == '}') break;
-        if (peek() != ',') return fail("expected `,` or `}`");
-        ++at_;
-        skip_white_space();
-        if (!at_end() && peek() == '}') return fail("trailing comma");
-      }
+    if (peek() == '}') {
+      put(slot, Tag::empty_object, open);
+      leave_container();
+      return true;
     }
-    counts_[slot] = count;
-    out = Value::object_at(std::move(members), position, leave_container());
+    const std::uint32_t opened = open_block(open, Tag::object, slot);
+    std::uint32_t count = 0;
+    for (;;) {
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() != '"') return fail("key must be a string");
+      const std::uint32_t key = opened + 1 + 2 * count;
+      if (!parse_string_value(key)) return false;
+      skip_white_space();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() != ':') return fail("expected `:`");
+      ++at_;
+      if (!parse_value(key + 1)) return false;
+      ++count;
+      skip_white_space();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() == '}') break;
+      if (peek() != ',') return fail("expected `,` or `}`");
+      ++at_;
+      skip_white_space();
+      if (!at_end() && peek() == '}') return fail("trailing comma");
+    }
+    close_block(opened, Tag::object, count);
+    leave_container();
     return true;
   }
 
-  // At the closing bracket; answers where it stands.
-  Position leave_container() {
-    const Position end = position_of(at_);
+  // At the closing bracket.
+  void leave_container() {
     ++at_;
     --depth_;
-    return end;
   }
 
   // --- Strings and escapes -------------------------------------------------
 
+  // A string without escapes is read again from the text when asked; one
+  // with escapes is counted, then decoded into the source.
+  bool parse_string_value(std::uint32_t slot) {
+    const std::size_t quote = at_;
+    std::string_view text;
+    bool escaped = false;
+    if (!parse_string(text, escaped)) return false;
+    if (!escaped) {
+      put(slot, Tag::string, quote);
+    } else if (building_) {
+      put(slot, Tag::escaped_string, source_->add_escaped(static_cast<std::uint32_t>(quote), text));
+    } else {
+      ++escaped_strings_;
+      escaped_bytes_ += text.size();
+    }
+    return true;
+  }
+
   // The string's text: a view of the parsed text itself when it holds no
-  // escape, else of `unescaped_`, valid until the next string is parsed.
-  bool parse_string(std::string_view& out) {
+  // escape, else (`escaped` set) of `unescaped_`, valid until the next string
+  // is parsed.
+  bool parse_string(std::string_view& out, bool& escaped) {
     ++at_;
     std::size_t run = at_;
     unsigned char seen_bits = 0;  // bit 7 set once a non-ASCII byte is in the run
-    bool escaped = false;
     for (;;) {
       if (at_end()) return fail("EOF while parsing a string");
       const auto c = static_cast<unsigned char>(peek());
@@ -305,7 +350,7 @@ class Parser {
     return true;
   }
 
-  bool parse_number(Position position, Value& out) {
+  bool parse_number(std::uint32_t slot) {
     const std::size_t start = at_;
     const bool negative = peek() == '-';
     if (negative) ++at_;
@@ -326,32 +371,26 @@ class Parser {
       if (!digits(ignored)) return false;
     }
     const std::string_view text = text_.substr(start, at_ - start);
-    if (whole && store_integer(text.substr(negative ? 1 : 0), negative, position, out)) return true;
+    if (whole && fits_integer(text.substr(negative ? 1 : 0), negative)) {
+      put(slot, negative ? Tag::negative_integer : Tag::unsigned_integer, start);
+      return true;
+    }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-      if (overflows(text)) return fail_at("number out of range", start);
-      value = negative ? -0.0 : 0.0;
-    }
-    out = Value::floating_at(value, position);
+    if (result.ec == std::errc::result_out_of_range && overflows(text)) return fail_at("number out of range", start);
+    put(slot, Tag::floating, start);
     return true;
   }
 
   // False when the integer does not fit its kind and must be a float; "-0"
   // is one, as a negative integer is always below zero.
-  static bool store_integer(std::string_view magnitude_digits, bool negative, Position position, Value& out) {
+  static bool fits_integer(std::string_view magnitude_digits, bool negative) {
     std::uint64_t magnitude = 0;
     const auto result =
         std::from_chars(magnitude_digits.data(), magnitude_digits.data() + magnitude_digits.size(), magnitude);
     if (result.ec != std::errc{}) return false;
-    if (!negative) {
-      out = Value::unsigned_at(magnitude, position);
-      return true;
-    }
     constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-    if (magnitude == 0 || magnitude > most_negative) return false;
-    out = Value::negative_at(static_cast<std::int64_t>(0 - magnitude), position);
-    return true;
+    return !negative || (magnitude != 0 && magnitude <= most_negative);
   }
 
   // Out of range one way or the other: too large when the first significant
@@ -387,12 +426,34 @@ class Parser {
   Position fault_position_;
   std::string unescaped_;
   bool building_ = false;
-  std::vector<std::size_t> counts_;  // of each container's children, in text order
-  std::size_t next_slot_ = 0;
+  // Counted by the first pass.
+  std::vector<std::uint32_t> counts_;  // of the children of each container that has any, in text order
+  std::uint32_t cells_ = 1;            // the root's, the blocks' and their children's
+  std::size_t escaped_strings_ = 0;
+  std::size_t escaped_bytes_ = 0;
+  // Where the second pass stands.
+  Cell* tape_ = nullptr;
+  ParsedText* source_ = nullptr;
+  std::size_t next_count_ = 0;
+  std::uint32_t next_block_ = 1;
 };
 
 }  // namespace
 
-std::expected<Value, std::string> parse_json(std::string_view text) { return Parser(text).parse_document(); }
+std::expected<Value, std::string> parse_json(std::string&& text) {
+  // Every offset and cell index fits 32 bits: a value takes a byte at least.
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    return std::unexpected(with_position("text too large", {1, 1}));
+  }
+  auto source = std::make_shared<ParsedText>(std::move(text));
+  Parser parser(source->text());
+  if (auto checked = parser.check(); !checked) return std::unexpected(std::move(checked.error()));
+  auto document = std::make_unique<Document>();
+  parser.build(*document, *source);
+  document->source = std::move(source);
+  return document.release()->value_at(0);
+}
+
+std::expected<Value, std::string> parse_json(std::string_view text) { return parse_json(std::string(text)); }
 
 }  // namespace penwick::json

@@ -18,8 +18,13 @@ inline constexpr std::size_t max_nesting = 128;
 // return may surround it. A leading byte-order mark is refused. A failure is
 // the fault ("EOF while parsing an object", "trailing comma", "expected value",
 // "trailing characters", "recursion limit exceeded", ...) followed by
-// " at line L column C" of the byte where reading stopped.
+// " at line L column C" of the byte where reading stopped. The tree keeps
+// the text: `text` itself when the caller gives it up, else a copy.
+[[nodiscard]] std::expected<Value, std::string> parse_json(std::string&& text);
 [[nodiscard]] std::expected<Value, std::string> parse_json(std::string_view text);
+[[nodiscard]] inline std::expected<Value, std::string> parse_json(const char* text) {
+  return parse_json(std::string_view(text));
+}
 
 // "message at line L column C".
 [[nodiscard]] std::string with_position(std::string_view message, Position position);

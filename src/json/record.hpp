@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "json/codecs.hpp"
 #include "json/read_error.hpp"
@@ -154,13 +155,13 @@ ReadStatus read_object_fields(const Record<R>& record, R& out, const Value& obje
     const std::size_t index = detail::field_index(record, member.key);
     if (index == record.fields.size()) {
       if (record.unknown_keys != nullptr) {
-        (out.*record.unknown_keys).insert_or_assign(member.key, canonical(member.value));
+        (out.*record.unknown_keys).insert_or_assign(std::string(member.key), canonical(member.value));
       }
       continue;
     }
     const std::uint64_t bit = std::uint64_t{1} << index;
     if ((seen & bit) != 0 && source == Source::text) {
-      return std::unexpected(duplicate_field(member.key, member.position));
+      return std::unexpected(duplicate_field(member.key, member.position()));
     }
     seen |= bit;
     const Field<R>& field = record.fields[index];
@@ -176,11 +177,11 @@ ReadStatus read_object_fields(const Record<R>& record, R& out, const Value& obje
   return {};
 }
 
-// Reads `elements` as the record's values in key order, each when reached;
-// `end` is where the array closes. A key past the end keeps its default or
-// fails "too few"; elements left over fail "too many".
+// Reads `elements` (of `array`, whose end a failure names) as the record's
+// values in key order, each when reached. A key past the end keeps its
+// default or fails "too few"; elements left over fail "too many".
 template <typename R>
-ReadStatus read_array_fields(const Record<R>& record, R& out, std::span<const Value> elements, Position end,
+ReadStatus read_array_fields(const Record<R>& record, R& out, const Items& elements, const Value& array,
                              Source source) {
   const auto& fields = record.fields;
   for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -188,7 +189,7 @@ ReadStatus read_array_fields(const Record<R>& record, R& out, std::span<const Va
       assert(fields[index].read != nullptr);
       if (auto status = fields[index].read(out, elements[index], source); !status) return status;
     } else if (fields[index].presence != Presence::defaulted) {
-      return std::unexpected(too_few_elements(index, detail::record_text(record), fields.size(), end));
+      return std::unexpected(too_few_elements(index, detail::record_text(record), fields.size(), array.end_position()));
     }
   }
   if (elements.size() > fields.size()) {
@@ -205,7 +206,7 @@ ReadResult<R> read_record(const Record<R>& record, const Value& value, Source so
   if (value.is(Kind::object)) {
     status = read_object_fields(record, out, value, source);
   } else if (value.is(Kind::array) && record.forms == Forms::object_and_array) {
-    status = read_array_fields(record, out, std::span<const Value>(value.items()), value.end_position(), source);
+    status = read_array_fields(record, out, value.items(), value, source);
   } else {
     return std::unexpected(invalid_type(value, detail::record_text(record)));
   }
@@ -258,10 +259,11 @@ template <ReadableCodec C>
   return std::move(*result);
 }
 
-// Reads the whole of `text` as C; messages carry " at line L column C".
-template <ReadableCodec C>
-[[nodiscard]] std::expected<typename C::type, std::string> read_text(std::string_view text) {
-  auto parsed = parse_json(text);
+// Reads the whole of `text` as C; messages carry " at line L column C". As
+// for parse_json, a std::string the caller gives up is kept, not copied.
+template <ReadableCodec C, typename Text>
+[[nodiscard]] std::expected<typename C::type, std::string> read_text(Text&& text) {
+  auto parsed = parse_json(std::forward<Text>(text));
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   return read_value<C>(*parsed, Source::text);
 }

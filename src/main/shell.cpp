@@ -63,8 +63,8 @@ bool is_bridge_call(const SchemeRequest& request) {
 std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
   auto parsed = json::parse_json(arguments);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  const json::Value* mark = json::find_member(*parsed, "mark");
-  if (mark == nullptr || !mark->is(json::Kind::unsigned_integer) ||
+  const auto mark = json::find_member(*parsed, "mark");
+  if (!mark || !mark->is(json::Kind::unsigned_integer) ||
       mark->unsigned_integer() >= platform::gui::InputOrder::marks) {
     return std::unexpected("input_arrived needs a mark below 65534");
   }

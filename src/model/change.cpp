@@ -93,8 +93,7 @@ ReadResult<Change> read_payload(const Value& op) {
   const ReadStatus status =
       op.is(Kind::object)
           ? read_object_fields(record, payload, op, Source::change)
-          : read_array_fields(record, payload, std::span<const Value>(op.items()).subspan(1), op.end_position(),
-                              Source::change);
+          : read_array_fields(record, payload, op.items().subspan(1), op, Source::change);
   if (!status) return std::unexpected(status.error());
   return Change{std::move(payload)};
 }
@@ -110,13 +109,13 @@ constexpr auto readers = payload_readers(std::make_index_sequence<std::variant_s
 
 // The rank of the kind, settled before any payload value is looked at.
 ReadResult<std::size_t> kind_of(const Value& op) {
-  const Value* kind = nullptr;
+  std::optional<Value> kind;
   if (op.is(Kind::object)) {
     kind = find_member(op, "kind");
   } else if (!op.items().empty()) {
-    kind = &op.items().front();
+    kind = op.items().front();
   }
-  if (kind == nullptr) return std::unexpected(missing_field("kind", op.end_position()));
+  if (!kind) return std::unexpected(missing_field("kind", op.end_position()));
   if (!kind->is(Kind::string)) return std::unexpected(invalid_type(*kind, "variant identifier"));
   auto rank = rank_of_name(kind_names, {kind->string(), nullptr});
   if (!rank) return std::unexpected(ReadError{std::move(rank.error()), kind->position()});

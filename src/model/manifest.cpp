@@ -63,8 +63,8 @@ const Record<TrashPage>& description(std::type_identity<TrashPage>) {
   return record;
 }
 
-std::expected<Manifest, std::string> read_manifest(std::string_view text) {
-  return read_text<RecordOf<Manifest>>(text);
+std::expected<Manifest, std::string> read_manifest(std::string text) {
+  return read_text<RecordOf<Manifest>>(std::move(text));
 }
 
 std::expected<std::string, std::string> write_manifest(const Manifest& manifest, Style style) {

@@ -64,8 +64,9 @@ const json::Record<Manifest>& description(std::type_identity<Manifest>);
 const json::Record<TrashPage>& description(std::type_identity<TrashPage>);
 
 // The whole of `text` as one manifest object (an array is refused); the
-// reader's message with its position on failure.
-[[nodiscard]] std::expected<Manifest, std::string> read_manifest(std::string_view text);
+// reader's message with its position on failure. The manifest's unknown keys
+// keep the text.
+[[nodiscard]] std::expected<Manifest, std::string> read_manifest(std::string text);
 
 // The manifest's object without a final line end: the stored file is the
 // pretty form, the copy kept with tidy backups the compact one. Fails only

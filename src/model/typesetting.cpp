@@ -39,7 +39,7 @@ ReadResult<Styles> StylesCodec::read(const Value& value, Source source) {
   Styles styles;
   for (const Member& member : value.members()) {
     auto kind = style_kind_from_name(member.key);
-    if (!kind) return std::unexpected(ReadError{std::move(kind.error()), member.position});
+    if (!kind) return std::unexpected(ReadError{std::move(kind.error()), member.position()});
     auto bands = ListOf<RecordOf<Band>>::read(member.value, source);
     if (!bands) return std::unexpected(std::move(bands.error()));
     styles.insert_or_assign(*kind, std::move(*bands));

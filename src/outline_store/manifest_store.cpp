@@ -105,10 +105,12 @@ std::expected<model::Materials, std::string> load_manifest(const RootContext& ro
 
   // The reader's own message would only confuse: the interface shows one text
   // for every manifest it cannot understand.
-  auto manifest = model::read_manifest(**bytes);
+  std::string revision = text::content_revision(**bytes);
+  // The reader keeps the text itself: the bytes are not held twice.
+  auto manifest = model::read_manifest(std::move(**bytes));
   if (!manifest) return std::unexpected(std::string(manifest_invalid));
   if (manifest->version != 1) return std::unexpected(std::string(manifest_version));
-  return model::Materials{std::move(*manifest), text::content_revision(**bytes)};
+  return model::Materials{std::move(*manifest), std::move(revision)};
 }
 
 std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,

@@ -36,7 +36,7 @@ std::optional<TrashMap> read_purge_record(std::string_view text) {
   TrashMap purge_set;
   for (const json::Member& member : value->members()) {
     if (!member.value.is(json::Kind::string)) return std::nullopt;
-    purge_set.insert_or_assign(member.key, member.value.string());
+    purge_set.insert_or_assign(std::string(member.key), member.value.string());
   }
   return purge_set;
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -47,10 +48,10 @@ std::string stored_size_bands(const fs::path& root, const std::string& rel) {
   if (!fs::exists(manifest)) return "";
   auto parsed = json::parse_json(penwick::testing::read_bytes(manifest));
   if (!parsed) return "unreadable manifest: " + parsed.error();
-  const json::Value* bands = &*parsed;
+  std::optional<json::Value> bands = *parsed;
   for (const std::string_view key : std::array<std::string_view, 4>{"typography", rel, "styles", "size"}) {
     bands = json::find_member(*bands, key);
-    if (bands == nullptr) return "";
+    if (!bands) return "";
   }
   std::ostringstream shown;
   for (const json::Value& band : bands->items()) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include "harness.hpp"
@@ -45,7 +46,7 @@ json::Value manifest(const Profile& profile) {
   return parsed ? *parsed : json::Value{};
 }
 
-std::vector<std::string> strings_of(const json::Value* list) {
+std::vector<std::string> strings_of(const std::optional<json::Value>& list) {
   std::vector<std::string> strings;
   if (list && list->is(json::Kind::array))
     for (const auto& item : list->items()) strings.emplace_back(item.string());
@@ -54,7 +55,7 @@ std::vector<std::string> strings_of(const json::Value* list) {
 
 std::vector<std::string> notes(const Profile& profile) {
   const auto stored = manifest(profile);
-  return strings_of(stored.is(json::Kind::object) ? json::find_member(stored, "notes") : nullptr);
+  return strings_of(json::find_member(stored, "notes"));
 }
 
 // Every file below `folder`, in the order of their numbered names (the plan's order).
@@ -185,8 +186,8 @@ TEST(Materials, ChapterManagementReordersAFolder) {
   EXPECT_TRUE(app.page_eventually(
       "[...document.querySelectorAll('[data-tree-rel^=\"排序/\"]')].map((b) => b.dataset.treeRel).join() === " + expected_rels));
   const auto stored = manifest(profile);
-  const auto* order = json::find_member(stored, "order");
-  ASSERT_NE(order, nullptr);
+  const auto order = json::find_member(stored, "order");
+  ASSERT_TRUE(order.has_value());
   EXPECT_EQ(strings_of(json::find_member(*order, "排序")), moved);
 }
 

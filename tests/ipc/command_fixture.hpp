@@ -50,7 +50,7 @@ class CommandFixture : public ::testing::Test {
   // object holding it.
   static std::string member(const Reply& reply, std::string_view key) {
     auto parsed = json::parse_json(reply.body);
-    const json::Value* value = parsed ? json::find_member(*parsed, key) : nullptr;
+    const auto value = parsed ? json::find_member(*parsed, key) : std::nullopt;
     return value ? json::write_json(*value, json::Style::compact).value_or("") : "";
   }
 

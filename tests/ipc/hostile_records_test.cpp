@@ -28,6 +28,14 @@ using testing::Succeeds;
 // What a start may hold at most, in KiB: far below what the planted records
 // made it take before (1.6 GB, or all there was), far above what it needs.
 constexpr long most_memory_kib = 256 * 1024;
+// What reading a manifest may add to a process's peak memory, per byte of
+// it, when the manifest's values are not a record's own strings: the reader
+// holds the text and eight bytes per value, and a value takes two bytes at
+// least (`0,`). An answer's text may add twice its length (it grows by
+// doubling); beside them, a few MiB of noise.
+constexpr long most_memory_per_manifest_byte = 5;
+constexpr long most_memory_per_answer_byte = 2;
+constexpr long memory_noise_kib = 8 * 1024;
 // Above every legitimate start, also on a loaded machine; a guard against a
 // hang, not a measure of speed.
 constexpr std::chrono::seconds most_time{300};
@@ -128,14 +136,16 @@ struct PlantedLibrary {
 
   // Runs the commands in one process of the caller, and answers its exit
   // code once it is checked against the bounds (its time: `most`); what it
-  // printed goes to `output` when one is given.
+  // printed goes to `output`, its peak memory in KiB to `peak_kib`, when
+  // they are given.
   int run(const std::vector<std::string>& commands, std::chrono::seconds most = most_time,
-          std::string* output = nullptr) const {
+          std::string* output = nullptr, long* peak_kib = nullptr) const {
     std::vector<std::string> all = {PENWICK_CALL, "--app-folder", app.string(), "--documents", documents.string()};
     all.insert(all.end(), commands.begin(), commands.end());
     Process process(all);
     const int code = process.wait(most);
     if (output != nullptr) *output = process.rest();
+    if (peak_kib != nullptr) *peak_kib = process.peak_kib();
     EXPECT_FALSE(process.timed_out());
     EXPECT_LT(process.peak_kib(), most_memory_kib);
     // A crashed task answers with the runtime's text, never a plain error.
@@ -311,24 +321,33 @@ std::string entry_name(std::size_t i) { return "d" + std::to_string(i) + ".md"; 
 
 // Records as large as their bounds let them be, and a manifest beyond its
 // bound: a start, a library search and the planted root's own view, each a
-// process of its own, answer within bounded memory and far sooner than the
-// minutes such records took before.
+// process of its own, answer far sooner than the minutes such records took
+// before, and take no more memory than the same process without the record
+// and a small multiple of the manifest it reads.
 TEST(HostileRecords, NoneOfHostileSizeCostsAStartOrItsRootsView) {
   constexpr std::uintmax_t bound = outline_store::most_manifest_bytes;
   const auto zeros = [](std::size_t) { return std::string("0"); };
+  const auto empty_lists = [](std::size_t) { return std::string("[]"); };
   const auto no_idea = [](std::size_t) { return std::string(R"("")"); };
   struct Case {
     std::string_view planted;
     std::function<void(const PlantedLibrary&)> plant;
     // The error of the root's view; empty when it answers.
     std::string_view refused;
+    // Whether the processes hold the manifest's values only as the reader
+    // does, not as a record's strings (ideas, tags, order): then their
+    // memory is bound by the manifest's and the answer's length.
+    bool held_by_reader = false;
   };
   const Case cases[] = {
       {"a manifest of 63 MiB holding an unknown key of zeros",
        [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", zeros, "]}", 63 << 20); },
-       "File too large (os error 27)"},
+       "File too large (os error 27)", true},
       {"a manifest at its bound holding an unknown key of zeros",
-       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", zeros, "]}", bound); }, ""},
+       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", zeros, "]}", bound); }, "", true},
+      {"a manifest at its bound holding an unknown key of empty lists",
+       [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"x":[)", empty_lists, "]}", bound); }, "",
+       true},
       {"a manifest at its bound of empty ideas",
        [&](const PlantedLibrary& l) { plant_manifest(l, R"({"version":1,"notes":[)", no_idea, "]}", bound); }, ""},
       {"a manifest at its bound of tagged entries",
@@ -359,23 +378,38 @@ TEST(HostileRecords, NoneOfHostileSizeCostsAStartOrItsRootsView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.planted);
     const PlantedLibrary shelf;
-    c.plant(shelf);
-
-    std::string tree;
-    EXPECT_EQ(shelf.run({"workspace", "{}"}, most_time_of_hostile_size, &tree), 0);
-    if (!c.refused.empty()) {
-      EXPECT_THAT(tree, ::testing::HasSubstr(R"("warning":")" + std::string(c.refused)));
+    const std::vector<std::string> start = {"workspace", "{}"};
+    const std::vector<std::string> search = {"find_in_library",
+                                             R"({"at":)" + item("managed", "") + R"(,"query":"正文"})"};
+    const std::vector<std::string> view = {"materials", R"({"root":")" + shelf.shared_id + R"("})"};
+    std::array<long, 3> before_kib{};
+    for (std::size_t i = 0; const auto* commands : {&start, &search, &view}) {
+      EXPECT_EQ(shelf.run(*commands, most_time_of_hostile_size, nullptr, &before_kib[i++]), 0);
     }
-    EXPECT_EQ(shelf.run({"find_in_library", R"({"at":)" + item("managed", "") + R"(,"query":"正文"})"},
-                        most_time_of_hostile_size),
-              0);
-    std::string view;
-    EXPECT_EQ(shelf.run({"materials", R"({"root":")" + shelf.shared_id + R"("})"}, most_time_of_hostile_size, &view),
-              c.refused.empty() ? 0 : 1);
+    c.plant(shelf);
+    const long read_bytes =
+        c.refused.empty() ? static_cast<long>(fs::file_size(shelf.shared / ".novel/manifest.json")) : 0;
+
+    std::array<long, 3> peak_kib{};
+    std::array<std::string, 3> answers;
+    EXPECT_EQ(shelf.run(start, most_time_of_hostile_size, &answers[0], &peak_kib[0]), 0);
     if (!c.refused.empty()) {
-      EXPECT_THAT(view, ::testing::HasSubstr(std::string(c.refused)));
+      EXPECT_THAT(answers[0], ::testing::HasSubstr(R"("warning":")" + std::string(c.refused)));
+    }
+    EXPECT_EQ(shelf.run(search, most_time_of_hostile_size, &answers[1], &peak_kib[1]), 0);
+    EXPECT_EQ(shelf.run(view, most_time_of_hostile_size, &answers[2], &peak_kib[2]), c.refused.empty() ? 0 : 1);
+    if (!c.refused.empty()) {
+      EXPECT_THAT(answers[2], ::testing::HasSubstr(std::string(c.refused)));
     }
     EXPECT_FALSE(fs::exists(shelf.shared / ".novel/trash/.purge-P10000"));
+    if (!c.held_by_reader) continue;
+    for (std::size_t i = 0; i < peak_kib.size(); ++i) {
+      const long answer_bytes = static_cast<long>(answers[i].size());
+      const long most_added_kib =
+          (most_memory_per_manifest_byte * read_bytes + most_memory_per_answer_byte * answer_bytes) / 1024 +
+          memory_noise_kib;
+      EXPECT_LE(peak_kib[i] - before_kib[i], most_added_kib) << "process " << i << " (start, search, view)";
+    }
   }
 }
 

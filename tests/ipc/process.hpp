@@ -24,6 +24,7 @@ namespace penwick::testing {
 class Process {
  public:
   explicit Process(const std::vector<std::string>& arguments) {
+    forget_own_peak();
     int pipe_ends[2];
     EXPECT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
@@ -88,6 +89,15 @@ class Process {
   [[nodiscard]] long peak_kib() const { return peak_kib_; }
 
  private:
+  // The program starts in this process's memory, whose peak Linux counts as
+  // the program's own: it starts again from what this process holds now.
+  static void forget_own_peak() {
+    const int clear = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(clear, 0);
+    EXPECT_EQ(::write(clear, "5", 1), 1);
+    ::close(clear);
+  }
+
   pid_t pid_ = -1;
   int status_ = 0;
   rusage usage_{};

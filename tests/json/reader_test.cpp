@@ -130,18 +130,43 @@ TEST(ParseJson, ResolvesEveryEscape) {
 TEST(ParseJson, KeepsMembersInTextOrderWithRepeatsAndPositions) {
   const auto parsed = parse_json("{\"b\": 1,\n  \"a\": [true, null],\n  \"b\": \"x\"\n}");
   ASSERT_TRUE(parsed.has_value());
-  const Object& members = parsed->members();
+  const Members members = parsed->members();
   ASSERT_EQ(members.size(), 3u);
   EXPECT_EQ(members[0].key, "b");
   EXPECT_EQ(members[1].key, "a");
   EXPECT_EQ(members[2].key, "b");
-  EXPECT_EQ(members[1].position, (Position{2, 3}));
+  EXPECT_EQ(members[1].position(), (Position{2, 3}));
   EXPECT_EQ(members[1].value.position(), (Position{2, 8}));
   EXPECT_EQ(members[1].value.end_position(), (Position{2, 19}));
   EXPECT_EQ(members[1].value.items()[1].position(), (Position{2, 15}));
   EXPECT_EQ(parsed->end_position(), (Position{4, 1}));
   EXPECT_EQ(find_member(*parsed, "b")->string(), "x");
-  EXPECT_EQ(find_member(*parsed, "c"), nullptr);
+  EXPECT_FALSE(find_member(*parsed, "c").has_value());
+}
+
+// Strings with escapes are decoded beside the text; every value still
+// names its own place, and outlives the parse that made it.
+TEST(ParseJson, ValuesKeepTheirPlacesAndOutliveTheirParse) {
+  Value kept;
+  {
+    auto parsed = parse_json(std::string("[\"a\\nb\", \"plain\",\n {\"k\\u00e9\": -3, \"z\": [2.5e1, {}]}]"));
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    kept = *parsed;
+  }
+  const Items items = kept.items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].string(), "a\nb");
+  EXPECT_EQ(items[1].string(), "plain");
+  EXPECT_EQ(items[1].position(), (Position{1, 10}));
+  const Member escaped_key = items[2].members()[0];
+  EXPECT_EQ(escaped_key.key, "k\xC3\xA9");
+  EXPECT_EQ(escaped_key.position(), (Position{2, 3}));
+  EXPECT_EQ(escaped_key.value.negative_integer(), -3);
+  const Items listed = items[2].members()[1].value.items();
+  EXPECT_EQ(listed.subspan(1).front().end_position(), (Position{2, 32}));
+  EXPECT_EQ(listed.subspan(0, 1).size(), 1u);
+  EXPECT_EQ(listed[0].floating(), 25.0);
+  EXPECT_EQ(items[2].end_position(), (Position{2, 34}));
 }
 
 TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
@@ -149,12 +174,16 @@ TEST(Canonical, SortsMembersByBytesAndKeepsTheLastOfRepeatedKeys) {
   ASSERT_TRUE(parsed.has_value());
   const Value value = canonical(*parsed);
   std::vector<std::string> keys;
-  for (const Member& member : value.members()) keys.push_back(member.key);
+  for (const Member& member : value.members()) keys.emplace_back(member.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"B", "b", "文"}));
   const Value& b = value.members()[1].value;
   ASSERT_EQ(b.members().size(), 2u);
   EXPECT_EQ(b.members()[0].key, "c");
   EXPECT_EQ(b.members()[1].value.items()[0].members()[0].key, "j");
+  // Places stay those of the text.
+  EXPECT_EQ(b.position(), (Position{1, 38}));
+  EXPECT_EQ(b.end_position(), (Position{1, 64}));
+  EXPECT_EQ(value.members()[0].position(), (Position{1, 28}));
 }
 
 }  // namespace

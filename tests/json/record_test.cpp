@@ -186,13 +186,13 @@ TEST(ReadArrayFields, NamesAVariantPayloadAndCountsInTheSingular) {
   static constexpr Record<Single> record{.name = "Change::Trash", .fields = fields, .kind = "struct variant "};
   const auto payload = parse_json(R"(["trash", "managed", "x"])");
   ASSERT_TRUE(payload.has_value());
-  const std::span<const Value> elements(payload->items());
+  const Items elements = payload->items();
   Single out;
-  EXPECT_EQ(read_array_fields(record, out, elements.subspan(1, 0), {}, Source::change).error().message,
+  EXPECT_EQ(read_array_fields(record, out, elements.subspan(1, 0), *payload, Source::change).error().message,
             "invalid length 0, expected struct variant Change::Trash with 1 element");
-  EXPECT_EQ(read_array_fields(record, out, elements.subspan(1), {}, Source::change).error().message,
+  EXPECT_EQ(read_array_fields(record, out, elements.subspan(1), *payload, Source::change).error().message,
             "invalid length 2, expected 1 element in sequence");
-  EXPECT_TRUE(read_array_fields(record, out, elements.subspan(1, 1), {}, Source::change).has_value());
+  EXPECT_TRUE(read_array_fields(record, out, elements.subspan(1, 1), *payload, Source::change).has_value());
   EXPECT_EQ(out.root, "managed");
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view empty_manifest_compact = R"({"version":1,"order":{},"
 // The manifest read from `json` and written back compact; the failure's
 // message when either step fails.
 std::string round_trip(std::string_view json) {
-  auto manifest = read_manifest(json);
+  auto manifest = read_manifest(std::string(json));
   if (!manifest) return manifest.error();
   auto written = write_manifest(*manifest, Style::compact);
   return written ? *written : written.error();
@@ -82,7 +82,7 @@ TEST(Manifest, RefusesWhatIsNotAManifest) {
   };
   for (std::string_view json : refused) {
     SCOPED_TRACE(json);
-    EXPECT_FALSE(read_manifest(json).has_value());
+    EXPECT_FALSE(read_manifest(std::string(json)).has_value());
   }
 }
 
