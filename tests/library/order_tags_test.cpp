@@ -1,8 +1,10 @@
 #include "library/order_tags.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "errors/errors.hpp"
 #include "support/test_support.hpp"
@@ -55,6 +57,16 @@ class OrderTags : public ::testing::Test {
 };
 
 model::Stored stored(std::string revision, bool title_line = true) { return {std::move(revision), {}, title_line}; }
+
+// The rel of a folder below `root` whose path is `length` bytes long, made
+// of segments of 100 to 200 bytes.
+std::string rel_of_path_length(const fs::path& root, std::size_t length) {
+  const std::size_t rel_length = length - root.native().size() - 1;
+  std::string rel;
+  while (rel_length - rel.size() > 201) rel += std::string(100, 'f') + "/";
+  rel += std::string(rel_length - rel.size(), 'f');
+  return rel;
+}
 
 TEST(Subtree, TakesTheEntryAndWhatLiesBelowItOnly) {
   EXPECT_TRUE(in_subtree("Book", "Book"));
@@ -281,6 +293,14 @@ TEST_F(OrderTags, KeepResolvableKeepsExactlyWhatResolves) {
   fs::create_symlink("..", library / "Sub/Up");
   fs::create_symlink(folder / "outside", library / "Out");
   fs::create_symlink("nowhere.md", library / "dangling.md");
+  // A document whose folder the system can reach, but not the document
+  // itself: its path is longer than a path may be.
+  const std::string deep_folder = rel_of_path_length(library, PATH_MAX - 100);
+  const std::string too_deep = deep_folder + "/" + std::string(150, 'g') + ".md";
+  fs::create_directories(library / deep_folder);
+  const int deep = ::open((library / deep_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(deep, 0);
+  ::close(::openat(deep, rel_name(too_deep).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   // Search without read, and read without search.
   fs::permissions(library / "Locked", fs::perms::owner_write | fs::perms::owner_exec);
   fs::permissions(library / "Blind", fs::perms::owner_read | fs::perms::owner_write);
@@ -323,6 +343,8 @@ TEST_F(OrderTags, KeepResolvableKeepsExactlyWhatResolves) {
       {"Locked/gone.md", false},
       {"Blind/in.md", false, true},
       {"Blind", true},
+      {deep_folder, true},
+      {too_deep, false},
   };
   model::TagLists tags;
   for (const Case& row : cases) tags[row.rel] = {"t"};
@@ -336,6 +358,8 @@ TEST_F(OrderTags, KeepResolvableKeepsExactlyWhatResolves) {
   }
   fs::permissions(library / "Locked", fs::perms::owner_all);
   fs::permissions(library / "Blind", fs::perms::owner_all);
+  EXPECT_EQ(::unlinkat(deep, rel_name(too_deep).c_str(), 0), 0);
+  ::close(deep);
 }
 
 TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
