@@ -20,8 +20,9 @@ bool ResolvableRels::resolves(std::string_view rel) {
 }
 
 // Walks the rel's segments as the resolver looks at them, each one found in
-// its folder's listing: a missing name or one below a file fails there as its
-// look would, and a link leaves the rest to the resolver.
+// its folder's listing: a name missing where the file system matches names
+// by their bytes, or one below a file, fails there as its look would; a link
+// leaves the rest to the resolver.
 ResolvableRels::Verdict ResolvableRels::from_listings(std::string_view rel) {
   if (rel.empty() || !validate_rel(rel)) return Verdict::undecided;
   if (resolver_.root().native().size() + 1 + rel.size() >= PATH_MAX) return Verdict::undecided;
@@ -29,8 +30,8 @@ ResolvableRels::Verdict ResolvableRels::from_listings(std::string_view rel) {
     const Listing* listing = listing_of(rel.substr(0, start == 0 ? 0 : start - 1));
     if (!listing) return Verdict::undecided;
     const std::size_t slash = rel.find('/', start);
-    const auto entry = listing->find(std::string(rel.substr(start, slash - start)));
-    if (entry == listing->end()) return Verdict::missing;
+    const auto entry = listing->entries.find(std::string(rel.substr(start, slash - start)));
+    if (entry == listing->entries.end()) return listing->exact_names ? Verdict::missing : Verdict::undecided;
     if (entry->second == EntryKind::link) return Verdict::undecided;
     if (slash == std::string_view::npos) return Verdict::resolves;
     if (entry->second != EntryKind::folder) return Verdict::missing;
@@ -47,8 +48,8 @@ const ResolvableRels::Listing* ResolvableRels::listing_of(std::string_view folde
     // looked at; "." inside it is looked up exactly as they would be.
     auto entries = platform::list_folder(folder);
     if (entries && platform::entry_kind(folder / ".", platform::Links::no_follow)) {
-      listing.emplace();
-      for (platform::FolderEntry& entry : *entries) listing->emplace(std::move(entry.name), entry.kind);
+      listing.emplace(Listing{.exact_names = platform::finds_names_by_exact_bytes(folder)});
+      for (platform::FolderEntry& entry : *entries) listing->entries.emplace(std::move(entry.name), entry.kind);
     }
     known = listings_.emplace(std::string(folder_rel), std::move(listing)).first;
   }

@@ -23,12 +23,18 @@ class ResolvableRels {
 
   // Whether `resolver.resolve(rel)` succeeds. A rel the listings cannot
   // decide (the empty rel, one passing a link, one below a folder that
-  // cannot be listed or searched, a path too long for the system) is
-  // resolved as such.
+  // cannot be listed or searched, one missing from a folder whose file
+  // system may fold case, a path too long for the system) is resolved as
+  // such.
   [[nodiscard]] bool resolves(std::string_view rel);
 
  private:
-  using Listing = std::unordered_map<std::string, platform::EntryKind>;
+  struct Listing {
+    std::unordered_map<std::string, platform::EntryKind> entries;
+    // Whether a name it lacks is missing (else the file system may find it
+    // in another case).
+    bool exact_names = false;
+  };
   enum class Verdict { resolves, missing, undecided };
 
   [[nodiscard]] Verdict from_listings(std::string_view rel);
