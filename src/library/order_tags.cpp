@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/names.hpp"
+#include "library/resolvable.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::library {
@@ -135,7 +136,12 @@ std::expected<void, std::string> revert_typography_entry(const RootContext& root
 
 void keep_resolvable(model::TagLists& tags, std::string_view root_id, const Workspace& workspace) {
   const auto resolver = RootResolver::of(workspace, root_id);
-  std::erase_if(tags, [&](const auto& entry) { return !resolver || !resolver->resolve(entry.first).has_value(); });
+  if (!resolver) {
+    tags.clear();
+    return;
+  }
+  ResolvableRels rels(*resolver);
+  std::erase_if(tags, [&](const auto& entry) { return !rels.resolves(entry.first); });
 }
 
 std::expected<void, std::string> tag_entry(const Workspace& workspace, const model::Item& at, std::string_view tag,

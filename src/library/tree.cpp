@@ -28,11 +28,15 @@ std::size_t position_of(const ListedEntry& entry, const PositionMap& positions) 
 
 // ---- The entry filter and the sibling order ----
 
-PositionMap position_map(const OrderLists& order, std::string_view folder_rel) {
+PositionMap position_map(const OrderLists& order, std::string_view folder_rel, std::span<const ListedEntry> entries) {
   PositionMap positions;
   const auto list = order.find(std::string(folder_rel));
   if (list == order.end()) return positions;
-  for (std::size_t index = 0; index < list->second.size(); ++index) positions[list->second[index]] = index;
+  for (const ListedEntry& entry : entries) positions.emplace(entry.name, unlisted);
+  for (std::size_t index = 0; index < list->second.size(); ++index) {
+    if (auto found = positions.find(list->second[index]); found != positions.end()) found->second = index;
+  }
+  std::erase_if(positions, [](const auto& position) { return position.second == unlisted; });
   return positions;
 }
 
@@ -130,7 +134,8 @@ std::expected<std::string, std::string> cached_title(Workspace& workspace, const
 // The entries a folder's node list shows, in their order. Unlike the general
 // filter, the tree also leaves out names holding "\" or ":", which no rel may
 // hold.
-std::vector<ListedEntry> ordered_entries(std::vector<platform::FolderEntry> listing, const PositionMap& positions) {
+std::vector<ListedEntry> ordered_entries(std::vector<platform::FolderEntry> listing, const OrderLists& order,
+                                         std::string_view rel) {
   std::vector<ListedEntry> entries;
   entries.reserve(listing.size());
   for (const platform::FolderEntry& listed : listing) {
@@ -138,6 +143,7 @@ std::vector<ListedEntry> ordered_entries(std::vector<platform::FolderEntry> list
     if (!shown || shown->name.find_first_of("\\:") != std::string::npos) continue;
     entries.push_back({.name = std::move(shown->name), .folder = !shown->document});
   }
+  const PositionMap positions = position_map(order, rel, entries);
   std::ranges::stable_sort(entries, [&](const ListedEntry& a, const ListedEntry& b) {
     return sibling_order(a, b, positions);
   });
@@ -164,7 +170,7 @@ std::expected<void, std::string> walk_at(Walk& walk, const fs::path& folder, std
 
 std::expected<void, std::string> walk_listing(Walk& walk, const fs::path& folder, std::string_view rel,
                                               std::vector<platform::FolderEntry> listing) {
-  for (ListedEntry& entry : ordered_entries(std::move(listing), position_map(walk.order, rel))) {
+  for (ListedEntry& entry : ordered_entries(std::move(listing), walk.order, rel)) {
     std::string entry_rel = join_rel(rel, entry.name);
     if (!entry.folder) {
       std::string title;

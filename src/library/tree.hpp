@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,7 +35,10 @@ struct ListedEntry {
 // last occurrence counts.
 using PositionMap = std::unordered_map<std::string, std::size_t>;
 
-[[nodiscard]] PositionMap position_map(const OrderLists& order, std::string_view folder_rel);
+// The positions of the folder's listed `entries` that its order list names:
+// the list may name far more than the folder holds, so only they are kept.
+[[nodiscard]] PositionMap position_map(const OrderLists& order, std::string_view folder_rel,
+                                       std::span<const ListedEntry> entries);
 
 // Whether `a` comes before `b`: listed names by their position, before every
 // unlisted one; then folders before documents; then names by their bytes

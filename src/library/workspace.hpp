@@ -134,6 +134,8 @@ class RootResolver {
   // The errors of `root_path` and of finding the root folder's canonical path.
   [[nodiscard]] static std::expected<RootResolver, std::string> of(const Workspace& workspace, std::string_view id);
   [[nodiscard]] std::expected<fs::path, std::string> resolve(std::string_view rel) const;
+  // The root folder as stored.
+  [[nodiscard]] const fs::path& root() const { return root_; }
 
  private:
   RootResolver(fs::path root, fs::path canonical_root)

@@ -27,6 +27,12 @@ struct FolderEntry {
 // Injection kind: read.
 [[nodiscard]] std::expected<std::vector<FolderEntry>, std::string> list_folder(const fs::path& folder);
 
+// Whether the file system finds an entry of `folder` only by its name's exact
+// bytes, as the listing gives them: a folder on a file system known to do so
+// and not marked to fold case. False for FAT, network and other file systems
+// that may match a name in another case, and whenever it cannot be told.
+[[nodiscard]] bool finds_names_by_exact_bytes(const fs::path& folder);
+
 // Creates one folder; fails when anything exists at `path` or its parent is
 // missing. Injection kind: create_folder.
 [[nodiscard]] std::expected<void, std::string> create_folder(const fs::path& path);

@@ -6,9 +6,14 @@
 // link while a tree is removed can never lead the walk outside the tree.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -105,6 +110,25 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder(const fs::path&
   auto entries = entries_of(descriptor.get());
   if (!entries) return io_failure(entries.error());
   return std::move(*entries);
+}
+
+bool finds_names_by_exact_bytes(const fs::path& folder) {
+  const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.is_open()) return false;
+  struct statfs system {};
+  if (::fstatfs(descriptor.get(), &system) != 0) return false;
+  switch (static_cast<std::uint32_t>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC: break;
+    default: return false;
+  }
+  // A folder of ext4, F2FS or tmpfs may be marked to fold case.
+  int flags = 0;
+  if (::ioctl(descriptor.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+  return (static_cast<unsigned>(flags) & FS_CASEFOLD_FL) == 0;
 }
 
 std::expected<void, std::string> create_folder(const fs::path& path) {

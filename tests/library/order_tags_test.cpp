@@ -1,6 +1,10 @@
 #include "library/order_tags.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 
 #include "errors/errors.hpp"
 #include "support/test_support.hpp"
@@ -53,6 +57,16 @@ class OrderTags : public ::testing::Test {
 };
 
 model::Stored stored(std::string revision, bool title_line = true) { return {std::move(revision), {}, title_line}; }
+
+// The rel of a folder below `root` whose path is `length` bytes long, made
+// of segments of 100 to 200 bytes.
+std::string rel_of_path_length(const fs::path& root, std::size_t length) {
+  const std::size_t rel_length = length - root.native().size() - 1;
+  std::string rel;
+  while (rel_length - rel.size() > 201) rel += std::string(100, 'f') + "/";
+  rel += std::string(rel_length - rel.size(), 'f');
+  return rel;
+}
 
 TEST(Subtree, TakesTheEntryAndWhatLiesBelowItOnly) {
   EXPECT_TRUE(in_subtree("Book", "Book"));
@@ -264,6 +278,88 @@ TEST_F(OrderTags, KeepResolvableDropsTagsOfEntriesThatNoLongerResolve) {
   model::TagLists elsewhere{{"a.md", {"a"}}};
   keep_resolvable(elsewhere, "unknown", workspace);
   EXPECT_TRUE(elsewhere.empty());
+}
+
+// The tags kept are those whose rel the resolver takes, however many there
+// are and whatever lies on the way: links at each segment, folders that
+// cannot be listed or searched, files standing where a folder should.
+TEST_F(OrderTags, KeepResolvableKeepsExactlyWhatResolves) {
+  make_documents({"a.md", "Sub/b.md", "Sub/Deep/c.md", "Locked/in.md", "Blind/in.md"});
+  testing::write_bytes(library / "\xff.md", "");
+  fs::create_directories(folder / "outside");
+  testing::write_bytes(folder / "outside/x.md", "");
+  fs::create_symlink("a.md", library / "link.md");
+  fs::create_symlink("Sub", library / "LinkDir");
+  fs::create_symlink("..", library / "Sub/Up");
+  fs::create_symlink(folder / "outside", library / "Out");
+  fs::create_symlink("nowhere.md", library / "dangling.md");
+  // A document whose folder the system can reach, but not the document
+  // itself: its path is longer than a path may be.
+  const std::string deep_folder = rel_of_path_length(library, PATH_MAX - 100);
+  const std::string too_deep = deep_folder + "/" + std::string(150, 'g') + ".md";
+  fs::create_directories(library / deep_folder);
+  const int deep = ::open((library / deep_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(deep, 0);
+  ::close(::openat(deep, rel_name(too_deep).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  // Search without read, and read without search.
+  fs::permissions(library / "Locked", fs::perms::owner_write | fs::perms::owner_exec);
+  fs::permissions(library / "Blind", fs::perms::owner_read | fs::perms::owner_write);
+  const bool as_root = ::geteuid() == 0;
+  struct Case {
+    std::string rel;
+    bool kept;
+    bool permissions_bite = false;
+  };
+  const std::vector<Case> cases{
+      {"", true},
+      {"a.md", true},
+      {"Sub", true},
+      {"Sub/Deep", true},
+      {"Sub/Deep/c.md", true},
+      {"gone.md", false},
+      {"Gone/b.md", false},
+      {"Sub/gone.md", false},
+      {"a.md/x", false},
+      {"a.md/", false},
+      {".x", false},
+      {"/a.md", false},
+      {"Sub//b.md", false},
+      {"Sub/../a.md", false},
+      {"Sub/./b.md", false},
+      {"Sub\\b.md", false},
+      {"\xff.md", false},
+      {"link.md", false},
+      {"LinkDir", false},
+      {"LinkDir/b.md", true},
+      {"LinkDir/Deep/c.md", true},
+      {"LinkDir/gone.md", false},
+      {"Sub/Up", false},
+      {"Sub/Up/a.md", true},
+      {"Sub/Up/link.md", false},
+      {"Sub/Up/Sub/Up/Sub/b.md", true},
+      {"Out/x.md", false},
+      {"dangling.md", false},
+      {"Locked/in.md", true},
+      {"Locked/gone.md", false},
+      {"Blind/in.md", false, true},
+      {"Blind", true},
+      {deep_folder, true},
+      {too_deep, false},
+  };
+  model::TagLists tags;
+  for (const Case& row : cases) tags[row.rel] = {"t"};
+  keep_resolvable(tags, managed_root, workspace);
+  const auto resolver = RootResolver::of(workspace, managed_root);
+  ASSERT_THAT(resolver, Succeeds());
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.rel);
+    EXPECT_EQ(tags.contains(row.rel), resolver->resolve(row.rel).has_value());
+    if (!row.permissions_bite || !as_root) EXPECT_EQ(tags.contains(row.rel), row.kept);
+  }
+  fs::permissions(library / "Locked", fs::perms::owner_all);
+  fs::permissions(library / "Blind", fs::perms::owner_all);
+  EXPECT_EQ(::unlinkat(deep, rel_name(too_deep).c_str(), 0), 0);
+  ::close(deep);
 }
 
 TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {

@@ -47,6 +47,18 @@ TEST(Folders, ListingGivesRawNamesAndKindsWithoutFollowingLinks) {
   EXPECT_THAT(list_folder(folder.path()), FailsWith("Input/output error (os error 5)"));
 }
 
+// A folder in memory (tmpfs) matches names by their bytes; what cannot be
+// opened as a folder cannot be told.
+TEST(Folders, ExactNamesAreToldOnlyOfAFolderOfAKnownFileSystem) {
+  const testing::TemporaryFoldersInMemory in_memory;
+  testing::TempFolder folder;
+  testing::write_bytes(folder / "a.md", "x");
+  EXPECT_TRUE(finds_names_by_exact_bytes(folder.path()));
+  EXPECT_FALSE(finds_names_by_exact_bytes(folder / "a.md"));
+  EXPECT_FALSE(finds_names_by_exact_bytes(folder / "missing"));
+  EXPECT_FALSE(finds_names_by_exact_bytes("/proc"));
+}
+
 TEST(Folders, CreateFolderMakesOneLevelAndCreateFoldersMakesParents) {
   testing::TempFolder folder;
   EXPECT_THAT(create_folder(folder / "one"), Succeeds());
