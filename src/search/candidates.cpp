@@ -139,13 +139,23 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
     return {};
   }
   // The scan way reads every block it selects from: once per document.
-  auto selected = reading_ == Reading::one_snapshot && way != Way::scan ? library_matches_of(document.item.rel)
-                                                                         : document_matches(document.item.rel);
+  if (reading_ == Reading::one_snapshot && way != Way::scan) {
+    auto selected = library_matches_of(document.item.rel);
+    if (!selected) return std::unexpected(selected.error());
+    return take_blocks(*selected, take);
+  }
+  auto selected = document_matches(document.item.rel);
   if (!selected) return std::unexpected(selected.error());
-  return take_blocks(*selected, take);
+  return take_blocks(ids_of(*selected), take);
 }
 
-auto CandidateTexts::document_matches(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
+auto CandidateTexts::blocks_of(const ScopeDocument& document, bool longline)
+    -> std::expected<std::optional<std::vector<CandidateBlock>>, std::string> {
+  if (choose_way(query_, longline) == Way::whole_text) return std::nullopt;
+  return document_matches(document.item.rel);
+}
+
+auto CandidateTexts::document_matches(std::string_view rel) -> std::expected<std::vector<CandidateBlock>, std::string> {
   auto select = select_.get(connection_);
   if (!select) return std::unexpected(select.error());
   if (auto bound = bind_all(**select, key_, rel); !bound) return std::unexpected(bound.error());
@@ -157,10 +167,10 @@ auto CandidateTexts::document_matches(std::string_view rel) -> std::expected<std
     blocks.emplace_back((*select)->column_int64(1), (*select)->column_int64(0));
   }
   std::ranges::sort(blocks);
-  std::vector<std::int64_t> ids;
-  ids.reserve(blocks.size());
-  for (const auto& block : blocks) ids.push_back(block.second);
-  return ids;
+  std::vector<CandidateBlock> selected;
+  selected.reserve(blocks.size());
+  for (const auto& [at, id] : blocks) selected.push_back({id, static_cast<std::size_t>(at)});
+  return selected;
 }
 
 auto CandidateTexts::library_matches_of(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
@@ -209,6 +219,13 @@ void candidate_texts(const DocumentRows& rows, const Query& query, const TakeTex
     return;
   }
   for (const Block& block : rows.cut.blocks) take(block.text, block.at);
+}
+
+std::vector<std::int64_t> ids_of(std::span<const CandidateBlock> blocks) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(blocks.size());
+  for (const CandidateBlock& block : blocks) ids.push_back(block.id);
+  return ids;
 }
 
 }  // namespace penwick::search

@@ -31,6 +31,13 @@ struct Query {
 // Receives a candidate text and its start in the document (UTF-16 units).
 using TakeText = std::function<void(std::string_view text, std::size_t at)>;
 
+// A block of a document that may hold the query: its row and its start in
+// the document (UTF-16 units).
+struct CandidateBlock {
+  std::int64_t id;
+  std::size_t at;
+};
+
 // How the connection reads: a fresh read per statement, or one snapshot
 // held for the whole search, in which the blocks that may hold the query can
 // be looked up for the whole library at once.
@@ -62,19 +69,26 @@ class CandidateTexts {
   // reading the file for the whole-text way.
   [[nodiscard]] Done of_document(const ScopeDocument& document, bool longline, const TakeText& take);
 
+  // The same blocks, in reading order, selected for the document alone, for
+  // a caller that reads them itself (`take_blocks`); none when the document
+  // is searched in its whole text. Errors: the SQLite text.
+  [[nodiscard]] std::expected<std::optional<std::vector<CandidateBlock>>, std::string> blocks_of(
+      const ScopeDocument& document, bool longline);
+
+  // Hands `take` each block's text and position, in the order of `ids`;
+  // each block is read once.
+  [[nodiscard]] Done take_blocks(std::span<const std::int64_t> ids, const TakeText& take);
+
  private:
-  // The ids of the document's blocks that the select of its way picks, in
-  // reading order.
-  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> document_matches(std::string_view rel);
+  // The document's blocks that the select of its way picks, in reading
+  // order.
+  [[nodiscard]] std::expected<std::vector<CandidateBlock>, std::string> document_matches(std::string_view rel);
   // The trigram and term ways in one snapshot: the blocks that may hold the
   // query are selected once for the whole library, then each document's
   // blocks are kept when they were selected. The same blocks as the
   // per-document select, without asking the index again for every
   // document; in the order of their rows.
   [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> library_matches_of(std::string_view rel);
-  // Hands `take` each block's text and position, in the order of `ids`;
-  // each block is read once.
-  [[nodiscard]] Done take_blocks(std::span<const std::int64_t> ids, const TakeText& take);
 
   database::Connection& connection_;
   const Query& query_;
@@ -93,5 +107,8 @@ class CandidateTexts {
 // and a block that does not hold it adds no occurrence, so handing every
 // block gives the same occurrences and excerpts.
 void candidate_texts(const DocumentRows& rows, const Query& query, const TakeText& take);
+
+// The ids of `blocks`, in their order.
+[[nodiscard]] std::vector<std::int64_t> ids_of(std::span<const CandidateBlock> blocks);
 
 }  // namespace penwick::search
