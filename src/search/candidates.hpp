@@ -69,20 +69,25 @@ class CandidateTexts {
   // reading the file for the whole-text way.
   [[nodiscard]] Done of_document(const ScopeDocument& document, bool longline, const TakeText& take);
 
-  // The same blocks, in reading order, selected for the document alone, for
-  // a caller that reads them itself (`take_blocks`); none when the document
-  // is searched in its whole text. Errors: the SQLite text.
-  [[nodiscard]] std::expected<std::optional<std::vector<CandidateBlock>>, std::string> blocks_of(
+  // The ids of the document's blocks that the trigram or the term way
+  // selects, in no set order, from the index's own entries (no block is
+  // read); none for the other ways. Errors: the SQLite text.
+  [[nodiscard]] std::expected<std::optional<std::vector<std::int64_t>>, std::string> indexed_ids(
       const ScopeDocument& document, bool longline);
+
+  // The blocks `ids` with their positions, in reading order; an id that
+  // names no block is left out. Errors: the SQLite text.
+  [[nodiscard]] std::expected<std::vector<CandidateBlock>, std::string> in_reading_order(
+      std::span<const std::int64_t> ids);
 
   // Hands `take` each block's text and position, in the order of `ids`;
   // each block is read once.
   [[nodiscard]] Done take_blocks(std::span<const std::int64_t> ids, const TakeText& take);
 
  private:
-  // The document's blocks that the select of its way picks, in reading
-  // order.
-  [[nodiscard]] std::expected<std::vector<CandidateBlock>, std::string> document_matches(std::string_view rel);
+  // The ids of the document's blocks that the select of its way picks, in
+  // reading order.
+  [[nodiscard]] std::expected<std::vector<std::int64_t>, std::string> document_matches(std::string_view rel);
   // The trigram and term ways in one snapshot: the blocks that may hold the
   // query are selected once for the whole library, then each document's
   // blocks are kept when they were selected. The same blocks as the
@@ -95,11 +100,13 @@ class CandidateTexts {
   const Reading reading_;
   std::string key_;  // what the select looks up
   CachedStatement select_;
+  CachedStatement select_ids_;
   std::optional<SharedLibraryIds> shared_;
   const std::vector<std::int64_t>* library_ids_ = nullptr;  // sorted; none until selected
   std::vector<std::int64_t> selected_ids_;                  // when this connection selected them
   CachedStatement document_blocks_{"SELECT id FROM blocks WHERE path=?"};
   CachedStatement block_at_and_body_{"SELECT at,body FROM blocks WHERE id=?"};
+  CachedStatement block_at_{"SELECT at FROM blocks WHERE id=?"};
 };
 
 // The same texts, taken from rows about to be written instead of the index:

@@ -94,11 +94,8 @@ class SerialSearch {
   // The candidate texts of a document whose rows the index holds at
   // `stamp`.
   Done take_current(const ScopeDocument& document, std::string_view stamp, bool longline, const TakeText& take) {
-    auto blocks = candidates_.blocks_of(document, longline);
-    if (!blocks) return std::unexpected(blocks.error());
-    if (!*blocks) return candidates_.of_document(document, longline, take);  // its whole text
     const CountTexts count = [&](std::uint64_t occurrences) { result_.total += occurrences; };
-    return split_.take(candidates_, document, stamp, **blocks, take, count);
+    return split_.take(candidates_, document, stamp, longline, take, count);
   }
 
   Done write(const DocumentRows& rows) {

@@ -1,11 +1,13 @@
 // A long document's candidate blocks read on several threads, for the
 // search on one connection: a scope of one long manuscript would otherwise
-// be read and compared on one thread. The calling thread reads the first
-// share over its own connection; each other share is read by a thread of
-// its own over a connection of its own, which counts its occurrences and
-// keeps only the texts the page may need; the calling thread then hands
-// everything on in reading order, so totals, hits, excerpts and pages are
-// those of reading every block on the calling thread.
+// be read and compared on one thread. When the index selects many blocks of
+// the document, threads are started at once, each opening a connection of
+// its own, while the calling thread reads the blocks' positions and shares
+// the blocks out in reading order; it reads the first share itself. Each other thread
+// counts the occurrences of its share and keeps only the texts the page may
+// need; the calling thread hands everything on in reading order, so totals,
+// hits, excerpts and pages are those of reading every block on the calling
+// thread.
 //
 // One committed state: another thread's connection reads in a snapshot of
 // its own, which may be newer than the calling thread's. It reads its share
@@ -21,17 +23,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "search/candidates.hpp"
 #include "search/index.hpp"
 
 namespace penwick::search {
 
-// Below this many candidate blocks a share, another thread's start and its
-// connection cost more than reading the blocks here.
-inline constexpr std::size_t blocks_per_share = 32;
+// Below this many candidate blocks a share (1 MiB of text), another
+// thread's start and its connection cost about what reading the share here
+// costs.
+inline constexpr std::size_t blocks_per_share = 128;
 
 // Receives the number of occurrences in texts that were counted but not
 // handed on: the page cannot need them.
@@ -45,17 +50,19 @@ class SplitReading {
   SplitReading(const fs::path& index_folder, const Query& query, std::uint64_t page_end, std::size_t threads)
       : index_folder_(index_folder), query_(query), page_end_(page_end), threads_(threads) {}
 
-  // Hands `take` the texts of `blocks` (the document's candidate blocks in
-  // reading order, selected over `own` while the index held `stamp`) that
-  // the page may need and `count` the occurrences of the others, in reading
-  // order. Errors: those of reading over `own`.
-  [[nodiscard]] Done take(CandidateTexts& own, const ScopeDocument& document, std::string_view stamp,
-                          std::span<const CandidateBlock> blocks, const TakeText& take, const CountTexts& count) const;
+  // Hands `take` the candidate texts of a document whose rows `own` holds
+  // at `stamp`, or those of them that the page may need and `count` the
+  // occurrences of the others, in reading order. Errors: those of reading
+  // over `own`.
+  [[nodiscard]] Done take(CandidateTexts& own, const ScopeDocument& document, std::string_view stamp, bool longline,
+                          const TakeText& take, const CountTexts& count) const;
 
  private:
   struct Share;
+  using SharedBlocks = std::shared_future<std::vector<CandidateBlock>>;
   [[nodiscard]] std::optional<Share> read_share(const ScopeDocument& document, std::string_view stamp,
-                                                std::span<const CandidateBlock> blocks) const;
+                                                const SharedBlocks& selected, std::size_t index,
+                                                std::size_t shares) const;
 
   const fs::path& index_folder_;
   const Query& query_;

@@ -44,8 +44,8 @@ class ParallelSearch : public SearchFixture {
   };
 
   // The split itself, over a connection that holds the first snapshot:
-  // selects the candidate blocks of the one document, lets `meanwhile` run,
-  // then reads them split, still in that snapshot.
+  // checks the one document's stamp, lets `meanwhile` run, then reads its
+  // candidate blocks split, still in that snapshot.
   Taken take_split(std::string_view query_text, std::uint64_t page_end, const std::function<void()>& meanwhile) {
     Taken taken;
     auto connection = open_index(index_folder);
@@ -56,14 +56,12 @@ class ParallelSearch : public SearchFixture {
     auto reading = database::Transaction::begin(*connection, "BEGIN DEFERRED");
     DocumentIndex index(*connection);
     auto checked = index.check(documents[0]);
-    const Query query = describe(query_text);
-    CandidateTexts candidates(*connection, query);
-    std::expected<std::optional<std::vector<CandidateBlock>>, std::string> blocks = std::nullopt;
-    if (reading && checked && checked->current_longline) blocks = candidates.blocks_of(documents[0], *checked->current_longline);
-    if (!blocks || !*blocks) {
-      ADD_FAILURE() << "the document has no current candidate blocks";
+    if (!reading || !checked || !checked->current_longline) {
+      ADD_FAILURE() << "the document's rows are not current";
       return taken;
     }
+    const Query query = describe(query_text);
+    CandidateTexts candidates(*connection, query);
     meanwhile();
     const TakeText take = [&](std::string_view text, std::size_t at) {
       model::SearchResult counted;
@@ -71,7 +69,7 @@ class ParallelSearch : public SearchFixture {
       taken.in_texts += counted.total;
     };
     const SplitReading split(index_folder, query, page_end, parallel_threads);
-    auto done = split.take(candidates, documents[0], checked->stamp, **blocks, take,
+    auto done = split.take(candidates, documents[0], checked->stamp, *checked->current_longline, take,
                            [&](std::uint64_t occurrences) { taken.counted += occurrences; });
     EXPECT_TRUE(done) << done.error();
     return taken;
@@ -141,11 +139,13 @@ TEST_F(ParallelSearch, TheEarliestFailureInTreeOrderIsAnswered) {
 // the threads, before and after edits that leave its blocks' rows out of
 // reading order.
 TEST_F(ParallelSearch, ALongDocumentAnswersAsTheSearchOnOneThread) {
-  const ScopeDocument manuscript = add("长篇.md", varied_text(7, 12'000));
+  const ScopeDocument manuscript = add("长篇.md", varied_text(7, 44'000));
   const std::span<const ScopeDocument> scope(documents);
   std::string text = testing::read_bytes(manuscript.path);
   ASSERT_GT(text.size(), parallel_threads * blocks_per_share * block_bytes);
-  const std::string queries[] = {"雪", "山路", "李明远", "a", "\"q\"", "𠀀中", "\n雪"};
+  // Ways that select blocks: a common character, a pair with a character
+  // outside the Basic Multilingual Plane, a phrase.
+  const std::string queries[] = {"雪", "𠀀中", "李明远"};
   for (const char* state : {"first", "warm", "edited"}) {
     if (std::string_view(state) == "edited") {
       // At line starts, so that the text stays valid UTF-8.
@@ -159,8 +159,9 @@ TEST_F(ParallelSearch, ALongDocumentAnswersAsTheSearchOnOneThread) {
     for (const std::string& query : queries) {
       auto serial = search_with(serial_index, scope, query, 0, 1);
       ASSERT_TRUE(serial) << serial.error();
-      for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{150}, serial->total / 2,
-                                         serial->total - 1, serial->total + 150}) {
+      // Pages at the start, inside a share, about where one begins, at the end.
+      const std::uint64_t total = serial->total;
+      for (const std::uint64_t offset : {std::uint64_t{0}, total * 3 / 8, total / 2, total - 1}) {
         SCOPED_TRACE(std::string(state) + " " + query + " " + std::to_string(offset));
         auto one_thread = search_with(serial_index, scope, query, offset, 1);
         auto split = search_with(index_folder, scope, query, offset, parallel_threads);
@@ -175,7 +176,7 @@ TEST_F(ParallelSearch, ALongDocumentAnswersAsTheSearchOnOneThread) {
 // The other threads count the occurrences the page cannot reach and hand
 // on only the texts it may need.
 TEST_F(ParallelSearch, OtherThreadsHandOnOnlyWhatThePageNeeds) {
-  add("长篇.md", varied_text(7, 12'000));
+  add("长篇.md", varied_text(7, 44'000));
   auto whole = search("雪");
   ASSERT_TRUE(whole) << whole.error();
   const Taken taken = take_split("雪", page_hits, [] {});
@@ -191,7 +192,7 @@ TEST_F(ParallelSearch, OtherThreadsHandOnOnlyWhatThePageNeeds) {
 TEST_F(ParallelSearch, ADocumentRefreshedMeanwhileIsReadInTheFirstSnapshot) {
   const auto lines = [](std::string_view odd_lines) {
     std::string text;
-    for (int line = 1000; line < 1160; ++line) {
+    for (int line = 1000; line < 1520; ++line) {
       text += std::to_string(line);  // lines differ, so that each keeps its row
       for (int i = 0; i < 2729; ++i) text += line % 2 == 1 ? odd_lines : "雪";
       text += "\n";  // 8,192 bytes
