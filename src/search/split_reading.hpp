@@ -1,23 +1,26 @@
 // A long document's candidate blocks read on several threads, for the
 // search on one connection: a scope of one long manuscript would otherwise
 // be read and compared on one thread. When the index selects many blocks of
-// the document, threads are started at once, each opening a connection of
-// its own, while the calling thread reads the blocks' positions and shares
-// the blocks out in reading order; it reads the first share itself. Each other thread
-// counts the occurrences of its share and keeps only the texts the page may
-// need; the calling thread hands everything on in reading order, so totals,
-// hits, excerpts and pages are those of reading every block on the calling
-// thread.
+// the document, other threads are started at once, each opening a
+// connection of its own, while the calling thread reads the blocks'
+// positions and puts them in reading order. The blocks are then cut into
+// parts that every thread claims in turn, the calling thread too, so a
+// thread that starts late (a busy machine) takes fewer. For each part a
+// thread counts the occurrences and keeps only the texts the page may need;
+// the calling thread hands everything on part by part in reading order, so
+// totals, hits, excerpts and pages are those of reading every block on the
+// calling thread.
 //
 // One committed state: another thread's connection reads in a snapshot of
-// its own, which may be newer than the calling thread's. It reads its share
+// its own, which may be newer than the calling thread's. It claims parts
 // only when its snapshot holds the same stamp of the document as the
-// calling thread's, and each block by its id, path and position: a
+// calling thread's, and reads each block by its id, path and position: a
 // document's rows are whole while the index holds its stamp, and are then
 // exactly the blocks of the text with that stamp, so a row with that path
 // and position is the block the calling thread selected. Otherwise (the
-// document was refreshed meanwhile, a connection failed) the calling thread
-// reads that share itself, in its own snapshot.
+// document was refreshed meanwhile, a connection failed) it claims no part,
+// or stops at the part where a block differs, and the calling thread reads
+// that part itself, in its own snapshot.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +36,12 @@
 
 namespace penwick::search {
 
-// Below this many candidate blocks a share (1 MiB of text), another
-// thread's start and its connection cost about what reading the share here
+// Below this many candidate blocks for each (1 MiB of text), another
+// thread's start and its connection cost about what reading the blocks here
 // costs.
-inline constexpr std::size_t blocks_per_share = 128;
+inline constexpr std::size_t blocks_per_thread = 128;
+// The blocks of a part that a thread claims.
+inline constexpr std::size_t blocks_per_part = 32;
 
 // Receives the number of occurrences in texts that were counted but not
 // handed on: the page cannot need them.
@@ -58,11 +63,10 @@ class SplitReading {
                           const TakeText& take, const CountTexts& count) const;
 
  private:
-  struct Share;
-  using SharedBlocks = std::shared_future<std::vector<CandidateBlock>>;
-  [[nodiscard]] std::optional<Share> read_share(const ScopeDocument& document, std::string_view stamp,
-                                                const SharedBlocks& selected, std::size_t index,
-                                                std::size_t shares) const;
+  struct Found;
+  class Parts;
+  [[nodiscard]] std::expected<Found, std::string> counted(const std::function<Done(const TakeText&)>& read) const;
+  void read_parts(const ScopeDocument& document, std::string_view stamp, Parts& parts) const;
 
   const fs::path& index_folder_;
   const Query& query_;
