@@ -89,6 +89,22 @@ std::string_view blocks_select(const Query& query) {
   return {};
 }
 
+// The ids alone that the select of the trigram or the term way picks: the
+// index's own entries answer it, and no row of a block is read. None for
+// the other ways.
+std::string_view ids_select(const Query& query) {
+  switch (choose_way(query, false)) {
+    case Way::trigram:
+      return "SELECT id FROM blocks WHERE id IN(SELECT rowid FROM gram WHERE gram MATCH ?) AND path=?";
+    case Way::term:
+      return "SELECT id FROM term JOIN blocks USING(id) WHERE key=? AND path=?";
+    case Way::scan:
+    case Way::whole_text:
+      break;
+  }
+  return {};
+}
+
 // What the select of an indexed way looks up.
 std::string key_of(const Query& query) {
   return choose_way(query, false) == Way::trigram ? covering_trigrams(query.text) : std::string(query.text);
@@ -128,6 +144,7 @@ CandidateTexts::CandidateTexts(database::Connection& connection, const Query& qu
       reading_(reading),
       key_(key_of(query)),
       select_(blocks_select(query)),
+      select_ids_(ids_select(query)),
       shared_(std::move(shared)) {}
 
 Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, const TakeText& take) {
@@ -143,6 +160,38 @@ Done CandidateTexts::of_document(const ScopeDocument& document, bool longline, c
                                                                          : document_matches(document.item.rel);
   if (!selected) return std::unexpected(selected.error());
   return take_blocks(*selected, take);
+}
+
+auto CandidateTexts::indexed_ids(const ScopeDocument& document, bool longline)
+    -> std::expected<std::optional<std::vector<std::int64_t>>, std::string> {
+  const Way way = choose_way(query_, longline);
+  if (way != Way::trigram && way != Way::term) return std::nullopt;
+  auto select = select_ids_.get(connection_);
+  if (!select) return std::unexpected(select.error());
+  if (auto bound = bind_all(**select, key_, document.item.rel); !bound) return std::unexpected(bound.error());
+  std::vector<std::int64_t> ids;
+  for (;;) {
+    auto stepped = (*select)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::done) return ids;
+    ids.push_back((*select)->column_int64(0));
+  }
+}
+
+auto CandidateTexts::in_reading_order(std::span<const std::int64_t> ids)
+    -> std::expected<std::vector<CandidateBlock>, std::string> {
+  std::vector<CandidateBlock> blocks;
+  blocks.reserve(ids.size());
+  for (const std::int64_t id : ids) {
+    auto position = block_at_.get(connection_);
+    if (!position) return std::unexpected(position.error());
+    if (auto bound = bind_all(**position, id); !bound) return std::unexpected(bound.error());
+    auto stepped = (*position)->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (*stepped == database::Step::row) blocks.push_back({id, static_cast<std::size_t>((*position)->column_int64(0))});
+  }
+  std::ranges::sort(blocks, {}, &CandidateBlock::at);
+  return blocks;
 }
 
 auto CandidateTexts::document_matches(std::string_view rel) -> std::expected<std::vector<std::int64_t>, std::string> {
@@ -209,6 +258,13 @@ void candidate_texts(const DocumentRows& rows, const Query& query, const TakeTex
     return;
   }
   for (const Block& block : rows.cut.blocks) take(block.text, block.at);
+}
+
+std::vector<std::int64_t> ids_of(std::span<const CandidateBlock> blocks) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(blocks.size());
+  for (const CandidateBlock& block : blocks) ids.push_back(block.id);
+  return ids;
 }
 
 }  // namespace penwick::search

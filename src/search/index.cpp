@@ -37,6 +37,15 @@ std::expected<database::Connection, std::string> open_index(const fs::path& inde
   return std::move(*connection);
 }
 
+std::expected<database::Connection, std::string> open_reader(const fs::path& index_folder,
+                                                           std::chrono::milliseconds busy) {
+  auto connection = database::Connection::open(index_folder / index_file_name);
+  if (!connection) return std::unexpected(connection.error());
+  if (auto waits = connection->set_busy_timeout(busy); !waits) return std::unexpected(waits.error());
+  if (auto set = connection->execute("PRAGMA cache_size=16"); !set) return std::unexpected(set.error());
+  return std::move(*connection);
+}
+
 namespace {
 
 std::expected<std::int64_t, std::string> rows_version(database::Connection& connection) {

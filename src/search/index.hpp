@@ -86,6 +86,15 @@ struct ScopeDocument {
 // caller creates the tables it needs. Errors: those of `open_cache`.
 [[nodiscard]] std::expected<database::Connection, std::string> open_index(const fs::path& index_folder);
 
+// Another connection to the index that `open_index` opened and gave its
+// tables, for a thread that only reads: it waits `busy` for a lock and keeps
+// a small page cache, since such a thread reads each block once, and every
+// page a larger cache kept would be fresh memory to fault in, which costs
+// more than reading a dropped page again from the system's file cache.
+// Errors: the SQLite text.
+[[nodiscard]] std::expected<database::Connection, std::string> open_reader(const fs::path& index_folder,
+                                                                          std::chrono::milliseconds busy);
+
 // "<size>-<nanoseconds since 1970>" of the file `path` leads to: the I/O
 // error text, or the clock error for a time before 1970.
 [[nodiscard]] std::expected<std::string, std::string> document_stamp(const std::string& path);

@@ -158,19 +158,10 @@ class ParallelSearch {
   // ---- Search threads ----
 
   void search_documents() {
-    // The calling thread has opened the file and made its tables. A small
-    // page cache: the thread reads each block once, and every page a larger
-    // cache kept would be fresh memory to fault in, which costs more than
-    // reading a dropped page again from the system's file cache.
-    auto connection = database::Connection::open(index_folder_ / index_file_name);
+    // The calling thread has opened the file and made its tables.
+    auto connection = open_reader(index_folder_, search_busy_timeout);
     std::optional<std::string> opened_error;
-    if (!connection) {
-      opened_error = connection.error();
-    } else if (auto waits = connection->set_busy_timeout(search_busy_timeout); !waits) {
-      opened_error = waits.error();
-    } else if (auto set = connection->execute("PRAGMA cache_size=16"); !set) {
-      opened_error = set.error();
-    }
+    if (!connection) opened_error = connection.error();
     // One read transaction for all the thread's documents: beginning one
     // per statement on several connections at once makes them queue on the
     // log's read locks. Its snapshot may miss a document another process

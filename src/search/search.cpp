@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <thread>
@@ -15,24 +16,33 @@
 #include "search/candidates.hpp"
 #include "search/grouped_writes.hpp"
 #include "search/parallel_search.hpp"
+#include "search/split_reading.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search {
 namespace {
 
+// Occurrences of a scope that the page of `offset` reaches.
+std::uint64_t page_end(std::uint64_t offset) {
+  return offset > std::numeric_limits<std::uint64_t>::max() - page_hits ? std::numeric_limits<std::uint64_t>::max()
+                                                                        : offset + page_hits;
+}
+
 // The search on one connection, document after document: a current
-// document's candidate texts come from the index; a changed one is read and
-// searched in its text, and its rows are written in groups when this search
-// holds the index's writer lock. A write that fails ends the writing, not
-// the search (`ends_the_search`).
+// document's candidate texts come from the index, a long one's read on up to
+// `threads` threads; a changed one is read and searched in its text, and its
+// rows are written in groups when this search holds the index's writer lock.
+// A write that fails ends the writing, not the search (`ends_the_search`).
 class SerialSearch {
  public:
-  SerialSearch(database::Connection& connection, WriterLock& lock, const Query& query, std::uint64_t offset)
+  SerialSearch(database::Connection& connection, const fs::path& index_folder, WriterLock& lock, const Query& query,
+               std::uint64_t offset, std::size_t threads)
       : connection_(connection),
         lock_(lock),
         index_(connection),
         writer_(connection, index_),
         candidates_(connection, query),
+        split_(index_folder, query, page_end(offset), threads),
         query_(query),
         offset_(offset) {}
 
@@ -75,10 +85,17 @@ class SerialSearch {
     auto checked = index_.check(document);
     if (!checked) return std::unexpected(checked.error());
     if (!checked->current_longline) return std::move(checked->stamp);
-    if (auto taken = candidates_.of_document(document, *checked->current_longline, take); !taken) {
+    if (auto taken = take_current(document, checked->stamp, *checked->current_longline, take); !taken) {
       return std::unexpected(taken.error());
     }
     return std::nullopt;
+  }
+
+  // The candidate texts of a document whose rows the index holds at
+  // `stamp`.
+  Done take_current(const ScopeDocument& document, std::string_view stamp, bool longline, const TakeText& take) {
+    const CountTexts count = [&](std::uint64_t occurrences) { result_.total += occurrences; };
+    return split_.take(candidates_, document, stamp, longline, take, count);
   }
 
   Done write(const DocumentRows& rows) {
@@ -109,6 +126,7 @@ class SerialSearch {
   DocumentIndex index_;
   GroupedWriter writer_;
   CandidateTexts candidates_;
+  SplitReading split_;
   const Query& query_;
   const std::uint64_t offset_;
   model::SearchResult result_;
@@ -120,8 +138,12 @@ std::expected<model::SearchResult, std::string> search_documents(database::Conne
                                                                  std::span<const ScopeDocument> documents,
                                                                  const Query& query, std::uint64_t offset,
                                                                  std::size_t threads) {
-  if (threads > 1) return parallel_search(connection, index_folder, lock, documents, query, offset, threads);
-  SerialSearch search(connection, lock, query, offset);
+  // Threads share out the documents of a scope of several, and the blocks
+  // of a scope of one.
+  if (threads > 1 && documents.size() > 1) {
+    return parallel_search(connection, index_folder, lock, documents, query, offset, threads);
+  }
+  SerialSearch search(connection, index_folder, lock, query, offset, threads);
   for (const ScopeDocument& document : documents) {
     if (auto searched = search.document(document); !searched) {
       (void)search.finish();  // the search's own failure is the one to answer
@@ -213,10 +235,11 @@ void collect_hits(std::string_view text, std::string_view query, std::size_t bas
 
 std::size_t default_search_threads(std::size_t documents) {
   // Below a few dozen documents, opening the threads' connections costs more
-  // than it saves. Past four, a thread's start and its connection cost more
-  // than its share of the documents spares: even a common character's
-  // blocks are read faster by four.
-  if (documents < 64) return 1;
+  // than it saves, unless the scope is one document, whose blocks they share
+  // out when it is long. Past four, a thread's start and its connection cost
+  // more than its share spares: even a common character's blocks are read
+  // faster by four.
+  if (documents > 1 && documents < 64) return 1;
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 

@@ -42,7 +42,9 @@ inline constexpr std::size_t excerpt_after = 22;
                                                                             std::uint64_t offset);
 
 // The same on `threads` threads (1: on the calling thread alone), each
-// with its own connection; the answer does not depend on it.
+// with its own connection: they share out the documents of a scope of
+// several, and the candidate blocks of a long document in a scope of one.
+// The answer does not depend on it.
 [[nodiscard]] std::expected<model::SearchResult, std::string> search_library(const fs::path& index_folder,
                                                                             std::span<const ScopeDocument> documents,
                                                                             std::string_view query,
