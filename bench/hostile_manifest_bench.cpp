@@ -152,18 +152,23 @@ int main(int argc, char** argv) {
       {"library search", command({"find_in_library", R"({"at":{"root":"managed","rel":""},"query":"正文"})"})},
       {"its materials", command({"materials", R"({"root":")" + root + R"("})"})},
   };
+  // The yardstick is left out where the machine has no Python.
+  const bool has_python = std::system("python3 -c '' >/dev/null 2>&1") == 0;
   const fs::path manifest = shared / ".novel" / "manifest.json";
   std::printf("%d runs each; medians, peak memory; beside each: the same command with the manifest set aside\n", runs);
   for (const Shape& shape : shapes) {
     const std::string text = shape.manifest(shared);
     penwick::bench::write_and_sync(manifest, text);
     penwick::bench::print_load_average();
-    Figure python;
-    for (int i = 0; i < runs; ++i) {
-      python.add(run_measured({"python3", "-c", "import json,sys; json.load(open(sys.argv[1]))", manifest.string()}));
+    std::printf("%-32s %.2f MB", shape.name, static_cast<double>(text.size()) / (1 << 20));
+    if (has_python) {
+      Figure python;
+      for (int i = 0; i < runs; ++i) {
+        python.add(run_measured({"python3", "-c", "import json,sys; json.load(open(sys.argv[1]))", manifest.string()}));
+      }
+      std::printf("; python3 json.load %.3f s, %.0f MB", python.median(), python.peak_mb);
     }
-    std::printf("%-32s %.2f MB; python3 json.load %.3f s, %.0f MB\n", shape.name,
-                static_cast<double>(text.size()) / (1 << 20), python.median(), python.peak_mb);
+    std::printf("\n");
     for (const auto& [name, words] : commands) {
       const auto [with, without] = with_and_without(words, manifest, runs);
       const double added_mb = with.peak_mb - without.peak_mb;
