@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -162,15 +163,53 @@ bool is_drawn_border(const XmlAttributes& attributes) {
 
 bool is_deletion(std::string_view name) { return name == "del" || name == "moveFrom"; }
 
-// `paragraph`'s bytes [at, at + size) replaced by `replacement`; its
-// emphasis moves with the text after them, and a stretch that lay wholly
-// inside them is gone.
-void replace_text(Paragraph& paragraph, std::size_t at, std::size_t size, std::string_view replacement) {
-  paragraph.text.replace(at, size, replacement);
-  const auto moved = [&](std::size_t position) {
-    if (position <= at) return position;
-    return std::max(position, at + size) - size + replacement.size();
-  };
+// Bytes [at, at + size) of a paragraph's text to be replaced.
+struct Edit {
+  std::size_t at;
+  std::size_t size;
+  std::string replacement;
+};
+
+// Where a position of the text before `edits` (ascending, apart) lies after
+// them; asked in ascending order, so the edits are passed over once. A
+// position inside an edited stretch goes to the end of its replacement.
+class MovedPositions {
+ public:
+  explicit MovedPositions(std::span<const Edit> edits) : edits_(edits) {}
+
+  std::size_t operator()(std::size_t position) {
+    for (; next_ < edits_.size() && edits_[next_].at < position; ++next_) {
+      const Edit& edit = edits_[next_];
+      if (position < edit.at + edit.size) return shifted(edit.at) + edit.replacement.size();
+      shift_ += static_cast<std::ptrdiff_t>(edit.replacement.size()) - static_cast<std::ptrdiff_t>(edit.size);
+    }
+    return shifted(position);
+  }
+
+ private:
+  [[nodiscard]] std::size_t shifted(std::size_t position) const {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(position) + shift_);
+  }
+
+  std::span<const Edit> edits_;
+  std::size_t next_ = 0;
+  std::ptrdiff_t shift_ = 0;
+};
+
+// `paragraph` with `edits` made in one pass; its emphasis moves with the
+// text, and a stretch that lay wholly inside an edit is gone.
+void apply_edits(Paragraph& paragraph, std::span<const Edit> edits) {
+  if (edits.empty()) return;
+  std::string text;
+  std::size_t copied = 0;
+  for (const Edit& edit : edits) {
+    text.append(paragraph.text, copied, edit.at - copied);
+    text += edit.replacement;
+    copied = edit.at + edit.size;
+  }
+  text.append(paragraph.text, copied);
+  paragraph.text = std::move(text);
+  MovedPositions moved(edits);
   for (Emphasis& span : paragraph.emphasis) {
     span.start = moved(span.start);
     span.end = moved(span.end);
@@ -198,12 +237,16 @@ std::string ideographic_indent(std::string_view blanks) {
 // every paragraph itself: they are left out. A line after a break keeps its
 // indent, as verse does, in ideographic spaces.
 void with_prose_line_starts(Paragraph& paragraph) {
-  replace_text(paragraph, 0, std::min(paragraph.text.find_first_not_of(" \t\n"), paragraph.text.size()), "");
-  for (std::size_t at = paragraph.text.find('\n'); at != std::string::npos; at = paragraph.text.find('\n', at + 1)) {
+  const std::string_view text = paragraph.text;
+  std::vector<Edit> edits;
+  const std::size_t leading = std::min(text.find_first_not_of(" \t\n"), text.size());
+  if (leading > 0) edits.push_back({0, leading, {}});
+  for (std::size_t at = text.find('\n', leading); at != std::string_view::npos; at = text.find('\n', at + 1)) {
     const std::size_t start = at + 1;
-    const std::size_t size = std::min(paragraph.text.find_first_not_of(line_blanks, start), paragraph.text.size()) - start;
-    if (size > 0) replace_text(paragraph, start, size, ideographic_indent(std::string_view(paragraph.text).substr(start, size)));
+    const std::size_t size = std::min(text.find_first_not_of(line_blanks, start), text.size()) - start;
+    if (size > 0) edits.push_back({start, size, ideographic_indent(text.substr(start, size))});
   }
+  apply_edits(paragraph, edits);
 }
 
 class DocumentWalk final : public XmlHandler {
