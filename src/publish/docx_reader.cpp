@@ -1,16 +1,18 @@
 // Two walks: the styles part gives which style ids are headings and what
-// bold and italic the character styles give, then one pass over the
+// bold, italic and hiding the character styles give, then one pass over the
 // document part builds the lines. Both walks see the current formatting
 // only, never the former one that tracked changes keep. Sections:
 //   small decimal numbers and heading style names
 //   the styles walk
-//   the document walk: paragraph and run state, the tag table, closing runs
-//   and paragraphs, paragraphs that join the next (drop caps, deleted
-//   paragraph marks), leading blanks and rules
+//   line starts that Markdown would read as code
+//   the document walk: paragraph and run state, the tag table, shown text
+//   and ruby, closing runs and paragraphs, paragraphs that join the next
+//   (drop caps, deleted paragraph marks), rules
 #include "publish/docx_reader.hpp"
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -67,11 +69,12 @@ bool switched_on(const XmlAttributes& attributes) {
 // whichever comes later in the part. Inheritance is not followed.
 using StyleLevels = std::unordered_map<std::string, int>;
 
-// The bold and italic a style gives a run that names it, from the style's
-// own run properties. Inheritance is not followed.
+// The bold, italic and hiding a style gives a run that names it, from the
+// style's own run properties. Inheritance is not followed.
 struct RunStyle {
   bool bold = false;
   bool italic = false;
+  bool hidden = false;
 };
 using RunStyles = std::unordered_map<std::string, RunStyle>;
 
@@ -101,9 +104,9 @@ class StylesWalk final : public XmlHandler {
       if (const int level = style_heading_level(value != nullptr ? value : ""); level > 0) levels[style_id_] = level;
     } else if (name == "outlineLvl" && value != nullptr) {
       if (const auto outline = decimal_at_most(value, deepest_outline_level)) levels[style_id_] = *outline + 1;
-    } else if (in_run_properties_ && (name == "b" || name == "i")) {
+    } else if (in_run_properties_ && (name == "b" || name == "i" || name == "vanish")) {
       RunStyle& style = run_styles[style_id_];
-      (name == "b" ? style.bold : style.italic) = switched_on(attributes);
+      (name == "b" ? style.bold : name == "i" ? style.italic : style.hidden) = switched_on(attributes);
     }
   }
   void text(std::string_view) override {}
@@ -120,6 +123,9 @@ struct Run {
   RunStyle style;
   std::optional<bool> bold;
   std::optional<bool> italic;
+  std::optional<bool> hidden;
+
+  [[nodiscard]] bool shown() const { return !hidden.value_or(style.hidden); }
 };
 
 // What one paragraph gathers. Paragraphs nest (a text box inside a run):
@@ -157,18 +163,90 @@ bool is_drawn_border(const XmlAttributes& attributes) {
 
 bool is_deletion(std::string_view name) { return name == "del" || name == "moveFrom"; }
 
-// The blanks and tabs that begin a paragraph indent it in Word; the
-// manuscript's typesetting indents every paragraph itself, and in Markdown
-// they would make the line code.
-void without_leading_blanks(Paragraph& paragraph) {
-  const std::size_t blanks = std::min(paragraph.text.find_first_not_of(" \t"), paragraph.text.size());
-  if (blanks == 0) return;
-  paragraph.text.erase(0, blanks);
+// Bytes [at, at + size) of a paragraph's text to be replaced.
+struct Edit {
+  std::size_t at;
+  std::size_t size;
+  std::string replacement;
+};
+
+// Where a position of the text before `edits` (ascending, apart) lies after
+// them; asked in ascending order, so the edits are passed over once. A
+// position inside an edited stretch goes to the end of its replacement.
+class MovedPositions {
+ public:
+  explicit MovedPositions(std::span<const Edit> edits) : edits_(edits) {}
+
+  std::size_t operator()(std::size_t position) {
+    for (; next_ < edits_.size() && edits_[next_].at < position; ++next_) {
+      const Edit& edit = edits_[next_];
+      if (position < edit.at + edit.size) return shifted(edit.at) + edit.replacement.size();
+      shift_ += static_cast<std::ptrdiff_t>(edit.replacement.size()) - static_cast<std::ptrdiff_t>(edit.size);
+    }
+    return shifted(position);
+  }
+
+ private:
+  [[nodiscard]] std::size_t shifted(std::size_t position) const {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(position) + shift_);
+  }
+
+  std::span<const Edit> edits_;
+  std::size_t next_ = 0;
+  std::ptrdiff_t shift_ = 0;
+};
+
+// `paragraph` with `edits` made in one pass; its emphasis moves with the
+// text, and a stretch that lay wholly inside an edit is gone.
+void apply_edits(Paragraph& paragraph, std::span<const Edit> edits) {
+  if (edits.empty()) return;
+  std::string text;
+  std::size_t copied = 0;
+  for (const Edit& edit : edits) {
+    text.append(paragraph.text, copied, edit.at - copied);
+    text += edit.replacement;
+    copied = edit.at + edit.size;
+  }
+  text.append(paragraph.text, copied);
+  paragraph.text = std::move(text);
+  MovedPositions moved(edits);
   for (Emphasis& span : paragraph.emphasis) {
-    span.start = std::max(span.start, blanks) - blanks;
-    span.end = std::max(span.end, blanks) - blanks;
+    span.start = moved(span.start);
+    span.end = moved(span.end);
   }
   std::erase_if(paragraph.emphasis, [](const Emphasis& span) { return span.start == span.end; });
+}
+
+constexpr std::string_view line_blanks = " \t";
+constexpr std::string_view ideographic_space = "\xE3\x80\x80";  // U+3000
+
+// The indent of a line inside a paragraph as ideographic spaces, which no
+// Markdown reader takes for code: two for a tab, one for each two blanks
+// and one for a blank left over.
+std::string ideographic_indent(std::string_view blanks) {
+  const auto tabs = static_cast<std::size_t>(std::ranges::count(blanks, '\t'));
+  const std::size_t spaces = blanks.size() - tabs;
+  std::string indent;
+  for (std::size_t i = 0; i < 2 * tabs + (spaces + 1) / 2; ++i) indent += ideographic_space;
+  return indent;
+}
+
+// Lines of prose that Markdown would read as code (four blanks or a tab at a
+// line's start) keep no such start. The breaks, blanks and tabs that begin
+// a paragraph indent it in Word, and the manuscript's typesetting indents
+// every paragraph itself: they are left out. A line after a break keeps its
+// indent, as verse does, in ideographic spaces.
+void with_prose_line_starts(Paragraph& paragraph) {
+  const std::string_view text = paragraph.text;
+  std::vector<Edit> edits;
+  const std::size_t leading = std::min(text.find_first_not_of(" \t\n"), text.size());
+  if (leading > 0) edits.push_back({0, leading, {}});
+  for (std::size_t at = text.find('\n', leading); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    const std::size_t start = at + 1;
+    const std::size_t size = std::min(text.find_first_not_of(line_blanks, start), text.size()) - start;
+    if (size > 0) edits.push_back({start, size, ideographic_indent(text.substr(start, size))});
+  }
+  apply_edits(paragraph, edits);
 }
 
 class DocumentWalk final : public XmlHandler {
@@ -185,6 +263,8 @@ class DocumentWalk final : public XmlHandler {
       paragraph.run = Run{paragraph.text.size()};
     } else if (name == "t") {
       in_text_ = true;
+    } else if (name == "rt") {
+      in_ruby_text_ = true;
     } else if (is_deletion(name)) {
       ++deleted_depth_;
       if (in_mark_properties_) current().mark_deleted = true;
@@ -202,6 +282,10 @@ class DocumentWalk final : public XmlHandler {
   void end(std::string_view name) override {
     if (name == "t") {
       in_text_ = false;
+    } else if (name == "rt") {
+      in_ruby_text_ = false;
+    } else if (name == "ruby") {
+      add_ruby_text();
     } else if (is_deletion(name)) {
       --deleted_depth_;
     } else if (name == "pPr") {
@@ -227,14 +311,16 @@ class DocumentWalk final : public XmlHandler {
       paragraph.run.bold = switched_on(attributes);
     } else if (name == "i") {
       paragraph.run.italic = switched_on(attributes);
+    } else if (name == "vanish") {
+      paragraph.run.hidden = switched_on(attributes);
     } else if (name == "rStyle") {
       paragraph.run.style = run_style(attributes.find("val"));
     } else if (name == "br" || name == "cr") {
-      if (deleted_depth_ == 0) paragraph.text += '\n';
+      add_shown("\n");
     } else if (name == "tab") {
-      if (!in_tab_stops_ && deleted_depth_ == 0) paragraph.text += '\t';
+      if (!in_tab_stops_) add_shown("\t");
     } else if (name == "noBreakHyphen") {
-      if (deleted_depth_ == 0) paragraph.text += no_break_hyphen;
+      add_shown(no_break_hyphen);
     } else if (is_deletion(name)) {
       if (in_mark_properties_) paragraph.mark_deleted = true;
     } else if (name == "bottom") {
@@ -247,12 +333,12 @@ class DocumentWalk final : public XmlHandler {
   }
 
   void text(std::string_view text) override {
-    if (in_text_ && deleted_depth_ == 0) current().text += text;
+    if (in_text_) add_shown(text);
   }
 
   // A paragraph that would join one after it, and has none, is a line of
   // its own.
-  void finish() { add_held(); }
+  void finish() { add_held_from(0); }
 
  private:
   // Text outside every paragraph gathers here and is never written.
@@ -269,8 +355,24 @@ class DocumentWalk final : public XmlHandler {
     return known != run_styles_.end() ? known->second : RunStyle{};
   }
 
+  // Characters the document shows: neither deleted nor hidden. Ruby text
+  // waits for the end of its base.
+  void add_shown(std::string_view characters) {
+    Paragraph& paragraph = current();
+    if (deleted_depth_ > 0 || !paragraph.run.shown()) return;
+    (in_ruby_text_ ? ruby_text_ : paragraph.text) += characters;
+  }
+
+  // Ruby text reads after its base, in full-width parentheses.
+  void add_ruby_text() {
+    if (ruby_text_.empty()) return;
+    current().text += "\uFF08" + std::exchange(ruby_text_, {}) + "\uFF09";
+  }
+
+  // The runs of a ruby sit inside a run: once one closes, what its outer run
+  // adds after it is new and unformatted.
   static void close_run(Paragraph& paragraph) {
-    const Run& run = paragraph.run;
+    const Run run = std::exchange(paragraph.run, Run{paragraph.text.size()});
     if (paragraph.text.size() == run.start) return;
     const bool bold = run.bold.value_or(run.style.bold);
     const bool italic = run.italic.value_or(run.style.italic);
@@ -286,21 +388,28 @@ class DocumentWalk final : public XmlHandler {
 
   // A paragraph that joins the next one (a drop cap, one whose mark was
   // deleted) is held until the next paragraph at its own depth closes: a
-  // paragraph in a text box of that one is a line of its own before it.
+  // paragraph in a text box of that one is a line of its own before it, and
+  // may itself wait for the next in its box meanwhile.
   void close_paragraph(Paragraph paragraph) {
     const std::size_t depth = open_.size();
-    if (held_ && held_depth_ > depth) add_held();
-    if (held_ && held_depth_ == depth) paragraph = joined(*std::exchange(held_, std::nullopt), std::move(paragraph));
+    add_held_from(depth + 1);
+    if (!held_.empty() && held_.back().depth == depth) {
+      paragraph = joined(std::move(held_.back().paragraph), std::move(paragraph));
+      held_.pop_back();
+    }
     if (paragraph.joins_next()) {
-      held_ = std::move(paragraph);
-      held_depth_ = depth;
+      held_.push_back({depth, std::move(paragraph)});
       return;
     }
     add_paragraph(std::move(paragraph));
   }
 
-  void add_held() {
-    if (held_) add_paragraph(*std::exchange(held_, std::nullopt));
+  // Paragraphs held at `depth` or deeper are lines of their own, in order:
+  // their box closed before a paragraph to join them came.
+  void add_held_from(std::size_t depth) {
+    const auto first = std::ranges::find_if(held_, [depth](const Held& held) { return held.depth >= depth; });
+    for (auto held = first; held != held_.end(); ++held) add_paragraph(std::move(held->paragraph));
+    held_.erase(first, held_.end());
   }
 
   // The text of `first` before that of `paragraph`, which keeps its own
@@ -319,7 +428,7 @@ class DocumentWalk final : public XmlHandler {
 
   // Inside a heading bold alone adds no marks.
   void add_paragraph(Paragraph paragraph) {
-    without_leading_blanks(paragraph);
+    with_prose_line_starts(paragraph);
     if (paragraph.rule && paragraph.text.empty()) return add_rule();
     const bool heading = paragraph.level >= 1 && paragraph.level <= deepest_heading;
     if (heading) {
@@ -348,9 +457,15 @@ class DocumentWalk final : public XmlHandler {
   const RunStyles& run_styles_;
   std::vector<Paragraph> open_;
   Paragraph outside_;
-  std::optional<Paragraph> held_;
-  std::size_t held_depth_ = 0;
+  // Paragraphs waiting to join the next at their depth, the deepest last.
+  struct Held {
+    std::size_t depth;
+    Paragraph paragraph;
+  };
+  std::vector<Held> held_;
+  std::string ruby_text_;
   bool in_text_ = false;
+  bool in_ruby_text_ = false;
   bool in_paragraph_properties_ = false;
   bool in_mark_properties_ = false;
   bool in_border_ = false;

@@ -1,12 +1,14 @@
 // Turning a Word document into the Markdown of a new manuscript: one line per
-// paragraph as the document shows it (without the blanks and tabs that
-// indent it; one line for paragraphs whose marks a tracked change deleted,
-// and for a drop cap and its paragraph), headings 1 to 6 as "#" marks, bold
-// and italic runs as "*" marks, an empty paragraph with a drawn bottom
-// border as "---", breaks and tabs as characters, deleted text of tracked
-// changes left out, table cells and text boxes as ordinary lines (a text box
-// written in several alternative forms is read once). Everything else a
-// document holds is dropped.
+// paragraph as the document shows it (without the breaks, blanks and tabs
+// that begin it; one line for paragraphs whose marks a tracked change
+// deleted, and for a drop cap and its paragraph), headings 1 to 6 as "#"
+// marks, bold and italic runs as "*" marks, an empty paragraph with a drawn
+// bottom border as "---", breaks and tabs as characters (the blanks and tabs
+// that start a line after a break as ideographic spaces, which Markdown never
+// reads as code), ruby text after its base in full-width parentheses, hidden
+// and deleted text left out, table cells and text boxes as ordinary lines (a
+// text box written in several alternative forms is read once). Everything
+// else a document holds is dropped.
 //
 // The document is hostile input: a damaged container answers the ZIP reader's
 // error, a malformed part the XML error; there is never a partial result.

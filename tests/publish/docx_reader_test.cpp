@@ -174,8 +174,9 @@ TEST(DocxReader, ReadsTheTextAndFormattingThatShowNow) {
 
 // Paragraphs as Word shows them: its indent is no text, a deleted mark
 // joins two paragraphs, a border of kind "nil" or "none" is not drawn, a
-// carriage return breaks the line, and a drop cap waits for its own
-// paragraph past a text box in it.
+// carriage return breaks the line, and a drop cap or a paragraph whose mark
+// was deleted waits for its own paragraph past a text box in it, while the
+// box's paragraphs join at their own depth.
 TEST(DocxReader, ReadsParagraphsAsTheDocumentShowsThem) {
   const auto mark_deleted = [](std::string_view deletion, std::string_view runs) {
     return "<w:p><w:pPr><w:rPr>" + std::string(deletion) + "</w:rPr></w:pPr>" + std::string(runs) + "</w:p>";
@@ -221,6 +222,81 @@ TEST(DocxReader, ReadsParagraphsAsTheDocumentShowsThem) {
        plain_paragraph(with_text_box(drop_cap("框"), text_run("外面。"))), std::nullopt, "框\n外面。"},
       {"a drop cap before an empty paragraph", drop_cap("孤") + "<w:p/>" + plain_paragraph(text_run("后文。")),
        std::nullopt, "孤\n后文。"},
+      {"a deleted mark before a paragraph whose text box joins two paragraphs",
+       mark_deleted(deleted, text_run("甲段：他用Linux写作，共3人。")) +
+           plain_paragraph(with_text_box(mark_deleted(deleted, text_run("框一：第一段。")) + plain_paragraph(text_run("框二：第二段。")),
+                                         text_run("乙段：这一段里有一个文本框。"))) +
+           plain_paragraph(text_run("丙段：最后一段。")),
+       std::nullopt, "框一：第一段。框二：第二段。\n甲段：他用Linux写作，共3人。乙段：这一段里有一个文本框。\n丙段：最后一段。"},
+      {"a drop cap before a paragraph whose text box has a drop cap",
+       drop_cap("文") + plain_paragraph(with_text_box(drop_cap("本") + plain_paragraph(text_run("框所在的段落。")),
+                                                      text_run("章的前半。"))),
+       std::nullopt, "本框所在的段落。\n文章的前半。"},
+      {"a drop cap in a text box with no paragraph after it, before the one it waits for",
+       drop_cap("外") + plain_paragraph(with_text_box(drop_cap("内"), text_run("面。"))), std::nullopt, "内\n外面。"},
+  };
+  expect_conversions(cases);
+}
+
+// Markdown reads four blanks or a tab at a line's start as code: a
+// paragraph's leading breaks go with its indent, and a line after a break
+// keeps its indent as ideographic spaces, two for a tab or for two blanks.
+TEST(DocxReader, ReadsNoLineOfProseAsCode) {
+  const auto lines = [](std::string_view inside) { return plain_paragraph("<w:r>" + std::string(inside) + "</w:r>"); };
+  const std::string bold_tab = "<w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>疑是</w:t></w:r>";
+  const std::vector<Conversion> cases{
+      {"a break then a tab begin a paragraph", lines("<w:br/><w:tab/><w:t>以换行开头再接制表符的段落。</w:t>"),
+       std::nullopt, "以换行开头再接制表符的段落。"},
+      {"breaks and blanks mixed before the text",
+       lines("<w:t xml:space=\"preserve\">  </w:t><w:br/><w:cr/><w:t xml:space=\"preserve\"> 开头</w:t>"), std::nullopt,
+       "开头"},
+      {"four blanks after a break", lines("<w:t>第一行</w:t><w:br/><w:t xml:space=\"preserve\">    第二行</w:t>"),
+       std::nullopt, "第一行\n\u3000\u3000第二行"},
+      {"verse indented with tabs, one line bold from its tab",
+       plain_paragraph("<w:r><w:t>床前明月光，</w:t><w:br/><w:tab/></w:r>" + text_run("举头望明月，") +
+                       "<w:r><w:br/></w:r>" + bold_tab + text_run("地上霜。")),
+       std::nullopt, "床前明月光，\n\u3000\u3000举头望明月，\n\u3000\u3000**疑是**地上霜。"},
+      {"odd blanks round up, a tab and a blank together",
+       lines("<w:t>甲</w:t><w:br/><w:t xml:space=\"preserve\">   乙</w:t><w:br/><w:t xml:space=\"preserve\"> </w:t>"
+             "<w:tab/><w:t>丙</w:t><w:br/><w:t xml:space=\"preserve\"> 丁</w:t>"),
+       std::nullopt, "甲\n\u3000\u3000乙\n\u3000\u3000\u3000丙\n\u3000丁"},
+      {"blanks inside a line and ideographic spaces stay",
+       lines("<w:t xml:space=\"preserve\">a    b</w:t><w:br/><w:t>\u3000\u3000c\td</w:t>"), std::nullopt,
+       "a    b\n\u3000\u3000c\td"},
+  };
+  expect_conversions(cases);
+}
+
+// What a reader sees: ruby text after its base, hidden text not at all.
+TEST(DocxReader, ShowsRubyAfterItsBaseAndNoHiddenText) {
+  const std::string styles =
+      R"(<w:style w:type="character" w:styleId="Secret"><w:rPr><w:vanish/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:styleId="Plain"><w:rPr><w:i/></w:rPr></w:style>)";
+  const auto ruby = [](std::string_view reading, std::string_view base_runs) {
+    return R"(<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val="center"/><w:hps w:val="10"/></w:rubyPr><w:rt>)" +
+           text_run(reading, R"(<w:sz w:val="10"/>)") + "</w:rt><w:rubyBase>" + std::string(base_runs) +
+           "</w:rubyBase></w:ruby></w:r>";
+  };
+  const std::vector<Conversion> cases{
+      {"ruby after its base", plain_paragraph(text_run("他站在") + ruby("cháng hé", text_run("长河")) + text_run("边上。")),
+       std::nullopt, "他站在长河（cháng hé）边上。"},
+      {"a bold base keeps its marks to itself",
+       plain_paragraph(ruby("yè", text_run("夜", "<w:b/>")) + text_run("深了。")), std::nullopt, "**夜**（yè）深了。"},
+      {"deleted ruby text adds nothing",
+       plain_paragraph(R"(<w:r><w:ruby><w:rt><w:del w:id="1">)" + text_run("x") + "</w:del></w:rt><w:rubyBase>" +
+                       text_run("字") + "</w:rubyBase></w:ruby></w:r>"),
+       std::nullopt, "字"},
+      {"hidden runs, breaks and tabs are left out",
+       plain_paragraph(text_run("看得见") + text_run("看不见", "<w:vanish/>") +
+                       "<w:r><w:rPr><w:vanish/></w:rPr><w:br/><w:tab/></w:r>" + text_run("的字", R"(<w:vanish w:val="0"/>)")),
+       std::nullopt, "看得见的字"},
+      {"hidden by a character style, shown by the run's own setting",
+       plain_paragraph(text_run("甲") + text_run("乙", R"(<w:rStyle w:val="Secret"/>)") +
+                       text_run("丙", R"(<w:rStyle w:val="Secret"/><w:vanish w:val="false"/>)") +
+                       text_run("丁", R"(<w:rStyle w:val="Plain"/>)")),
+       styles, "甲丙*丁*"},
+      {"a hidden paragraph mark hides no text",
+       R"(<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>)" + text_run("留下。") + "</w:p>", std::nullopt, "留下。"},
   };
   expect_conversions(cases);
 }
