@@ -270,26 +270,30 @@ bool in_place(std::span<const Character> line) {
   return true;
 }
 
-std::vector<Character> with_pieces_in_place_on_every_line(const std::vector<Character>& characters) {
+// The engine's list with each line (what lies between two line ends)
+// replaced by what `repair` appends for it.
+template <typename Repair>
+std::vector<Character> on_every_line(const std::vector<Character>& characters, Repair repair) {
   std::vector<Character> result;
   result.reserve(characters.size());
-  const auto add_line = [&](std::span<const Character> line) {
-    if (in_place(line)) {
-      result.insert(result.end(), line.begin(), line.end());
-      return;
-    }
-    const std::vector<Character> placed = with_pieces_in_place(line);
-    result.insert(result.end(), placed.begin(), placed.end());
-  };
   std::size_t first = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (!is_line_end(characters[i])) continue;
-    add_line(std::span(characters).subspan(first, i - first));
+    repair(std::span(characters).subspan(first, i - first), result);
     result.push_back(characters[i]);
     first = i + 1;
   }
-  add_line(std::span(characters).subspan(first));
+  repair(std::span(characters).subspan(first), result);
   return result;
+}
+
+void append_with_pieces_in_place(std::span<const Character> line, std::vector<Character>& result) {
+  if (in_place(line)) {
+    result.insert(result.end(), line.begin(), line.end());
+    return;
+  }
+  const std::vector<Character> placed = with_pieces_in_place(line);
+  result.insert(result.end(), placed.begin(), placed.end());
 }
 
 // Chinese text: Han characters and the punctuation of its blocks (CJK
@@ -309,14 +313,14 @@ bool is_latin_letter_or_digit(char32_t c) {
 
 // The code point that ends just before `end`, or starts at `start`, of the
 // engine's list, whose entries are UTF-16 units.
-char32_t code_point_ending_at(const std::vector<Character>& characters, std::size_t end) {
+char32_t code_point_ending_at(std::span<const Character> characters, std::size_t end) {
   const char32_t last = characters[end - 1].code;
   if (text::is_low_surrogate(last) && end >= 2 && text::is_high_surrogate(characters[end - 2].code)) {
     return text::from_surrogates(characters[end - 2].code, last);
   }
   return last;
 }
-char32_t code_point_starting_at(const std::vector<Character>& characters, std::size_t start) {
+char32_t code_point_starting_at(std::span<const Character> characters, std::size_t start) {
   const char32_t first = characters[start].code;
   if (text::is_high_surrogate(first) && start + 1 < characters.size() && text::is_low_surrogate(characters[start + 1].code)) {
     return text::from_surrogates(first, characters[start + 1].code);
@@ -333,41 +337,88 @@ bool is_chinese_beside_latin(char32_t left, char32_t right) {
 // between a title and its page number in a table of contents, is a space.
 constexpr double widest_automatic_gap = 0.5;
 
-// Whether the made-up spaces between the character that ends before `end`
-// and the one that starts at `start` stand in such a gap.
-bool is_automatic_gap(const std::vector<Character>& characters, std::size_t end, std::size_t start) {
-  const Character& left = characters[end - 1];
-  const Character& right = characters[start];
-  if (left.made_up || right.made_up) return false;
-  if (!is_chinese_beside_latin(code_point_ending_at(characters, end), code_point_starting_at(characters, start))) {
-    return false;
-  }
+// Whether the made-up spaces between `left` and `right` stand in such a gap.
+bool is_automatic_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code) {
+  if (!is_chinese_beside_latin(left_code, right_code)) return false;
   if (!has_cell(left) || !has_cell(right)) return true;
   const double type_height = std::max(height(left.loose), height(right.loose));
   return right.loose.left - left.loose.right <= widest_automatic_gap * type_height;
 }
 
+// The gap between two cells on one baseline, in parts of the right one's
+// height; none for cells out of reading order.
+std::optional<double> relative_gap(const Character& left, const Character& right) {
+  if (!has_cell(left) || !has_cell(right) || !on_baseline_of(right, left) || left.x >= right.x) return std::nullopt;
+  return (right.loose.left - left.loose.right) / height(right.loose);
+}
+
+// What a line adds between its characters when justification stretches it
+// or its letters are spaced: the median gap between neighbouring Chinese
+// characters, in parts of their height; none for a line set tight. A space
+// drawn between two characters makes no pair of them, and a line written
+// from top to bottom has no neighbours on one baseline.
+std::optional<double> spacing_of(std::span<const Character> line) {
+  std::vector<double> gaps;
+  const Character* previous = nullptr;  // the last character with a cell, since a drawn space
+  for (const Character& c : line) {
+    if (!c.made_up && is_space(c)) {
+      previous = nullptr;
+      continue;
+    }
+    if (!has_cell(c)) continue;
+    if (previous != nullptr && is_chinese(previous->code) && is_chinese(c.code)) {
+      if (const auto gap = relative_gap(*previous, c)) gaps.push_back(*gap);
+    }
+    previous = &c;
+  }
+  if (gaps.empty()) return std::nullopt;
+  const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+  std::ranges::nth_element(gaps, middle);
+  if (*middle <= touching) return std::nullopt;
+  return *middle;
+}
+
+// Whether the made-up spaces between `left` and `right` stand in a gap no
+// wider than the line's own spacing, between Chinese characters, Latin
+// letters or digits ("第 1 2 章" is "第12章" spaced out). A word break is
+// wider: the spacing comes on top of it.
+bool is_spacing_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code,
+                    std::optional<double> spacing) {
+  if (!spacing) return false;
+  const auto joinable_code = [](char32_t c) { return is_chinese(c) || is_latin_letter_or_digit(c); };
+  const bool joinable = joinable_code(left_code) && joinable_code(right_code);
+  const auto gap = relative_gap(left, right);
+  return joinable && gap && *gap <= *spacing + touching;
+}
+
 // A writer's export leaves a small gap between Chinese and a Latin letter
-// or digit without drawing a space; the space made up for that gap would
-// split "第1章" so that no chapter pattern knows it. Spaces the page draws
-// are found, not made up, and stay.
-std::vector<Character> without_made_up_spaces_in_automatic_gaps(std::vector<Character> characters) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < characters.size();) {
-    if (!is_made_up_space(characters[i])) {
-      characters[kept++] = characters[i++];
+// or digit without drawing a space, and a justified or letter-spaced line
+// leaves its spacing between every two characters; the space the engine
+// makes up for such a gap would split "第1章" or "第7章" so that no chapter
+// pattern knows it, and a stretched line's words. Spaces the page draws are
+// found, not made up, and stay.
+void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::vector<Character>& result) {
+  const std::optional<double> spacing = spacing_of(line);
+  const std::size_t line_start = result.size();
+  for (std::size_t i = 0; i < line.size();) {
+    if (!is_made_up_space(line[i])) {
+      result.push_back(line[i++]);
       continue;
     }
     std::size_t after = i;
-    while (after < characters.size() && is_made_up_space(characters[after])) ++after;
-    if (kept > 0 && after < characters.size() && is_automatic_gap(characters, kept, after)) {
-      i = after;
-      continue;
+    while (after < line.size() && is_made_up_space(line[after])) ++after;
+    if (result.size() > line_start && after < line.size() && !result.back().made_up && !line[after].made_up) {
+      const std::span<const Character> before(result.begin() + static_cast<std::ptrdiff_t>(line_start), result.end());
+      const char32_t left_code = code_point_ending_at(before, before.size());
+      const char32_t right_code = code_point_starting_at(line, after);
+      if (is_automatic_gap(result.back(), left_code, line[after], right_code) ||
+          is_spacing_gap(result.back(), left_code, line[after], right_code, spacing)) {
+        i = after;
+        continue;
+      }
     }
-    while (i < after) characters[kept++] = characters[i++];
+    while (i < after) result.push_back(line[i++]);
   }
-  characters.resize(kept);
-  return characters;
 }
 
 bool lies_within(const Box& box, double width, double height) {
@@ -413,8 +464,8 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 }  // namespace
 
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
-  return text_within(without_made_up_spaces_in_automatic_gaps(with_pieces_in_place_on_every_line(characters)), width,
-                     height);
+  return text_within(on_every_line(on_every_line(characters, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
+                     width, height);
 }
 
 }  // namespace penwick::search::pdf

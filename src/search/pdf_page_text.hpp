@@ -18,7 +18,11 @@
 //   where it would stand in a narrow gap between Chinese (a Han character
 //   or a punctuation mark of Chinese text) and a Latin letter or digit:
 //   writers' exports leave a small gap there, which is no word break
-//   ("第1章").
+//   ("第1章"); and in a line whose characters are spaced apart (stretched by
+//   justification, or letter-spaced), where it would stand in a gap no
+//   wider than the line's own spacing between two Chinese characters or
+//   between Chinese and a Latin letter or digit. A line set from top to
+//   bottom is left as the engine reads it.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "search/pdf_text.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -193,6 +195,110 @@ TEST_F(PdfText, JoinsHanAndLatinWhereNoSpaceIsDrawn) {
   EXPECT_EQ(*text,
             "第1章 风起\n第12回 归来\n共3人同行，他们用Linux写作\n全书共100万字\n用 Linux 写作\n"
             "Rain fell on 21 roofs");
+}
+
+// A page drawn line by line, each line of pieces and each piece in one font
+// at its own position; a piece's characters may be spaced apart, by
+// adjustments between its glyphs as justification positions them, or each
+// glyph placed on its own as letter-spaced type.
+class SpacedPage {
+ public:
+  struct Piece {
+    int font;             // 1 or 2
+    std::string text;     // characters of that font
+    double gap = 0;       // before the piece, of the type size
+    double spacing = 0;   // after each character, of the type size
+    bool letter_spaced = false;
+  };
+
+  explicit SpacedPage(std::vector<std::vector<std::string>> fonts) : fonts_(std::move(fonts)) {}
+
+  void line(double size, const std::vector<Piece>& pieces) {
+    double x = 72;
+    for (const Piece& piece : pieces) {
+      x += piece.gap * size;
+      const std::vector<std::string> codes = codes_of(piece.font, piece.text);
+      const std::string font = "/F" + std::to_string(piece.font) + " " + std::to_string(size) + " Tf ";
+      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y_) + " Tm ";
+      if (piece.letter_spaced) {
+        content_ += "BT " + font + at;
+        for (const std::string& code : codes) {
+          content_ += "<" + code + "> Tj " + std::to_string((1 + piece.spacing) * size) + " 0 Td ";
+        }
+        content_ += "ET\n";
+      } else {
+        content_ += "BT " + font + at + "[";
+        for (const std::string& code : codes) content_ += "<" + code + "> " + std::to_string(-piece.spacing * 1000) + " ";
+        content_ += "] TJ ET\n";
+      }
+      x += static_cast<double>(codes.size()) * (1 + piece.spacing) * size;
+    }
+    y_ -= 2 * size;
+  }
+
+  [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_); }
+
+ private:
+  // The byte codes of `text` in a font: each character's place in its list.
+  std::vector<std::string> codes_of(int font, std::string_view text) const {
+    const std::vector<std::string>& glyphs = fonts_[static_cast<std::size_t>(font - 1)];
+    std::vector<std::string> codes;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const auto found = std::ranges::find(glyphs, text.substr(i, length));
+      EXPECT_NE(found, glyphs.end()) << text.substr(i, length) << " is not in font " << font;
+      char code[3];
+      std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(found - glyphs.begin() + 1));
+      codes.emplace_back(code);
+      i += length;
+    }
+    return codes;
+  }
+
+  std::vector<std::vector<std::string>> fonts_;
+  std::string content_;
+  double y_ = 740;
+};
+
+// A justified line stretched between every two characters, and a heading
+// whose letters are spaced, come in without the spaces the engine makes up
+// for their spacing; a space the page draws stays. A line set tight keeps
+// today's rule, as does a table of contents' wide gap before the page.
+TEST_F(PdfText, JoinsTheCharactersOfAStretchedOrLetterSpacedLine) {
+  SpacedPage page({{"里", "面", "只", "有", "短", "的", "。", "老", "陈", "说", "这", "台", "不", "错", "第", "7", "章",
+                    " ", "风", "起", "他", "用", "写", "作", "，", "共", "人", "年", "月", "买", "了", "1", "2"},
+                   {"T", "h", "i", "n", "k", "P", "a", "d", "L", "u", "x", "3", "2", "0", "4", "5", "1", "e", "o",
+                    " "}});
+  // Wide enough for the engine to make up spaces in a line of these glyphs.
+  constexpr double stretch = 0.2;
+  constexpr double autospace = 0.25;
+  page.line(12, {{1, "里面只有短的。老陈说这台", 0, stretch},
+                 {2, "ThinkPad", autospace},
+                 {1, "不错", autospace + stretch, stretch}});
+  page.line(12, {{1, "老陈说这台", 0, stretch},
+                 {2, "iPhone", autospace},
+                 {2, "15", 0.3},
+                 {1, "不错", autospace + stretch, stretch}});
+  page.line(16, {{1, "第7章 风起", 0, 6.0 / 16, true}});
+  page.line(16, {{1, "第12章 风起", 0, 10.0 / 16, true}});
+  page.line(12, {{1, "他用"},
+                 {2, "Linux", autospace},
+                 {1, "写作，共", autospace},
+                 {2, "3", autospace},
+                 {1, "人，", autospace},
+                 {2, "2024", 0},
+                 {1, "年", autospace},
+                 {2, "5", autospace},
+                 {1, "月买了", autospace},
+                 {2, "iPhone 15", autospace}});
+  page.line(12, {{1, "第"}, {1, "1", autospace}, {1, "章 风起", autospace}, {1, "12", 20}});
+  const fs::path pdf = write("spaced.pdf", page.pdf());
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text,
+            "里面只有短的。老陈说这台ThinkPad不错\n老陈说这台iPhone 15不错\n第7章 风起\n第12章 风起\n他用Linux写作，共3人，2024年5月买了iPhone 15\n"
+            "第1章 风起 12");
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
