@@ -271,7 +271,9 @@ TEST(KilledRuns, BesideTheWritersDocumentsOnlyTheProgramsOwnLeftoversGo) {
          const model::Item at{root, "卷一/第一章.md"};
          auto read = read_document(shelf.window, at);
          EXPECT_THAT(read, Succeeds());
-         if (read) EXPECT_THAT(save_document(shelf.window, at, read->substr(0, 64), {{0, 0, "序\n"}}), Succeeds());
+         if (read) {
+           EXPECT_THAT(save_document(shelf.window, at, read->substr(0, 64), {{0, 0, "序\n"}}), Succeeds());
+         }
          return shelf.folder / "Shared/卷一";
        }},
       {"a new document",
