@@ -3,7 +3,10 @@
 // write_diagram: bytes -> maps folder -> checked replacement or new file.
 #include "diagrams/diagram_files.hpp"
 
+#include <cerrno>
+
 #include "errors/codes.hpp"
+#include "errors/errors.hpp"
 #include "files/files.hpp"
 #include "library/names.hpp"
 #include "platform/file_system.hpp"
@@ -15,7 +18,6 @@ namespace {
 
 constexpr std::string_view metadata_folder = ".novel";
 constexpr std::string_view maps_folder = "maps";
-constexpr std::size_t read_chunk_bytes = 64 * 1024;
 
 fs::path maps_folder_of(const fs::path& root_folder) { return root_folder / metadata_folder / maps_folder; }
 
@@ -24,18 +26,6 @@ fs::path maps_folder_of(const fs::path& root_folder) { return root_folder / meta
 bool is_link(const fs::path& path) {
   auto kind = platform::entry_kind(path, platform::Links::no_follow);
   return kind && *kind == platform::EntryKind::link;
-}
-
-// The whole regular file; a FIFO or device is refused unread, since opening
-// one could block the command for good.
-std::expected<std::string, std::string> read_regular_file(const fs::path& path) {
-  std::string bytes;
-  auto read = platform::read_file_in_chunks(path, read_chunk_bytes, [&](std::string_view chunk) {
-    bytes.append(chunk);
-    return true;
-  });
-  if (!read) return std::unexpected(read.error());
-  return bytes;
 }
 
 std::expected<std::string, std::string> write_first_version(const fs::path& path, std::string_view bytes) {
@@ -61,18 +51,17 @@ std::expected<fs::path, std::string> diagram_path(const fs::path& root_folder, s
 std::expected<model::DiagramState, std::string> read_diagram(const fs::path& root_folder, std::string_view key) {
   auto path = diagram_path(root_folder, key);
   if (!path) return std::unexpected(path.error());
-  auto present = platform::entry_kind_if_present(*path, platform::Links::no_follow);
-  if (!present) return std::unexpected(present.error());
-  if (!*present) return model::DiagramState{};
-
-  auto bytes = read_regular_file(*path);
+  // A FIFO or device is refused unread, since opening one could block the
+  // command for good.
+  auto bytes = platform::read_small_file(*path, most_diagram_bytes);
   if (!bytes) return std::unexpected(bytes.error());
-  auto diagram = model::read_diagram(*bytes);
+  if (!*bytes) return model::DiagramState{};
+  auto diagram = model::read_diagram(**bytes);
   if (!diagram) return std::unexpected(diagram.error());
   if (diagram->version != model::diagram_version || diagram->key != key) {
     return std::unexpected(std::string(map_format));
   }
-  return model::DiagramState{text::content_revision(*bytes), std::move(diagram->changes)};
+  return model::DiagramState{text::content_revision(**bytes), std::move(diagram->changes)};
 }
 
 std::expected<std::string, std::string> write_diagram(const fs::path& root_folder, std::string_view key,
@@ -81,6 +70,8 @@ std::expected<std::string, std::string> write_diagram(const fs::path& root_folde
   auto path = diagram_path(root_folder, key);
   if (!path) return std::unexpected(path.error());
   const std::string bytes = model::write_diagram(key, changes);
+  // A file the next load would refuse is never written.
+  if (bytes.size() > most_diagram_bytes) return std::unexpected(errors::io_error_text(EFBIG));
   if (auto made = platform::create_folders(path->parent_path()); !made) return std::unexpected(made.error());
   if (revision) return files::write_file_if_unchanged(*path, *revision, bytes);
   return write_first_version(*path, bytes);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,12 @@ inline constexpr std::string_view map_format = "MAP_FORMAT";
 inline constexpr std::string_view map_conflict = "MAP_CONFLICT";
 
 inline constexpr std::size_t max_key_bytes = 8192;
+// Far above the map of the largest book (2,000 headings, each relabelled,
+// moved, ordered and hidden under ids of a hundred bytes, come to about
+// 1 MB): a larger file is refused unread ("File too large (os error 27)"), so
+// that one put into a mounted folder costs neither seconds nor gigabytes, and
+// no save writes one.
+inline constexpr std::uint64_t most_diagram_bytes = 8 << 20;
 
 // ".novel/maps/<hash of key>.json" below `root_folder`. "INVALID_NAME" for an
 // empty key or one longer than `max_key_bytes`; "INVALID_PATH" when ".novel",
@@ -36,8 +43,9 @@ inline constexpr std::size_t max_key_bytes = 8192;
 
 // The stored adjustments and the revision of the file's bytes; no revision
 // and empty adjustments when there is no file (nor maps folder). Errors: those
-// of `diagram_path`; the I/O error text of the read (anything but a regular file
-// is refused unread); the JSON reader's message; `map_format`.
+// of `diagram_path`; the I/O error text of the read (anything but a regular file,
+// and a file of more than `most_diagram_bytes`, is refused unread); the JSON
+// reader's message; `map_format`.
 [[nodiscard]] std::expected<model::DiagramState, std::string> read_diagram(const fs::path& root_folder,
                                                                            std::string_view key);
 
@@ -45,8 +53,9 @@ inline constexpr std::size_t max_key_bytes = 8192;
 // maps folder as needed. With `revision`: replaces the file only while it has
 // that revision (the errors of files::write_file_if_unchanged: "CONFLICT" for a
 // changed file, "READ_ONLY", a missing file's I/O text). Without: creates the
-// file, `map_conflict` when one exists. Also the errors of `diagram_path` and the
-// I/O error text of creating the folder.
+// file, `map_conflict` when one exists. Also the errors of `diagram_path`, the
+// I/O error text of creating the folder, and "File too large (os error 27)"
+// for adjustments whose file would pass `most_diagram_bytes` (nothing written).
 [[nodiscard]] std::expected<std::string, std::string> write_diagram(const fs::path& root_folder, std::string_view key,
                                                                     const std::optional<std::string>& revision,
                                                                     const model::Changes& changes);

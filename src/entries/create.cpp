@@ -28,7 +28,7 @@ std::expected<NewEntryPlace, std::string> new_entry_place(const library::Workspa
   if (!is_folder(*folder)) return std::unexpected(std::string(library::not_folder));
   auto valid = library::validate_name(name);
   if (!valid) return std::unexpected(valid.error());
-  platform::remove_leftovers(*folder);
+  platform::remove_leftovers(*folder, platform::Place::writers_folder);
   std::string free_name = library::unique_name(*folder, *valid, type);
   return NewEntryPlace{std::move(*folder), std::move(free_name)};
 }

@@ -12,7 +12,7 @@
 // they cannot be had), taken by `folder_tidy::lock_roots_for_change`, which
 // first settles a tidy that a killed process left half done in those roots
 // (its errors end the operation, nothing changed). What each operation leaves behind after a failure is
-// said beside it. The leftovers of a killed run (".tmp" files,
+// said beside it. The leftovers of a killed run (".penwick-tmp-" files,
 // ".penwick-move-" folders) are hidden names that the library tree never
 // shows; an operation that creates an entry in a folder first removes those
 // that nobody holds there. A move between roots killed after its copy was
@@ -43,7 +43,7 @@ inline constexpr std::string_view move_copy_retained = "MOVE_COPY_RETAINED";
 // prefix and random characters, holding the copy under `move_copy_name`.
 inline constexpr std::string_view move_staging_prefix = platform::move_staging_form.prefix;
 inline constexpr std::size_t move_staging_random_characters = platform::move_staging_form.random_characters;
-inline constexpr std::string_view move_copy_name = "copy";
+inline constexpr std::string_view move_copy_name = platform::move_staging_form.built_entry;
 
 // The name a new document starts with.
 inline constexpr std::string_view untitled_document_en = "Untitled.md";

@@ -68,7 +68,7 @@ std::expected<void, std::string> migrate_library(library::Workspace& workspace, 
   const fs::path library_folder = library::comparable_root_path(*stored_library);
   if (auto checked = check_target(workspace, library_folder, *chosen, target); !checked) return checked;
 
-  platform::remove_leftovers(*chosen);
+  platform::remove_leftovers(*chosen, platform::Place::writers_folder);
   auto staging = platform::StagingFolder::create(*chosen, migration_staging_prefix,
                                                  migration_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());

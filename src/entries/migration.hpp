@@ -27,6 +27,8 @@ inline constexpr std::string_view library_folder_name = "文稿箱";
 // random characters, holding the copy under `library_folder_name`.
 inline constexpr std::string_view migration_staging_prefix = platform::migration_staging_form.prefix;
 inline constexpr std::size_t migration_staging_random_characters = platform::migration_staging_form.random_characters;
+// A cleaner removes a staging folder only while it holds this copy alone.
+static_assert(platform::migration_staging_form.built_entry == library_folder_name);
 
 // Copies the library into `library_folder_name` in the canonical form of
 // `chosen_folder`, makes that the library folder, saves the workspace, sets

@@ -76,7 +76,7 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // writer about the copy it keeps, so nothing is left to settle then.
   auto moved_files = tree_stamps(source);
   if (!moved_files) return std::unexpected(moved_files.error());
-  platform::remove_leftovers(destination);
+  platform::remove_leftovers(destination, platform::Place::writers_folder);
   const std::string staging_name = free_staging_name(destination);
   auto pending = PendingMove::write(source_root->root, {at, {to.root, std::string(new_rel)},
                                                         std::optional<std::string>(before), staging_name,

@@ -179,7 +179,7 @@ std::expected<void, std::string> settle_records(const library::Workspace& worksp
   auto folder = library::own_metadata_path(root, {pending_moves_folder_name});
   if (!folder) return std::unexpected(folder.error());
   // A record write killed before its rename leaves its temporary file.
-  platform::remove_leftovers(*folder);
+  platform::remove_leftovers(*folder, platform::Place::programs_folder);
   auto entries = platform::list_folder(*folder);
   if (!entries) return std::unexpected(entries.error());
   std::expected<void, std::string> outcome;

@@ -77,14 +77,14 @@ std::string result_name(std::string_view base, std::size_t attempt) {
   return {};
 }
 
-// Renames the staging folder to the first free result name. A name taken
+// Renames the built result to the first free result name. A name taken
 // between the test and the rename (or a dangling link there) only moves the
 // search on to the next number.
-[[nodiscard]] std::expected<fs::path, std::string> place_result(const fs::path& staging, const fs::path& destination,
+[[nodiscard]] std::expected<fs::path, std::string> place_result(const fs::path& result, const fs::path& destination,
                                                                 std::string_view base) {
   for (std::size_t attempt = 1;; ++attempt) {
     fs::path candidate = destination / result_name(base, attempt);
-    auto renamed = library::rename_no_clobber(staging, candidate);
+    auto renamed = library::rename_no_clobber(result, candidate);
     if (renamed) return candidate;
     if (renamed.error() == library::name_exists) continue;
     if (platform::entry_kind(candidate, platform::Links::follow)) continue;
@@ -131,20 +131,16 @@ std::expected<fs::path, std::string> split_manuscript(const fs::path& manuscript
   offsets->push_back(bytes->size());
 
   const std::string base = base_name(manuscript);
-  platform::remove_leftovers(destination);
-  // Removed with everything in it on every return below but the last.
+  platform::remove_leftovers(destination, platform::Place::writers_folder);
+  // Removed with everything in it on every return below. The result is built
+  // in it as its one entry, which tells a cleaner that nothing else is in it.
   auto staging = platform::StagingFolder::create(destination, split_staging_prefix, split_staging_random_characters);
   if (!staging) return std::unexpected(staging.error());
-  if (auto written = write_parts(staging->path(), plan, *bytes, *offsets); !written) {
-    return std::unexpected(written.error());
-  }
+  const fs::path result = staging->path() / split_result_name;
+  if (auto written = write_parts(result, plan, *bytes, *offsets); !written) return std::unexpected(written.error());
   // Another program may have changed the manuscript while the parts were written.
   if (auto again = read_at_revision(manuscript, expected); !again) return std::unexpected(again.error());
-
-  auto placed = place_result(staging->path(), destination, base);
-  if (!placed) return std::unexpected(placed.error());
-  staging->keep();
-  return placed;
+  return place_result(result, destination, base);
 }
 
 std::expected<model::Item, std::string> split_entry(const library::Workspace& workspace, const model::Item& at,

@@ -2,7 +2,7 @@
 // positions cut the stored bytes, and each part goes unchanged (line breaks,
 // a leading byte-order mark in the first part) into a numbered file inside a
 // volume folder of a new result folder next to where the writer chose. The
-// result is built in a hidden staging folder and appears through one rename,
+// result is built inside a hidden staging folder and appears through one rename,
 // so the library never shows a half-written split. The manuscript itself is
 // only read.
 //
@@ -34,6 +34,8 @@ inline constexpr std::string_view position_inside_character = "编辑位置位�
 
 inline constexpr std::string_view split_staging_prefix = platform::split_staging_form.prefix;
 inline constexpr std::size_t split_staging_random_characters = platform::split_staging_form.random_characters;
+// The result as it is built inside the staging folder.
+inline constexpr std::string_view split_result_name = platform::split_staging_form.built_entry;
 
 // The result folder: the base name and this suffix, then "-分章 2", "-分章 3"...
 inline constexpr std::string_view split_folder_suffix = "-分章";

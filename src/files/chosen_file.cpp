@@ -16,9 +16,9 @@ std::expected<std::optional<std::string>, std::string> present_revision(const fs
 
 std::expected<void, std::string> write_over_present(const fs::path& path, const std::optional<std::string>& present,
                                                     std::string_view bytes) {
-  // What killed exports left here: only the program's own form is known to
-  // be its own in a folder the writer chose.
-  if (path.has_parent_path()) platform::remove_export_leftovers(path.parent_path());
+  // What killed exports left here: in a folder the writer chose only the
+  // program's own prefixes are known to be its own.
+  if (path.has_parent_path()) platform::remove_leftovers(path.parent_path(), platform::Place::writers_folder);
   if (!present) return create_new_file(path, bytes, platform::Visibility::hidden);
   auto written = replace_if_unchanged(path, *present, bytes, platform::Visibility::hidden);
   if (!written) return std::unexpected(written.error());

@@ -81,8 +81,9 @@ using ByteProducer = std::function<std::expected<void, std::string>(const ByteSi
 // `present` (the errors of `write_file_if_unchanged`). The bytes wait in a
 // hidden temporary file (platform::Visibility::hidden), so a kill leaves
 // nothing in the writer's folder but, at most, a file of the export form
-// caught between getting its name and its rename; such files that no
-// process of the program holds are removed here first.
+// caught between getting its name and its rename; such files, and the
+// program's other leftovers there that no process of it holds, are removed
+// here first (platform/leftovers.hpp).
 [[nodiscard]] std::expected<void, std::string> write_over_present(const fs::path& path,
                                                                   const std::optional<std::string>& present,
                                                                   std::string_view bytes);

@@ -20,7 +20,7 @@ namespace penwick::folder_tidy {
 namespace {
 
 void remove_unfinished_batches_in(const fs::path& history) {
-  platform::remove_leftovers(history);
+  platform::remove_leftovers(history, platform::Place::programs_folder);
   platform::remove_unfinished(history, batch_form, batch_files_name);
 }
 

@@ -159,8 +159,10 @@ std::expected<void, std::string> settle_batch(const library::Workspace& workspac
   auto batch = read_batch(batch_folder);
   if (!batch) return std::unexpected(batch.error());
   std::vector<const BatchEntry*> restored;
-  // Where the killed run may have left temporary files.
-  std::set<fs::path> touched_folders = {root.root / ".novel", history};
+  // Where the killed run may have left temporary files: the root's own
+  // folders, and beside the documents it wrote.
+  const fs::path own_folders[] = {root.root / library::metadata_folder_name, history};
+  std::set<fs::path> touched_folders;
   for (std::size_t n = 0; n < batch->entries.size(); ++n) {
     const BatchEntry& entry = batch->entries[n];
     auto path = library::resolve_item(workspace, {std::string(root_id), entry.path});
@@ -174,7 +176,8 @@ std::expected<void, std::string> settle_batch(const library::Workspace& workspac
   if (auto restored_typesetting = restore_typesetting(root, *batch, restored); !restored_typesetting) {
     return restored_typesetting;
   }
-  for (const fs::path& folder : touched_folders) platform::remove_leftovers(folder);
+  for (const fs::path& folder : own_folders) platform::remove_leftovers(folder, platform::Place::programs_folder);
+  for (const fs::path& folder : touched_folders) platform::remove_leftovers(folder, platform::Place::writers_folder);
   return remove_pending_record(history);
 }
 

@@ -78,7 +78,7 @@ std::expected<std::string, std::string> save_document(Writer& writer, const mode
   // write: the edit lands either before the document leaves or not at all.
   auto root_lock = library::lock_root(target->root);
   if (!root_lock) return std::unexpected(root_lock.error());
-  platform::remove_leftovers(target->path.parent_path());
+  platform::remove_leftovers(target->path.parent_path(), platform::Place::writers_folder);
   auto written = files::write_file_if_unchanged(target->path, revision, edited->bytes);
   if (!written) return std::unexpected(written.error());
 

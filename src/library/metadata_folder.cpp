@@ -28,7 +28,9 @@ std::expected<std::filesystem::path, std::string> own_metadata_path(const std::f
 }
 
 void remove_metadata_leftovers(const std::filesystem::path& root_folder) {
-  if (auto metadata = own_metadata_path(root_folder)) platform::remove_leftovers(*metadata);
+  if (auto metadata = own_metadata_path(root_folder)) {
+    platform::remove_leftovers(*metadata, platform::Place::programs_folder);
+  }
 }
 
 }  // namespace penwick::library

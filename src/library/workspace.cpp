@@ -113,7 +113,7 @@ std::expected<void, std::string> save_workspace(Workspace& workspace) {
   auto bytes = model::write_settings(workspace.settings);
   if (!bytes) return std::unexpected(bytes.error());
   const fs::path target = workspace.app_folder / workspace_file_name;
-  platform::remove_leftovers(workspace.app_folder);
+  platform::remove_leftovers(workspace.app_folder, platform::Place::programs_folder);
   if (!has_metadata(target)) {
     if (auto written = files::write_new_file(target, *bytes); !written) return written;
   } else {

@@ -121,7 +121,7 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
 
   const fs::path path = manifest_path(root.root);
   if (auto made = platform::create_folders(path.parent_path()); !made) return made;
-  platform::remove_leftovers(path.parent_path());
+  platform::remove_leftovers(path.parent_path(), platform::Place::programs_folder);
   if (expected_revision) {
     auto written = files::write_file_if_unchanged(path, *expected_revision, *text);
     if (!written) return std::unexpected(written.error());

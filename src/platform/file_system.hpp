@@ -67,13 +67,13 @@ enum class Links { follow, no_follow };
 
 // How a temporary file shows in its folder until it is put in place.
 enum class Visibility {
-  // As ".tmp" and 6 random characters: in the library's own folders, where
-  // leftovers of that form are the program's own and are removed.
+  // As ".penwick-tmp-" and 6 random characters (leftovers.hpp): beside the
+  // library's documents and in its own folders.
   named,
   // Not at all (an unnamed file that gets its name only when it is put in
   // place) where the file system allows, else as ".penwick-export-" and 6
-  // random characters: in a folder the writer chose, where a ".tmp" file
-  // may be another program's and only the program's own form is removed.
+  // random characters: in a folder the writer chose for an export, where a
+  // kill should leave nothing at all.
   hidden,
 };
 

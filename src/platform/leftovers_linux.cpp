@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "platform/folders.hpp"
 #include "platform/leftovers.hpp"
@@ -23,14 +24,18 @@ bool is_random_character(char c) {
 
 constexpr StagingForm staging_forms[] = {move_staging_form, split_staging_form, migration_staging_form};
 
-bool is_export_leftover(const FolderEntry& entry) {
-  return entry.kind == EntryKind::regular && has_form(entry.name, export_temporary_form);
+bool is_temporary_file(const FolderEntry& entry, Place place) {
+  if (entry.kind != EntryKind::regular) return false;
+  return has_form(entry.name, temporary_file_form) || has_form(entry.name, export_temporary_form) ||
+         (place == Place::programs_folder && has_form(entry.name, earlier_temporary_file_form));
 }
 
-bool is_leftover(const FolderEntry& entry) {
-  if (entry.kind == EntryKind::regular) return has_form(entry.name, temporary_file_form) || is_export_leftover(entry);
-  if (entry.kind != EntryKind::folder) return false;
-  return std::ranges::any_of(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
+// The staging form of the folder `entry`, if it has one.
+const StagingForm* staging_form_of(const FolderEntry& entry) {
+  if (entry.kind != EntryKind::folder) return nullptr;
+  const auto found =
+      std::ranges::find_if(staging_forms, [&](const StagingForm& form) { return has_form(entry.name, form); });
+  return found == std::end(staging_forms) ? nullptr : &*found;
 }
 
 // Removes the entry unless someone holds it, or unless `keep` answers true
@@ -55,19 +60,39 @@ void remove_unless_held(const fs::path& path, EntryKind kind,
 }
 
 // Listed past the failure-injection seam: nothing that cleans up may fail an
-// operation, so a failure injected here would test nothing. An empty list
-// when the folder cannot be read.
-std::vector<FolderEntry> entries_past_seam(const fs::path& folder) {
+// operation, so a failure injected here would test nothing. None when the
+// folder cannot be read.
+std::optional<std::vector<FolderEntry>> listed_past_seam(const fs::path& folder) {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return {};
+  if (descriptor < 0) return std::nullopt;
   auto entries = entries_of(descriptor);
   ::close(descriptor);
-  return entries ? std::move(*entries) : std::vector<FolderEntry>{};
+  if (!entries) return std::nullopt;
+  return std::move(*entries);
 }
 
-void remove_unheld_entries(const fs::path& folder, bool (*is_removable)(const FolderEntry&)) {
-  for (const FolderEntry& entry : entries_past_seam(folder)) {
-    if (is_removable(entry)) remove_unless_held(folder / entry.name, entry.kind);
+std::vector<FolderEntry> entries_past_seam(const fs::path& folder) {
+  return listed_past_seam(folder).value_or(std::vector<FolderEntry>{});
+}
+
+// Whether the staging folder `folder` holds nothing but, at most, its form's
+// built entry as a file or folder. One that cannot be read holds something.
+bool holds_only_built_entry(const fs::path& folder, const StagingForm& form) {
+  const auto entries = listed_past_seam(folder);
+  return entries && std::ranges::all_of(*entries, [&](const FolderEntry& entry) {
+           return entry.name == form.built_entry &&
+                  (entry.kind == EntryKind::regular || entry.kind == EntryKind::folder);
+         });
+}
+
+// Removes `entry` of `folder` when it is a leftover for `place`. A staging
+// folder's content is looked at once it is locked, so that nothing can be
+// put into it in between by the program.
+void remove_if_leftover(const fs::path& folder, const FolderEntry& entry, Place place) {
+  const fs::path path = folder / entry.name;
+  if (is_temporary_file(entry, place)) return remove_unless_held(path, entry.kind);
+  if (const StagingForm* form = staging_form_of(entry)) {
+    remove_unless_held(path, entry.kind, [&] { return !holds_only_built_entry(path, *form); });
   }
 }
 
@@ -78,16 +103,15 @@ bool has_form(std::string_view name, const StagingForm& form) {
   return std::ranges::all_of(name.substr(form.prefix.size()), is_random_character);
 }
 
-void remove_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_leftover); }
+void remove_leftovers(const fs::path& folder, Place place) {
+  for (const FolderEntry& entry : entries_past_seam(folder)) remove_if_leftover(folder, entry, place);
+}
 
 void remove_leftover(const fs::path& entry) {
   auto kind = entry_kind(entry, Links::no_follow);
   if (!kind) return;
-  const FolderEntry listed{.name = entry.filename().string(), .kind = *kind};
-  if (is_leftover(listed)) remove_unless_held(entry, listed.kind);
+  remove_if_leftover(entry.parent_path(), {.name = entry.filename().string(), .kind = *kind}, Place::writers_folder);
 }
-
-void remove_export_leftovers(const fs::path& folder) { remove_unheld_entries(folder, is_export_leftover); }
 
 void remove_unfinished(const fs::path& folder, const StagingForm& form, std::string_view finished_name) {
   for (const FolderEntry& entry : entries_past_seam(folder)) {

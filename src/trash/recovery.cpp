@@ -123,7 +123,7 @@ std::expected<void, std::string> recover_trash(const outline_store::RootContext&
   auto trash_folder = trash_folder_path(root.root);
   if (!trash_folder) return std::unexpected(trash_folder.error());
   // A manifest save killed before its rename leaves its temporary file.
-  platform::remove_leftovers(trash_folder->parent_path());
+  platform::remove_leftovers(trash_folder->parent_path(), platform::Place::programs_folder);
   auto loaded = outline_store::load_manifest(root);
   if (!loaded) return std::unexpected(loaded.error());
   auto changed = settle_trash_map(loaded->manifest, root.root);

@@ -98,6 +98,29 @@ TEST_F(DiagramFiles, AFileOfAnotherDiagramOrFormIsNotLoaded) {
   }
 }
 
+// A label that makes the file exactly `bytes` long.
+model::Changes changes_of_file_size(std::string_view key, std::size_t bytes) {
+  const std::size_t without_label = model::write_diagram(key, {.labels = {{"n", ""}}}).size();
+  return {.labels = {{"n", std::string(bytes - without_label, 'x')}}};
+}
+
+TEST_F(DiagramFiles, AMapWithinItsBoundIsKeptAndNoneAboveItIsWrittenOrRead) {
+  const model::Changes at_bound = changes_of_file_size("book", most_diagram_bytes);
+  auto revision = write_diagram(root, "book", std::nullopt, at_bound);
+  ASSERT_THAT(revision, Succeeds());
+  EXPECT_EQ(fs::file_size(file_of("book")), most_diagram_bytes);
+  EXPECT_EQ(read_diagram(root, "book"), (model::DiagramState{*revision, at_bound}));
+
+  const model::Changes past_bound = changes_of_file_size("book", most_diagram_bytes + 1);
+  EXPECT_THAT(write_diagram(root, "book", *revision, past_bound), FailsWith("File too large (os error 27)"));
+  EXPECT_THAT(write_diagram(root, "other", std::nullopt, past_bound), FailsWith("File too large (os error 27)"));
+  EXPECT_EQ(testing::b3sum_of(file_of("book")), *revision);
+  EXPECT_FALSE(fs::exists(file_of("other")));
+
+  fs::resize_file(file_of("book"), most_diagram_bytes + 1);
+  EXPECT_THAT(read_diagram(root, "book"), FailsWith("File too large (os error 27)"));
+}
+
 TEST_F(DiagramFiles, ALinkOnTheWayToTheFileIsRefusedAndNothingIsWrittenThroughIt) {
   const fs::path elsewhere = folder / "elsewhere";
   fs::create_directories(elsewhere);

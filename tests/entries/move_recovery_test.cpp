@@ -158,13 +158,13 @@ TEST(InterruptedMove, LeavesNoTemporaryFileOfItsOwnWhenBothStay) {
   testing::InjectedCrash crash(platform::Operation::rename, 3);
   crash([&] { (void)move_entry(roots.workspace, {"managed", "Book"}, {std::string(peer_root), "Dest"}, {}, {}); });
   ASSERT_TRUE(crash.fired());
-  ASSERT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Contains(::testing::StartsWith(".tmp")));
+  ASSERT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Contains(::testing::StartsWith(".penwick-tmp-")));
   roots.write(peer_root, "Dest/Book/Intro.md", "intro, edited");
 
   settle_every_root(roots);
   EXPECT_EQ(testing::read_bytes(roots.library / "Book/Intro.md"), "intro");
   EXPECT_EQ(testing::read_bytes(roots.peer / "Dest/Book/Intro.md"), "intro, edited");
-  EXPECT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Each(::testing::Not(::testing::StartsWith(".tmp"))));
+  EXPECT_THAT(testing::folder_names(roots.peer / ".novel"), ::testing::Each(::testing::Not(::testing::StartsWith(".penwick-tmp-"))));
   EXPECT_EQ(testing::folder_names(roots.peer / "Dest"), std::vector<std::string>{"Book"});
   EXPECT_FALSE(record_left(roots));
 }

@@ -133,7 +133,7 @@ std::vector<std::string> leftovers_below(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& [rel, bytes] : snapshot(folder)) {
     const std::string name = fs::path(rel).filename().string();
-    if (name.starts_with(".tmp") || name.starts_with(move_staging_prefix)) found.push_back(rel);
+    if (name.starts_with(".penwick-tmp-") || name.starts_with(move_staging_prefix)) found.push_back(rel);
   }
   return found;
 }

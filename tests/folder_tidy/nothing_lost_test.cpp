@@ -62,7 +62,7 @@ std::size_t renumbered_documents(const BookShelf& shelf) {
   });
 }
 
-// The ".tmp" files below the library folder, but for those that a tidy
+// The temporary files below the library folder, but for those that a tidy
 // killed before its documents changed left in the history folder, alone or
 // in a batch it left unfinished (without its list of files): the next tidy
 // removes those.
@@ -74,7 +74,7 @@ std::vector<fs::path> temporary_files(const BookShelf& shelf) {
     const bool for_the_next_tidy =
         folder == shelf.history() ||
         (folder.parent_path() == shelf.history() && !fs::exists(folder / batch_files_name));
-    if (path.filename().string().starts_with(".tmp") && !for_the_next_tidy) found.push_back(path);
+    if (path.filename().string().starts_with(".penwick-tmp-") && !for_the_next_tidy) found.push_back(path);
   }
   return found;
 }

@@ -134,10 +134,10 @@ struct BookShelf {
       EXPECT_EQ(testing::read_bytes(at(document.rel)), document.old_bytes) << document.rel;
   }
 
-  // No ".tmp" file is left anywhere below the library folder.
+  // No temporary file is left anywhere below the library folder.
   void expect_no_temporary_files() const {
     for (const auto& entry : fs::recursive_directory_iterator(library_folder)) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".penwick-tmp-")) << entry.path();
     }
   }
 

@@ -302,6 +302,19 @@ TEST(HostileRecords, NoneStopsTheStartOrChangesAnythingOutsideItsRoot) {
 }
 
 
+// A mind-map file of 1 GiB in the planted folder: its load answers at once,
+// unread, in the memory of any start.
+TEST(HostileRecords, AMindMapOfHostileSizeIsRefusedUnread) {
+  const PlantedLibrary shelf;
+  make_sparse(shelf.shared / ".novel/maps" / (text::content_revision("书") + ".json"), gibibyte);
+  std::string answer;
+  EXPECT_EQ(shelf.run({"load_diagram", R"({"at":)" + item(shelf.shared_id, "") + R"(,"key":"书"})"},
+                      most_time_of_hostile_size, &answer),
+            1);
+  EXPECT_THAT(answer, ::testing::HasSubstr("File too large (os error 27)"));
+}
+
+
 // The planted folder's manifest at `bytes` bytes, or just below: `head`, then
 // as many of the items that `item(i)` makes as fit, separated by commas, then
 // `tail`.

@@ -3,9 +3,11 @@
 // window that was open all along, which keeps working on the library, and
 // the start of another process, which settles what the killed run left.
 #include <functional>
+#include <map>
 
 #include "folder_tidy/folder_tidy.hpp"
 #include "ipc/document_commands.hpp"
+#include "ipc/folder_commands.hpp"
 #include "ipc/mutate.hpp"
 #include "library/mounts.hpp"
 #include "model/change.hpp"
@@ -226,6 +228,122 @@ TEST(KilledRuns, AStartRemovesWhatAKilledRunLeftInNovelAndNothingElse) {
       for (const char* name : writers_own) EXPECT_EQ(testing::read_bytes(root / ".novel" / name), "mine") << name;
     }
   });
+}
+
+// ---- Beside the writer's documents ----
+
+// Names in a writer's folder that only look like the program's: another
+// program's temporary file (maybe in use), staging folders holding the
+// writer's notes, and near misses of the program's forms.
+const std::map<std::string, std::string> look_alikes = {
+    {".tmpAbC123", "另一个程序的临时文件"},
+    {".penwick-move-AbC123/笔记.md", "作者的笔记"},
+    {".penwick-split-AbC1/笔记.md", "作者的笔记"},
+    {".penwick-migration-AbC123/文稿箱/a.md", "副本"},
+    {".penwick-migration-AbC123/笔记.md", "作者的笔记"},
+    {".penwick-tmp-AbC12", "差一个字符"},
+    {".penwick-move-AbC1234/copy/a.md", "多一个字符"},
+};
+
+// What killed runs of the program leave beside documents, by their first
+// name there.
+const std::map<std::string, std::string> own_leftovers = {
+    {".penwick-tmp-Xy12Z9", "正文的新版本"},
+    {".penwick-export-Xy12Z9", "导出"},
+    {".penwick-move-Qw12Er/copy/第一章.md", "副本"},
+    {".penwick-split-Zz12/result/000 卷前/0001 开头.md", "开头"},
+    {".penwick-migration-Mm12Nn/文稿箱/a.md", "副本"},
+};
+
+// Every operation that cleans up in a writer's folder, there in a mounted
+// folder's subfolder (the chosen folder for a migration), takes away what
+// the program left and leaves everything else.
+TEST(KilledRuns, BesideTheWritersDocumentsOnlyTheProgramsOwnLeftoversGo) {
+  const std::string text = "第一章\n正文\n";
+  struct Case {
+    const char* name;
+    // Runs the operation; answers the folder it cleans.
+    std::function<fs::path(WindowOnLibrary&, const std::string&)> run;
+  };
+  const Case cases[] = {
+      {"a save",
+       [&](WindowOnLibrary& shelf, const std::string& root) {
+         const model::Item at{root, "卷一/第一章.md"};
+         auto read = read_document(shelf.window, at);
+         EXPECT_THAT(read, Succeeds());
+         if (read) {
+           EXPECT_THAT(save_document(shelf.window, at, read->substr(0, 64), {{0, 0, "序\n"}}), Succeeds());
+         }
+         return shelf.folder / "Shared/卷一";
+       }},
+      {"a new document",
+       [](WindowOnLibrary& shelf, const std::string& root) {
+         EXPECT_THAT(apply_change(shelf.window, model::Change{model::Change::NewDocument{{root, "卷一"}, false}}),
+                     Succeeds());
+         return shelf.folder / "Shared/卷一";
+       }},
+      {"a split",
+       [&](WindowOnLibrary& shelf, const std::string& root) {
+         EXPECT_THAT(apply_change(shelf.window,
+                                  model::Change{model::Change::Split{{root, "卷一/第一章.md"}, {root, "卷一"},
+                                                                     text::content_revision(text),
+                                                                     {{0, "第一章", "", 0}}}}),
+                     Succeeds());
+         return shelf.folder / "Shared/卷一";
+       }},
+      {"a move from another root",
+       [](WindowOnLibrary& shelf, const std::string& root) {
+         EXPECT_THAT(apply_change(shelf.window, model::Change{model::Change::Move{chapter, {root, "卷一"}, {}}}),
+                     Succeeds());
+         return shelf.folder / "Shared/卷一";
+       }},
+      {"the settling of a killed tidy",
+       [&](WindowOnLibrary& shelf, const std::string&) {
+         const fs::path history = shelf.folder / "Shared/.novel/renumber-history";
+         fs::create_directories(history / "batch-Tidy01");
+         testing::write_bytes(history / "batch-Tidy01/manifest.json", "{}");
+         testing::write_bytes(history / "batch-Tidy01/files.json",
+                              R"([{"after":")" + text::content_revision("第1章\n正文\n") + R"(","before":")" +
+                                  text::content_revision(text) + R"(","path":"卷一/第一章.md"}])");
+         testing::write_bytes(history / "pending.json", R"({"batch":"batch-Tidy01"})");
+         shelf.start_another_process();
+         EXPECT_FALSE(fs::exists(history / "pending.json"));
+         return shelf.folder / "Shared/卷一";
+       }},
+      {"a migration of the library",
+       [](WindowOnLibrary& shelf, const std::string&) {
+         EXPECT_THAT(attach_folder(shelf.window, shelf.folder / "新家", model::FolderAction::migrate), Succeeds());
+         return shelf.folder / "新家";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOnLibrary shelf;
+    fs::create_directories(shelf.folder / "Shared/卷一");
+    fs::create_directories(shelf.folder / "新家");
+    testing::write_bytes(shelf.folder / "Shared/卷一/第一章.md", text);
+    auto shared = with_workspace(shelf.window, [&](library::Workspace& workspace) {
+      return library::mount_folder(workspace, shelf.folder / "Shared", library::MountKind::chosen);
+    });
+    ASSERT_THAT(shared, Succeeds());
+    for (const fs::path& place : {shelf.folder / "Shared/卷一", shelf.folder / "新家"}) {
+      for (const auto& planted : {look_alikes, own_leftovers}) {
+        for (const auto& [rel, bytes] : planted) {
+          fs::create_directories((place / rel).parent_path());
+          testing::write_bytes(place / rel, bytes);
+        }
+      }
+    }
+
+    const fs::path cleaned = c.run(shelf, *shared);
+    for (const auto& [rel, bytes] : look_alikes) {
+      EXPECT_EQ(fs::exists(cleaned / rel) ? testing::read_bytes(cleaned / rel) : "gone", bytes) << rel;
+    }
+    for (const auto& [rel, bytes] : own_leftovers) {
+      const fs::path first = cleaned / fs::path(rel).begin()->string();
+      EXPECT_FALSE(fs::exists(first)) << rel;
+    }
+  }
 }
 
 }  // namespace

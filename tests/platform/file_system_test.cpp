@@ -46,7 +46,7 @@ TEST(FileSystem, TemporaryFileHasStagingNameAndVanishesUnlessPlaced) {
     auto temporary = TemporaryFile::create(folder.path());
     ASSERT_THAT(temporary, Succeeds());
     staged = temporary->path();
-    EXPECT_TRUE(std::regex_match(staged.filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")));
+    EXPECT_TRUE(std::regex_match(staged.filename().string(), std::regex(R"(\.penwick-tmp-[A-Za-z0-9]{6})")));
     EXPECT_TRUE(fs::exists(staged));
   }
   EXPECT_FALSE(fs::exists(staged));
@@ -102,7 +102,7 @@ TEST(FileSystem, InjectedFailureHitsOnlyTheNthCallOfItsKind) {
   auto first = TemporaryFile::create(folder.path());
   EXPECT_THAT(first, Succeeds());
   auto second = TemporaryFile::create(folder.path());
-  EXPECT_THAT(second, FailsStartingWith("No space left on device (os error 28) at path \"" + folder.path().string() + "/.tmp"));
+  EXPECT_THAT(second, FailsStartingWith("No space left on device (os error 28) at path \"" + folder.path().string() + "/.penwick-tmp-"));
   EXPECT_THAT(TemporaryFile::create(folder.path()), Succeeds());
 }
 

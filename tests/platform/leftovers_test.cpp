@@ -13,42 +13,78 @@ namespace {
 
 using testing::Succeeds;
 
-TEST(Leftovers, OnlyWhatNobodyHoldsAndHasAStagingFormGoes) {
-  testing::TempFolder folder;
-  testing::write_bytes(folder / "elsewhere.md", "kept");
-  const struct {
+// Each case in a folder of its own, cleaned as beside the writer's documents
+// and as in the program's own folders.
+TEST(Leftovers, OnlyWhatNobodyHoldsAndHasTheProgramsOwnFormGoes) {
+  struct Case {
     std::string_view name;
-    char kind;  // 'f' file, 'd' folder holding a file, 'l' link to elsewhere.md
-    bool removed;
-    bool removed_from_an_export_folder;
-  } cases[] = {
-      {".tmpAb12Cd", 'f', true, false},  // in a folder the writer chose, maybe another program's
-      {".penwick-move-Ab12Cd", 'd', true, false},
-      {".penwick-split-Ab12", 'd', true, false},
-      {".penwick-migration-Ab12Cd", 'd', true, false},
-      {".penwick-export-Ab12Cd", 'f', true, true},
-      {".penwick-export-Ab12C", 'f', false, false},  // one character short
-      {".penwick-export-Ab12Ce", 'd', false, false},  // the export form is a file's
-      {".tmpAb12C", 'f', false, false},               // one character short
-      {".tmpAb12Cd7", 'f', false, false},             // one too many
-      {".tmpAb-2Cd", 'f', false, false},              // not a drawn character
-      {".tmpAb12Ce", 'd', false, false},              // a temporary file is a file
-      {".penwick-move-Ab12Ce", 'f', false, false},    // and a staging folder a folder
-      {".tmpAb12Cf", 'l', false, false},              // links are not followed, nor removed
-      {".purge-Ab12Cd", 'd', false, false},           // the trash settles these
-      {"notes.md", 'f', false, false},
+    // Below the entry: a path ending in "/" is a folder, "->" a link to a
+    // file outside; nothing makes the entry a file.
+    std::vector<std::string_view> inside;
+    bool removed_beside_documents;
+    bool removed_from_own_folder;
   };
-  for (const auto& c : cases) {
-    const fs::path path = folder / c.name;
-    if (c.kind == 'f') testing::write_bytes(path, "x");
-    if (c.kind == 'd') {
-      fs::create_directory(path);
-      testing::write_bytes(path / "copy.md", "x");
+  const Case cases[] = {
+      {".penwick-tmp-Ab12Cd", {}, true, true},
+      {".penwick-export-Ab12Cd", {}, true, true},
+      {".tmpAb12Cd", {}, false, true},  // beside documents maybe another program's, maybe in use
+      {".penwick-move-Ab12Cd", {"copy/", "copy/第一章.md"}, true, true},
+      {".penwick-move-Ab12Cd", {"copy"}, true, true},  // a moved document
+      {".penwick-move-Ab12Cd", {"/"}, true, true},     // killed before the copy began
+      {".penwick-split-Ab12", {"result/", "result/000 卷前/"}, true, true},
+      {".penwick-migration-Ab12Cd", {"文稿箱/", "文稿箱/a.md"}, true, true},
+      // Holding anything but what its maker builds there.
+      {".penwick-move-Ab12Cd", {"笔记.md"}, false, false},
+      {".penwick-move-Ab12Cd", {"copy/", "笔记.md"}, false, false},
+      {".penwick-move-Ab12Cd", {"result/"}, false, false},
+      {".penwick-move-Ab12Cd", {"copy->"}, false, false},
+      {".penwick-split-Ab12", {"copy/"}, false, false},
+      // Near misses.
+      {".penwick-tmp-Ab12C", {}, false, false},
+      {".tmpAb12C", {}, false, false},
+      {".tmpAb12Cd7", {}, false, false},
+      {".tmpAb-2Cd", {}, false, false},
+      {".tmpAb12Cd", {"/"}, false, false},  // a temporary file is a file
+      {".penwick-tmp-Ab12Cd", {"/"}, false, false},
+      {".penwick-export-Ab12Cd", {"/"}, false, false},
+      {".penwick-move-Ab12Cd", {}, false, false},  // and a staging folder a folder
+      {".tmpAb12Cd", {"->"}, false, false},         // links are not followed, nor removed
+      {".penwick-move-Ab12C", {"copy/"}, false, false},
+      {".purge-Ab12Cd", {"/"}, false, false},  // the trash settles these
+      {"notes.md", {}, false, false},
+  };
+  testing::TempFolder elsewhere;
+  testing::write_bytes(elsewhere / "kept.md", "kept");
+  for (const Place place : {Place::writers_folder, Place::programs_folder}) {
+    SCOPED_TRACE(place == Place::writers_folder ? "beside documents" : "in the program's own folder");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (c.inside.empty() ? "" : " holding " + std::string(c.inside.front())));
+      testing::TempFolder folder;
+      const fs::path path = folder / c.name;
+      if (c.inside.empty()) testing::write_bytes(path, "x");
+      for (std::string_view inside : c.inside) {
+        const bool link = inside.ends_with("->");
+        const bool made_folder = inside.ends_with("/");
+        inside.remove_suffix(link ? 2 : made_folder ? 1 : 0);
+        const fs::path below = inside.empty() ? path : path / inside;
+        fs::create_directories(made_folder ? below : below.parent_path());
+        if (link) fs::create_symlink(elsewhere / "kept.md", below);
+        if (!link && !made_folder) testing::write_bytes(below, "x");
+      }
+      remove_leftovers(folder.path(), place);
+      const bool removed = place == Place::writers_folder ? c.removed_beside_documents : c.removed_from_own_folder;
+      EXPECT_EQ(fs::symlink_status(path).type() == fs::file_type::not_found, removed);
     }
-    if (c.kind == 'l') fs::create_symlink(folder / "elsewhere.md", path);
   }
+  EXPECT_EQ(testing::read_bytes(elsewhere / "kept.md"), "kept");
+}
+
+// Temporary files and staging folders of makers still running are held.
+TEST(Leftovers, WhatIsHeldStays) {
+  testing::TempFolder folder;
   auto temporary = TemporaryFile::create(folder.path());
   ASSERT_THAT(temporary, Succeeds());
+  ASSERT_TRUE(has_form(temporary->path().filename().string(), temporary_file_form));
   auto staging = StagingFolder::create(folder.path(), ".penwick-move-", 6);
   ASSERT_THAT(staging, Succeeds());
   // Where unnamed files cannot be made, an export's file has the export form.
@@ -61,15 +97,7 @@ TEST(Leftovers, OnlyWhatNobodyHoldsAndHasAStagingFormGoes) {
   }
   ASSERT_TRUE(has_form(exporting->path().filename().string(), export_temporary_form));
 
-  const auto gone = [&](std::string_view name) {
-    return fs::symlink_status(folder / name).type() == fs::file_type::not_found;
-  };
-  remove_export_leftovers(folder.path());
-  for (const auto& c : cases) EXPECT_EQ(gone(c.name), c.removed_from_an_export_folder) << c.name;
-  remove_leftovers(folder.path());
-  for (const auto& c : cases) EXPECT_EQ(gone(c.name), c.removed) << c.name;
-  EXPECT_EQ(testing::read_bytes(folder / "elsewhere.md"), "kept");
-  // Held by their makers, which are still running.
+  for (const Place place : {Place::writers_folder, Place::programs_folder}) remove_leftovers(folder.path(), place);
   EXPECT_TRUE(fs::exists(temporary->path()));
   EXPECT_TRUE(fs::exists(staging->path()));
   EXPECT_TRUE(fs::exists(exporting->path()));
@@ -108,7 +136,7 @@ TEST(Leftovers, AnUnfinishedFolderGoesOnlyWhileItLacksItsLastEntryAndNobodyHolds
     bool removed;
   } cases[] = {
       {"batch-Ab12Cd", {}, true},
-      {"batch-Ab12Ce", {"0.gz", ".tmpAb12Cd"}, true},
+      {"batch-Ab12Ce", {"0.gz", ".penwick-tmp-Ab12Cd"}, true},
       {"batch-Ab12Cf", {"0.gz", "files.json"}, false},  // finished
       {"batch-Ab12C", {"0.gz"}, false},                 // not of the form
       {"other", {"0.gz"}, false},
@@ -131,8 +159,8 @@ TEST(Leftovers, AnUnfinishedFolderGoesOnlyWhileItLacksItsLastEntryAndNobodyHolds
 TEST(Leftovers, ANamedLeftoverGoesAloneAndOnlyWhenNobodyHoldsIt) {
   testing::TempFolder folder;
   for (std::string_view name : {".penwick-move-Ab12Cd", ".penwick-move-Ef34Gh", ".purge-Ab12Cd"}) {
-    fs::create_directory(folder / name);
-    testing::write_bytes(folder / name / "copy.md", "x");
+    fs::create_directories(folder / name / "copy");
+    testing::write_bytes(folder / name / "copy" / "a.md", "x");
   }
   testing::write_bytes(folder / "notes.md", "x");
   auto held = StagingFolder::create(folder.path(), ".penwick-move-", 6);
@@ -154,7 +182,7 @@ TEST(Leftovers, AStagingFolderMadeUnderAGivenNameIsHeldAndTakesNoTakenName) {
   testing::TempFolder folder;
   auto made = StagingFolder::create_exactly(folder / ".penwick-move-Ab12Cd");
   ASSERT_THAT(made, Succeeds());
-  remove_leftovers(folder.path());
+  remove_leftovers(folder.path(), Place::writers_folder);
   EXPECT_TRUE(fs::is_directory(folder / ".penwick-move-Ab12Cd"));
   EXPECT_THAT(StagingFolder::create_exactly(folder / ".penwick-move-Ab12Cd"),
               testing::FailsStartingWith("File exists (os error 17) at path"));

@@ -143,7 +143,7 @@ void expect_recovered(SmallLibrary& shelf) {
   EXPECT_EQ(documents_in_tree(shelf), (std::vector<std::string>{"chapter", "notes"}));
   EXPECT_EQ(testing::read_bytes(shelf.at("Book/Part 1/Chapter.md")), "chapter");
   for (const std::string& name : testing::folder_names(shelf.library_folder() / ".novel")) {
-    EXPECT_FALSE(name.starts_with(".tmp")) << name;
+    EXPECT_FALSE(name.starts_with(".penwick-tmp-")) << name;
   }
   const model::TagLists tags = shelf.manifest().tags;
   EXPECT_TRUE(std::ranges::any_of(tags, [](const auto& entry) {
