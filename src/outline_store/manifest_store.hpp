@@ -45,8 +45,9 @@ enum class RecordChange {
   // Only moves records inside the root or removes them: a trash, a
   // restore, a rename or move inside the root, a purge, a tidy, settling
   // what a killed run left. Refused only past
-  // `most_readable_manifest_bytes`, which no such step reaches from a root
-  // within `most_manifest_bytes`.
+  // `most_readable_manifest_bytes`, which a root within
+  // `most_manifest_bytes` reaches only when one entry holds nearly all of
+  // its records.
   moves_or_removes,
 };
 
