@@ -25,7 +25,8 @@ using penwick::bench::run_measured;
 
 namespace {
 
-constexpr std::size_t manifest_bound = 8 << 20;
+// The largest manifest that is still read (most_readable_manifest_bytes).
+constexpr std::size_t manifest_bound = 16 << 20;
 
 // `head`, then `item(i)` joined by commas for as long as the whole stays
 // within the bound, then `tail`.

@@ -62,7 +62,9 @@ std::expected<model::Item, std::string> create_document(const library::Workspace
   if (auto stored = typography.find(new_rel); stored != typography.end()) previous = stored->second;
   const model::Stored record = new_document_typesetting();
   typography.insert_or_assign(new_rel, record);
-  if (auto saved = outline_store::save_manifest(*root, materials->manifest, materials->revision); !saved) {
+  if (auto saved = outline_store::save_manifest(*root, materials->manifest, materials->revision,
+                                                outline_store::RecordChange::adds);
+      !saved) {
     return std::unexpected(saved.error());
   }
 

@@ -61,11 +61,17 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   auto source_materials = outline_store::load_manifest(*source_root);
   if (!source_materials) return std::unexpected(source_materials.error());
   // The target manifest is loaded only to learn, before anything is copied,
-  // that it can be read.
+  // that it can be read and can take the entry's records.
   auto target_root = library::root_context(workspace, to.root);
   if (!target_root) return std::unexpected(target_root.error());
-  if (auto readable = outline_store::load_manifest(*target_root); !readable) {
-    return std::unexpected(readable.error());
+  const library::Placement placement{destination, to.rel, name, before};
+  auto target_materials = outline_store::load_manifest(*target_root);
+  if (!target_materials) return std::unexpected(target_materials.error());
+  library::carry_entries(target_materials->manifest, source_materials->manifest, at.rel, placement);
+  if (auto fits = outline_store::check_manifest_room(*target_root, target_materials->manifest,
+                                                     outline_store::RecordChange::adds);
+      !fits) {
+    return std::unexpected(fits.error());
   }
 
   // The staging folder's name is drawn first and written into the record,
@@ -96,8 +102,7 @@ std::expected<model::Item, std::string> move_across_roots(const library::Workspa
   // From here on the copy stays whatever happens: removing a tree can stop
   // half-way, and when the trash step fails after moving the source, the copy
   // may be the only one outside the trash. The answer names it instead.
-  auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at.rel,
-                                                 {destination, to.rel, name, before});
+  auto carried = library::carry_manifest_entries(*target_root, source_materials->manifest, at.rel, placement);
   if (!carried) return std::unexpected(copy_retained(target, carried.error()));
   if (auto trashed = trash::move_to_trash(workspace, at); !trashed) {
     return std::unexpected(copy_retained(target, trashed.error()));

@@ -22,7 +22,8 @@ std::expected<void, std::string> write_batch(std::span<const TidyFile> files, st
   if (!manifest_changed) return {};
   std::optional<std::string_view> expected_revision;
   if (loaded_revision) expected_revision = *loaded_revision;
-  return outline_store::save_manifest(root, manifest, expected_revision);
+  // A tidy only follows the documents it rewrites with their records.
+  return outline_store::save_manifest(root, manifest, expected_revision, outline_store::RecordChange::moves_or_removes);
 }
 
 // Puts back the old bytes of `written`, last first; every one is tried even

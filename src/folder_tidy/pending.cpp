@@ -77,7 +77,7 @@ std::expected<Batch, std::string> read_batch(const fs::path& folder) {
   if (!list) return std::unexpected(list.error());
   auto entries = json::read_text<BatchEntries>(*list);
   if (!entries) return not_a_batch();
-  auto manifest_text = read_batch_file(folder / batch_manifest_name, outline_store::most_manifest_bytes);
+  auto manifest_text = read_batch_file(folder / batch_manifest_name, outline_store::most_readable_manifest_bytes);
   if (!manifest_text) return std::unexpected(manifest_text.error());
   auto manifest = model::read_manifest(std::move(*manifest_text));
   if (!manifest) return not_a_batch();
@@ -150,7 +150,8 @@ std::expected<void, std::string> restore_typesetting(const outline_store::RootCo
   if (!changed) return {};
   std::optional<std::string_view> expected_revision;
   if (loaded->revision) expected_revision = *loaded->revision;
-  return outline_store::save_manifest(root, loaded->manifest, expected_revision);
+  return outline_store::save_manifest(root, loaded->manifest, expected_revision,
+                                      outline_store::RecordChange::moves_or_removes);
 }
 
 std::expected<void, std::string> settle_batch(const library::Workspace& workspace, std::string_view root_id,

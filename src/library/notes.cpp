@@ -32,7 +32,10 @@ std::expected<void, std::string> edit_ideas(const Workspace& workspace, std::str
                                             const IdeaEdit& edit) {
   auto root = root_context(workspace, root_id);
   if (!root) return std::unexpected(root.error());
-  return update_manifest(*root, [&](model::Manifest& manifest) { return edit_list(manifest.notes, edit); });
+  // A removal or a shorter idea never grows the manifest, so a full one lets
+  // them through.
+  return update_manifest(*root, outline_store::RecordChange::adds,
+                         [&](model::Manifest& manifest) { return edit_list(manifest.notes, edit); });
 }
 
 }  // namespace penwick::library

@@ -79,7 +79,7 @@ void attach_subtree(const model::Typography& detached, std::string_view new_rel,
 
 std::expected<void, std::string> set_tag(const RootContext& root, std::string_view rel, std::string_view tag,
                                          TagChange change) {
-  return update_manifest(root, [&](model::Manifest& manifest) {
+  return update_manifest(root, outline_store::RecordChange::adds, [&](model::Manifest& manifest) {
     std::vector<std::string>& list = manifest.tags[std::string(rel)];
     if (change == TagChange::remove) {
       std::erase(list, tag);
@@ -92,7 +92,7 @@ std::expected<void, std::string> set_tag(const RootContext& root, std::string_vi
 std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, std::string_view rel, Moved moved,
                                                         const Placement& placement) {
   const std::string new_rel = placed_rel(placement);
-  return update_manifest(root, [&](model::Manifest& manifest) {
+  return update_manifest(root, outline_store::RecordChange::moves_or_removes, [&](model::Manifest& manifest) {
     if (moved == Moved::elsewhere) rekey_subtree(manifest.order, rel, new_rel);
     if (auto parent = manifest.order.find(rel_parent(rel)); parent != manifest.order.end()) {
       std::erase(parent->second, rel_name(rel));
@@ -105,21 +105,25 @@ std::expected<void, std::string> rekey_manifest_entries(const RootContext& root,
   });
 }
 
+void carry_entries(model::Manifest& target, const model::Manifest& source, std::string_view rel,
+                   const Placement& placement) {
+  const std::string new_rel = placed_rel(placement);
+  copy_under(source.order, rel, new_rel, target.order);
+  copy_under(source.typography, rel, new_rel, target.typography);
+  copy_under(source.tags, rel, new_rel, target.tags);
+  place_in_order(target.order, placement);
+}
+
 std::expected<void, std::string> carry_manifest_entries(const RootContext& target, const model::Manifest& source,
                                                         std::string_view rel, const Placement& placement) {
-  const std::string new_rel = placed_rel(placement);
-  return update_manifest(target, [&](model::Manifest& manifest) {
-    copy_under(source.order, rel, new_rel, manifest.order);
-    copy_under(source.typography, rel, new_rel, manifest.typography);
-    copy_under(source.tags, rel, new_rel, manifest.tags);
-    place_in_order(manifest.order, placement);
-  });
+  return update_manifest(target, outline_store::RecordChange::adds,
+                         [&](model::Manifest& manifest) { carry_entries(manifest, source, rel, placement); });
 }
 
 std::expected<void, std::string> revert_typography_entry(const RootContext& root, std::string_view rel,
                                                          std::string_view expected_revision,
                                                          std::optional<model::Stored> previous) {
-  return update_manifest(root, [&](model::Manifest& manifest) {
+  return update_manifest(root, outline_store::RecordChange::moves_or_removes, [&](model::Manifest& manifest) {
     auto record = manifest.typography.find(std::string(rel));
     if (record == manifest.typography.end()) return;
     const model::Stored& stored = record->second;

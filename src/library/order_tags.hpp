@@ -54,12 +54,14 @@ enum class Moved { in_place, elsewhere };
 
 // Loads the root's manifest, lets `change` work on it in memory and saves it
 // against the revision it was loaded with (none when there was no file),
-// whether or not anything changed, all under the root's lock (locks.hpp:
+// whether or not anything changed, within the bound that `records` keeps
+// (manifest_store.hpp), all under the root's lock (locks.hpp:
 // "LIBRARY_BUSY" when it cannot be had). A `change` that answers an error ends the
 // operation with it before anything is written.
 template <typename Change>
   requires std::invocable<Change&, model::Manifest&>
-[[nodiscard]] std::expected<void, std::string> update_manifest(const RootContext& root, Change&& change) {
+[[nodiscard]] std::expected<void, std::string> update_manifest(const RootContext& root,
+                                                               outline_store::RecordChange records, Change&& change) {
   auto lock = lock_root(root);
   if (!lock) return std::unexpected(lock.error());
   auto materials = outline_store::load_manifest(root);
@@ -71,7 +73,7 @@ template <typename Change>
     static_assert(std::is_same_v<Result, std::expected<void, std::string>>);
     if (auto changed = std::invoke(change, materials->manifest); !changed) return changed;
   }
-  return outline_store::save_manifest(root, materials->manifest, materials->revision);
+  return outline_store::save_manifest(root, materials->manifest, materials->revision, records);
 }
 
 // Whether `key` lies in the subtree of `rel`.
@@ -99,11 +101,15 @@ template <typename Change>
 [[nodiscard]] std::expected<void, std::string> rekey_manifest_entries(const RootContext& root, std::string_view rel,
                                                                       Moved moved, const Placement& placement);
 
+// Copies the subtree of `rel` from the source manifest's order, typography
+// and tags maps into `target` under the rel that `placement` gives,
+// replacing what is there, and places it (`place_in_order`).
+void carry_entries(model::Manifest& target, const model::Manifest& source, std::string_view rel,
+                   const Placement& placement);
+
 // After a copy of the entry at `rel` in another root was put in place as
-// `placement` says: copies the subtree of `rel` from the source manifest's
-// order, typography and tags maps into the target's under the placed rel,
-// replacing what is there, and places it (`place_in_order`). The source
-// manifest is only read.
+// `placement` says: `carry_entries` into the target root's manifest, which
+// is saved. `manifest_full` when the target cannot take them.
 [[nodiscard]] std::expected<void, std::string> carry_manifest_entries(const RootContext& target,
                                                                       const model::Manifest& source,
                                                                       std::string_view rel,

@@ -213,6 +213,9 @@ std::expected<model::Root, std::string> tree_root(Workspace& workspace, std::str
   OrderLists order;
   if (auto materials = outline_store::load_manifest(*context)) {
     order = std::move(materials->manifest.order);
+    // Read and shown, but the writer must learn why nothing more can be
+    // added before a step is refused.
+    if (outline_store::manifest_is_full(*context)) root.warning = std::string(outline_store::manifest_full);
   } else {
     root.warning = std::move(materials.error());
   }

@@ -88,7 +88,8 @@ enum class Titles { read, none };
 
 // The library root, then every mount in stored order. A root that is recorded
 // unreachable or cannot be listed is offline; a root whose manifest cannot be
-// read gets the manifest's error as its warning and the default order. Fails
+// read gets the manifest's error as its warning and the default order, one
+// whose manifest is full ("MANIFEST_FULL") that code as its warning. Fails
 // only with the error of a walk inside a listed root (or of its root context).
 [[nodiscard]] std::expected<model::Tree, std::string> workspace_tree(Workspace& workspace,
                                                                      Titles titles = Titles::read);

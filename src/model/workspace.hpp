@@ -57,7 +57,7 @@ struct Root {
   bool managed = false;
   bool peer = false;
   bool online = false;                 // the folder was walked for this tree
-  std::optional<std::string> warning;  // why the root's manifest could not be read
+  std::optional<std::string> warning;  // why the root's manifest could not be read, or that it is full
   std::vector<Node> nodes;             // depth first; empty when offline
   bool operator==(const Root&) const = default;
 };

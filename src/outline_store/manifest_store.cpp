@@ -13,6 +13,7 @@
 #include "platform/file_system.hpp"
 #include "platform/folders.hpp"
 #include "platform/leftovers.hpp"
+#include "platform/metadata.hpp"
 #include "text/revision.hpp"
 
 namespace penwick::outline_store {
@@ -28,6 +29,31 @@ constexpr std::string_view insert_order_row = "INSERT OR IGNORE INTO directory_o
 constexpr std::chrono::milliseconds order_busy_timeout{5'000};
 
 fs::path manifest_path(const fs::path& root) { return root / ".novel" / "manifest.json"; }
+
+// The file's bytes: pretty JSON and one line end.
+std::expected<std::string, std::string> manifest_text(const model::Manifest& manifest) {
+  auto text = model::write_manifest(manifest, json::Style::pretty);
+  if (!text) return std::unexpected(text.error());
+  text->push_back('\n');
+  return text;
+}
+
+// The length of the manifest file now; 0 when there is none, or when it
+// cannot be looked at (writing it will tell why).
+std::uint64_t current_bytes(const fs::path& manifest) {
+  auto metadata = platform::file_metadata(manifest);
+  return metadata ? metadata->size : 0;
+}
+
+// A step that adds records may still save a full manifest that does not
+// grow: an unchanged save, a shorter idea in place of a longer one.
+std::expected<void, std::string> keep_bound(const fs::path& manifest, std::uint64_t bytes, RecordChange change) {
+  const bool fits =
+      bytes <= most_readable_manifest_bytes &&
+      (change == RecordChange::moves_or_removes || bytes <= most_manifest_bytes || bytes <= current_bytes(manifest));
+  if (!fits) return std::unexpected(std::string(manifest_full));
+  return {};
+}
 
 // A manifest reached through a link could be another root's, or any file.
 // A path that cannot be looked at passes: reading it decides. Anything that
@@ -99,7 +125,7 @@ std::expected<bool, std::string> table_holds(database::Connection& connection, c
 std::expected<model::Materials, std::string> load_manifest(const RootContext& root) {
   const fs::path path = manifest_path(root.root);
   if (auto checked = refuse_links(path); !checked) return std::unexpected(checked.error());
-  auto bytes = platform::read_small_file(path, most_manifest_bytes);
+  auto bytes = platform::read_small_file(path, most_readable_manifest_bytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return model::Materials{};
 
@@ -114,12 +140,11 @@ std::expected<model::Materials, std::string> load_manifest(const RootContext& ro
 }
 
 std::expected<void, std::string> save_manifest(const RootContext& root, const model::Manifest& manifest,
-                                               std::optional<std::string_view> expected_revision) {
-  auto text = model::write_manifest(manifest, json::Style::pretty);
+                                               std::optional<std::string_view> expected_revision, RecordChange change) {
+  auto text = manifest_text(manifest);
   if (!text) return std::unexpected(text.error());
-  text->push_back('\n');
-
   const fs::path path = manifest_path(root.root);
+  if (auto fits = keep_bound(path, text->size(), change); !fits) return fits;
   if (auto made = platform::create_folders(path.parent_path()); !made) return made;
   platform::remove_leftovers(path.parent_path(), platform::Place::programs_folder);
   if (expected_revision) {
@@ -134,10 +159,19 @@ std::expected<void, std::string> save_manifest(const RootContext& root, const mo
   return {};
 }
 
+std::expected<void, std::string> check_manifest_room(const RootContext& root, const model::Manifest& manifest,
+                                                     RecordChange change) {
+  auto text = manifest_text(manifest);
+  if (!text) return std::unexpected(text.error());
+  return keep_bound(manifest_path(root.root), text->size(), change);
+}
+
+bool manifest_is_full(const RootContext& root) { return current_bytes(manifest_path(root.root)) > most_manifest_bytes; }
+
 std::expected<void, std::string> touch_manifest(const RootContext& root) {
   auto materials = load_manifest(root);
   if (!materials) return std::unexpected(materials.error());
-  return save_manifest(root, materials->manifest, materials->revision);
+  return save_manifest(root, materials->manifest, materials->revision, RecordChange::moves_or_removes);
 }
 
 std::expected<void, std::string> sync_directory_order(const fs::path& index_folder, const model::Manifest& manifest) {

@@ -46,7 +46,9 @@ std::expected<TrashMap, std::string> settled_purge_set(const outline_store::Root
   auto purge_set = build_purge_set(keys, purgeable);
   if (!purge_set || !*changed) return purge_set;
   ++loaded.manifest.trash_generation;
-  if (auto saved = outline_store::save_manifest(root, loaded.manifest, loaded.revision); !saved) {
+  if (auto saved = outline_store::save_manifest(root, loaded.manifest, loaded.revision,
+                                                outline_store::RecordChange::moves_or_removes);
+      !saved) {
     return std::unexpected(saved.error());
   }
   auto reloaded = outline_store::load_manifest(root);
@@ -143,7 +145,9 @@ std::expected<void, std::string> purge_trash(const outline_store::RootContext& r
     return undo_staging(staging, *trash_folder, *purge_set, listed_before, staged.error());
   }
   ++manifest.trash_generation;
-  if (auto saved = outline_store::save_manifest(root, manifest, loaded->revision); !saved) {
+  if (auto saved =
+          outline_store::save_manifest(root, manifest, loaded->revision, outline_store::RecordChange::moves_or_removes);
+      !saved) {
     return undo_staging(staging, *trash_folder, *purge_set, listed_before, saved.error());
   }
   // The saved manifest no longer lists the purged keys: settling deletes.

@@ -130,7 +130,11 @@ std::expected<void, std::string> recover_trash(const outline_store::RootContext&
   if (!changed) return std::unexpected(changed.error());
   if (*changed) {
     ++loaded->manifest.trash_generation;
-    if (auto saved = outline_store::save_manifest(root, loaded->manifest, loaded->revision); !saved) return saved;
+    if (auto saved = outline_store::save_manifest(root, loaded->manifest, loaded->revision,
+                                                  outline_store::RecordChange::moves_or_removes);
+        !saved) {
+      return saved;
+    }
   }
   // The record of a killed run has served once the map is settled.
   return remove_trash_step(root.root);

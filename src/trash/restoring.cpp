@@ -59,7 +59,8 @@ std::expected<fs::path, std::string> existing_trash_folder(const fs::path& root_
 // The last step: the entry stands in the tree with its metadata now, so
 // the key goes.
 std::expected<void, std::string> unlist_restored_key(const outline_store::RootContext& root, const std::string& key) {
-  return library::update_manifest(root, [&](model::Manifest& manifest) { unlist_key(manifest, key); });
+  return library::update_manifest(root, outline_store::RecordChange::moves_or_removes,
+                                  [&](model::Manifest& manifest) { unlist_key(manifest, key); });
 }
 
 }  // namespace
@@ -98,7 +99,9 @@ std::expected<model::Item, std::string> restore_from_trash(const library::Worksp
   if (!step) return std::unexpected(step.error());
   const model::Manifest before = manifest;
   attach_copies(manifest, std::string(key), *parent_rel, name);
-  if (auto saved = outline_store::save_manifest(*root, manifest, loaded->revision); !saved) {
+  if (auto saved = outline_store::save_manifest(*root, manifest, loaded->revision,
+                                                outline_store::RecordChange::moves_or_removes);
+      !saved) {
     return std::unexpected(saved.error());
   }
   const EntryMove move{.from = trashed, .to = *parent / name};

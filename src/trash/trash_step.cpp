@@ -57,7 +57,11 @@ std::unexpected<std::string> undo_run(const outline_store::RootContext& root, co
   }
   auto listed = outline_store::load_manifest(root);
   if (!listed) return failed(listed.error());
-  if (auto saved = outline_store::save_manifest(root, before, listed->revision); !saved) return failed(saved.error());
+  if (auto saved =
+          outline_store::save_manifest(root, before, listed->revision, outline_store::RecordChange::moves_or_removes);
+      !saved) {
+    return failed(saved.error());
+  }
   return std::unexpected(std::move(error));
 }
 

@@ -31,7 +31,7 @@ std::expected<fs::path, std::string> prepare_trash_folder(const fs::path& root_f
 // the tree goes.
 std::expected<void, std::string> strip_left_copies(const outline_store::RootContext& root, const std::string& key,
                                                    const std::string& rel) {
-  return library::update_manifest(root,
+  return library::update_manifest(root, outline_store::RecordChange::moves_or_removes,
                                   [&](model::Manifest& manifest) { strip_copies(manifest, key, rel, root.root); });
 }
 
@@ -60,7 +60,11 @@ std::expected<void, std::string> move_to_trash(const library::Workspace& workspa
   if (!step) return std::unexpected(step.error());
   const model::Manifest before = loaded->manifest;
   list_with_copies(loaded->manifest, at.rel, key);
-  if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision); !saved) return saved;
+  if (auto saved = outline_store::save_manifest(*root, loaded->manifest, loaded->revision,
+                                                outline_store::RecordChange::moves_or_removes);
+      !saved) {
+    return saved;
+  }
   const EntryMove move{.from = *path, .to = *trash_folder / key};
   if (auto moved = library::rename_no_clobber(move.from, move.to); !moved) {
     return undo_run(*root, before, std::nullopt, moved.error(), *step);

@@ -40,19 +40,20 @@ std::expected<std::optional<std::string>, std::string> store_styles(const outlin
                                                                      const std::optional<std::string>& token,
                                                                      const model::Styles& styles) {
   std::optional<std::string> new_token;
-  auto saved = library::update_manifest(root, [&](model::Manifest& manifest) -> std::expected<void, std::string> {
-    const std::optional<model::Stored> current = record_of(manifest.typography, rel);
-    if (typesetting_token(current) != token) return std::unexpected(std::string(type_conflict));
-    const bool title_line = current && current->title_line;
-    if (styles.empty() && !title_line) {
-      manifest.typography.erase(std::string(rel));
-      return {};
-    }
-    model::Stored record{std::string(revision), styles, title_line};
-    new_token = model::typesetting_token(record);
-    manifest.typography.insert_or_assign(std::string(rel), std::move(record));
-    return {};
-  });
+  auto saved = library::update_manifest(
+      root, outline_store::RecordChange::adds, [&](model::Manifest& manifest) -> std::expected<void, std::string> {
+        const std::optional<model::Stored> current = record_of(manifest.typography, rel);
+        if (typesetting_token(current) != token) return std::unexpected(std::string(type_conflict));
+        const bool title_line = current && current->title_line;
+        if (styles.empty() && !title_line) {
+          manifest.typography.erase(std::string(rel));
+          return {};
+        }
+        model::Stored record{std::string(revision), styles, title_line};
+        new_token = model::typesetting_token(record);
+        manifest.typography.insert_or_assign(std::string(rel), std::move(record));
+        return {};
+      });
   if (!saved) return std::unexpected(saved.error());
   return new_token;
 }

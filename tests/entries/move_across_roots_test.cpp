@@ -2,6 +2,7 @@
 
 #include "entries/entries.hpp"
 #include "errors/errors.hpp"
+#include "outline_store/manifest_store.hpp"
 #include "support/test_support.hpp"
 #include "trash/trash.hpp"
 #include "two_roots.hpp"
@@ -98,6 +99,21 @@ TEST_F(MoveAcrossRoots, NothingIsCopiedWhenTheTreeOrTheTargetManifestCannotBeUse
   EXPECT_EQ(snapshot(roots.library), with_link);
   EXPECT_EQ(snapshot(roots.peer), peer);
   EXPECT_EQ(snapshot_without(roots.library, "Book/Part/link.md"), library);
+}
+
+// A target whose records have no room for the entry's: refused before
+// anything is copied.
+TEST_F(MoveAcrossRoots, NothingIsCopiedWhenTheTargetHasNoRoomForTheRecords) {
+  model::Manifest full;
+  full.notes.emplace_back();
+  const std::size_t rest = model::write_manifest(full, json::Style::pretty)->size() + 1;
+  full.notes.front().assign(outline_store::most_manifest_bytes - rest - 16, 'x');
+  roots.store_manifest(peer_root, full);
+  const Snapshot library = snapshot(roots.library);
+  const Snapshot peer = snapshot(roots.peer);
+  EXPECT_THAT(move_book(), FailsWith(std::string(outline_store::manifest_full)));
+  EXPECT_EQ(snapshot(roots.library), library);
+  EXPECT_EQ(snapshot(roots.peer), peer);
 }
 
 // Once the copy is in place it stays, and the answer says where it is.

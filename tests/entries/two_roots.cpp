@@ -34,7 +34,8 @@ model::Manifest TwoRoots::manifest(std::string_view root) const {
 void TwoRoots::store_manifest(std::string_view root, const model::Manifest& manifest) const {
   auto loaded = outline_store::load_manifest(context(root));
   if (!loaded) throw std::runtime_error("cannot load the manifest: " + loaded.error());
-  auto saved = outline_store::save_manifest(context(root), manifest, loaded->revision);
+  auto saved =
+      outline_store::save_manifest(context(root), manifest, loaded->revision, outline_store::RecordChange::adds);
   if (!saved) throw std::runtime_error("cannot save the manifest: " + saved.error());
 }
 

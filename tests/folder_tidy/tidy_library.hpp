@@ -89,7 +89,8 @@ struct BookShelf {
   }
 
   void replace_manifest(const model::Manifest& manifest) const {
-    ASSERT_THAT(outline_store::save_manifest(root(), manifest, materials().revision), testing::Succeeds());
+    ASSERT_THAT(outline_store::save_manifest(root(), manifest, materials().revision, outline_store::RecordChange::adds),
+                testing::Succeeds());
   }
 
   // "Book" with its three documents, "Other.md" beside it, and the order

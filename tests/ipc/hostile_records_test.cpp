@@ -338,7 +338,8 @@ std::string entry_name(std::size_t i) { return "d" + std::to_string(i) + ".md"; 
 // before, and take no more memory than the same process without the record
 // and a small multiple of the manifest it reads.
 TEST(HostileRecords, NoneOfHostileSizeCostsAStartOrItsRootsView) {
-  constexpr std::uintmax_t bound = outline_store::most_manifest_bytes;
+  // The largest manifest that is still read.
+  constexpr std::uintmax_t bound = outline_store::most_readable_manifest_bytes;
   const auto zeros = [](std::size_t) { return std::string("0"); };
   const auto empty_lists = [](std::size_t) { return std::string("[]"); };
   const auto no_idea = [](std::size_t) { return std::string(R"("")"); };

@@ -55,7 +55,8 @@ struct WindowOnLibrary {
     auto loaded = outline_store::load_manifest(root());
     EXPECT_THAT(loaded, Succeeds());
     if (loaded) {
-      EXPECT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision), Succeeds());
+      EXPECT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision, outline_store::RecordChange::adds),
+                  Succeeds());
     }
   }
 
@@ -155,6 +156,29 @@ TEST(KilledRuns, AChapterLeftInTheTreeKeepsItsMetadataWhateverComesNext) {
                 (std::vector<std::string>{"manifest.json", "trash"}));
     }
   }
+}
+
+// A trash killed once the chapter lay in the trash, before it dropped the
+// copy of the chapter's metadata that it left in the tree; the writer then
+// makes a new a.md and tags it. That entry's tags differ from the copy, so
+// they are its own: the window shows them and another process's start keeps
+// them, while the trashed chapter keeps its own under its key.
+TEST(KilledRuns, ANewEntrysOwnTagsBesideTheCopyAKilledTrashLeftAreKept) {
+  WindowOnLibrary shelf;
+  shelf.kill_at_rename(model::Change{model::Change::Trash{chapter}}, 4);
+  ASSERT_FALSE(fs::exists(shelf.library / "a.md"));
+  ASSERT_THAT(apply_change(shelf.window, model::Change{model::Change::CopyDraft{{"managed", ""}, "new\n", "a"}}),
+              Succeeds());
+  ASSERT_THAT(apply_change(shelf.window, model::Change{model::Change::Tag{chapter, "乙", false}}), Succeeds());
+  const model::TagLists own{{"a.md", {"甲", "乙"}}};
+  EXPECT_EQ(shelf.shown_tags(), own);
+
+  shelf.start_another_process();
+  const model::Manifest settled = shelf.stored_manifest();
+  EXPECT_EQ(settled.tags, own);
+  EXPECT_EQ(settled.trash, (std::map<std::string, std::string>{{"a.md", "a.md"}}));
+  ASSERT_TRUE(settled.trash_metadata.contains("a.md"));
+  EXPECT_EQ(settled.trash_metadata.at("a.md").tags, (model::TagLists{{"", {"甲"}}}));
 }
 
 // ---- What killed runs leave behind ----

@@ -46,7 +46,8 @@ class OrderTags : public ::testing::Test {
   void store(const model::Manifest& manifest) const {
     auto materials = outline_store::load_manifest(root);
     ASSERT_THAT(materials, Succeeds());
-    ASSERT_THAT(outline_store::save_manifest(root, manifest, materials->revision), Succeeds());
+    ASSERT_THAT(outline_store::save_manifest(root, manifest, materials->revision, outline_store::RecordChange::adds),
+                Succeeds());
   }
   void make_documents(std::initializer_list<std::string_view> rels) const {
     for (std::string_view rel : rels) {
@@ -227,7 +228,8 @@ TEST_F(OrderTags, CarryingCopiesTheSubtreeIntoTheTargetRoot) {
 
   model::Manifest existing;
   existing.tags = {{"Shelf/Book", {"replaced"}}, {"Shelf/old.md", {"kept"}}};
-  ASSERT_THAT(outline_store::save_manifest(target, existing, std::nullopt), Succeeds());
+  ASSERT_THAT(outline_store::save_manifest(target, existing, std::nullopt, outline_store::RecordChange::adds),
+              Succeeds());
 
   ASSERT_THAT(carry_manifest_entries(target, source, "Book", {target.root / "Shelf", "Shelf", "Book", "old.md"}),
               Succeeds());
@@ -395,7 +397,7 @@ TEST_F(OrderTags, RevertTypographyUndoesOnlyTheNewDocumentsOwnRecord) {
 
 TEST_F(OrderTags, AManifestChangedSinceItsLoadIsNotOverwritten) {
   const std::string theirs = "{\"version\": 1, \"notes\": [\"theirs\"]}";
-  auto updated = update_manifest(root, [&](model::Manifest& manifest) {
+  auto updated = update_manifest(root, outline_store::RecordChange::adds, [&](model::Manifest& manifest) {
     testing::write_bytes(manifest_file(), theirs);
     manifest.notes.push_back("ours");
   });

@@ -79,7 +79,7 @@ TEST(ManifestStore, RootWithoutNovelLoadsEmptyAndFirstSaveCreatesFileAndTable) {
   model::Manifest manifest = materials->manifest;
   manifest.order[""] = {"a", "b", "a"};
   manifest.order["卷一"] = {"c.md"};
-  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt), Succeeds());
+  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt, RecordChange::adds), Succeeds());
 
   EXPECT_EQ(read_bytes(root.manifest()),
             "{\n  \"version\": 1,\n  \"order\": {\n    \"\": [\n      \"a\",\n      \"b\",\n      \"a\"\n    ],\n"
@@ -103,9 +103,10 @@ TEST(ManifestStore, FirstOfTwoSavesFromOneRevisionWinsTheSecondConflicts) {
 
   first->manifest.notes.push_back("first");
   second->manifest.notes.push_back("second");
-  ASSERT_THAT(save_manifest(root.context, first->manifest, first->revision), Succeeds());
+  ASSERT_THAT(save_manifest(root.context, first->manifest, first->revision, RecordChange::adds), Succeeds());
   const std::string after_first = read_bytes(root.manifest());
-  EXPECT_THAT(save_manifest(root.context, second->manifest, second->revision), FailsWith("CONFLICT"));
+  EXPECT_THAT(save_manifest(root.context, second->manifest, second->revision, RecordChange::adds),
+              FailsWith("CONFLICT"));
   EXPECT_EQ(read_bytes(root.manifest()), after_first);
   EXPECT_EQ(loaded(root.context).notes, std::vector<std::string>{"first"});
 }
@@ -116,7 +117,7 @@ TEST(ManifestStore, SaveWithoutRevisionNeverReplacesAFileThatAppeared) {
   ASSERT_THAT(materials, Succeeds());
   ASSERT_FALSE(materials->revision.has_value());
   root.write_manifest(R"({"notes":["theirs"]})");
-  EXPECT_THAT(save_manifest(root.context, materials->manifest, std::nullopt),
+  EXPECT_THAT(save_manifest(root.context, materials->manifest, std::nullopt, RecordChange::adds),
               FailsStartingWith(std::string(files::name_taken_prefix)));
   EXPECT_EQ(read_bytes(root.manifest()), R"({"notes":["theirs"]})");
 }
@@ -127,12 +128,13 @@ TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
   auto materials = load_manifest(root.context);
   ASSERT_THAT(materials, Succeeds());
   // "{}" comes back as the five always-written keys.
-  ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision), Succeeds());
+  ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision, RecordChange::adds), Succeeds());
   EXPECT_EQ(read_bytes(root.manifest()), empty_manifest_file);
 
   // Someone else's order in the file, and a stale table.
   root.write_manifest(R"({"order":{"":["x.md","y.md"]}})");
-  ASSERT_THAT(save_manifest(root.context, loaded(root.context), text::content_revision(read_bytes(root.manifest()))),
+  ASSERT_THAT(save_manifest(root.context, loaded(root.context), text::content_revision(read_bytes(root.manifest())),
+                            RecordChange::adds),
               Succeeds());
   materials = load_manifest(root.context);
   ASSERT_THAT(materials, Succeeds());
@@ -146,7 +148,7 @@ TEST(ManifestStore, UnchangedSaveWritesNothingButRewritesTheTable) {
   {
     // No temporary file may be made: the save only compares.
     ScopedFailure no_new_file(platform::Operation::create_file, 1, EIO);
-    ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision), Succeeds());
+    ASSERT_THAT(save_manifest(root.context, materials->manifest, materials->revision, RecordChange::adds), Succeeds());
   }
   EXPECT_EQ(read_bytes(root.manifest()), bytes);
   EXPECT_EQ(load_manifest(root.context)->revision, materials->revision);
@@ -164,7 +166,7 @@ TEST(ManifestStore, TouchWritesAMissingManifestAndKeepsAnExistingOne) {
   fs::create_directories(listed.context.root);
   model::Manifest manifest;
   manifest.notes = {"idea"};
-  ASSERT_THAT(save_manifest(listed.context, manifest, std::nullopt), Succeeds());
+  ASSERT_THAT(save_manifest(listed.context, manifest, std::nullopt, RecordChange::adds), Succeeds());
   const std::string bytes = read_bytes(listed.manifest());
   ASSERT_THAT(touch_manifest(listed.context), Succeeds());
   EXPECT_EQ(read_bytes(listed.manifest()), bytes);
@@ -237,7 +239,8 @@ TEST(ManifestStore, ReadFailuresGiveTheSystemsText) {
   fs::create_directories(root.context.root);
   write_bytes(root.context.root / ".novel", "a file, not a folder");
   EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(ENOTDIR)));
-  EXPECT_THAT(save_manifest(root.context, {}, std::nullopt), FailsWith(errors::io_error_text(EEXIST)));
+  EXPECT_THAT(save_manifest(root.context, {}, std::nullopt, RecordChange::adds),
+              FailsWith(errors::io_error_text(EEXIST)));
 
   fs::remove(root.context.root / ".novel");
   fs::create_directories(root.manifest());
@@ -246,7 +249,7 @@ TEST(ManifestStore, ReadFailuresGiveTheSystemsText) {
   // One far larger than any manifest, put into a mounted folder by anyone,
   // is refused unread.
   root.write_manifest("{");
-  fs::resize_file(root.manifest(), most_manifest_bytes + 1);
+  fs::resize_file(root.manifest(), most_readable_manifest_bytes + 1);
   EXPECT_THAT(load_manifest(root.context), FailsWith(errors::io_error_text(EFBIG)));
   fs::remove(root.manifest());
 
@@ -261,6 +264,62 @@ TEST(ManifestStore, ReadFailuresGiveTheSystemsText) {
   EXPECT_THAT(load_manifest(root.context), FailsWith(std::string(files::not_plain_file)));
 }
 
+// A manifest whose file is `bytes` long: one idea fills what the rest leaves.
+model::Manifest manifest_of_bytes(std::uintmax_t bytes) {
+  model::Manifest manifest;
+  manifest.notes.emplace_back();
+  const std::size_t rest = model::write_manifest(manifest, json::Style::pretty)->size() + 1;
+  manifest.notes.front().assign(bytes - rest, 'x');
+  return manifest;
+}
+
+// A save that adds records stops at the bound unless the file does not
+// grow; one that moves or removes them goes on up to what is still read.
+// A refused save leaves the file as it was.
+TEST(ManifestStore, SavesKeepTheBoundOfWhatTheyDo) {
+  constexpr std::uintmax_t full = most_manifest_bytes;
+  constexpr std::uintmax_t most = most_readable_manifest_bytes;
+  struct Case {
+    const char* name;
+    std::uintmax_t before;  // 0: no file
+    std::uintmax_t after;
+    RecordChange change;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"a new file at the bound", 0, full, RecordChange::adds, true},
+      {"a new file past it", 0, full + 1, RecordChange::adds, false},
+      {"adding past the bound", full, full + 1, RecordChange::adds, false},
+      {"adding to a full file", full + 100, full + 101, RecordChange::adds, false},
+      {"a full file saved unchanged", full + 100, full + 100, RecordChange::adds, true},
+      {"a full file made shorter", full + 100, full + 50, RecordChange::adds, true},
+      {"moving up to what is read", full, most, RecordChange::moves_or_removes, true},
+      {"moving past it", full, most + 1, RecordChange::moves_or_removes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Root root;
+    std::optional<std::string> revision;
+    if (c.before != 0) {
+      ASSERT_THAT(
+          save_manifest(root.context, manifest_of_bytes(c.before), std::nullopt, RecordChange::moves_or_removes),
+          Succeeds());
+      revision = text::content_revision(read_bytes(root.manifest()));
+    }
+    const std::string before = c.before != 0 ? read_bytes(root.manifest()) : "";
+    const auto saved = save_manifest(root.context, manifest_of_bytes(c.after), revision, c.change);
+    if (!c.saved) {
+      EXPECT_THAT(saved, FailsWith(std::string(manifest_full)));
+      EXPECT_EQ(fs::exists(root.manifest()) ? read_bytes(root.manifest()) : "none", c.before != 0 ? before : "none");
+      continue;
+    }
+    EXPECT_THAT(saved, Succeeds());
+    EXPECT_EQ(fs::file_size(root.manifest()), c.after);
+    EXPECT_THAT(load_manifest(root.context), Succeeds());
+    EXPECT_EQ(manifest_is_full(root.context), c.after > full);
+  }
+}
+
 TEST(ManifestStore, FailedSavesLeaveTheFileAlone) {
   Root root;
   root.write_manifest("{}");
@@ -270,15 +329,16 @@ TEST(ManifestStore, FailedSavesLeaveTheFileAlone) {
 
   model::Manifest not_utf8 = materials->manifest;
   not_utf8.tags["\xFF"] = {};
-  EXPECT_THAT(save_manifest(root.context, not_utf8, materials->revision),
+  EXPECT_THAT(save_manifest(root.context, not_utf8, materials->revision, RecordChange::adds),
               FailsWith(std::string(json::invalid_text_error)));
   {
     ScopedFailure failing_rename(platform::Operation::rename, 1, EIO);
-    EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision),
+    EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision, RecordChange::adds),
                 FailsStartingWith(std::string(files::persist_failed_prefix)));
   }
   ASSERT_EQ(::chmod(root.manifest().c_str(), 0444), 0);
-  EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision), FailsWith("READ_ONLY"));
+  EXPECT_THAT(save_manifest(root.context, materials->manifest, materials->revision, RecordChange::adds),
+              FailsWith("READ_ONLY"));
   EXPECT_EQ(read_bytes(root.manifest()), "{}");
   EXPECT_EQ(testing::folder_names(root.manifest().parent_path()), std::vector<std::string>{"manifest.json"});
 }
@@ -291,7 +351,7 @@ TEST(ManifestStore, AnUnusableDatabaseLeavesTheSaveSuccessful) {
   model::Manifest manifest;
   manifest.order[""] = {"a"};
   EXPECT_THAT(sync_directory_order(root.context.index, manifest), FailsWith("INVALID_PATH"));
-  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt), Succeeds());
+  ASSERT_THAT(save_manifest(root.context, manifest, std::nullopt, RecordChange::adds), Succeeds());
   EXPECT_EQ(loaded(root.context).order, manifest.order);
 
   // An index folder that cannot be made fails with the system's text.

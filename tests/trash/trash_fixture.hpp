@@ -47,7 +47,8 @@ struct SmallLibrary {
   void replace_manifest(const model::Manifest& manifest) const {
     auto loaded = outline_store::load_manifest(root());
     ASSERT_THAT(loaded, testing::Succeeds());
-    ASSERT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision), testing::Succeeds());
+    ASSERT_THAT(outline_store::save_manifest(root(), manifest, loaded->revision, outline_store::RecordChange::adds),
+                testing::Succeeds());
   }
 
   // Every path below `base`, relative, links not followed.

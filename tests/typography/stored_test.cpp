@@ -36,7 +36,8 @@ class StoreStyles : public ::testing::Test {
   void keep(const model::Stored& record) {
     model::Manifest manifest;
     manifest.typography.emplace("a.md", record);
-    ASSERT_THAT(outline_store::save_manifest(root, manifest, std::nullopt), testing::Succeeds());
+    ASSERT_THAT(outline_store::save_manifest(root, manifest, std::nullopt, outline_store::RecordChange::adds),
+                testing::Succeeds());
   }
 
   [[nodiscard]] std::optional<model::Stored> stored() {

@@ -35,6 +35,10 @@ export const error_banners: Readonly<Record<string, TextPair>> = {
   [ERROR_CODES.INVALID_NAME]: ["请输入有效的名称。", "Enter a valid name."],
   [ERROR_CODES.EXPORT_SOURCE]: ["请选择与原稿不同的导出位置。", "Choose an export destination different from the source."],
   [ERROR_CODES.EMPTY_FOLDER]: ["文件夹中没有可导出的文稿。", "There are no manuscripts in this folder."],
+  [ERROR_CODES.MANIFEST_FULL]: [
+    "此文件夹的灵感、标签和排版记录已满（超过 8 MiB），本次未作任何更改。请删除该文件夹的部分灵感或标签后再试。",
+    "This folder's ideas, tags and formatting records are full (over 8 MiB); nothing was changed. Remove some of this folder's ideas or tags, then try again.",
+  ],
   [ERROR_CODES.MANIFEST_INVALID]: [
     "目录清单无法解析，请检查 manifest.json。原稿仍在原位置。",
     "The manifest could not be read. Check manifest.json. Your manuscripts remain on disk.",
@@ -51,3 +55,13 @@ export const MANIFEST_NOTICE: TextPair = [
   "目录清单无法读取，现按磁盘目录展示。请核对 manifest.json。",
   "The manifest could not be read; showing folders from disk. Check manifest.json.",
 ];
+
+export const MANIFEST_FULL_NOTICE: TextPair = [
+  "此文件夹的记录已满（超过 8 MiB）：暂不能添加灵感、标签或排版，删除、移动和还原仍可进行。请删除部分灵感或标签。",
+  "This folder's records are full (over 8 MiB): ideas, tags and formatting cannot be added, while deleting, moving and restoring still work. Remove some ideas or tags.",
+];
+
+/** The notice for a root's warning: full, or a manifest that could not be read. */
+export function manifest_notice(warning: string, en: boolean): string {
+  return text(warning === ERROR_CODES.MANIFEST_FULL ? MANIFEST_FULL_NOTICE : MANIFEST_NOTICE, en);
+}

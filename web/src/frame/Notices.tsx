@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from "react";
-import { MANIFEST_NOTICE, banner_text } from "../client/client_texts";
+import { banner_text, manifest_notice } from "../client/client_texts";
 import { base_name } from "../client/items";
 import { text } from "../client/language";
 import type { RootModel } from "../workbench/root_model";
@@ -62,10 +62,11 @@ function FailureNotices({ root }: { root: RootModel }) {
       </div>
     );
   }
-  if (!root.derived.currentRoot?.warning) return null;
+  const warning = root.derived.currentRoot?.warning;
+  if (!warning) return null;
   return (
     <div className="notice manifest-notice" role="status">
-      <p>{text(MANIFEST_NOTICE, en)}</p>
+      <p>{manifest_notice(warning, en)}</p>
     </div>
   );
 }

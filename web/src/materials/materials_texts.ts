@@ -1,4 +1,5 @@
 // The sentences of the ideas, tags and trash pages, Chinese first.
+import { banner_text } from "../client/client_texts";
 import { ERROR_CODES, has_code } from "../client/error_codes";
 import { type TextPair, text } from "../client/language";
 import type { MaterialsKind, PurgeRequest } from "./records";
@@ -52,10 +53,10 @@ const TRASH_CHANGED: TextPair = ["废纸篓已发生变化，请核对列表后�
 const IDEA_CHANGED: TextPair = ["这条灵感已变化，请核对内容。", "This idea changed. Review its contents."];
 const IDEA_STALE: TextPair = ["这条灵感已变化。可以将当前文字另存为新灵感。", "This idea changed. You can save this draft as a new idea."];
 
-/** The page's alert: its own sentence for a changed trash or idea, any other text as it came. */
+/** The page's alert: its own sentence for a changed trash or idea, the client's for the codes it knows, any other text as it came. */
 export function error_message(error: string, en: boolean): string {
   if (error === STALE_IDEA) return text(IDEA_STALE, en);
   if (has_code(error, ERROR_CODES.TRASH_CHANGED)) return text(TRASH_CHANGED, en);
   if (has_code(error, ERROR_CODES.IDEA_CHANGED)) return text(IDEA_CHANGED, en);
-  return error;
+  return banner_text(error, en);
 }
