@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ipc/dispatch.hpp"
+#include "main/cover_texts.hpp"
 #include "main/identity.hpp"
 #include "main/native_events.hpp"
 #include "main/page_server.hpp"
@@ -28,6 +29,9 @@ constexpr std::string_view command_prefix = "/__ipc/";
 constexpr std::string_view window_prefix = "/__window/";
 constexpr std::string_view start_uri = "penwick://localhost/";
 constexpr std::string_view restart_uri = "penwick://localhost/?restarted";
+constexpr std::string_view restart_held_uri = "penwick://localhost/?restarted&held";
+// How often a remembered repeated exit request looks at a silent page.
+constexpr std::chrono::milliseconds silent_page_check{500};
 constexpr std::string_view paste_plain_id = "paste-plain";
 constexpr std::string_view title_bar_script =
     ";Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', { value: true });";
@@ -89,7 +93,9 @@ Shell::~Shell() = default;
 
 // ---- The page's requests ----
 
+// Every request the page makes, for a file or a command, shows it answers.
 void Shell::serve(SchemeRequest request, SchemeResponder respond) {
+  exit_requests_.heard_from_page(ExitRequests::Clock::now());
   const bool to_commands = request.path.starts_with(command_prefix);
   const bool to_window = request.path.starts_with(window_prefix);
   if (!to_commands && !to_window) {
@@ -148,6 +154,8 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
     window_->toggle_maximize();
   } else if (operation == "request_close") {
     request_close();
+  } else if (operation == "page_ready") {
+    window_->page_ready();
   }
   respond(reply_response(ipc::json_reply(result)));
 }
@@ -178,7 +186,10 @@ std::expected<void, std::string> Shell::popup_submenu(const std::string& id, dou
 std::expected<void, std::string> Shell::apply_appearance(const menus::AppearanceFlags& flags) {
   auto applied = main_thread_.call<std::expected<void, std::string>>(
       [this, flags](std::function<void(std::expected<void, std::string>)> done) {
-        if (window_) window_->set_dark_theme(flags.dark);
+        if (window_) {
+          window_->set_dark_theme(flags.dark);
+          window_->set_cover_look(cover_texts(flags.en), flags.dark);
+        }
         done(install_menu(flags));
       },
       "receiving on a closed channel");
@@ -250,20 +261,37 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 
 // Every exit request (a signal, the window's close request, Quit from the
 // menu or Ctrl+Q) asks the page to quit, which saves first, behind the keys
-// typed before it. A request right after another ends the process at once,
-// whatever still waits for the page (saves are atomic, so at most the typing
-// of the last moments is lost); so does one while no page is alive, which
-// has nothing to save.
+// typed before it; the page then closes the window. The process ends
+// without the page only as ExitRequests decides: when none is alive, or a
+// repeated request finds it silent and stuck, which is looked at from then
+// on without a further request.
 void Shell::request_exit(std::string_view event, std::string payload) {
-  const bool repeated = exit_requests_.ends_at_once(ExitRequests::Clock::now());
-  if (!window_ || !window_->page_alive() || repeated) {
-    if (window_) window_->end_page();
-    platform::gui::quit_main_loop(0);
+  const bool watched = exit_requests_.repeated();
+  if (exit_requests_.request(page_state(), ExitRequests::Clock::now()) == ExitRequests::Step::end_now) {
+    end_without_page();
     return;
   }
+  if (!watched && exit_requests_.repeated()) {
+    platform::gui::repeat_on_main(silent_page_check, [this] {
+      if (!exit_requests_.gives_up(page_state(), ExitRequests::Clock::now())) return true;
+      end_without_page();
+      return false;
+    });
+  }
   window_->after_input([this, event = std::string(event), payload = std::move(payload)] {
-    if (!window_->emit(event, payload)) platform::gui::quit_main_loop(0);
+    if (!window_->emit(event, payload)) end_without_page();
   });
+}
+
+ExitRequests::Page Shell::page_state() const {
+  return {.alive = window_ && window_->page_alive(), .responsive = window_ && window_->page_responsive()};
+}
+
+// A page that no longer answers (stopped, or stuck in a script) would
+// otherwise outlive the program.
+void Shell::end_without_page() {
+  if (window_) window_->end_page();
+  platform::gui::quit_main_loop(0);
 }
 
 void Shell::request_close() { request_exit("window:close-requested", "null"); }
@@ -281,6 +309,7 @@ int Shell::run(const StartOptions& options) {
       .scheme = "penwick",
       .start_uri = std::string(start_uri),
       .restart_uri = std::string(restart_uri),
+      .restart_held_uri = std::string(restart_held_uri),
       .init_script = std::string(title_bar_script),
       .icon_png = context_.icon_png,
       .console_to_stdout = options.console_to_stdout,
@@ -302,6 +331,7 @@ int Shell::run(const StartOptions& options) {
   if (!window) startup_panic("Failed to setup app: " + window.error());
   window_ = std::move(*window);
   window_view_ = window_.get();
+  window_->set_cover_look(cover_texts(false), false);
   if (auto menu = install_menu({}); !menu) startup_log("menu init: " + menu.error());
   window_->pass_at_once(std::string(menus::quit_accelerator));
   if (options.on_window_created) options.on_window_created(*window_);

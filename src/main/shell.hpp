@@ -57,6 +57,8 @@ class Shell final : public menus::WindowHost {
                               platform::gui::SchemeResponder respond);
   [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
   void request_exit(std::string_view event, std::string payload);
+  [[nodiscard]] ExitRequests::Page page_state() const;
+  void end_without_page();
   void request_close();
   void on_exit_signal();
   void forward_menu_event(const std::string& id);

@@ -42,7 +42,7 @@ TEST(Editor, TypingIsSavedByItselfAndAQuitFlushesWhatIsPending) {
   EXPECT_TRUE(file_contains(letter, "Again. Pending."));
 }
 
-TEST(Editor, ExitRequestsAfterAFailedQuitAskAgainUnlessTheyFollowClosely) {
+TEST(Editor, ExitRequestsAfterAFailedQuitAskAgainWhileThePageAnswers) {
   TempFolder home;
   const Profile profile{home.path()};
   const fs::path letter = profile.library() / welcome_letter;
@@ -74,9 +74,16 @@ TEST(Editor, ExitRequestsAfterAFailedQuitAskAgainUnlessTheyFollowClosely) {
   EXPECT_EQ(read_bytes(letter), stored);
   screenshot("editor-quit-refused");
 
-  // A request right after that one is the escape from a page that no longer answers.
+  // Right after that one too: the page answers, so it is asked again.
+  app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.quits === 3"));
+  EXPECT_TRUE(app.running());
+
+  // Once saving works again, a request saves what was typed and ends.
+  fs::permissions(letter, fs::perms::owner_read | fs::perms::owner_write);
   app.send_signal(SIGTERM);
   EXPECT_EQ(app.wait_exit(), 0);
+  EXPECT_TRUE(file_contains(letter, "Kept in the window."));
 }
 
 TEST(Editor, AChangeOnDiskIsNeverOverwritten) {

@@ -135,14 +135,16 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
             R"([["json","null"],["error","input_arrived needs a mark below 65534"]])");
   screenshot("shell-start");
 
-  // An exit request asks the page to quit; while the page holds on, the
-  // process lives; a second request ends it.
+  // An exit request asks the page to quit; while the page holds on and
+  // answers, the process lives, and a further request asks it again.
   app.eval("window.quitRequests = 0; Object.defineProperty(window, '__penwickEmit', {configurable: true, "
            "value: (name) => { if (name === 'writer-quit') ++window.quitRequests; }}); return null;");
   app.send_signal(SIGTERM);
   EXPECT_TRUE(app.page_eventually("window.quitRequests === 1"));
-  EXPECT_TRUE(app.running());
   app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.quitRequests === 2"));
+  EXPECT_TRUE(app.running());
+  app.close_by_page_call();
   EXPECT_EQ(app.wait_exit(), 0);
 }
 
@@ -192,18 +194,22 @@ TEST(Shell, APageThatStopsAnsweringHoldsNothingForEver) {
   EXPECT_TRUE(eventually([&] { return penwick::testing::read_bytes(library.first) == "甲稿\nL1-abcdefgh"; }))
       << penwick::testing::read_bytes(library.first);
 
-  // The page's process stopped: a click waits behind a key for good, yet the
-  // close button and Ctrl+Q within three seconds end the program, and the
-  // page's process with it.
+  // The page's process stopped: a click waits behind a key for good, yet
+  // once the close button and Ctrl+Q have asked, the program ends by itself
+  // when the page has been silent about ten seconds, and the page's process
+  // with it.
   const Point first_row = point_in(app, library.first_row);
   const pid_t page = app.page_process();
   ASSERT_GT(page, 0);
   ::kill(page, SIGSTOP);
   type_then(app, "x", pointer_command(app, first_row, "click 1"));
+  const auto first_request = std::chrono::steady_clock::now();
   press_keys(app, "alt+F4");
   EXPECT_TRUE(app.running());
   press_keys(app, "ctrl+q");
-  EXPECT_EQ(app.wait_exit(10s), 0);
+  EXPECT_EQ(app.wait_exit(30s), 0) << "the program waits for a stopped page for ever";
+  const auto took = std::chrono::steady_clock::now() - first_request;
+  EXPECT_LT(took, 20s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_TRUE(eventually([&] { return ::kill(page, 0) != 0; }, 5s)) << "the stopped page outlived the program";
   if (::kill(page, 0) == 0) ::kill(page, SIGKILL);
 }

@@ -22,6 +22,13 @@ gboolean run_queued(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean run_repeated(gpointer data) {
+  auto* check = static_cast<std::function<bool()>*>(data);
+  return !loop_ended && (*check)() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void destroy_repeated(gpointer data) { delete static_cast<std::function<bool()>*>(data); }
+
 gboolean on_unix_signal(gpointer data) {
   const auto which = static_cast<ExitSignal>(GPOINTER_TO_INT(data));
   if (signal_handler) signal_handler(which);
@@ -60,6 +67,12 @@ void run_on_main(std::function<void()> work) {
   if (loop_ended) return;
   auto* queued = new std::function<void()>(std::move(work));
   g_idle_add_full(G_PRIORITY_DEFAULT, run_queued, queued, nullptr);
+}
+
+void repeat_on_main(std::chrono::milliseconds interval, std::function<bool()> check) {
+  auto* repeated = new std::function<bool()>(std::move(check));
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(interval.count()), run_repeated, repeated,
+                     destroy_repeated);
 }
 
 bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }

@@ -3,6 +3,7 @@
 // the page are finished there too.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,10 @@ void quit_main_loop(int exit_code);
 // queued after the loop ended never runs; it is destroyed instead, so a
 // waiter must hold something that notices (a promise it breaks, a flag).
 void run_on_main(std::function<void()> work);
+
+// Runs `check` on the main thread every `interval` for as long as it
+// answers true.
+void repeat_on_main(std::chrono::milliseconds interval, std::function<bool()> check);
 
 // True on the thread that runs the loop.
 [[nodiscard]] bool on_main_thread();

@@ -29,6 +29,14 @@ struct WebWindow::Native {
   guint marker_watch = 0;  // the timer of the last marker sent, while it runs
   unsigned watched_mark = 0;
   std::string restart_uri;
+  std::string restart_held_uri;
+  // While the page restarts, the window covers it and refuses keys.
+  enum class Restart { none, reopening, held, failed } restart = Restart::none;
+  gint64 reopened_at = 0;  // monotonic µs when a restarted page reported back; 0 before
+  GtkWidget* cover = nullptr;  // owned by the window
+  GtkLabel* cover_message = nullptr;
+  GtkLabel* cover_refusal = nullptr;
+  CoverTexts cover_texts;
   guint at_once_key = 0;  // the shortcut that skips what waits; none when 0
   guint at_once_modifiers = 0;
   struct Press {

@@ -183,17 +183,99 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_FINISHED) native->page_loaded = true;
 }
 
+// ---- The page's restart ----
+
+// The window's own cover over a page that restarts: the dead page's last
+// picture would otherwise stay, caret and all, as if it still took keys.
+// Its colours are the page's paper, ink and danger of each theme.
+constexpr std::string_view cover_style = R"(
+.penwick-cover { background-color: #fdfdfb; color: #202522; font-size: 15px; }
+.penwick-cover.night { background-color: #202320; color: #f1f3f0; }
+.penwick-cover .refusal { color: #a63d3b; }
+.penwick-cover.night .refusal { color: #e59b98; }
+)";
+
+GtkLabel* add_cover_label(GtkBox* box, const char* style_class) {
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  if (style_class != nullptr) gtk_style_context_add_class(gtk_widget_get_style_context(label), style_class);
+  gtk_box_pack_start(box, label, FALSE, FALSE, 0);
+  return GTK_LABEL(label);
+}
+
+void add_cover(WebWindow::Native& native, GtkOverlay* overlay) {
+  GtkWidget* cover = gtk_event_box_new();
+  GtkCssProvider* style = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(style, cover_style.data(), static_cast<gssize>(cover_style.size()), nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(cover), GTK_STYLE_PROVIDER(style),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(style);
+  gtk_style_context_add_class(gtk_widget_get_style_context(cover), "penwick-cover");
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  native.cover_message = add_cover_label(GTK_BOX(box), nullptr);
+  native.cover_refusal = add_cover_label(GTK_BOX(box), "refusal");
+  gtk_container_add(GTK_CONTAINER(cover), box);
+  gtk_widget_set_no_show_all(cover, TRUE);
+  gtk_widget_show_all(box);
+  gtk_overlay_add_overlay(overlay, cover);
+  native.cover = cover;
+}
+
+void show_cover(WebWindow::Native& native) {
+  const auto& texts = native.cover_texts;
+  const bool failed = native.restart == WebWindow::Native::Restart::failed;
+  gtk_label_set_text(native.cover_message, (failed ? texts.not_restarted : texts.restarting).c_str());
+  gtk_label_set_text(native.cover_refusal, texts.key_refused.c_str());
+  gtk_widget_show(native.cover);
+}
+
+// A key pressed while the page restarts has nowhere to go: the window says
+// so rather than let it vanish.
+void refuse_key(WebWindow::Native& native) {
+  gdk_display_beep(gtk_widget_get_display(native.window));
+  gtk_widget_show(GTK_WIDGET(native.cover_refusal));
+}
+
+// A restarted page that dies again within this time of reopening its
+// manuscript, or before it is back, is taken to die of that manuscript.
+constexpr gint64 reopen_trial_us = 10'000'000;
+
+using Restart = WebWindow::Native::Restart;
+
+Restart next_restart(const WebWindow::Native& native) {
+  switch (native.restart) {
+    case Restart::none: {
+      const bool on_trial =
+          native.reopened_at != 0 && g_get_monotonic_time() - native.reopened_at < reopen_trial_us;
+      return on_trial ? Restart::held : Restart::reopening;
+    }
+    case Restart::reopening: return Restart::held;
+    case Restart::held:
+    case Restart::failed: return Restart::failed;
+  }
+  return Restart::failed;
+}
+
 // A page whose process died (killed, crashed, out of memory) is loaded anew,
 // unless it died before it had ever loaded: a page that dies at every start
-// would otherwise be restarted for ever.
+// would otherwise be restarted for ever. One that dies again while it
+// reopens its manuscript comes back without it; one that dies even so is
+// not loaded again.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
-  const bool had_loaded = native->page_loaded;
+  const bool had_loaded = native->page_loaded || native->restart != Restart::none;
   native->page_loaded = false;
   native->input_order->release();
-  if (had_loaded && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !native->restart_uri.empty()) {
-    webkit_web_view_load_uri(view, native->restart_uri.c_str());
-  }
+  if (!had_loaded || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || native->restart_uri.empty()) return;
+  native->restart = next_restart(*native);
+  gtk_widget_hide(GTK_WIDGET(native->cover_refusal));
+  show_cover(*native);
+  if (native->restart == Restart::reopening) webkit_web_view_load_uri(view, native->restart_uri.c_str());
+  if (native->restart == Restart::held) webkit_web_view_load_uri(view, native->restart_held_uri.c_str());
 }
 
 // ---- The order of the page's input ----
@@ -288,6 +370,10 @@ void on_display_event(GdkEvent* event, gpointer data) {
   const auto input = page_input(*native, event);
   if (!input || passes_at_once(*native, event)) {
     gtk_main_do_event(event);
+    return;
+  }
+  if (native->restart != Restart::none && (*input == InputOrder::Input::key || *input == InputOrder::Input::handed_back)) {
+    if (event->type == GDK_KEY_PRESS && !event->key.is_modifier) refuse_key(*native);
     return;
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
@@ -441,6 +527,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   hand_display_events_to_gtk();
   native->window = nullptr;
   native->view = nullptr;
+  native->cover = nullptr;
   native->page_loaded = false;
   if (native->handlers.destroyed) native->handlers.destroyed();
 }
@@ -540,6 +627,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
       std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
+  native->restart_held_uri = settings.restart_held_uri;
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
 
@@ -560,6 +648,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(native->view));
+  add_cover(*native, GTK_OVERLAY(overlay));
   add_edge_zones(GTK_OVERLAY(overlay));
   gtk_container_add(GTK_CONTAINER(window), overlay);
 
@@ -578,6 +667,31 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
 
 bool WebWindow::exists() const { return native_->window != nullptr; }
 bool WebWindow::page_alive() const { return native_->page_loaded; }
+
+bool WebWindow::page_responsive() const {
+  return native_->view != nullptr && webkit_web_view_get_is_web_process_responsive(native_->view);
+}
+
+void WebWindow::page_ready() {
+  auto& native = *native_;
+  if (native.restart == Restart::none || native.restart == Restart::failed || !native.page_loaded) return;
+  native.reopened_at = native.restart == Restart::reopening ? g_get_monotonic_time() : 0;
+  native.restart = Restart::none;
+  gtk_widget_hide(native.cover);
+}
+
+void WebWindow::set_cover_look(CoverTexts texts, bool dark) {
+  auto& native = *native_;
+  native.cover_texts = std::move(texts);
+  if (native.cover == nullptr) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(native.cover);
+  if (dark) {
+    gtk_style_context_add_class(style, "night");
+  } else {
+    gtk_style_context_remove_class(style, "night");
+  }
+  if (gtk_widget_get_visible(native.cover)) show_cover(native);
+}
 
 bool WebWindow::emit(std::string_view name, std::string_view payload_json) {
   assert(std::ranges::all_of(name, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ':'; }));

@@ -28,6 +28,9 @@ struct WindowSettings {
   std::string scheme;        // "penwick"
   std::string start_uri;     // the page loaded first; navigation never leaves its origin
   std::string restart_uri;   // loaded when the page's process dies; none when empty
+  // Loaded instead when the page dies again soon after it reopened the
+  // manuscript it held: the page comes back without reopening it.
+  std::string restart_held_uri;
   std::string init_script;   // run before the page's own scripts in every document
   fs::path data_folder;      // persistent web storage (local storage survives restarts)
   fs::path cache_folder;
@@ -59,6 +62,14 @@ struct DroppedFiles {
   double y = 0;
 };
 
+// What the window shows by itself while its page is restarting, in the
+// writer's language.
+struct CoverTexts {
+  std::string restarting;    // the page's process died and the page loads anew
+  std::string key_refused;   // a key was pressed meanwhile and not taken
+  std::string not_restarted; // the page died again before it was back
+};
+
 struct Handlers {
   std::function<void(SchemeRequest, SchemeResponder)> serve;
   // The window manager or the page asked to close; the window stays.
@@ -84,6 +95,13 @@ class WebWindow {
   // True from a finished page load until the page's process dies or the
   // page loads anew (after its process died, the restart page loads).
   [[nodiscard]] bool page_alive() const;
+  // False while WebKit counts the page's process as not answering.
+  [[nodiscard]] bool page_responsive() const;
+  // The page is back: loaded and, after a restart, with its manuscript
+  // reopened. The window takes keys again.
+  void page_ready();
+  // The texts and colours of what the window shows while the page restarts.
+  void set_cover_look(CoverTexts texts, bool dark);
 
   // Calls the page's `window.__penwickEmit(name, payload)`; `payload_json`
   // must be JSON text. Answers false when there is no live page to tell.
@@ -100,6 +118,7 @@ class WebWindow {
   void end_page();
   // A native move drag, started from the last primary button press on the view.
   void begin_move_drag();
+  // The dark variant of the window's own widgets and of its cover.
   void set_dark_theme(bool dark);
   // Cut, copy, paste, select all and paste as plain text in the focused field.
   enum class Editing { cut, copy, paste, paste_plain, select_all };

@@ -3,14 +3,27 @@ import { banner_text, manifest_notice } from "../client/client_texts";
 import { base_name } from "../client/items";
 import { text } from "../client/language";
 import type { RootModel } from "../workbench/root_model";
-import { FRAME_TEXTS } from "./frame_texts";
+import type { LibraryController } from "../library/library_controller";
+import { find_node } from "../library/tree_lookup";
+import { FRAME_TEXTS, held_text } from "./frame_texts";
 
-/** Shown once the window has loaded the page anew after its process died, until dismissed. */
-function RestartNotice({ en, dismiss }: { en: boolean; dismiss: () => void }) {
+/**
+ * Shown once the window has loaded the page anew after its process died,
+ * until dismissed; when the page held back the manuscript it died
+ * reopening, the notice names it and offers to open it again.
+ */
+function RestartNotice({ en, controller }: { en: boolean; controller: LibraryController }) {
+  const held = controller.heldDocument;
+  const held_name = held ? find_node(controller.tree, held)?.title || base_name(held.rel) : "";
   return (
     <div className="notice restart-notice" role="alert">
-      <p>{text(FRAME_TEXTS.restarted, en)}</p>
-      <button type="button" aria-label={text(FRAME_TEXTS.dismiss, en)} onClick={dismiss}>
+      <p>{held ? text(held_text(held_name), en) : text(FRAME_TEXTS.restarted, en)}</p>
+      {held && (
+        <button type="button" className="reopen-held" onClick={controller.reopenHeld}>
+          {text(FRAME_TEXTS.reopenHeld, en)}
+        </button>
+      )}
+      <button type="button" aria-label={text(FRAME_TEXTS.dismiss, en)} onClick={controller.dismissRestartNotice}>
         ×
       </button>
     </div>
@@ -23,7 +36,7 @@ export function Notices({ root }: { root: RootModel }) {
   const { en } = root.state.prefs;
   return (
     <>
-      {controller.restartNotice && <RestartNotice en={en} dismiss={controller.dismissRestartNotice} />}
+      {controller.restartNotice && <RestartNotice en={en} controller={controller} />}
       <FailureNotices root={root} />
     </>
   );

@@ -20,11 +20,20 @@ export const FRAME_TEXTS = {
     "窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。",
     "The window restarted and read the manuscript again from disk. What you typed in the last moments may be missing.",
   ],
+  reopenHeld: ["重新打开", "Open it again"],
   newDraft: ["新建文稿", "New draft"],
   newFolder: ["新建文件夹", "New folder"],
   addFolder: ["添加文件夹", "Add Folder"],
   showLibrary: ["展开文稿箱", "Show library"],
 } satisfies Record<string, TextPair>;
+
+/** A restarted page that held back the manuscript it died reopening names it. */
+export function held_text(name: string): TextPair {
+  return [
+    `窗口在重新打开《${name}》时再次意外关闭，所以这次没有打开它。最后片刻输入的文字可能缺失。`,
+    `The window closed unexpectedly again while it reopened “${name}”, so it was not opened this time. What you typed in the last moments may be missing.`,
+  ];
+}
 
 /** The sidebar's places, by the page or materials view each opens; also the middle column's heading there. */
 export const PLACE_TEXTS = {

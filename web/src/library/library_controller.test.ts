@@ -127,6 +127,28 @@ describe("a page loaded anew after its process died", () => {
     expect(h.controller.restartNotice).toBe(false);
   });
 
+  it("tells the window it is back only once the document is open again", async () => {
+    const session = await session_after(async () => undefined);
+    const h = harness(new MemoryStore(), { restarted: true, session });
+    h.controller.start();
+    expect(h.readiness.reported).toBe(0);
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.doc, h.readiness.reported]).toEqual([CHAPTER, 1]);
+  });
+
+  it("after dying while it reopened the document, names it instead and opens it at the writer's word", async () => {
+    const session = await session_after(async () => undefined);
+    const h = harness(new MemoryStore(), { restarted: true, held: true, session });
+    h.controller.start();
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.doc, h.controller.heldDocument, h.readiness.reported]).toEqual([null, CHAPTER, 1]);
+    expect(h.commands.named("read_document")).toEqual([]);
+    expect(session.getItem("penwick.open-document")).toBeNull();
+    h.controller.reopenHeld();
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.doc, h.controller.heldDocument, h.controller.restartNotice]).toEqual([CHAPTER, null, false]);
+  });
+
   it("opens the welcome letter as any start does when that document is gone or the page was not restarted", async () => {
     const cases: { name: string; restarted: boolean; session: () => Promise<MemoryStore> }[] = [
       { name: "an ordinary load", restarted: false, session: () => session_after(async () => undefined) },
@@ -218,7 +240,8 @@ describe("the queue", () => {
   it("holds what is typed from the request of a switching step to its end, failed or not, and for no other step", async () => {
     const h = harness();
     let release = () => undefined as void;
-    void h.controller.queue(() => new Promise<void>((resolve) => (release = resolve)));
+    const earlier = new Promise<void>((resolve) => (release = resolve));
+    void h.controller.queue(() => earlier);
     const switching = h.controller.queue_switch(async () => Promise.reject(new Error("ACCESS")), true);
     void h.controller.queue(async () => undefined);
     // Held from the request on, while the step still waits behind another.
@@ -355,6 +378,20 @@ describe("quitting", () => {
     await h.controller.queue(async () => undefined);
     expect(h.editors[0].log.slice(1)).toEqual([["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
     expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
+  });
+
+  it("says at once that it saves, also behind earlier work, and says what holds when the quit fails", async () => {
+    const h = await started();
+    const editor = h.editors[0];
+    editor.flush_failure = "CONFLICT";
+    let release = () => undefined as void;
+    const earlier = new Promise<void>((resolve) => (release = resolve));
+    void h.controller.queue(() => earlier);
+    h.events.get("writer-quit")?.(null);
+    expect(h.controller.status).toBe("saving");
+    release();
+    await h.controller.queue(async () => undefined);
+    expect(h.controller.status).not.toBe("saving");
   });
 
   it("holds what is typed after the request until it has ended", async () => {

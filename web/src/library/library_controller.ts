@@ -73,6 +73,10 @@ export interface ControllerDeps {
   input: InputHolding;
   /** The window loaded this page anew because the previous page's process died. */
   restarted: boolean;
+  /** The page died again right after it reopened its manuscript: this one names it instead of reopening it. */
+  held: boolean;
+  /** Tells the window the page is back, its manuscript reopened: the window takes keys again. */
+  page_ready: () => void;
   /** Kept while the window's pages load anew (the session's store). */
   session: KeyStore | null;
 }
@@ -111,6 +115,8 @@ export class LibraryController {
   error = "";
   /** The page was loaded anew after its process died; the writer has not dismissed the notice yet. */
   restartNotice = false;
+  /** The manuscript a restarted page did not reopen, because the page died while it did; offered to open again. */
+  heldDocument: Item | null = null;
   ready = false;
   /** The interface language, updated on every render and read when used. */
   en = false;
@@ -160,7 +166,15 @@ export class LibraryController {
 
   dismissRestartNotice = (): void => {
     this.restartNotice = false;
+    this.heldDocument = null;
     this.changed();
+  };
+
+  /** Opens the manuscript a restarted page held back, at the writer's word. */
+  reopenHeld = (): void => {
+    const held = this.heldDocument;
+    this.dismissRestartNotice();
+    if (held) this.select(held, false);
   };
 
   setLanguage(en: boolean): void {
@@ -428,9 +442,15 @@ export class LibraryController {
         if (!this.mounted) return;
         this.tree = outcome.tree;
         this.setDirectory(LIBRARY_ROOT, false);
-        // The writer was at work in the document open before a restart: typing goes on there.
-        const reopening = this.document_before_restart();
-        const opening = reopening ?? outcome.selection;
+        // The writer was at work in the document open before a restart: typing goes on there,
+        // unless reopening it is what the page died of.
+        const before = this.document_before_restart();
+        const reopening = this.deps.held ? null : before;
+        if (this.deps.held && before) {
+          this.heldDocument = before;
+          remove_key(OPEN_DOCUMENT_KEY, this.deps.session);
+        }
+        const opening = reopening ?? (this.deps.held ? null : outcome.selection);
         if (opening) await this.open(opening, { flush: false, focus: reopening !== null });
       } catch (failure) {
         if (!this.mounted) return;
@@ -440,6 +460,7 @@ export class LibraryController {
         if (this.mounted) {
           this.ready = true;
           this.changed();
+          this.deps.page_ready();
         }
       }
     });
@@ -454,23 +475,40 @@ export class LibraryController {
     );
   }
 
-  /** Flush, freeze, flush again, keep the caret, then close the window; a failure leaves it open and editable. */
-  quit = (): Promise<void> =>
-    this.queue_switch(async () => {
+  /**
+   * Flush, freeze, flush again, keep the caret, then close the window; a
+   * failure leaves it open and editable. The status says at once that the
+   * text is being saved, also while earlier work still runs.
+   */
+  quit = (): Promise<void> => {
+    if (this.session && this.status !== "failed") this.set_status("saving");
+    return this.queue_switch(async () => {
       const editor = this.session;
-      if (editor) {
-        await editor.flush();
-        editor.freeze(true);
-        try {
-          await editor.flush();
-          editor.persistPosition();
-          await this.deps.call("window_action", { action: "close" });
-        } catch (failure) {
-          editor.freeze(false);
-          throw failure;
-        }
-      } else await this.deps.call("window_action", { action: "close" });
+      try {
+        await this.save_and_close(editor);
+      } catch (failure) {
+        if (editor && this.session === editor) this.set_status(editor.saveFailed ? "failed" : editor.isDirty ? "unsaved" : "saved");
+        throw failure;
+      }
     });
+  };
+
+  private async save_and_close(editor: EditorSession | null): Promise<void> {
+    if (!editor) {
+      await this.deps.call("window_action", { action: "close" });
+      return;
+    }
+    await editor.flush();
+    editor.freeze(true);
+    try {
+      await editor.flush();
+      editor.persistPosition();
+      await this.deps.call("window_action", { action: "close" });
+    } catch (failure) {
+      editor.freeze(false);
+      throw failure;
+    }
+  }
 
   /** Files dropped on the window go into the folder under the drop point, else into the current folder. */
   private drop(payload: unknown): void {

@@ -2,7 +2,7 @@
 import { call_command } from "../client/commands";
 import { page_storage, session_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
-import { listen } from "../shell/bridge";
+import { listen, window_operation } from "../shell/bridge";
 import { page_input } from "../shell/input_hold";
 import type { ControllerDeps } from "./library_controller";
 import { tree_hit_test } from "./tree_hit_test";
@@ -27,6 +27,8 @@ export function page_controller_deps(): ControllerDeps {
     input: page_input(),
     // The window loads the page with this query after the page's process died.
     restarted: new URLSearchParams(window.location.search).has("restarted"),
+    held: new URLSearchParams(window.location.search).has("held"),
+    page_ready: () => void window_operation("page_ready").catch(() => undefined),
     session: session_storage(),
   };
 }

@@ -34,12 +34,16 @@ export interface ControllerFixture {
   hit: { value: TreeHit | null; seen: number[][] };
   /** The holds of typed input: how many began, and how many have not ended. */
   input: FakeInput;
+  /** How often the page told the window it is back. */
+  readiness: { reported: number };
 }
 
 /** How the page was loaded: anew after its process died or not, and the session's store it finds. */
 export interface PageLoad {
   restarted: boolean;
   session: MemoryStore;
+  /** Loaded anew after dying while it reopened its manuscript. */
+  held?: boolean;
 }
 
 /** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
@@ -53,6 +57,7 @@ export function controller_fixture(
   let focus = () => undefined as void;
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
   const input = new FakeInput();
+  const readiness = { reported: 0 };
   const controller = new LibraryController({
     call: commands.call,
     store,
@@ -76,10 +81,12 @@ export function controller_fixture(
     pixel_ratio: () => 2,
     input,
     restarted: load.restarted,
+    held: load.held ?? false,
+    page_ready: () => void ++readiness.reported,
     session: load.session,
   });
   controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
-  return { controller, commands, editors, store, events, focus: () => focus(), hit, input };
+  return { controller, commands, editors, store, events, focus: () => focus(), hit, input, readiness };
 }
 
 /** Waits until every operation queued so far has ended. */

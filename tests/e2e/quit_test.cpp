@@ -1,0 +1,268 @@
+// Quitting and a dying page in the real window: exit requests made right
+// after typing, close together, by every way there is, keep every character
+// typed; a quit whose save failed keeps the window (a stopped page is in
+// shell_test); a page whose process dies is covered by the window at once,
+// which refuses keys until the page is back; a page that dies again while it
+// reopens its manuscript comes back without it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <thread>
+
+#include "harness.hpp"
+#include "support/test_support.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::TempFolder;
+using penwick::testing::read_bytes;
+
+constexpr std::string_view shown_text = "document.querySelector('.cm-content').textContent";
+
+// A library with one manuscript, "甲.md", of `characters` characters in all.
+struct OneManuscript {
+  TempFolder home;
+  Profile profile{home.path()};
+  fs::path path = profile.library() / "甲.md";
+  std::string row = "[data-tree-rel=\"甲.md\"]";
+
+  explicit OneManuscript(std::size_t characters) {
+    fs::create_directories(profile.library());
+    std::string text = "甲稿\n";
+    const std::string line = "山路上的雾一点一点散开，他们走了很久，终于看见了村口的那棵老树。\n";  // 33 characters
+    for (std::size_t count = 3; count + 33 <= characters; count += 33) text += line;
+    penwick::testing::write_bytes(path, text);
+  }
+
+  // Opens the manuscript and puts the caret at its end.
+  void open(AppRun& app) {
+    EXPECT_TRUE(app.page_eventually("document.querySelector('" + row + "') !== null", 60s));
+    click_on(app, row);
+    EXPECT_TRUE(app.page_eventually(std::string(shown_text) + ".startsWith('甲稿')", 60s));
+    press_keys(app, "ctrl+End");
+  }
+};
+
+// Counts the quit requests the page receives (the quit events and Quit from the menu), passing them on.
+void count_quits(AppRun& app) {
+  app.eval(R"(window.quits = 0;
+              const emit = window.__penwickEmit;
+              Object.defineProperty(window, '__penwickEmit', {configurable: true, value: (name, payload) => {
+                if (name === 'writer-quit' || name === 'window:close-requested' ||
+                    (name === 'writer-menu' && payload === 'quit')) ++window.quits;
+                emit(name, payload);
+              }});
+              return null;)");
+}
+
+std::string seconds_text(std::chrono::milliseconds gap) { return std::to_string(gap.count() / 1000.0); }
+
+// The ways to ask for an exit: each types `typed` into the window and makes
+// two requests `gap` apart right after the last key.
+struct ExitWay {
+  const char* name;
+  std::function<void(AppRun&, const std::string& typed, std::chrono::milliseconds gap)> type_and_ask_twice;
+};
+
+ExitWay by_keys(const char* name, const char* keys) {
+  return {name, [keys](AppRun& app, const std::string& typed, std::chrono::milliseconds gap) {
+            const std::string key = std::string("key --clearmodifiers ") + keys;
+            type_then(app, typed, key + " sleep " + seconds_text(gap) + " " + key);
+          }};
+}
+
+const ExitWay exit_ways[] = {
+    by_keys("Ctrl+Q", "ctrl+q"),
+    by_keys("Alt+F4", "alt+F4"),
+    {"SIGTERM",
+     [](AppRun& app, const std::string& typed, std::chrono::milliseconds gap) {
+       in_window(app, "type --delay 5 '" + typed + "'");
+       app.send_signal(SIGTERM);
+       std::this_thread::sleep_for(gap);  // the gap is what is tried, not a wait
+       app.send_signal(SIGTERM);
+     }},
+};
+
+TEST(Quit, TwoExitRequestsRightAfterTypingKeepEveryCharacter) {
+  const struct {
+    const char* name;
+    std::size_t characters;
+  } manuscripts[] = {{"small", 3}, {"2,000,000 characters", 2'000'000}};
+  const std::chrono::milliseconds gaps[] = {0ms, 200ms, 1000ms};
+  for (const auto& manuscript : manuscripts) {
+    for (const ExitWay& way : exit_ways) {
+      for (const auto gap : gaps) {
+        SCOPED_TRACE(std::string(manuscript.name) + ", " + way.name + ", " + std::to_string(gap.count()) + " ms");
+        OneManuscript library(manuscript.characters);
+        const std::string before = read_bytes(library.path);
+        const std::string typed = "Q" + std::to_string(gap.count()) + "-abcdefghijklmnopqrstuvwxyz";
+        {
+          AppRun app(library.profile);
+          library.open(app);
+          way.type_and_ask_twice(app, typed, gap);
+          EXPECT_EQ(app.wait_exit(60s), 0);
+        }
+        const std::string after = read_bytes(library.path);
+        EXPECT_EQ(after.size(), before.size() + typed.size());
+        EXPECT_TRUE(after.ends_with(typed)) << after.substr(after.size() - std::min<std::size_t>(after.size(), 60));
+      }
+    }
+  }
+}
+
+// While saving fails, however many requests come, the window stays with
+// what was typed; once saving works again, a request saves it and ends.
+TEST(Quit, RequestsAfterAFailedSaveKeepTheWindowUntilTheTextIsOnDisk) {
+  for (const ExitWay& way : exit_ways) {
+    SCOPED_TRACE(way.name);
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    count_quits(app);
+    fs::permissions(library.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Apart, as two signals at once are one to the process.
+    way.type_and_ask_twice(app, "Kept-in-the-window", 200ms);
+    EXPECT_TRUE(app.page_eventually("window.quits === 2 && document.querySelector('.error-banner') !== null"));
+    EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '保存失败'"));
+    // A third request, long after: the page answers, so it is asked again.
+    app.send_signal(SIGTERM);
+    EXPECT_TRUE(app.page_eventually("window.quits === 3"));
+    EXPECT_TRUE(app.page_eventually(std::string(shown_text) + ".includes('Kept-in-the-window')"));
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(read_bytes(library.path), "甲稿\n");
+
+    fs::permissions(library.path, fs::perms::owner_read | fs::perms::owner_write);
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(30s), 0);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\nKept-in-the-window");
+  }
+}
+
+// The page shows at once that it saves, also when the quit waits behind
+// earlier work of the page.
+TEST(Quit, ThePageShowsAtOnceThatItIsSaving) {
+  OneManuscript library(3);
+  AppRun app(library.profile);
+  library.open(app);
+  app.eval(R"(window.statuses = [];
+              new MutationObserver(() => window.statuses.push(document.querySelector('.save-state').textContent))
+                .observe(document.querySelector('.save-state'), {childList: true, characterData: true, subtree: true});
+              const emit = window.__penwickEmit;
+              Object.defineProperty(window, '__penwickEmit', {configurable: true, value: (name, payload) => {
+                if (name !== 'writer-quit') emit(name, payload);
+                else window.heldQuit = () => emit(name, payload);
+              }});
+              return null;)");
+  app.send_signal(SIGTERM);
+  EXPECT_TRUE(app.page_eventually("window.heldQuit !== undefined"));
+  // Earlier work that holds the page's queue: the quit waits behind it.
+  app.eval(R"(const fetch_for_real = window.fetch;
+              window.fetch = (url, init) => String(url).includes('/__ipc/window_action')
+                ? new Promise(resolve => { window.letClose = () => resolve(fetch_for_real(url, init)); })
+                : fetch_for_real(url, init);
+              window.heldQuit();
+              return null;)");
+  EXPECT_TRUE(app.page_eventually("window.statuses.includes('正在保存')", 5s));
+  screenshot("quit-saving");
+  // The window closes as the call ends, so its answer may never come.
+  static_cast<void>(app.try_eval("window.letClose(); return null;", 5s));
+  EXPECT_EQ(app.wait_exit(30s), 0);
+}
+
+// The share of the window's pixels of `colour` ("#rrggbb"), near enough.
+double colour_share(AppRun& app, const std::string& colour) {
+  const Box box = window_box(app.window_id());
+  const std::string area = std::to_string(box.width) + "x" + std::to_string(box.height) + "+" +
+                           std::to_string(box.x) + "+" + std::to_string(box.y);
+  const std::string share = run_command("import -window root png:- 2>/dev/null | convert - -crop " + area +
+                                        " +repage -fuzz 2% -fill black +opaque '" + colour +
+                                        "' -fill white -opaque '" + colour + "' -format '%[fx:mean]' info:");
+  return share.empty() ? 0.0 : std::stod(share);
+}
+
+bool page_process_other_than(AppRun& app, pid_t dead) {
+  const pid_t page = app.page_process();
+  return page > 0 && page != dead;
+}
+
+// From the moment the page's process dies the window covers it; keys typed
+// meanwhile are refused where the writer sees it; the page comes back with
+// the manuscript from disk and takes keys again.
+TEST(Quit, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
+  OneManuscript library(3);
+  AppRun app(library.profile);
+  library.open(app);
+  in_window(app, "type --delay 20 'K1-abc'");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nK1-abc"; }));
+
+  const pid_t page = app.page_process();
+  ASSERT_EQ(::kill(page, SIGKILL), 0);
+  in_window(app, "type --delay 30 'K2-lost'");
+  // The cover (the page's day paper) fills the window, and the refusal shows in the danger colour.
+  EXPECT_TRUE(eventually([&] { return colour_share(app, "#fdfdfb") > 0.97 && colour_share(app, "#a63d3b") > 0; },
+                         10s))
+      << "paper " << colour_share(app, "#fdfdfb") << ", refusal " << colour_share(app, "#a63d3b");
+  screenshot("quit-restarting-key-refused-zh-CN-day");
+
+  EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿K1-abc' && "
+                                  "document.querySelector('.restart-notice') !== null", 60s));
+  EXPECT_TRUE(eventually([&] { return colour_share(app, "#fdfdfb") < 0.9; }, 10s)) << "the cover stays";
+  in_window(app, "type --delay 20 'K3'");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nK1-abcK3"; }))
+      << read_bytes(library.path);
+
+  // The cover in the night theme and in English (this death follows the
+  // reopening closely, so the page comes back without the manuscript).
+  app.eval("window.__penwickEmit('writer-menu', 'night'); window.__penwickEmit('writer-menu', 'en'); return null;");
+  EXPECT_TRUE(app.page_eventually("document.documentElement.lang === 'en' && "
+                                  "document.documentElement.dataset.theme === 'night'"));
+  const pid_t second = app.page_process();
+  ASSERT_EQ(::kill(second, SIGKILL), 0);
+  in_window(app, "type --delay 30 'K4'");
+  EXPECT_TRUE(eventually(
+      [&] {
+        if (colour_share(app, "#202320") < 0.97 || colour_share(app, "#e59b98") == 0) return false;
+        screenshot("quit-restarting-key-refused-en-night");
+        return true;
+      },
+      10s));
+  EXPECT_TRUE(eventually([&] { return page_process_other_than(app, second); }, 30s));
+}
+
+// A page that dies again while it reopens its manuscript is loaded once
+// more without it: the notice names it and opens it again at the writer's
+// word.
+TEST(Quit, APageThatDiesReopeningItsManuscriptComesBackWithoutIt) {
+  OneManuscript library(3);
+  AppRun app(library.profile);
+  library.open(app);
+  in_window(app, "type --delay 20 'R1'");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nR1"; }));
+
+  const pid_t first = app.page_process();
+  ASSERT_EQ(::kill(first, SIGKILL), 0);
+  EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿R1'", 60s));
+  // Dies again right after it reopened the manuscript.
+  const pid_t second = app.page_process();
+  ASSERT_EQ(::kill(second, SIGKILL), 0);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice .reopen-held') !== null", 60s));
+  EXPECT_EQ(app.eval("return document.querySelector('.cm-content') === null || !" + std::string(shown_text) +
+                     ".startsWith('甲稿');"),
+            "true")
+      << "the manuscript was reopened";
+  EXPECT_EQ(app.eval("return document.querySelector('.restart-notice p').textContent;"),
+            "\"窗口在重新打开《甲稿》时再次意外关闭，所以这次没有打开它。最后片刻输入的文字可能缺失。\"");
+  screenshot("quit-held-zh-CN-day");
+  app.eval("window.__penwickEmit('writer-menu', 'night'); window.__penwickEmit('writer-menu', 'en'); return null;");
+  EXPECT_TRUE(app.page_eventually("document.documentElement.lang === 'en'"));
+  screenshot("quit-held-en-night");
+
+  click_on(app, ".restart-notice .reopen-held");
+  EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿R1'"));
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice') === null"));
+}
+
+}  // namespace
+}  // namespace penwick::e2e
