@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { type HeldKey, InputHolder, held_key } from "./input_hold";
+import { type HeldKey, InputHolder, held_key, key_text } from "./input_hold";
 import { page_element } from "../testing/page_element";
 
 const key = (fields: Partial<HeldKey>): HeldKey => ({ key: "a", ctrlKey: false, altKey: false, metaKey: false, isComposing: false, keyCode: 65, ...fields });
@@ -21,6 +21,19 @@ describe("keys while input is held", () => {
     ["Alt with a letter", { key: "x", altKey: true }, "ignore"],
   ])("%s", (_, fields, verdict) => {
     expect(held_key(key(fields))).toBe(verdict);
+  });
+});
+
+describe("the text of a key typed elsewhere while input is held", () => {
+  it.each<[string, Partial<HeldKey>, string | null]>([
+    ["a letter", { key: "a" }, "a"],
+    ["Enter, a line break", { key: "Enter" }, "\n"],
+    ["a key an input method handles", { key: "Unidentified", keyCode: 229 }, null],
+    ["the same named Process", { key: "Process", keyCode: 229 }, null],
+    ["a key of a composition", { key: "n", isComposing: true }, null],
+    ["Backspace", { key: "Backspace" }, null],
+  ])("%s", (_, fields, text) => {
+    expect(key_text(key(fields))).toBe(text);
   });
 });
 
@@ -150,12 +163,15 @@ describe("holding what is typed during a switch", () => {
     expect(h.received).toEqual([[editor, "你好"]]);
   });
 
-  it("takes the text of a key typed elsewhere by hand, Enter as a line break", () => {
+  it("takes the text of a key typed elsewhere by hand, Enter as a line break, never an input method's key name", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     editor.focus();
     const hold = h.holder.hold();
-    for (const name of ["b", "Enter"]) document.body.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+    for (const name of ["b", "Unidentified", "Enter"]) {
+      const keyCode = name === "Unidentified" ? 229 : 0;
+      document.body.dispatchEvent(new KeyboardEvent("keydown", { key: name, keyCode, bubbles: true, cancelable: true }));
+    }
     hold.end();
     h.draw();
     expect(h.received).toEqual([[editor, "b\n"]]);

@@ -51,6 +51,16 @@ export function held_key(event: HeldKey): "type" | "ignore" {
   return event.key === "Enter" || [...event.key].length === 1 ? "type" : "ignore";
 }
 
+/**
+ * The text a key typed elsewhere stands for, or null: a key an input method
+ * handles ("Unidentified", "Process") brings its text through the engine's
+ * own composition and input events, never by its name.
+ */
+export function key_text(event: HeldKey): string | null {
+  if (event.isComposing || event.keyCode === 229 || held_key(event) === "ignore") return null;
+  return event.key === "Enter" ? "\n" : event.key;
+}
+
 /** Edits the hidden field takes: typed text, line breaks and what input methods write. */
 const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
 
@@ -143,11 +153,12 @@ export class InputHolder implements InputHolding {
   private readonly on_key = (event: KeyboardEvent): void => {
     if (!this.field) return;
     event.stopImmediatePropagation();
-    if (held_key(event) === "ignore") event.preventDefault();
-    else if (event.target !== this.field && !event.isComposing) {
+    if (held_key(event) === "ignore") return event.preventDefault();
+    const text = key_text(event);
+    if (event.target !== this.field && text !== null) {
       // The focus went elsewhere all the same: the key's text is taken by hand.
       event.preventDefault();
-      this.field.value += event.key === "Enter" ? "\n" : event.key;
+      this.field.value += text;
     }
   };
 
