@@ -2,6 +2,11 @@
 // one table of cases, run through each engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "harness.hpp"
 #include "input_engines.hpp"
 #include "support/test_support.hpp"
@@ -22,6 +27,48 @@ TEST_P(PinyinEngine, TypedPinyinLandsAsTheEngineCommitsIt) {
   // The first keys wait while the engine loads its dictionaries.
   in_window(app, "type --delay 30 'nihao '");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+}
+
+// The new manuscripts of the library, by name.
+std::vector<std::string> new_manuscripts(const TwoManuscripts& library) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(library.profile.library())) {
+    if (entry.path().filename().string().starts_with("无标题文稿")) names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// What each engine commits of an open composition when the focus moves, as in a plain GTK text view.
+std::string committed_on_focus_move(Engine engine) {
+  return engine == Engine::ibus_libpinyin ? "中国" : "zhong guo";
+}
+
+// Ctrl+N with a composition open: the composition ends in the manuscript it
+// was typed in, one new manuscript opens and takes the typing, and the
+// shortcut never runs again at a later click.
+TEST_P(PinyinEngine, NewManuscriptWithACompositionOpenEndsItWhereItWasTyped) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  library.open_first(app);
+  in_window(app, "type --delay 30 'zhongguo'");
+  ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿'", 90s)) << app.eval(shown);
+  press_keys(app, "ctrl+n");
+  const std::vector<std::string> one_new{"无标题文稿.md"};
+  EXPECT_TRUE(eventually([&] { return new_manuscripts(library) == one_new; }, 30s));
+  const std::string first = "甲稿\n" + committed_on_focus_move(GetParam());
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s)) << read_bytes(library.first);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.held-input') === null", 30s));
+  in_window(app, "type --delay 30 'women '");
+  EXPECT_TRUE(eventually([&] { return file_contains(library.untitled, "我们"); }, 30s));
+  click_on(app, ".sidebar-action.create");
+  const std::vector<std::string> two_new{"无标题文稿 2.md", "无标题文稿.md"};
+  EXPECT_TRUE(eventually([&] { return new_manuscripts(library).size() == 2; }, 30s));
+  in_window(app, "type --delay 30 'nihao '");
+  EXPECT_TRUE(eventually([&] { return file_contains(library.profile.library() / "无标题文稿 2.md", "你好"); }, 30s));
+  EXPECT_EQ(new_manuscripts(library), two_new);
+  EXPECT_EQ(read_bytes(library.first), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),

@@ -363,6 +363,39 @@ bool passes_at_once(const WebWindow::Native& native, const GdkEvent* event) {
   return gdk_keyval_to_lower(event->key.keyval) == native.at_once_key && modifiers == native.at_once_modifiers;
 }
 
+void send_focus_change(GtkWidget* widget, bool in) {
+  GdkWindow* target = gtk_widget_get_window(widget);
+  if (target == nullptr) return;
+  GdkEvent* change = gdk_event_new(GDK_FOCUS_CHANGE);
+  change->focus_change.window = GDK_WINDOW(g_object_ref(target));
+  change->focus_change.send_event = TRUE;
+  change->focus_change.in = in ? TRUE : FALSE;
+  gtk_widget_send_focus_change(widget, change);
+  gdk_event_free(change);
+}
+
+bool is_window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS || native.accelerators == nullptr) return false;
+  const auto modifiers = static_cast<GdkModifierType>(event->key.state & gtk_accelerator_get_default_mod_mask());
+  guint found = 0;
+  gtk_accel_group_query(native.accelerators, gdk_keyval_to_lower(event->key.keyval), modifiers, &found);
+  return found > 0;
+}
+
+// A window shortcut pressed during a composition would leave it open in the
+// page while the command switches away, and an engine that watches keys
+// before the window does (ibus) may even take the shortcut for itself. The
+// composition ends first, as when the focus moves to another widget: the
+// engine commits what it commits then (a candidate, or the raw letters)
+// where it was typed. The page keeps its own focus throughout.
+void end_composition_before_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
+  if (native.view == nullptr || !is_window_shortcut(native, event)) return;
+  GtkWidget* view = GTK_WIDGET(native.view);
+  if (!gtk_widget_has_focus(view)) return;
+  send_focus_change(view, false);
+  send_focus_change(view, true);
+}
+
 // Every event from the display passes here before GTK sees it (events that
 // WebKit hands back to GTK do not), so input can wait in the order it came.
 void on_display_event(GdkEvent* event, gpointer data) {
@@ -377,7 +410,10 @@ void on_display_event(GdkEvent* event, gpointer data) {
     return;
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  native->input_order->input(*input, [copy] { gtk_main_do_event(copy.get()); });
+  native->input_order->input(*input, [native, copy] {
+    end_composition_before_shortcut(*native, copy.get());
+    gtk_main_do_event(copy.get());
+  });
 }
 
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }

@@ -53,7 +53,14 @@ function holder() {
   const draw = () => frames.splice(0).forEach((step) => step());
   const field = () => document.querySelector<HTMLTextAreaElement>(".held-input");
   const element = page_element;
-  return { holder, received, page_keys, draw, field, element, hidden };
+  /** What an edit of the field leaves in it, as typed or, with `composing`, as an open composition shows it. */
+  const edit = (value: string, composing = false) => {
+    const target = field();
+    if (!target) return;
+    target.value = value;
+    target.dispatchEvent(new InputEvent("input", { isComposing: composing }));
+  };
+  return { holder, received, page_keys, draw, field, element, hidden, edit };
 }
 
 afterEach(() => {
@@ -83,7 +90,7 @@ describe("holding what is typed during a switch", () => {
     old_editor.focus();
     const hold = h.holder.hold();
     const field = h.field();
-    if (field) field.value = "新章\n开头";
+    h.edit("新章\n开头");
     // What the switch opens takes the focus: the field keeps it until the end.
     const new_editor = h.element('<div class="editor new" contenteditable="true" tabindex="0"></div>');
     new_editor.focus();
@@ -109,8 +116,7 @@ describe("holding what is typed during a switch", () => {
     const again = h.holder.hold();
     h.draw();
     expect(h.holder.holding).toBe(true);
-    const field = h.field();
-    if (field) field.value = "x";
+    h.edit("x");
     again.end();
     h.draw();
     expect([h.holder.holding, h.received]).toEqual([false, [[editor, "x"]]]);
@@ -123,8 +129,7 @@ describe("holding what is typed during a switch", () => {
     editor.focus();
     const hold = h.holder.hold();
     tab.focus();
-    const field = h.field();
-    if (field) field.value = "丢";
+    h.edit("丢");
     h.hidden.add(editor);
     hold.end();
     h.draw();
@@ -138,27 +143,36 @@ describe("holding what is typed during a switch", () => {
     document.execCommand = insert;
     const hold = h.holder.hold();
     query.focus();
-    const field = h.field();
-    if (field) field.value = "山路";
+    h.edit("山路");
     hold.end();
     h.draw();
     expect(insert).toHaveBeenCalledWith("insertText", false, "山路");
     expect(document.activeElement).toBe(query);
   });
 
-  it("waits for an input method's composition to end", () => {
+  it("ends with its switch while a composition is open, leaving the composition to the engine", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     editor.focus();
     const hold = h.holder.hold();
-    const field = h.field();
-    field?.dispatchEvent(new CompositionEvent("compositionstart"));
-    if (field) field.value = "你";
+    h.edit("山");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("山zhong guo", true);
     hold.end();
     h.draw();
-    expect(h.received).toEqual([]);
-    if (field) field.value = "你好";
-    field?.dispatchEvent(new CompositionEvent("compositionend"));
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, "山"]], editor]);
+  });
+
+  it("takes what a composition committed while the switch was under way", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("你", true);
+    h.edit("你好");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    hold.end();
     h.draw();
     expect(h.received).toEqual([[editor, "你好"]]);
   });

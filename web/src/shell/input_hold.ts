@@ -7,6 +7,8 @@
 // other key and shortcut is ignored. Once the switch has ended and the page
 // has drawn what it opened, the text goes in at the caret of the element
 // that has the focus then, when that takes text, and is dropped otherwise.
+// A composition still open then is the input method's own: it follows the
+// focus, and the engine commits it there, whether or not it ever does.
 // The window itself keeps input in the order it was given, so everything
 // typed before the switch has reached the page when the switch starts.
 
@@ -75,7 +77,8 @@ export interface HolderPage {
 export class InputHolder implements InputHolding {
   private holds = 0;
   private field: HTMLTextAreaElement | null = null;
-  private composing = false;
+  /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
+  private typed = 0;
   /** The element focused when the hold began, and the last one the switch focused since. */
   private before: Element | null = null;
   private wanted: Element | null = null;
@@ -126,21 +129,22 @@ export class InputHolder implements InputHolding {
     field.addEventListener("beforeinput", (event) => {
       if (!TYPED.has(event.inputType)) event.preventDefault();
     });
-    field.addEventListener("compositionstart", () => (this.composing = true));
-    field.addEventListener("compositionend", () => {
-      this.composing = false;
-      if (this.holds === 0) this.page.next_frame(() => this.finish());
+    // A composition may also come in open from the element the hold took the focus from.
+    field.addEventListener("input", (event) => {
+      if (!(event as InputEvent).isComposing) this.typed = field.value.length;
     });
+    field.addEventListener("compositionend", () => (this.typed = field.value.length));
+    this.typed = 0;
     document.body.append(field);
     this.field = field;
     field.focus({ preventScroll: true });
   }
 
-  /** After the last hold: unless a new one began or a composition is still open, the text goes where the focus goes. */
+  /** After the last hold, unless a new one began: the typed text goes where the focus goes. */
   private finish(): void {
     const field = this.field;
-    if (!field || this.holds > 0 || this.composing) return;
-    const text = field.value;
+    if (!field || this.holds > 0) return;
+    const text = field.value.slice(0, this.typed);
     const target = [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
     this.field = null;
     field.remove();
@@ -159,6 +163,7 @@ export class InputHolder implements InputHolding {
       // The focus went elsewhere all the same: the key's text is taken by hand.
       event.preventDefault();
       this.field.value += text;
+      this.typed = this.field.value.length;
     }
   };
 
