@@ -78,14 +78,19 @@ const std::string two_volumes =
     "长河 前言\r\n\r\n# 第一卷 风起\r\n\r\n## 第一章 雨\r\n正文一。\r\n\r\n## 第二章 风\r\n正文二。\r\n\r\n"
     "# 第二卷 云涌\r\n\r\n## 第三章 云\r\n正文三。\r\n\r\n## 第四章 雷\r\n正文四。\r\n\r\n## 第五章 电\r\n正文五。\r\n";
 
+// Sends one change (a JavaScript object literal) to the library, as the page's bridge does.
+void mutate(AppRun& app, const std::string& change) {
+  app.eval("await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'}, "
+           "body: JSON.stringify({op: " + change + "})}); return null;");
+}
+
 void wait_for_welcome(AppRun& app) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信')"));
 }
 
 void check_trash(AppRun& app, const Profile& profile, const std::string& long_text) {
   const fs::path long_file = profile.library() / "长稿.md";
-  app.eval(R"(await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
-               body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel: '长稿.md'}}})}); return null;)");
+  mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '长稿.md'}}");
   ASSERT_FALSE(fs::exists(long_file));
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.trash-entry') !== null"));
@@ -114,10 +119,7 @@ void check_trash(AppRun& app, const Profile& profile, const std::string& long_te
   EXPECT_EQ(read_bytes(long_file), long_text);
   EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
 
-  app.eval(R"(for (const rel of ['长稿.md', '草稿.md'])
-                await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
-                  body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel}}})});
-              return null;)");
+  for (const char* rel : {"长稿.md", "草稿.md"}) mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '" + std::string(rel) + "'}}");
   open_place(app, "灵感箱");
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 2"));
@@ -222,6 +224,79 @@ TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea')?.value === 'a second thought'"));
   check_trash(app, profile, long_text);
   check_split(app, profile);
+}
+
+std::size_t trashed_count(const Profile& profile) {
+  const fs::path trash = profile.library() / ".novel" / "trash";
+  if (!fs::exists(trash)) return 0;
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(trash), fs::directory_iterator()));
+}
+
+// A double click on what asks to confirm, quick or slow, leaves the question
+// open and deletes nothing; a separate click on the confirming button deletes.
+TEST(Materials, ADoubleClickNeverConfirmsADeletion) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library());
+  for (const char* name : {"甲.md", "乙.md"}) write_bytes(profile.library() / name, "一页\n");
+  AppRun app(profile);
+  wait_for_welcome(app);
+  for (const char* idea : {"first idea", "second idea"}) mutate(app, "{kind: 'note', root: 'managed', text: '" + std::string(idea) + "'}");
+  for (const char* rel : {"甲.md", "乙.md"}) mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '" + std::string(rel) + "'}}");
+  ASSERT_EQ(trashed_count(profile), 2u);
+
+  const auto is_open = [&](const std::string& question) { return "document.querySelector('" + question + "') !== null"; };
+  const auto is_closed = [&](const std::string& question) { return "document.querySelector('" + question + "') === null"; };
+  const auto double_clicks_ask_only = [&](const std::string& opener, const std::string& question) {
+    for (const int delay : {150, 250, 400}) {
+      SCOPED_TRACE(opener + " " + std::to_string(delay) + " ms");
+      click_on(app, opener, "click --repeat 2 --delay " + std::to_string(delay) + " 1");
+      EXPECT_TRUE(app.page_eventually(is_open(question)));
+      click_on(app, question + " button:not(.danger)");
+      EXPECT_TRUE(app.page_eventually(is_closed(question)));
+    }
+  };
+  const std::string idea_delete = ".idea-row .idea-text + button";
+  open_place(app, "灵感箱");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.idea-row').length === 2"));
+  double_clicks_ask_only(idea_delete, ".confirm-inline");
+
+  // What the click on Delete opened never stands under the pointer, in either language.
+  const Point on_delete = point_in(app, idea_delete);
+  const std::string under_pointer =
+      "document.elementFromPoint(" + std::to_string(on_delete.x) + ", " + std::to_string(on_delete.y) + ")?.closest('.confirm-inline')";
+  for (const std::string language : {"en", "zh"}) {
+    app.eval("window.__penwickEmit('writer-menu', '" + language + "'); return null;");
+    EXPECT_TRUE(app.page_eventually("document.documentElement.lang.startsWith('" + language + "')"));
+    click_on(app, idea_delete);
+    ASSERT_TRUE(app.page_eventually(is_open(".confirm-inline")));
+    EXPECT_EQ(app.eval("return " + under_pointer + " ?? null;"), "null") << language;
+    screenshot("materials-idea-confirm-" + language);
+    app.eval("window.__penwickEmit('writer-menu', 'night'); return null;");
+    EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'night'"));
+    screenshot("materials-idea-confirm-night-" + language);
+    app.eval("window.__penwickEmit('writer-menu', 'day'); return null;");
+    click_on(app, ".confirm-inline button:not(.danger)");
+    EXPECT_TRUE(app.page_eventually(is_closed(".confirm-inline")));
+  }
+
+  // Two separate clicks delete: the first idea goes, and nothing went before it.
+  click_on(app, idea_delete);
+  ASSERT_TRUE(app.page_eventually(is_open(".confirm-inline")));
+  click_on(app, ".confirm-inline .danger");
+  EXPECT_TRUE(eventually([&] { return notes(profile) == std::vector<std::string>{"second idea"}; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.idea-row').length === 1"));
+
+  open_place(app, "废纸篓");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 2"));
+  double_clicks_ask_only(".trash-head button", ".purge-confirm");
+  double_clicks_ask_only(".trash-line button:last-child", ".purge-confirm");
+  click_on(app, ".trash-line button:last-child");
+  ASSERT_TRUE(app.page_eventually(is_open(".purge-confirm")));
+  screenshot("materials-purge-confirm-of-one");
+  click_on(app, ".purge-confirm .danger");
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 1"));
+  EXPECT_EQ(trashed_count(profile), 1u);
 }
 
 // Answers the native dialog titled `title` by typing `name` into its location field.

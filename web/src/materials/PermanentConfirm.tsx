@@ -1,7 +1,9 @@
 // The confirmation of a step that cannot be undone, on the page. The focus
 // starts on Cancel however it was asked for, so a stray Enter cancels and
 // only a chosen Confirm deletes; Escape cancels wherever the focus is inside.
+// Confirm never takes the second click of a double click.
 import { type ReactNode, useLayoutEffect, useRef } from "react";
+import { ConfirmButton } from "../ui/ConfirmButton";
 
 export interface PermanentConfirmProps {
   className: string;
@@ -35,9 +37,9 @@ export function PermanentConfirm({ className, label, cancelText, confirmText, bu
       <button ref={cancelButton} type="button" disabled={busy && lockCancel} onClick={cancel}>
         {cancelText}
       </button>
-      <button type="button" className="danger" disabled={busy} onClick={confirm}>
+      <ConfirmButton className="danger" disabled={busy} onClick={confirm}>
         {confirmText}
-      </button>
+      </ConfirmButton>
     </div>
   );
 }

@@ -1,7 +1,9 @@
 // The node panel: the selected branch's title, adding, moving, going to the
-// text and the two-click removal, whose first click Escape takes back.
+// text and the two-click removal, whose first click Escape takes back and
+// whose two clicks are never those of one double click.
 import type { RefObject } from "react";
 import { text } from "../client/language";
+import { ConfirmButton } from "../ui/ConfirmButton";
 import type { OutlineNode } from "../outline/outline_node";
 import { MINDMAP_TEXTS } from "./mindmap_texts";
 import type { ParentOption, SiblingMoves } from "./map_view";
@@ -89,8 +91,7 @@ export function NodePanel(props: NodePanelProps) {
       <button type="button" disabled={!node.source} onClick={props.go_to_text}>
         {text(MINDMAP_TEXTS.goToText, en)}
       </button>
-      <button
-        type="button"
+      <ConfirmButton
         className={armed ? "danger" : undefined}
         disabled={!loaded || isRoot}
         onClick={props.remove}
@@ -102,7 +103,7 @@ export function NodePanel(props: NodePanelProps) {
         }}
       >
         {text(armed ? MINDMAP_TEXTS.confirmRemove : MINDMAP_TEXTS.remove, en)}
-      </button>
+      </ConfirmButton>
     </div>
   );
 }
