@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeCommands } from "../testing/fake_commands";
 import { tree } from "../testing/outline_fixtures";
-import { type Rendered, flush_effects, render } from "../testing/render";
+import { type Rendered, click_of, flush_effects, render } from "../testing/render";
 import { changes_record, empty_changes } from "./changes";
 import { MindMap } from "./MindMap";
 
@@ -68,6 +68,18 @@ describe("MindMap", () => {
     await drag(branch("B"), branch("A"), 6, 0);
     await flush_effects();
     expect(saved_parents()).toEqual([{ B: "A" }]);
+  });
+
+  it("never removes on the second click of a double click, and removes on a separate one", async () => {
+    const { branch, button, commands } = await drawn();
+    await pointer(branch("B"), "pointerdown", 0, 0);
+    await click_of(button("移除节点"), 1);
+    await click_of(button("确认移除"), 2);
+    await flush_effects();
+    expect([branch("B") !== null, commands.named("save_diagram").length, button("确认移除") !== undefined]).toEqual([true, 0, true]);
+    await click_of(button("确认移除"), 1);
+    await flush_effects();
+    expect(commands.named("save_diagram").map((args) => (args.changes as { hidden: string[] }).hidden)).toEqual([["B"]]);
   });
 
   it("starts the removal over when another node is selected or Escape is pressed between the clicks", async () => {
