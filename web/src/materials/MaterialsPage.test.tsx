@@ -180,6 +180,19 @@ describe("ideas page", () => {
     expect([$(".confirm-inline"), h.commands.named("mutate").length]).toEqual([null, mutations]);
   });
 
+  it("keeps the focus in a deletion's confirmation when a click takes it nowhere, and lets a field take it", async () => {
+    const { $, button, click } = await opened("notes", { notes: ["第一个", "第二个"] });
+    await click(button("删除"));
+    const cancel = document.activeElement as HTMLElement;
+    await act(async () => cancel.blur());
+    await flush_effects();
+    expect(document.activeElement).toBe(cancel);
+    const composer = $("textarea") as HTMLTextAreaElement;
+    await act(async () => composer.focus());
+    await flush_effects();
+    expect(document.activeElement).toBe(composer);
+  });
+
   it("shows a stored edit with its cancel, and ideas holding markup as text", async () => {
     const store = new MemoryStore({ [draft_key("managed")]: JSON.stringify({ text: "改写中", index: 0, original: MARKUP }) });
     const { $, $$, button, click } = await opened("notes", { notes: [MARKUP, "第二个"] }, store);
