@@ -299,14 +299,14 @@ void check_map_removal(AppRun& app) {
   click_on(app, remove);
   ASSERT_TRUE(app.page_eventually(asking));
   press_keys(app, "Return");
-  EXPECT_TRUE(app.page_eventually(branches + " < " + drawn));
+  EXPECT_TRUE(app.page_eventually("(" + branches + ") > 0 && " + branches + " < " + drawn));
   const std::string after_enter = app.eval("return " + branches + ";");
   select_a_branch();
   ASSERT_TRUE(app.page_eventually("!document.querySelector('" + remove + "').disabled"));
   click_on(app, remove);
   ASSERT_TRUE(app.page_eventually(asking));
   click_on(app, marked_map_button(app, "确认移除", "confirm"));
-  EXPECT_TRUE(app.page_eventually(branches + " < " + after_enter));
+  EXPECT_TRUE(app.page_eventually("(" + branches + ") > 0 && " + branches + " < " + after_enter));
 }
 
 // A double click on what asks to confirm, quick or slow, leaves the question
