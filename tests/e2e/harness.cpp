@@ -85,14 +85,26 @@ void type_then(AppRun& app, const std::string& text, const std::string& then) {
                                 "' && xdotool " + then));
 }
 
-Point point_in(AppRun& app, const std::string& selector, double share) {
+namespace {
+
+// The point at `share` of the height of the element `selector` matches, on its
+// centre line; none, and the test failed, when nothing matches.
+std::optional<Point> find_point(AppRun& app, const std::string& selector, double share) {
   std::string quoted;
   json::append_quoted(quoted, selector);
-  const auto box = app.eval_value("const box = document.querySelector(" + quoted +
-                                  ").getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
+  const auto box = app.eval_value("const element = document.querySelector(" + quoted + "); if (!element) return null;"
+                                  "const box = element.getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
                                   "Math.round(box.y + box.height * " + std::to_string(share) + ")];");
-  return {static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
+  if (!box.is(json::Kind::array)) {
+    ADD_FAILURE() << "no element matches " << selector;
+    return std::nullopt;
+  }
+  return Point{static_cast<int>(box.items()[0].number()), static_cast<int>(box.items()[1].number())};
 }
+
+}  // namespace
+
+Point point_in(AppRun& app, const std::string& selector, double share) { return find_point(app, selector, share).value_or(Point{}); }
 
 std::string pointer_command(AppRun& app, Point at, const std::string& then) {
   return "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then;
@@ -101,7 +113,7 @@ std::string pointer_command(AppRun& app, Point at, const std::string& then) {
 void pointer_at(AppRun& app, Point at, const std::string& then) { in_window(app, pointer_command(app, at, then)); }
 
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks) {
-  pointer_at(app, point_in(app, selector), clicks);
+  if (const auto at = find_point(app, selector, 0.5)) pointer_at(app, *at, clicks);
 }
 
 bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {

@@ -123,6 +123,7 @@ void press_keys(AppRun& app, const std::string& names);
 void type_then(AppRun& app, const std::string& text, const std::string& then);
 // A point of the first element matching `selector`, in window coordinates
 // (the page fills the window): the middle across, `share` of its height down.
+// When nothing matches, the test fails and the point is (0, 0).
 struct Point {
   int x = 0;
   int y = 0;
@@ -132,7 +133,8 @@ struct Point {
 void pointer_at(AppRun& app, Point at, const std::string& then);
 // The xdotool actions of `pointer_at`, to run after others (`type_then`).
 [[nodiscard]] std::string pointer_command(AppRun& app, Point at, const std::string& then);
-// A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches.
+// A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches;
+// none, and the test fails, when nothing matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
 
 // Drags `files` from another program's window, as from a file manager, and

@@ -78,14 +78,19 @@ const std::string two_volumes =
     "长河 前言\r\n\r\n# 第一卷 风起\r\n\r\n## 第一章 雨\r\n正文一。\r\n\r\n## 第二章 风\r\n正文二。\r\n\r\n"
     "# 第二卷 云涌\r\n\r\n## 第三章 云\r\n正文三。\r\n\r\n## 第四章 雷\r\n正文四。\r\n\r\n## 第五章 电\r\n正文五。\r\n";
 
+// Sends one change (a JavaScript object literal) to the library, as the page's bridge does.
+void mutate(AppRun& app, const std::string& change) {
+  app.eval("await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'}, "
+           "body: JSON.stringify({op: " + change + "})}); return null;");
+}
+
 void wait_for_welcome(AppRun& app) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信')"));
 }
 
 void check_trash(AppRun& app, const Profile& profile, const std::string& long_text) {
   const fs::path long_file = profile.library() / "长稿.md";
-  app.eval(R"(await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
-               body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel: '长稿.md'}}})}); return null;)");
+  mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '长稿.md'}}");
   ASSERT_FALSE(fs::exists(long_file));
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.trash-entry') !== null"));
@@ -114,10 +119,7 @@ void check_trash(AppRun& app, const Profile& profile, const std::string& long_te
   EXPECT_EQ(read_bytes(long_file), long_text);
   EXPECT_TRUE(app.page_eventually("document.querySelector('.materials-empty')?.textContent === '废纸篓为空。'"));
 
-  app.eval(R"(for (const rel of ['长稿.md', '草稿.md'])
-                await fetch('/__ipc/mutate', {method: 'POST', headers: {'X-Penwick-IPC': '1', 'Content-Type': 'application/json'},
-                  body: JSON.stringify({op: {kind: 'trash', at: {root: 'managed', rel}}})});
-              return null;)");
+  for (const char* rel : {"长稿.md", "草稿.md"}) mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '" + std::string(rel) + "'}}");
   open_place(app, "灵感箱");
   open_place(app, "废纸篓");
   ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 2"));
@@ -224,6 +226,147 @@ TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   check_split(app, profile);
 }
 
+std::size_t trashed_count(const Profile& profile) {
+  const fs::path trash = profile.library() / ".novel" / "trash";
+  if (!fs::exists(trash)) return 0;
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(trash), fs::directory_iterator()));
+}
+
+// Whether `at` lies outside the box of what `selector` matches, which must be shown.
+bool away_from(AppRun& app, Point at, const std::string& selector) {
+  return app.eval("const box = document.querySelector(\"" + selector + "\").getBoundingClientRect(); return " + std::to_string(at.x) +
+                  " < box.left || " + std::to_string(at.x) + " >= box.right || " + std::to_string(at.y) + " < box.top || " +
+                  std::to_string(at.y) + " >= box.bottom;") == "true";
+}
+
+// In each language, what a real click on `opener` opens (`question`) stands
+// away from the pointer; pictured in both themes, then Escape takes it back.
+void check_opens_away(AppRun& app, const std::string& opener, const std::string& question, const std::string& picture) {
+  for (const std::string language : {"en", "zh"}) {
+    SCOPED_TRACE(picture + " " + language);
+    menu(app, language);
+    EXPECT_TRUE(app.page_eventually("document.documentElement.lang.startsWith('" + language + "')"));
+    const Point on_opener = point_in(app, opener);
+    click_on(app, opener);
+    ASSERT_TRUE(app.page_eventually("document.querySelector('" + question + "') !== null"));
+    EXPECT_TRUE(away_from(app, on_opener, question));
+    screenshot(picture + "-" + language);
+    menu(app, "night");
+    EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'night'"));
+    screenshot(picture + "-night-" + language);
+    menu(app, "day");
+    press_keys(app, "Escape");
+    EXPECT_TRUE(app.page_eventually("document.querySelector('" + question + "') === null"));
+  }
+}
+
+// Marks the button of the map's node panel reading `label`, so that the real
+// pointer can find it; its selector.
+std::string marked_map_button(AppRun& app, const std::string& label, const std::string& mark) {
+  app.eval("[...document.querySelectorAll('.node-panel button')].find((b) => b.textContent === " + quoted(label) +
+           ").dataset.mark = " + quoted(mark) + "; return null;");
+  return "[data-mark=" + mark + "]";
+}
+
+// The map's removal: a double click on Remove node, quick or slow, only asks,
+// and Escape takes that back; its confirmation opens away from the pointer;
+// after a click, Enter removes, as a separate click on the confirmation does.
+void check_map_removal(AppRun& app) {
+  open_place(app, "全书大纲");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.book-outline-row').length > 0"));
+  app.eval("[...document.querySelectorAll('[role=tab]')].find((tab) => tab.textContent === '全书导图').click(); return null;");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.map-status')?.textContent === '调整已保存到作品文件夹'"));
+  const auto select_a_branch = [&] {
+    app.eval("document.querySelectorAll('.branch')[1].dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0})); return null;");
+  };
+  const std::string branches = "document.querySelectorAll('.branch').length";
+  const std::string asking = "document.querySelector('.node-panel .danger:enabled') !== null";
+  const std::string drawn = app.eval("return " + branches + ";");
+  select_a_branch();
+  const std::string remove = marked_map_button(app, "移除节点", "remove");
+  ASSERT_TRUE(app.page_eventually("!document.querySelector('" + remove + "').disabled"));
+  for (const int delay : {150, 250, 400}) {
+    SCOPED_TRACE("remove node " + std::to_string(delay) + " ms");
+    click_on(app, remove, "click --repeat 2 --delay " + std::to_string(delay) + " 1");
+    EXPECT_TRUE(app.page_eventually(asking));
+    press_keys(app, "Escape");
+    EXPECT_TRUE(app.page_eventually("!(" + asking + ")"));
+    EXPECT_EQ(app.eval("return " + branches + ";"), drawn);
+  }
+
+  check_opens_away(app, remove, ".node-panel .danger:enabled", "map-remove-confirm");
+
+  click_on(app, remove);
+  ASSERT_TRUE(app.page_eventually(asking));
+  press_keys(app, "Return");
+  EXPECT_TRUE(app.page_eventually("(" + branches + ") > 0 && " + branches + " < " + drawn));
+  const std::string after_enter = app.eval("return " + branches + ";");
+  select_a_branch();
+  ASSERT_TRUE(app.page_eventually("!document.querySelector('" + remove + "').disabled"));
+  click_on(app, remove);
+  ASSERT_TRUE(app.page_eventually(asking));
+  click_on(app, marked_map_button(app, "确认移除", "confirm"));
+  EXPECT_TRUE(app.page_eventually("(" + branches + ") > 0 && " + branches + " < " + after_enter));
+}
+
+// A double click on what asks to confirm, quick or slow, leaves the question
+// open and deletes nothing, and Escape after it closes the question; Enter
+// after a click cancels; a separate click on the confirming button deletes.
+TEST(Materials, ADoubleClickNeverConfirmsADeletion) {
+  TempFolder home;
+  const Profile profile{home.path()};
+  fs::create_directories(profile.library());
+  for (const char* name : {"甲.md", "乙.md"}) write_bytes(profile.library() / name, "一页\n");
+  write_bytes(profile.library() / "丙.md", "# 丙章\n\n## 一节\n正文。\n\n## 二节\n正文。\n");
+  AppRun app(profile);
+  wait_for_welcome(app);
+  for (const char* idea : {"first idea", "second idea"}) mutate(app, "{kind: 'note', root: 'managed', text: '" + std::string(idea) + "'}");
+  for (const char* rel : {"甲.md", "乙.md"}) mutate(app, "{kind: 'trash', at: {root: 'managed', rel: '" + std::string(rel) + "'}}");
+  ASSERT_EQ(trashed_count(profile), 2u);
+
+  const auto is_open = [&](const std::string& question) { return "document.querySelector('" + question + "') !== null"; };
+  const auto is_closed = [&](const std::string& question) { return "document.querySelector('" + question + "') === null"; };
+  const auto double_clicks_ask_only = [&](const std::string& opener, const std::string& question) {
+    for (const int delay : {150, 250, 400}) {
+      SCOPED_TRACE(opener + " " + std::to_string(delay) + " ms");
+      click_on(app, opener, "click --repeat 2 --delay " + std::to_string(delay) + " 1");
+      EXPECT_TRUE(app.page_eventually(is_open(question)));
+      press_keys(app, "Escape");
+      EXPECT_TRUE(app.page_eventually(is_closed(question)));
+    }
+    click_on(app, opener);
+    EXPECT_TRUE(app.page_eventually(is_open(question)));
+    press_keys(app, "Return");
+    EXPECT_TRUE(app.page_eventually(is_closed(question)));
+  };
+  const std::string idea_delete = ".idea-row .idea-text + button";
+  open_place(app, "灵感箱");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.idea-row').length === 2"));
+  double_clicks_ask_only(idea_delete, ".confirm-inline");
+
+  check_opens_away(app, idea_delete, ".confirm-inline", "materials-idea-confirm");
+
+  // Two separate clicks delete: the first idea goes, and nothing went before it.
+  click_on(app, idea_delete);
+  ASSERT_TRUE(app.page_eventually(is_open(".confirm-inline")));
+  click_on(app, ".confirm-inline .danger");
+  EXPECT_TRUE(eventually([&] { return notes(profile) == std::vector<std::string>{"second idea"}; }));
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.idea-row').length === 1"));
+
+  open_place(app, "废纸篓");
+  ASSERT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 2"));
+  double_clicks_ask_only(".trash-head button", ".purge-confirm");
+  double_clicks_ask_only(".trash-line button:last-child", ".purge-confirm");
+  click_on(app, ".trash-line button:last-child");
+  ASSERT_TRUE(app.page_eventually(is_open(".purge-confirm")));
+  screenshot("materials-purge-confirm-of-one");
+  click_on(app, ".purge-confirm .danger");
+  EXPECT_TRUE(app.page_eventually("document.querySelectorAll('.trash-entry').length === 1"));
+  EXPECT_EQ(trashed_count(profile), 1u);
+
+  check_map_removal(app);
+}
+
 // Answers the native dialog titled `title` by typing `name` into its location field.
 void answer_dialog(const std::string& title, const std::string& name) {
   const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
@@ -235,6 +378,32 @@ void answer_dialog(const std::string& title, const std::string& name) {
 
 std::string banner_buttons(AppRun& app) {
   return app.eval("return [...document.querySelectorAll('.error-banner button')].map((button) => button.textContent);");
+}
+
+// The banner's reload drops the unsaved text, so it asks first: in a sheet
+// whose Confirm stands away from 重新读取, which Escape and Enter (on Cancel)
+// close after a click; a double click on 重新读取, quick or slow, never reloads.
+void check_reload_asks_away(AppRun& app) {
+  const std::string reload = ".error-banner button:nth-of-type(2)";
+  const std::string sheet = "document.querySelector('dialog.sheet[open]')";
+  const Point on_reload = point_in(app, reload);
+  for (const char* key : {"Escape", "Return"}) {
+    click_on(app, reload);
+    ASSERT_TRUE(app.page_eventually(sheet + " !== null"));
+    EXPECT_TRUE(away_from(app, on_reload, "dialog.sheet[open] .primary"));
+    press_keys(app, key);
+    EXPECT_TRUE(app.page_eventually(sheet + " === null")) << key;
+  }
+  app.eval("window.clicksSeen = 0; window.addEventListener('click', () => window.clicksSeen++, true); return null;");
+  for (const int delay : {150, 250, 400}) {
+    SCOPED_TRACE("reload " + std::to_string(delay) + " ms");
+    app.eval("window.clicksSeen = 0; return null;");
+    click_on(app, reload, "click --repeat 2 --delay " + std::to_string(delay) + " 1");
+    ASSERT_TRUE(app.page_eventually("window.clicksSeen === 2"));
+    if (app.eval("return " + sheet + " !== null;") == "true") press_keys(app, "Escape");
+    EXPECT_TRUE(app.page_eventually(sheet + " === null"));
+    EXPECT_EQ(app.eval("return document.querySelector('.save-state').textContent;"), "\"保存失败\"");
+  }
 }
 
 TEST(Materials, WhatTheWriterSeesStaysTrue) {
@@ -310,6 +479,7 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner p')?.textContent === '当前文稿为只读，可将修改另存为副本。'"));
   EXPECT_EQ(banner_buttons(app), R"(["另存副本","重新读取","×"])");
   screenshot("materials-read-only-banner");
+  check_reload_asks_away(app);
 
   // Writable again, Ctrl+S saves, and the save's banner goes with its failure.
   fs::permissions(chapter, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);

@@ -1,5 +1,6 @@
 import type { Tree } from "../client/records";
 import { text } from "../client/language";
+import { ConfirmButton } from "../ui/ConfirmButton";
 import { DIALOGS_TEXTS, NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS } from "./dialogs_texts";
 import { type NameDialog, type Placement, can_confirm, can_undo, folder_label, is_inline } from "./name_dialog";
 import { SHEET_START } from "./Sheet";
@@ -16,7 +17,8 @@ export interface NameFormProps {
 /**
  * The name field (with the location of a new folder), or a confirmation's
  * warning; Cancel and Confirm. A confirmation starts on Confirm when its
- * step can be undone and on Cancel when it cannot.
+ * step can be undone and on Cancel when it cannot; Confirm never takes the
+ * second click of a double click.
  */
 export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProps) {
   const warning = NAME_DIALOG_WARNINGS[dialog.kind];
@@ -55,9 +57,9 @@ export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProp
         <button type="button" onClick={close} {...start_on(false)}>
           {text(DIALOGS_TEXTS.cancel, en)}
         </button>
-        <button type="submit" className="primary" disabled={!can_confirm(dialog)} {...start_on(true)}>
+        <ConfirmButton type="submit" className="primary" disabled={!can_confirm(dialog)} {...start_on(true)}>
           {text(DIALOGS_TEXTS.confirm, en)}
-        </button>
+        </ConfirmButton>
       </footer>
     </form>
   );

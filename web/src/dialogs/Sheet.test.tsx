@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
-import { type Rendered, render } from "../testing/render";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { type Rendered, click_of, render } from "../testing/render";
 import { ExportChoices } from "./ExportChoices";
 import { NameForm } from "./NameForm";
 import { Sheet } from "./Sheet";
@@ -79,5 +79,16 @@ describe("NameForm", () => {
     expect(view.container.querySelector("b")).toBeNull();
     await view.rerender(<NameForm dialog={{ kind: "unmount", at: { root: "m1", rel: "" }, text: "" }} {...props} en />);
     expect(view.container.querySelector("p")!.textContent).toContain("file manager");
+  });
+
+  it("reloads, dropping the unsaved edits, on a click of its own, never on the end of a double click", async () => {
+    const submit = vi.fn();
+    const props = { tree: { roots: [] }, en: false, edit: () => undefined, close: () => undefined, submit };
+    view = await render(<NameForm dialog={{ kind: "reload", at: { root: "managed", rel: "卷一.md" }, text: "卷一.md" }} {...props} />);
+    const confirm = view.container.querySelector<HTMLButtonElement>(".primary")!;
+    await click_of(confirm, 2);
+    expect(submit).not.toHaveBeenCalled();
+    await click_of(confirm, 1);
+    expect(submit).toHaveBeenCalledTimes(1);
   });
 });

@@ -27,14 +27,21 @@ export function idea_entries(model: MaterialsModel, composer: () => HTMLTextArea
   }));
 }
 
+/** An idea with its Delete; the confirmation opens on a line below, so it never stands where Delete was clicked. */
 function IdeaRow({ model, idea, index, en }: SectionProps & { idea: string; index: number }) {
   const { busy, deleting } = model.state;
+  const asking = deleting === index;
   return (
     <li className="idea-row">
-      <button type="button" className="idea-text" onClick={() => model.choose_idea(index)}>
-        {idea}
-      </button>
-      {deleting === index ? (
+      <div className="idea-line">
+        <button type="button" className="idea-text" onClick={() => model.choose_idea(index)}>
+          {idea}
+        </button>
+        <button type="button" disabled={asking} onClick={() => model.ask_delete(index)}>
+          {text(MATERIALS_TEXTS.delete, en)}
+        </button>
+      </div>
+      {asking && (
         <PermanentConfirm
           className="confirm-inline"
           cancelText={text(MATERIALS_TEXTS.cancel, en)}
@@ -43,10 +50,6 @@ function IdeaRow({ model, idea, index, en }: SectionProps & { idea: string; inde
           cancel={() => model.ask_delete(null)}
           confirm={() => void model.confirm_delete()}
         />
-      ) : (
-        <button type="button" onClick={() => model.ask_delete(index)}>
-          {text(MATERIALS_TEXTS.delete, en)}
-        </button>
       )}
     </li>
   );

@@ -5,7 +5,7 @@ import type { Change, Materials } from "../client/records";
 import { type FrameView, frame_view } from "../testing/frame_view";
 import { library_tree, outcome_of } from "../testing/controller_fixture";
 import { MemoryStore } from "../testing/memory_store";
-import { flush_effects } from "../testing/render";
+import { click_of, flush_effects } from "../testing/render";
 import { started } from "../testing/root_fixture";
 import { draft_key } from "./idea_draft";
 
@@ -148,6 +148,28 @@ describe("trash page", () => {
   });
 });
 
+describe("confirming a deletion", () => {
+  const revision = "r".repeat(64);
+  const trash = { k1: "旧稿.md", k2: "草稿.md" };
+  it.each<[string, "notes" | "trash", Partial<Materials>, string, Change]>([
+    ["an idea", "notes", { notes: ["第一个", "第二个"] }, "删除", { kind: "note", root: "managed", index: 0, expected: "第一个" }],
+    ["the whole trash", "trash", { trash }, "清空废纸篓", { kind: "purgeTrash", root: "managed", keys: ["k1", "k2"], revision }],
+    ["one trash entry", "trash", { trash }, "彻底删除", { kind: "purgeTrash", root: "managed", keys: ["k1"], revision }],
+  ])("of %s takes no click that ends a double click, and a single click", async (_, kind, fields, asker, change) => {
+    const page = await opened(kind, fields);
+    const mutations = page.h.commands.named("mutate").length;
+    await page.click(page.button(asker));
+    const confirm = page.$("button.danger") as HTMLElement;
+    await click_of(confirm, 2);
+    await click_of(confirm, 3);
+    await flush_effects();
+    expect(page.h.commands.named("mutate").length).toBe(mutations);
+    await click_of(confirm, 1);
+    await flush_effects();
+    expect(page.h.commands.named("mutate").at(-1)?.op).toEqual(change);
+  });
+});
+
 describe("ideas page", () => {
   it("starts a deletion's confirmation on Cancel, and Escape cancels it", async () => {
     const { $, button, click, h } = await opened("notes", { notes: ["第一个", "第二个"] });
@@ -156,6 +178,19 @@ describe("ideas page", () => {
     expect(document.activeElement?.textContent).toBe("取消");
     await key("Escape");
     expect([$(".confirm-inline"), h.commands.named("mutate").length]).toEqual([null, mutations]);
+  });
+
+  it("keeps the focus in a deletion's confirmation when a click takes it nowhere, and lets a field take it", async () => {
+    const { $, button, click } = await opened("notes", { notes: ["第一个", "第二个"] });
+    await click(button("删除"));
+    const cancel = document.activeElement as HTMLElement;
+    await act(async () => cancel.blur());
+    await flush_effects();
+    expect(document.activeElement).toBe(cancel);
+    const composer = $("textarea") as HTMLTextAreaElement;
+    await act(async () => composer.focus());
+    await flush_effects();
+    expect(document.activeElement).toBe(composer);
   });
 
   it("shows a stored edit with its cancel, and ideas holding markup as text", async () => {

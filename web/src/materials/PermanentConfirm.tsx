@@ -1,7 +1,11 @@
 // The confirmation of a step that cannot be undone, on the page. The focus
 // starts on Cancel however it was asked for, so a stray Enter cancels and
-// only a chosen Confirm deletes; Escape cancels wherever the focus is inside.
+// only a chosen Confirm deletes; Escape cancels wherever the focus is inside,
+// and a click on nothing focusable leaves the focus inside. Confirm never takes
+// the second click of a double click.
 import { type ReactNode, useLayoutEffect, useRef } from "react";
+import { ConfirmButton } from "../ui/ConfirmButton";
+import { focus_kept_on } from "../ui/focus_kept";
 
 export interface PermanentConfirmProps {
   className: string;
@@ -25,6 +29,7 @@ export function PermanentConfirm({ className, label, cancelText, confirmText, bu
       className={className}
       role={label ? "group" : undefined}
       aria-label={label}
+      onBlur={focus_kept_on(cancelButton)}
       onKeyDown={(event) => {
         if (event.key !== "Escape" || event.nativeEvent.isComposing) return;
         event.stopPropagation();
@@ -35,9 +40,9 @@ export function PermanentConfirm({ className, label, cancelText, confirmText, bu
       <button ref={cancelButton} type="button" disabled={busy && lockCancel} onClick={cancel}>
         {cancelText}
       </button>
-      <button type="button" className="danger" disabled={busy} onClick={confirm}>
+      <ConfirmButton className="danger" disabled={busy} onClick={confirm}>
         {confirmText}
-      </button>
+      </ConfirmButton>
     </div>
   );
 }

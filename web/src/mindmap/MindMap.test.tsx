@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeCommands } from "../testing/fake_commands";
 import { tree } from "../testing/outline_fixtures";
-import { type Rendered, flush_effects, render } from "../testing/render";
+import { type Rendered, click_of, flush_effects, press, render } from "../testing/render";
 import { changes_record, empty_changes } from "./changes";
 import { MindMap } from "./MindMap";
 
@@ -27,8 +27,10 @@ async function drawn(commands = new FakeCommands()) {
   const branch = (id: string) => $(`[data-branch="${id}"]`);
   const button = (text: string) => [...view!.container.querySelectorAll("button")].find((element) => element.textContent === text)!;
   const status = () => $(".map-status").textContent;
+  /** Whether the removal waits for its confirmation. */
+  const asking = () => button("确认移除")?.disabled === false;
   const saved_parents = () => commands.named("save_diagram").map((args) => (args.changes as { parents: object }).parents);
-  return { commands, blocked, $, branch, button, status, saved_parents };
+  return { commands, blocked, $, branch, button, status, asking, saved_parents };
 }
 
 async function pointer(target: Element, type: string, x: number, y: number) {
@@ -70,16 +72,42 @@ describe("MindMap", () => {
     expect(saved_parents()).toEqual([{ B: "A" }]);
   });
 
+  it("never removes on the second click of a double click, and removes on a separate one", async () => {
+    const { branch, button, asking, commands } = await drawn();
+    await pointer(branch("B"), "pointerdown", 0, 0);
+    await click_of(button("移除节点"), 1);
+    await click_of(button("确认移除"), 2);
+    await flush_effects();
+    expect([branch("B") !== null, commands.named("save_diagram").length, asking()]).toEqual([true, 0, true]);
+    await click_of(button("确认移除"), 1);
+    await flush_effects();
+    expect(commands.named("save_diagram").map((args) => (args.changes as { hidden: string[] }).hidden)).toEqual([["B"]]);
+  });
+
+  it("asks on a button of its own that takes and keeps the focus, Remove greyed meanwhile; Escape hands the focus back to Remove", async () => {
+    const { branch, button, asking } = await drawn();
+    await pointer(branch("B"), "pointerdown", 0, 0);
+    const remove = button("移除节点");
+    await click_of(remove, 1);
+    const confirm = button("确认移除");
+    expect([confirm === remove, remove.disabled, document.activeElement === confirm]).toEqual([false, true, true]);
+    await act(async () => confirm.blur());
+    await flush_effects();
+    expect(document.activeElement).toBe(confirm);
+    await press(confirm, "Escape");
+    expect([asking(), remove.disabled, document.activeElement === remove]).toEqual([false, false, true]);
+  });
+
   it("starts the removal over when another node is selected or Escape is pressed between the clicks", async () => {
-    const { branch, button, commands } = await drawn();
+    const { branch, button, asking, commands } = await drawn();
     await pointer(branch("B"), "pointerdown", 0, 0);
     await act(async () => button("移除节点").click());
-    expect(button("确认移除")).toBeDefined();
+    expect(asking()).toBe(true);
     await pointer(branch("A"), "pointerdown", 0, 0);
-    expect(button("确认移除")).toBeUndefined();
+    expect(asking()).toBe(false);
     await act(async () => button("移除节点").click());
     await act(async () => void button("确认移除").dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
-    expect(button("确认移除")).toBeUndefined();
+    expect(asking()).toBe(false);
     await act(async () => button("移除节点").click());
     await act(async () => button("确认移除").click());
     await flush_effects();

@@ -1,7 +1,11 @@
 // The node panel: the selected branch's title, adding, moving, going to the
-// text and the two-click removal, whose first click Escape takes back.
-import type { RefObject } from "react";
+// text and the two-click removal, whose first click Escape takes back and
+// whose two clicks are never those of one double click.
+import { type RefObject, useLayoutEffect, useRef } from "react";
+import { flushSync } from "react-dom";
 import { text } from "../client/language";
+import { ConfirmButton } from "../ui/ConfirmButton";
+import { focus_kept_on } from "../ui/focus_kept";
 import type { OutlineNode } from "../outline/outline_node";
 import { MINDMAP_TEXTS } from "./mindmap_texts";
 import type { ParentOption, SiblingMoves } from "./map_view";
@@ -89,20 +93,53 @@ export function NodePanel(props: NodePanelProps) {
       <button type="button" disabled={!node.source} onClick={props.go_to_text}>
         {text(MINDMAP_TEXTS.goToText, en)}
       </button>
-      <button
-        type="button"
-        className={armed ? "danger" : undefined}
-        disabled={!loaded || isRoot}
-        onClick={props.remove}
+      <RemoveNode en={en} disabled={!loaded || isRoot} armed={armed} remove={props.remove} disarm={props.disarm} />
+    </div>
+  );
+}
+
+interface RemoveNodeProps {
+  en: boolean;
+  disabled: boolean;
+  armed: boolean;
+  remove: () => void;
+  disarm: () => void;
+}
+
+/**
+ * "Remove node" and, once it was clicked, "Confirm removal" beside it, in a
+ * place kept for it, so nothing moves: the confirmation never stands where
+ * the pointer was. It takes and keeps the focus, so Enter confirms and Escape
+ * takes the first click back, after a click too.
+ */
+function RemoveNode({ en, disabled, armed, remove, disarm }: RemoveNodeProps) {
+  const opener = useRef<HTMLButtonElement>(null);
+  const confirm = useRef<HTMLButtonElement>(null);
+  useLayoutEffect(() => {
+    if (armed) confirm.current?.focus({ preventScroll: true });
+  }, [armed]);
+  return (
+    <span className="remove-node">
+      <button ref={opener} type="button" disabled={disabled || armed} onClick={remove}>
+        {text(MINDMAP_TEXTS.remove, en)}
+      </button>
+      <ConfirmButton
+        ref={confirm}
+        className="danger"
+        disabled={!armed}
+        aria-hidden={!armed}
+        onClick={remove}
+        onBlur={focus_kept_on(confirm)}
         onKeyDown={(event) => {
           // Escape takes back the first click, and goes no further than that.
-          if (!armed || event.key !== "Escape" || event.nativeEvent.isComposing) return;
+          if (event.key !== "Escape" || event.nativeEvent.isComposing) return;
           event.stopPropagation();
-          props.disarm();
+          flushSync(disarm);
+          opener.current?.focus({ preventScroll: true });
         }}
       >
-        {text(armed ? MINDMAP_TEXTS.confirmRemove : MINDMAP_TEXTS.remove, en)}
-      </button>
-    </div>
+        {text(MINDMAP_TEXTS.confirmRemove, en)}
+      </ConfirmButton>
+    </span>
   );
 }

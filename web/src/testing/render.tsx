@@ -39,3 +39,10 @@ export async function press(target: EventTarget, key: string, init: KeyboardEven
 
 /** Lets pending promises settle inside act. */
 export const flush_effects = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+
+/** A click that ends `count` quick clicks, as the second click of a double click does with 2, inside act. */
+export async function click_of(target: EventTarget, count: number): Promise<void> {
+  await act(async () => {
+    target.dispatchEvent(new MouseEvent("click", { detail: count, bubbles: true, cancelable: true }));
+  });
+}
