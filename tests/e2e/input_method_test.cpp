@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.hpp"
@@ -69,6 +70,33 @@ TEST_P(PinyinEngine, NewManuscriptWithACompositionOpenEndsItWhereItWasTyped) {
   EXPECT_TRUE(eventually([&] { return file_contains(library.profile.library() / "无标题文稿 2.md", "你好"); }, 30s));
   EXPECT_EQ(new_manuscripts(library), two_new);
   EXPECT_EQ(read_bytes(library.first), first);
+}
+
+// Each Return the engine passes on makes one line break where it was typed;
+// a Return that ends a composition only commits it. Digits pass the engine
+// unchanged, letters compose.
+TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  library.open_first(app);
+  std::string expected = "甲稿\n";
+  for (int line = 1; line <= 8; ++line) {
+    const std::string word = std::to_string(line * 101);
+    in_window(app, "type '" + word + "'");
+    in_window(app, "key Return");
+    expected += word + "\n";
+  }
+  for (const auto& [pinyin, word] : {std::pair{"women ", "我们"}, std::pair{"zhongguo ", "中国"}}) {
+    in_window(app, std::string("type '") + pinyin + "'");
+    in_window(app, "key Return");
+    expected += std::string(word) + "\n";
+  }
+  in_window(app, "type 'abc'");
+  in_window(app, "key Return");
+  in_window(app, "type '909'");
+  expected += "abc909";
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == expected; }, 90s)) << read_bytes(library.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),

@@ -111,3 +111,21 @@ describe("bands in the view", () => {
     expect(current_styles(view.state)).toEqual(styles);
   });
 });
+
+describe("a line break the browser would make itself", () => {
+  const browser_break = (view: EditorView, inputType: string) => {
+    const event = new InputEvent("beforeinput", { inputType, cancelable: true, bubbles: true });
+    view.contentDOM.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+
+  it.each([
+    ["insertLineBreak", "第一行", 3, "第一行\n"],
+    ["insertParagraph", "甲乙", 1, "甲\n乙"],
+    ["insertLineBreak", "- 一项", 4, "- 一项\n- "],
+  ])("%s in %j at %i runs as Enter, once, at the caret", (inputType, text, caret, after) => {
+    const view = make(text, caret);
+    expect(browser_break(view, inputType)).toBe(true);
+    expect(view.state.doc.toString()).toBe(after);
+  });
+});

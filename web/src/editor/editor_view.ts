@@ -5,6 +5,7 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { EditorView, type ViewUpdate, drawSelection, keymap } from "@codemirror/view";
 import type { Styles } from "../client/records";
 import { band_extensions } from "./band_field";
+import { line_breaks_as_enter } from "./line_breaks";
 import { heading_labels, line_numbers } from "./margins";
 import { manuscript_markdown } from "./markdown_language";
 import { markdown_decoration_plugin, title_line_decoration } from "./markdown_decorations";
@@ -64,6 +65,7 @@ export function create_editor_view(
     reading_slot.of([]),
     history(),
     keymap.of([...defaultKeymap, ...historyKeymap]),
+    line_breaks_as_enter,
     drawSelection(),
     manuscript_markdown(),
     EditorView.lineWrapping,
