@@ -57,12 +57,13 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
   penwick::testing::write_bytes(profile.library() / "a.md", "第一章\r\n正文");
   AppRun app(profile);
 
-  EXPECT_TRUE(eventually([&] { return log_messages(profile).size() >= 3; }));
+  EXPECT_TRUE(eventually([&] { return log_messages(profile).size() >= 4; }));
   const auto messages = log_messages(profile);
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[0], "launch 1.0.1");
   EXPECT_TRUE(messages[1].starts_with("WebKitGTK 2.")) << messages[1];
-  EXPECT_EQ(messages[2], "desktop ready");
+  EXPECT_TRUE(messages[2].starts_with("input methods: ")) << messages[2];
+  EXPECT_EQ(messages[3], "desktop ready");
 
   const std::string window = app.window_id();
   ASSERT_FALSE(window.empty());

@@ -389,6 +389,9 @@ TEST(ManifestStore, ASyncWaitsForAnotherConnectionsWrite) {
   ASSERT_THAT(sync_directory_order(root.context.index, manifest), Succeeds());
   auto other = database::Connection::open(root.database());
   ASSERT_THAT(other, Succeeds());
+  // Its commit waits, as the program's own connections do, for the moment the
+  // waiting side looks at the file.
+  ASSERT_THAT(other->set_busy_timeout(std::chrono::seconds(5)), Succeeds());
   ASSERT_THAT(other->execute("BEGIN IMMEDIATE; DELETE FROM directory_order;"), Succeeds());
   std::thread committer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
