@@ -2,7 +2,9 @@
 
 namespace penwick::ipc {
 
-BlockingPool::~BlockingPool() {
+BlockingPool::~BlockingPool() { finish(); }
+
+void BlockingPool::finish() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -17,11 +17,13 @@ namespace penwick::ipc {
 class BlockingPool {
  public:
   BlockingPool() = default;
-  ~BlockingPool();  // runs every queued job, then joins the workers
+  ~BlockingPool();  // finishes
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
+  // Both only on the thread that owns the pool.
   void submit(std::function<void()> job);
+  void finish();  // runs every queued job, then joins the workers
 
  private:
   void work();

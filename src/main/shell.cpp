@@ -115,8 +115,11 @@ void Shell::serve(SchemeRequest request, SchemeResponder respond) {
 
 // Answers reach the page from the main thread; the pool only computes them.
 void Shell::serve_command(const std::string& name, std::string payload, SchemeResponder respond) {
-  auto answer = [respond = std::move(respond)](ipc::Reply reply) {
-    platform::gui::run_on_main([respond, reply = std::move(reply)] { respond(reply_response(reply)); });
+  // The responder moves to the main thread whole, so the page's request it
+  // holds is never let go on a pool thread.
+  auto answer = [respond = std::move(respond)](ipc::Reply reply) mutable {
+    platform::gui::run_on_main(
+        [respond = std::move(respond), reply = std::move(reply)] { respond(reply_response(reply)); });
   };
   const auto window_commands = menus::window_commands();
   const auto window_command = std::ranges::find(window_commands, name, &menus::WindowCommand::name);
@@ -124,7 +127,7 @@ void Shell::serve_command(const std::string& name, std::string payload, SchemeRe
     ipc::dispatch_command(app_, name, std::move(payload), std::move(answer));
     return;
   }
-  pool_.submit([this, command = *window_command, payload = std::move(payload), answer = std::move(answer)] {
+  pool_.submit([this, command = *window_command, payload = std::move(payload), answer = std::move(answer)] mutable {
     answer(run_window_command(*this, command, payload));
   });
 }
@@ -343,6 +346,10 @@ int Shell::run(const StartOptions& options) {
 
   const int exit_code = platform::gui::run_main_loop();
   main_thread_.abandon_all();
+  // The commands' last answers hold the page's requests: they are let go
+  // here, on the main thread, before the view they belong to.
+  pool_.finish();
+  platform::gui::drain_main_queue();
   menu_.reset();
   window_view_ = nullptr;
   window_.reset();

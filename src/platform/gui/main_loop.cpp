@@ -76,11 +76,13 @@ int run_main_loop() {
   main_thread_id = std::this_thread::get_id();
   gtk_main();
   loop_ended = true;
-  // Drain what is still queued: each item is destroyed without running, which
-  // breaks the promises its waiters hold.
+  drain_main_queue();
+  return loop_exit_code;
+}
+
+void drain_main_queue() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
-  return loop_exit_code;
 }
 
 void quit_main_loop(int exit_code) {
@@ -89,7 +91,8 @@ void quit_main_loop(int exit_code) {
 }
 
 void run_on_main(std::function<void()> work) {
-  if (loop_ended) return;
+  // Queued even once the loop has ended, so that what the work holds (a
+  // page's request, say) is let go on the main thread, as WebKit requires.
   auto* queued = new std::function<void()>(std::move(work));
   g_idle_add_full(G_PRIORITY_DEFAULT, run_queued, queued, nullptr);
 }

@@ -24,9 +24,14 @@ namespace penwick::platform::gui {
 void quit_main_loop(int exit_code);
 
 // Queues `work` to run on the main thread, in the order of the calls. Work
-// queued after the loop ended never runs; it is destroyed instead, so a
-// waiter must hold something that notices (a promise it breaks, a flag).
+// queued after the loop ended never runs; it is destroyed instead, on the
+// main thread, so a waiter must hold something that notices (a promise it
+// breaks, a flag).
 void run_on_main(std::function<void()> work);
+
+// Destroys, on the main thread and without running it, the work queued since
+// the loop ended. Called once the threads that queue work have stopped.
+void drain_main_queue();
 
 // Runs `check` on the main thread every `interval` for as long as it
 // answers true.
