@@ -352,6 +352,7 @@ int run_program(int argc, char** argv, const StartOptions& options) {
   }
 
   if (!platform::gui::open_display()) startup_panic("Penwick: no display to open the window on");
+  startup_log(platform::gui::input_method_modes());
   Shell shell(*context, ipc::user_workspace_folders());
   return shell.run(options);
 }

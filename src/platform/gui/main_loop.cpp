@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -28,17 +29,41 @@ gboolean on_unix_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// An input method (ibus, fcitx) answers each key before the window goes on:
+// otherwise it hands keys back later, behind a click or a command that came
+// after them. A writer who chose otherwise keeps that choice. Their GTK
+// modules read these on loading.
+constexpr std::array answer_in_order{"IBUS_ENABLE_SYNC_MODE", "FCITX_ENABLE_SYNC_MODE"};
+std::string input_method_choices;
+
+bool answers_at_once(const std::string& value) {
+  for (const char* off : {"", "0", "false", "no", "off"}) {
+    if (g_ascii_strcasecmp(value.c_str(), off) == 0) return true;
+  }
+  return false;
+}
+
+void ask_input_methods_for_answers_in_order() {
+  input_method_choices.clear();
+  for (const char* name : answer_in_order) {
+    const char* chosen = g_getenv(name);
+    if (chosen == nullptr) g_setenv(name, "1", TRUE);
+    const std::string value = g_getenv(name);
+    if (!input_method_choices.empty()) input_method_choices += "; ";
+    input_method_choices += std::string(name) + "=" + value + (chosen != nullptr ? " (the writer's)" : " (Penwick's)") +
+                            (answers_at_once(value) ? ": keys answered later" : ": keys answered in order");
+  }
+}
+
 }  // namespace
 
 bool open_display() {
   main_thread_id = std::this_thread::get_id();
-  // An input method (ibus, fcitx) answers each key before the window goes
-  // on: otherwise it hands keys back later, behind a click or a command that
-  // came after them (their GTK modules read these on loading).
-  g_setenv("IBUS_ENABLE_SYNC_MODE", "1", TRUE);
-  g_setenv("FCITX_ENABLE_SYNC_MODE", "1", TRUE);
+  ask_input_methods_for_answers_in_order();
   return gtk_init_check(nullptr, nullptr);
 }
+
+std::string input_method_modes() { return "input methods: " + input_method_choices; }
 
 int run_main_loop() {
   main_thread_id = std::this_thread::get_id();

@@ -12,6 +12,10 @@ namespace penwick::platform::gui {
 // the caller then reports on standard error instead of in a window.
 [[nodiscard]] bool open_display();
 
+// For the start-up log: how the input methods are asked to answer keys, and
+// whether that was the writer's choice or the program's.
+[[nodiscard]] std::string input_method_modes();
+
 // Runs the loop until `quit_main_loop`; returns the code given there.
 [[nodiscard]] int run_main_loop();
 

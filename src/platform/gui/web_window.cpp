@@ -198,10 +198,17 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 // ---- The order of the page's input ----
 
+// Input methods mark the keys they hand back to the window (gdk_event_put)
+// with two reserved modifier bits, ibus and fcitx alike; their modules let a
+// key that carries the second through unseen, as a plain key.
+constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
+constexpr guint passed_by_input_method = 1U << 25;
+
 // Sent to the view itself rather than through the window, so that no
-// accelerator can take it. A release inserts no text. Input methods answer
-// each key before the window goes on (open_display): none still holds a key
-// passed before the marker.
+// accelerator can take it, and past the input method, which has nothing to
+// do with it and may be stalled. A release inserts no text. Input methods
+// answer each key before the window goes on (open_display): none still holds
+// a key passed before the marker.
 bool send_marker(WebWindow::Native& native, unsigned mark) {
   if (!native.page_loaded || native.view == nullptr) return false;
   GtkWidget* view = GTK_WIDGET(native.view);
@@ -211,6 +218,7 @@ bool send_marker(WebWindow::Native& native, unsigned mark) {
   marker->key.window = GDK_WINDOW(g_object_ref(target));
   marker->key.send_event = TRUE;
   marker->key.time = GDK_CURRENT_TIME;
+  marker->key.state = passed_by_input_method;
   marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark));
   gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
@@ -242,10 +250,6 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
   native.marker_watch = g_timeout_add(marker_patience_ms, on_marker_overdue, &native);
   return true;
 }
-
-// Input methods mark the keys they hand back to the window (gdk_event_put)
-// with two reserved modifier bits, ibus and fcitx alike.
-constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
 
 // Input of the window's own page; none for other windows (menus, dialogs)
 // and for everything that is not input.
@@ -291,7 +295,50 @@ void on_display_event(GdkEvent* event, gpointer data) {
     return;
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  native->input_order->input(*input, [copy] { gtk_main_do_event(copy.get()); });
+  const auto pass = [copy] { gtk_main_do_event(copy.get()); };
+  InputOrder& order = *native->input_order;
+  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass);
+  if (*input != InputOrder::Input::key) {
+    return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
+  }
+  native->engine_gate->key([&order, copy, pass](EngineGate::Route route) {
+    if (route == EngineGate::Route::plain) copy->key.state |= passed_by_input_method;
+    order.input(InputOrder::Input::key, pass);
+  });
+}
+
+// ---- The input method's signs of life ----
+
+// Long enough for a daemon held up for a few seconds by a busy machine to
+// take the keys typed meanwhile itself; short enough that a stopped one
+// leaves the window to the writer again soon.
+constexpr guint engine_patience_ms = 4000;
+
+gboolean on_engine_overdue(gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  native->engine_patience = 0;
+  native->engine_gate->overdue();
+  return G_SOURCE_REMOVE;
+}
+
+void ask_engine(WebWindow::Native& native) {
+  if (native.engine_patience != 0) g_source_remove(native.engine_patience);
+  native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+  native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
+    if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
+    raw->engine_patience = 0;
+    if (answer == EngineProbe::Answer::alive) {
+      raw->engine_gate->alive();
+    } else {
+      raw->engine_gate->gone();
+    }
+  });
+}
+
+void watch_engine(WebWindow::Native& native) {
+  native.engine_probe = EngineProbe::for_current_module();
+  if (!native.engine_probe) return;
+  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); });
 }
 
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
@@ -528,6 +575,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
   if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
+  if (native_->engine_patience != 0) g_source_remove(native_->engine_patience);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
@@ -540,6 +588,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
       std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
+  watch_engine(*native);
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
 
@@ -653,7 +702,11 @@ void WebWindow::run_editing_command(Editing command) {
   webkit_web_view_execute_editing_command(native_->view, name);
 }
 
-void WebWindow::after_input(std::function<void()> action) { native_->input_order->after_input(std::move(action)); }
+void WebWindow::after_input(std::function<void()> action) {
+  InputOrder& order = *native_->input_order;
+  if (!native_->engine_gate) return order.after_input(std::move(action));
+  native_->engine_gate->other([&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
+}
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
 
