@@ -4,47 +4,16 @@
 // has fallen behind the keyboard. A page slowed on purpose (each key costs
 // 200 ms) builds a backlog of seconds.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "harness.hpp"
+#include "input_engines.hpp"
 #include "support/test_support.hpp"
+#include "two_manuscripts.hpp"
 
 namespace penwick::e2e {
 namespace {
 
-using penwick::testing::TempFolder;
 using penwick::testing::read_bytes;
-
-const std::string shown = "document.querySelector('.cm-content').textContent";
-
-// A library with two manuscripts; the first open with the caret at its end.
-struct TwoManuscripts {
-  TempFolder home;
-  Profile profile{home.path()};
-  fs::path first = profile.library() / "甲.md";
-  fs::path second = profile.library() / "乙.md";
-  fs::path untitled = profile.library() / "无标题文稿.md";
-
-  TwoManuscripts() {
-    fs::create_directories(profile.library());
-    penwick::testing::write_bytes(first, "甲稿\n");
-    penwick::testing::write_bytes(second, "乙稿\n");
-  }
-
-  void open_first(AppRun& app) {
-    EXPECT_TRUE(app.page_eventually("document.querySelector('[data-tree-rel=\"甲.md\"]') !== null"));
-    click_on(app, "[data-tree-rel=\"甲.md\"]");
-    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('甲稿')"));
-    press_keys(app, "ctrl+End");
-  }
-};
-
-std::string click_at(AppRun& app, const std::string& selector) {
-  const Point at = point_in(app, selector);
-  return "mousemove --window " + app.window_id() + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
-}
 
 // Keys at full speed, the click `click`, and at once more keys.
 void type_around(AppRun& app, const std::string& before, const std::string& click, const std::string& after) {
@@ -60,72 +29,6 @@ void slow_down(AppRun& app) {
               }, true);
               return null;)");
 }
-
-// ibus as writers of Chinese run it, on a session bus of its own; stopped
-// and continued as a busy machine holds it back.
-class InputMethod {
- public:
-  explicit InputMethod(const fs::path& folder)
-      : folder_(folder), session_bus_("unix:path=" + (folder / "session-bus").string()),
-        address_("unix:path=" + (folder / "ibus").string()) {
-    fs::create_directories(folder);
-    bus_ = start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + session_bus_});
-    EXPECT_TRUE(eventually([&] { return fs::exists(folder / "session-bus"); })) << "the session bus never opened";
-    daemon_ = start({"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable", "--cache=none",
-                     "--address=" + address_});
-    EXPECT_TRUE(eventually([&] { return fs::exists(folder / "ibus"); })) << "ibus never opened its bus";
-  }
-  ~InputMethod() {
-    for (const pid_t process : {engine_, daemon_, bus_}) {
-      if (process <= 0) continue;
-      ::kill(process, SIGKILL);
-      ::waitpid(process, nullptr, 0);
-    }
-  }
-  InputMethod(const InputMethod&) = delete;
-  InputMethod& operator=(const InputMethod&) = delete;
-
-  // What the program needs to use it, through GTK's input-method module.
-  [[nodiscard]] std::vector<std::string> environment() const {
-    return {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + address_, "DBUS_SESSION_BUS_ADDRESS=" + session_bus_,
-            "NO_AT_BRIDGE=1"};
-  }
-  void stop() { ::kill(daemon_, SIGSTOP); }
-  void resume() { ::kill(daemon_, SIGCONT); }
-  // From now on lower-case letters compose Pinyin, committed by a blank (pinyin_engine.py).
-  void use_pinyin() {
-    const fs::path ready = folder_ / "pinyin-ready";
-    // Debian's own Python: the ibus bindings come with ibus for it.
-    engine_ = start({"/usr/bin/python3", PENWICK_PINYIN_ENGINE, ready.string()});
-    EXPECT_TRUE(eventually([&] { return fs::exists(ready); })) << "the Pinyin engine never started";
-  }
-
- private:
-  pid_t start(std::vector<std::string> arguments) {
-    std::vector<std::string> environment{"HOME=" + folder_.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
-                                         "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
-                                         "DBUS_SESSION_BUS_ADDRESS=" + session_bus_, "IBUS_ADDRESS=" + address_};
-    for (const char* inherited : {"DISPLAY", "PATH"}) {
-      if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
-    }
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t process = -1;
-    EXPECT_EQ(::posix_spawnp(&process, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0) << arguments[0];
-    return process;
-  }
-
-  fs::path folder_;
-  std::string session_bus_;
-  std::string address_;
-  pid_t bus_ = -1;
-  pid_t daemon_ = -1;
-  pid_t engine_ = -1;
-};
 
 TEST(Keys, TypedRightBeforeAndAfterASwitchTheyLandWhereTheyWereTyped) {
   TwoManuscripts library;
@@ -200,7 +103,7 @@ TEST(Keys, ABacklogOfSecondsNeitherDropsNorMovesAKey) {
 
 TEST(Keys, AnInputMethodHeldBackAMomentKeepsEveryKeyWhereItWasTyped) {
   TwoManuscripts library;
-  InputMethod input_method(library.home.path() / "input-method");
+  InputEngine input_method(Engine::ibus_keys, library.home.path() / "input-method");
   AppRun app(library.profile, {}, true, input_method.environment());
   for (int run = 1; run <= 3; ++run) {
     library.open_first(app);
@@ -220,7 +123,7 @@ TEST(Keys, AnInputMethodHeldBackAMomentKeepsEveryKeyWhereItWasTyped) {
 
   // A Pinyin composition committed right before the click, the input method
   // held back as before: the words stay in the manuscript they were typed in.
-  input_method.use_pinyin();
+  input_method.use_test_pinyin();
   library.open_first(app);
   std::string before = read_bytes(library.first);
   const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");

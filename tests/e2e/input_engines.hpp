@@ -1,0 +1,73 @@
+// Input methods for the window tests, each on a session bus of its own so
+// that no desktop's daemon (or another test's) takes part: ibus with the
+// Pinyin engine Debian ships, fcitx5 with its Pinyin, and ibus without an
+// engine (keys pass through the daemon; the small test engine
+// pinyin_engine.py composes on demand). The program reaches the chosen one
+// through GTK's input-method module with `environment()`. Every process
+// started here ends with the object, the engine processes its daemon started
+// included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace penwick::e2e {
+
+enum class Engine {
+  ibus_keys,       // ibus, no engine: keys pass unchanged until use_test_pinyin()
+  ibus_libpinyin,  // ibus with ibus-libpinyin
+  fcitx5_pinyin,   // fcitx5 with the Pinyin of fcitx5-chinese-addons
+};
+
+// The Pinyin engines writers use, for tests that run one table of cases through each.
+inline constexpr std::array real_pinyin_engines{Engine::ibus_libpinyin, Engine::fcitx5_pinyin};
+
+// "ibus_libpinyin", "fcitx5_pinyin", "ibus_keys": usable in test names.
+[[nodiscard]] std::string_view engine_name(Engine engine);
+void PrintTo(Engine engine, std::ostream* out);
+
+class InputEngine {
+ public:
+  // Starts the bus and the daemon in `folder` (made when missing), waits
+  // until the daemon answers and, for a Pinyin engine, until it is the
+  // engine of every input context. A failure to start fails the test.
+  InputEngine(Engine engine, const std::filesystem::path& folder);
+  ~InputEngine();
+  InputEngine(const InputEngine&) = delete;
+  InputEngine& operator=(const InputEngine&) = delete;
+
+  // What the program needs in its environment to type through the engine.
+  [[nodiscard]] std::vector<std::string> environment() const;
+  // The daemon the program's input-method module talks to (ibus-daemon or
+  // fcitx5), for kill(SIGSTOP), kill(SIGCONT) or kill(SIGKILL).
+  [[nodiscard]] pid_t daemon_pid() const { return daemon_; }
+  // What the daemon wrote (fcitx5 logs what it loads and every failure).
+  [[nodiscard]] std::filesystem::path daemon_log() const;
+  void stop() const;
+  void resume() const;
+  // From now on lower-case letters compose through pinyin_engine.py: "ni " gives 你 (ibus only).
+  void use_test_pinyin();
+
+ private:
+  void start_ibus();
+  void start_fcitx5();
+  pid_t start(std::vector<std::string> arguments) const;
+  [[nodiscard]] std::vector<std::string> base_environment() const;
+  [[nodiscard]] std::string with_environment(const std::string& command_line) const;
+
+  Engine engine_;
+  std::filesystem::path folder_;
+  std::string session_bus_;
+  std::string ibus_address_;
+  pid_t bus_ = -1;
+  pid_t daemon_ = -1;
+  pid_t test_engine_ = -1;
+};
+
+}  // namespace penwick::e2e
