@@ -55,9 +55,11 @@ TEST_P(EngineStall, EveryKeyLandsOnceAndTheWindowAnswersWithinSeconds) {
   EXPECT_TRUE(eventually([&] { return read_bytes(manuscript) == "甲稿\n你好我们中国abc你好"; }, 30s))
       << read_bytes(manuscript);
 
-  // Killed: the keys typed after it come in as plain letters, each once.
+  // Killed with a composition open: neither its keys nor the ones after are lost.
+  in_window(app, "type --delay 20 'zhong'");
+  EXPECT_TRUE(app.page_eventually("!" + manuscript_shown + ".endsWith('你好')"));
   ::kill(engine.daemon_pid(), SIGKILL);
-  in_window(app, "type --delay 20 'zhongguo '");
+  in_window(app, "type --delay 20 'guo '");
   EXPECT_TRUE(eventually([&] { return read_bytes(manuscript) == "甲稿\n你好我们中国abc你好zhongguo "; }, 30s))
       << read_bytes(manuscript);
 }

@@ -285,6 +285,27 @@ bool passes_at_once(const WebWindow::Native& native, const GdkEvent* event) {
   return gdk_keyval_to_lower(event->key.keyval) == native.at_once_key && modifiers == native.at_once_modifiers;
 }
 
+HeldComposition::Key kind_of_key(const GdkEventKey& key) {
+  switch (key.keyval) {
+    case GDK_KEY_BackSpace: return HeldComposition::Key::erase;
+    case GDK_KEY_Escape: return HeldComposition::Key::cancel;
+    default: break;
+  }
+  const gunichar character = gdk_keyval_to_unicode(key.keyval);
+  const bool typed = character >= 0x20 && character != 0x7F && (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
+  return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
+}
+
+// A press that the engine takes never reaches the view: its module takes it
+// first. Noted before it goes, as the engine may commit while it answers.
+void pass_to_engine(WebWindow::Native& native, GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS) return static_cast<void>(gtk_main_do_event(event));
+  native.held_composition.to_engine(kind_of_key(event->key), gdk_keyval_to_unicode(event->key.keyval));
+  native.press_reached_view = false;
+  gtk_main_do_event(event);
+  if (native.press_reached_view) native.held_composition.reached_page();
+}
+
 // Every event from the display passes here before GTK sees it (events that
 // WebKit hands back to GTK do not), so input can wait in the order it came.
 void on_display_event(GdkEvent* event, gpointer data) {
@@ -301,9 +322,12 @@ void on_display_event(GdkEvent* event, gpointer data) {
   if (*input != InputOrder::Input::key) {
     return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
   }
-  native->engine_gate->key([&order, copy, pass](EngineGate::Route route) {
-    if (route == EngineGate::Route::plain) copy->key.state |= passed_by_input_method;
-    order.input(InputOrder::Input::key, pass);
+  native->engine_gate->key([native, &order, copy, pass](EngineGate::Route route) {
+    if (route == EngineGate::Route::plain) {
+      copy->key.state |= passed_by_input_method;
+      return order.input(InputOrder::Input::key, pass);
+    }
+    order.input(InputOrder::Input::key, [native, copy] { pass_to_engine(*native, copy.get()); });
   });
 }
 
@@ -313,6 +337,28 @@ void on_display_event(GdkEvent* event, gpointer data) {
 // take the keys typed meanwhile itself; short enough that a stopped one
 // leaves the window to the writer again soon.
 constexpr guint engine_patience_ms = 4000;
+
+// What a daemon that died held in its composition comes in as plain keys,
+// before the keys that waited for it.
+void type_lost_composition(WebWindow::Native& native) {
+  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
+  if (target == nullptr) return;
+  for (const char32_t character : native.held_composition.take()) {
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
+      key->key.window = GDK_WINDOW(g_object_ref(target));
+      key->key.time = GDK_CURRENT_TIME;
+      key->key.state = passed_by_input_method;
+      key->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(character));
+      gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+      native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
+    }
+  }
+}
+
+void on_engine_committed(WebKitInputMethodContext*, const char*, gpointer data) {
+  static_cast<WebWindow::Native*>(data)->held_composition.committed();
+}
 
 gboolean on_engine_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
@@ -327,11 +373,9 @@ void ask_engine(WebWindow::Native& native) {
   native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
     if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
     raw->engine_patience = 0;
-    if (answer == EngineProbe::Answer::alive) {
-      raw->engine_gate->alive();
-    } else {
-      raw->engine_gate->gone();
-    }
+    if (answer == EngineProbe::Answer::alive) return raw->engine_gate->alive();
+    type_lost_composition(*raw);
+    raw->engine_gate->gone();
   });
 }
 
@@ -339,6 +383,9 @@ void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();
   if (!native.engine_probe) return;
   native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); });
+  if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(native.view)) {
+    g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), &native);
+  }
 }
 
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
@@ -346,6 +393,11 @@ void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 void hand_display_events_to_gtk() { gdk_event_handler_set(pass_to_gtk, nullptr, nullptr); }
 
 // ---- Window edges and the move drag ----
+
+gboolean on_view_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
+  static_cast<WebWindow::Native*>(data)->press_reached_view = true;
+  return FALSE;
+}
 
 gboolean on_view_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
@@ -553,6 +605,7 @@ WebKitWebView* make_view(const WindowSettings& settings, WebKitWebContext* conte
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), native);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), native);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_view_button_press), native);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key_press), native);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), native);
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), native);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), native);
@@ -588,9 +641,9 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
       std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
-  watch_engine(*native);
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
+  watch_engine(*native);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return std::unexpected("the window could not be created");
