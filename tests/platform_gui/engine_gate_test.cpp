@@ -15,7 +15,15 @@ using Names = std::vector<std::string>;
 struct Window {
   Names received;
   int questions = 0;
-  EngineGate gate{[this] { ++questions; }};
+  std::vector<EngineGate::Step> later;
+  EngineGate gate{[this] { ++questions; }, [this](EngineGate::Step step) { later.push_back(std::move(step)); }};
+
+  // The main loop turns: what was put off runs.
+  void turn() {
+    auto steps = std::move(later);
+    later.clear();
+    for (auto& step : steps) step();
+  }
 
   void key(const std::string& name) {
     gate.key([this, name](Route route) { received.push_back(name + (route == Route::engine ? "" : " plain")); });
@@ -33,8 +41,15 @@ TEST(EngineGate, KeysReachTheEngineOnlyOnceItAnsweredAndWhatFollowsWaitsBehindTh
   EXPECT_EQ(window.received, (Names{"motion"}));
   EXPECT_EQ(window.questions, 1);  // one question covers every key behind it
 
+  // One key for each turn of the main loop, so that what the engine sent
+  // for one reaches the page before the next.
   window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"motion", "n"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"motion", "n", "i"}));
+  window.turn();
   EXPECT_EQ(window.received, (Names{"motion", "n", "i", "click", "h"}));
+  window.turn();
   window.other("menu");
   EXPECT_EQ(window.received.back(), "menu");
 
@@ -73,6 +88,23 @@ TEST(EngineGate, AStalledDaemonIsPassedByAfterThePatienceUntilItAnswersAgain) {
   EXPECT_EQ(window.received.back(), "d");
 }
 
+TEST(EngineGate, AnAnswerWhileAKeyIsPassedOnLeavesTheNextKeyForLater) {
+  Window window;
+  window.gate.key([&window](Route) {
+    window.received.push_back("n");
+    window.key("h");        // typed meanwhile: asks again
+    window.gate.alive();    // and the answer comes inside
+    window.received.push_back("n done");
+  });
+  window.key("i");
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"n", "n done"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "n done", "i"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "n done", "i", "h"}));
+}
+
 TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeys) {
   Window window;
   window.key("n");
@@ -80,6 +112,7 @@ TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeys) {
   window.key("i");
   window.gate.gone();
   EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain"}));
+  window.turn();
 
   // Each key asks again: a daemon started anew gets them.
   window.key("h");

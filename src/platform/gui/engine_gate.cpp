@@ -4,7 +4,7 @@
 
 namespace penwick::platform::gui {
 
-EngineGate::EngineGate(Ask ask) : ask_(std::move(ask)) {}
+EngineGate::EngineGate(Ask ask, Later later) : ask_(std::move(ask)), later_(std::move(later)) {}
 
 void EngineGate::key(PassKey pass) {
   ask_once();
@@ -26,7 +26,29 @@ void EngineGate::ask_once() {
 void EngineGate::alive() {
   asking_ = false;
   given_up_ = false;
-  release(Route::engine);
+  go_on();
+}
+
+// One key at a time, the next once the main loop has turned: what the engine
+// sent for a key (a commit) so reaches the page before the next key or click.
+// An answer that comes while a key is being passed on (a nested main loop)
+// leaves the next key to the turn after that one.
+void EngineGate::go_on() {
+  if (given_up_ || passing_) return;
+  while (!waiting_.empty()) {
+    Waiting item = std::move(waiting_.front());
+    waiting_.pop_front();
+    passing_ = true;
+    if (item.is_key) {
+      item.pass(Route::engine);
+    } else {
+      item.step();
+    }
+    passing_ = false;
+    if (!item.is_key) continue;
+    if (!waiting_.empty()) later_([this] { go_on(); });
+    return;
+  }
 }
 
 void EngineGate::gone() {

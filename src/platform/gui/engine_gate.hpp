@@ -31,14 +31,18 @@ class EngineGate {
   // `gone` or, while none comes, `overdue`.
   using Ask = std::function<void()>;
 
-  explicit EngineGate(Ask ask);
+  // Runs a step once the main loop has handled what is pending now.
+  using Later = std::function<void(Step)>;
+
+  EngineGate(Ask ask, Later later);
 
   // A key press or release from the keyboard.
   void key(PassKey pass);
   // Any other input or native action: it runs after the keys before it.
   void other(Step step);
 
-  // The daemon answered the last question: the waiting keys go through it.
+  // The daemon answered the last question: the waiting keys go through it,
+  // one for each turn of the main loop.
   void alive();
   // The daemon is gone: the waiting keys pass as plain keys.
   void gone();
@@ -54,11 +58,14 @@ class EngineGate {
   };
 
   void ask_once();
+  void go_on();
   void release(Route route);
 
   Ask ask_;
+  Later later_;
   bool asking_ = false;
   bool given_up_ = false;
+  bool passing_ = false;  // a key or step is being passed on
   std::deque<Waiting> waiting_;
 };
 

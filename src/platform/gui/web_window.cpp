@@ -360,6 +360,12 @@ void on_engine_committed(WebKitInputMethodContext*, const char*, gpointer data) 
   static_cast<WebWindow::Native*>(data)->held_composition.committed();
 }
 
+// The view has its input-method context once it is realized.
+void on_view_realized(GtkWidget* view, gpointer data) {
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(view));
+  if (context != nullptr) g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), data);
+}
+
 gboolean on_engine_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   native->engine_patience = 0;
@@ -379,13 +385,22 @@ void ask_engine(WebWindow::Native& native) {
   });
 }
 
+// Behind what is ready now: the display events and what D-Bus delivered.
+void run_when_idle(std::function<void()> step) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(step)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();
   if (!native.engine_probe) return;
-  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); });
-  if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(native.view)) {
-    g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), &native);
-  }
+  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_when_idle);
+  g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
 }
 
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
