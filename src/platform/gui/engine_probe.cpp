@@ -14,17 +14,21 @@ namespace {
 
 using Answer = EngineProbe::Answer;
 
+struct Unref {
+  void operator()(GCancellable* cancellable) const { g_object_unref(cancellable); }
+};
+using HeldCancellable = std::unique_ptr<GCancellable, Unref>;
+
 // One question on its way; dropped unanswered once the probe is destroyed.
 struct Question {
   std::function<void(Answer)> answer;
-  GCancellable* cancellable;
+  HeldCancellable cancellable;
   GDBusConnection** connection;  // the probe's own, for one that must be made first
   const char* destination;
   const char* path;
   const char* interface;
   const char* method;
 
-  ~Question() { g_object_unref(cancellable); }
 };
 
 // A reply of any kind, an error too, comes from a living daemon; a refused
@@ -51,7 +55,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Question> question(static_cast<Question*>(data));
   GError* error = nullptr;
   if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) g_variant_unref(reply);
-  const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable);
+  const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
   const bool gone = means_gone(error);
   if (error != nullptr) g_error_free(error);
   if (!cancelled) question->answer(gone ? Answer::gone : Answer::alive);
@@ -62,7 +66,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 void send(GDBusConnection* connection, std::unique_ptr<Question> question) {
   Question* raw = question.release();
   g_dbus_connection_call(connection, raw->destination, raw->path, raw->interface, raw->method, nullptr, nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable, on_reply, raw);
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable.get(), on_reply, raw);
 }
 
 void on_connected(GObject*, GAsyncResult* result, gpointer data) {
@@ -70,12 +74,12 @@ void on_connected(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
   if (connection == nullptr) {
-    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable);
+    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
     if (error != nullptr) g_error_free(error);
     if (!cancelled) question->answer(Answer::gone);
     return;
   }
-  if (g_cancellable_is_cancelled(question->cancellable)) {
+  if (g_cancellable_is_cancelled(question->cancellable.get())) {
     g_object_unref(connection);
     return;
   }
@@ -89,12 +93,12 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GDBusConnection* connection = g_bus_get_finish(result, &error);
   if (connection == nullptr) {
-    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable);
+    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
     if (error != nullptr) g_error_free(error);
     if (!cancelled) question->answer(Answer::gone);
     return;
   }
-  if (g_cancellable_is_cancelled(question->cancellable)) {
+  if (g_cancellable_is_cancelled(question->cancellable.get())) {
     g_object_unref(connection);
     return;
   }
@@ -126,7 +130,7 @@ class DbusProbe : public EngineProbe {
   DbusProbe& operator=(const DbusProbe&) = delete;
 
   void ask(std::function<void(Answer)> answer) override {
-    auto question = std::make_unique<Question>(Question{std::move(answer), G_CANCELLABLE(g_object_ref(cancellable_)),
+    auto question = std::make_unique<Question>(Question{std::move(answer), HeldCancellable(G_CANCELLABLE(g_object_ref(cancellable_))),
                                                         &connection_, target_.destination, target_.path,
                                                         target_.interface, target_.method});
     if (connection_ != nullptr && !g_dbus_connection_is_closed(connection_)) return send(connection_, std::move(question));
