@@ -31,32 +31,49 @@ struct Window {
   void other(const std::string& name) { gate.other([this, name] { received.push_back(name); }); }
 };
 
-TEST(EngineGate, KeysReachTheEngineOnlyOnceItAnsweredAndWhatFollowsWaitsBehindThem) {
+TEST(EngineGate, AKeyReachesTheEngineOnlyOnceAQuestionSentAfterItWasAnswered) {
   Window window;
   window.other("motion");
   window.key("n");
-  window.key("i");
+  window.key("i");  // typed while the first question is out
   window.other("click");
-  window.key("h");
   EXPECT_EQ(window.received, (Names{"motion"}));
-  EXPECT_EQ(window.questions, 1);  // one question covers every key behind it
+  EXPECT_EQ(window.questions, 1);
 
-  // One key for each turn of the main loop, so that what the engine sent
-  // for one reaches the page before the next.
+  // The answer vouches for "n" only: "i" and the click wait for the next.
   window.gate.alive();
   EXPECT_EQ(window.received, (Names{"motion", "n"}));
-  window.turn();
-  EXPECT_EQ(window.received, (Names{"motion", "n", "i"}));
-  window.turn();
-  EXPECT_EQ(window.received, (Names{"motion", "n", "i", "click", "h"}));
-  window.turn();
-  window.other("menu");
-  EXPECT_EQ(window.received.back(), "menu");
-
-  // The next key asks again.
-  window.key("a");
   EXPECT_EQ(window.questions, 2);
-  EXPECT_EQ(window.received.back(), "menu");
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"motion", "n"}));
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"motion", "n", "i"}));
+
+  // After a key that went to the engine, the click waits for the main loop's
+  // turn, behind what the engine sent for the key.
+  window.other("menu");
+  EXPECT_EQ(window.received.size(), 3U);
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"motion", "n", "i", "click", "menu"}));
+  window.other("scroll");
+  EXPECT_EQ(window.received.back(), "scroll");
+}
+
+TEST(EngineGate, KeysVouchedForAtOnceGoOneForEachTurnOfTheMainLoop) {
+  Window window;
+  window.key("n");
+  window.key("i");
+  window.gate.alive();
+  window.gate.alive();
+  window.key("h");
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"n"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "i"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "i", "h"}));
+  window.turn();
+  EXPECT_TRUE(window.later.empty());
 }
 
 // A daemon that answers late, after the patience, or never: the keys it
@@ -78,47 +95,56 @@ TEST(EngineGate, AStalledDaemonIsPassedByAfterThePatienceUntilItAnswersAgain) {
   window.gate.alive();
   window.key("d");
   EXPECT_EQ(window.received.size(), 5U);
+  EXPECT_EQ(window.questions, 2);
   window.gate.alive();
   EXPECT_EQ(window.received.back(), "d");
-  EXPECT_EQ(window.questions, 2);
 
   // A patience that runs out after the answer changes nothing.
   window.gate.overdue();
+  window.turn();
   window.key("e");
   EXPECT_EQ(window.received.back(), "d");
 }
 
-TEST(EngineGate, AnAnswerWhileAKeyIsPassedOnLeavesTheNextKeyForLater) {
-  Window window;
-  window.gate.key([&window](Route) {
-    window.received.push_back("n");
-    window.key("h");        // typed meanwhile: asks again
-    window.gate.alive();    // and the answer comes inside
-    window.received.push_back("n done");
-  });
-  window.key("i");
-  window.gate.alive();
-  EXPECT_EQ(window.received, (Names{"n", "n done"}));
-  window.turn();
-  EXPECT_EQ(window.received, (Names{"n", "n done", "i"}));
-  window.turn();
-  EXPECT_EQ(window.received, (Names{"n", "n done", "i", "h"}));
-}
-
-TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeys) {
+TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysAndEachAsksAgain) {
   Window window;
   window.key("n");
   window.other("click");
   window.key("i");
   window.gate.gone();
   EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain"}));
-  window.turn();
 
-  // Each key asks again: a daemon started anew gets them.
   window.key("h");
+  EXPECT_EQ(window.received.back(), "h plain");
   EXPECT_EQ(window.questions, 2);
+  window.gate.gone();
+
+  // A daemon started anew answers: the keys go to it again.
+  window.key("a");
+  EXPECT_EQ(window.questions, 3);
   window.gate.alive();
-  EXPECT_EQ(window.received.back(), "h");
+  window.key("o");
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a plain", "o"}));
+}
+
+// A key's command may send more input while the key is passed on (a
+// shortcut opening a modal dialog even turns the main loop meanwhile): it
+// waits behind the key and the turn after it.
+TEST(EngineGate, InputSetOffWhileAKeyIsPassedOnComesAfterIt) {
+  Window window;
+  window.gate.key([&window](Route) {
+    window.received.push_back("ctrl+n");
+    window.other("new manuscript");
+    window.key("t");
+    window.gate.alive();
+    window.turn();
+    window.received.push_back("ctrl+n done");
+  });
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done", "new manuscript", "t"}));
 }
 
 }  // namespace

@@ -7,75 +7,79 @@ namespace penwick::platform::gui {
 EngineGate::EngineGate(Ask ask, Later later) : ask_(std::move(ask)), later_(std::move(later)) {}
 
 void EngineGate::key(PassKey pass) {
-  ask_once();
-  if (given_up_ && waiting_.empty()) return pass(Route::plain);
-  waiting_.push_back({true, std::move(pass), {}});
+  waiting_.push_back({.is_key = true, .pass = std::move(pass)});
+  if (!asking_) ask();
+  go_on();
 }
 
 void EngineGate::other(Step step) {
-  if (waiting_.empty()) return step();
-  waiting_.push_back({false, {}, std::move(step)});
+  if (waiting_.empty() && !turn_pending_ && !passing_) return step();
+  waiting_.push_back({.is_key = false, .step = std::move(step)});
 }
 
-void EngineGate::ask_once() {
-  if (asking_) return;
+// One question covers every key waiting when it is sent.
+void EngineGate::ask() {
   asking_ = true;
+  for (Waiting& item : waiting_) item.asked_for = true;
   ask_();
 }
 
 void EngineGate::alive() {
   asking_ = false;
   given_up_ = false;
+  bool unasked = false;
+  for (Waiting& item : waiting_) {
+    item.vouched = item.vouched || item.asked_for;
+    unasked = unasked || (item.is_key && !item.asked_for);
+  }
+  if (unasked) ask();
   go_on();
 }
 
-// One key at a time, the next once the main loop has turned: what the engine
-// sent for a key (a commit) so reaches the page before the next key or click.
-// An answer that comes while a key is being passed on (a nested main loop)
-// leaves the next key to the turn after that one.
-void EngineGate::go_on() {
-  if (given_up_ || passing_) return;
-  while (!waiting_.empty()) {
-    Waiting item = std::move(waiting_.front());
-    waiting_.pop_front();
-    passing_ = true;
-    if (item.is_key) {
-      item.pass(Route::engine);
-    } else {
-      item.step();
-    }
-    passing_ = false;
-    if (!item.is_key) continue;
-    if (!waiting_.empty()) later_([this] { go_on(); });
-    return;
-  }
-}
-
+// Until a daemon answers again: every key still asks, so that one started
+// anew is found.
 void EngineGate::gone() {
   asking_ = false;
-  given_up_ = false;
-  release(Route::plain);
+  given_up_ = true;
+  go_on();
 }
 
 void EngineGate::overdue() {
   if (!asking_) return;
   given_up_ = true;
-  release(Route::plain);
+  go_on();
 }
 
-// A step may bring new input (a shortcut's command): it queues behind what is left.
-void EngineGate::release(Route route) {
-  std::deque<Waiting> ready;
-  ready.swap(waiting_);
-  while (!ready.empty()) {
-    Waiting item = std::move(ready.front());
-    ready.pop_front();
+// Steps run at once; a key the daemon vouched for goes to the module, and
+// the next item waits for the main loop's turn. A key not vouched for
+// waits, unless the window gave up on the daemon.
+void EngineGate::go_on() {
+  while (!passing_ && !turn_pending_ && !waiting_.empty()) {
+    Waiting& front = waiting_.front();
+    if (front.is_key && !front.vouched && !given_up_) return;
+    Waiting item = std::move(front);
+    waiting_.pop_front();
     if (item.is_key) {
-      item.pass(route);
+      pass_key(item);
     } else {
       item.step();
     }
   }
+}
+
+// A key passed on may set off more input (a shortcut's command): it queues
+// behind what waits, as `passing_` holds the release meanwhile.
+void EngineGate::pass_key(Waiting& item) {
+  passing_ = true;
+  const Route route = item.vouched && !given_up_ ? Route::engine : Route::plain;
+  item.pass(route);
+  passing_ = false;
+  if (route == Route::plain) return;
+  turn_pending_ = true;
+  later_([this] {
+    turn_pending_ = false;
+    go_on();
+  });
 }
 
 }  // namespace penwick::platform::gui
