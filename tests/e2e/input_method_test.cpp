@@ -149,11 +149,12 @@ TEST_P(PinyinEngine, AKilledDaemonLosesNoKey) {
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
-  in_window(app, "type --delay 20 'zhong'");
-  ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好'.length", 30s)) << app.eval("return " + shown + ";");
+  // Digits pass the engine before the composition starts: they stay once.
+  in_window(app, "type --delay 20 '12zhong'");
+  ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好12'.length", 30s)) << app.eval("return " + shown + ";");
   ::kill(engine.daemon_pid(), SIGKILL);
   in_window(app, "type --delay 20 'guo women'");
-  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好zhongguo women"; }, 30s))
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好12zhongguo women"; }, 30s))
       << read_bytes(library.first);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gui/engine_watch.hpp"
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
@@ -280,12 +281,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 // ---- The order of the page's input ----
 
-// Input methods mark the keys they hand back to the window (gdk_event_put)
-// with two reserved modifier bits, ibus and fcitx alike; their modules let a
-// key that carries the second through unseen, as a plain key.
-constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
-constexpr guint passed_by_input_method = 1U << 25;
-
 // Sent to the view itself rather than through the window, so that no
 // accelerator can take it, and past the input method, which has nothing to
 // do with it and may be stalled. A release inserts no text. Input methods
@@ -332,6 +327,10 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
   native.marker_watch = g_timeout_add(marker_patience_ms, on_marker_overdue, &native);
   return true;
 }
+
+// Input methods mark the keys they hand back to the window (gdk_event_put)
+// with two reserved modifier bits, ibus and fcitx alike.
+constexpr guint handed_back_by_input_method = (1U << 24) | passed_by_input_method;
 
 // Input of the window's own page; none for other windows (menus, dialogs)
 // and for everything that is not input.
@@ -400,27 +399,6 @@ void end_composition_before_shortcut(const WebWindow::Native& native, const GdkE
   send_focus_change(view, true);
 }
 
-HeldComposition::Key kind_of_key(const GdkEventKey& key) {
-  switch (key.keyval) {
-    case GDK_KEY_BackSpace: return HeldComposition::Key::erase;
-    case GDK_KEY_Escape: return HeldComposition::Key::cancel;
-    default: break;
-  }
-  const gunichar character = gdk_keyval_to_unicode(key.keyval);
-  const bool typed = character >= 0x20 && character != 0x7F && (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
-  return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
-}
-
-// A press that the engine takes never reaches the view: its module takes it
-// first. Noted before it goes, as the engine may commit while it answers.
-void pass_to_engine(WebWindow::Native& native, GdkEvent* event) {
-  if (event->type != GDK_KEY_PRESS) return static_cast<void>(gtk_main_do_event(event));
-  native.held_composition.to_engine(kind_of_key(event->key), gdk_keyval_to_unicode(event->key.keyval));
-  native.press_reached_view = false;
-  gtk_main_do_event(event);
-  if (native.press_reached_view) native.held_composition.reached_page();
-}
-
 // Every event from the display passes here before GTK sees it (events that
 // WebKit hands back to GTK do not), so input can wait in the order it came.
 void on_display_event(GdkEvent* event, gpointer data) {
@@ -435,14 +413,13 @@ void on_display_event(GdkEvent* event, gpointer data) {
     return;
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  const auto pass = [copy] { gtk_main_do_event(copy.get()); };
+  const auto pass = [native, copy] {
+    end_composition_before_shortcut(*native, copy.get());
+    gtk_main_do_event(copy.get());
+  };
   InputOrder& order = *native->input_order;
-  if (!native->engine_gate || *input == InputOrder::Input::handed_back) {
-    return order.input(*input, [native, copy] {
-      end_composition_before_shortcut(*native, copy.get());
-      gtk_main_do_event(copy.get());
-    });
-  }
+  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass);
+  // Keys wait for the input method's sign of life, and all else behind them.
   if (*input != InputOrder::Input::key) {
     return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
   }
@@ -458,88 +435,11 @@ void on_display_event(GdkEvent* event, gpointer data) {
   });
 }
 
-// ---- The input method's signs of life ----
-
-// Long enough for a daemon held up for a few seconds by a busy machine to
-// take the keys typed meanwhile itself; short enough that a stopped one
-// leaves the window to the writer again soon.
-constexpr guint engine_patience_ms = 4000;
-
-// What a daemon that died held in its composition comes in as plain keys,
-// before the keys that waited for it.
-void type_lost_composition(WebWindow::Native& native) {
-  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
-  if (target == nullptr) return;
-  for (const char32_t character : native.held_composition.take()) {
-    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
-      key->key.window = GDK_WINDOW(g_object_ref(target));
-      key->key.time = GDK_CURRENT_TIME;
-      key->key.state = passed_by_input_method;
-      key->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(character));
-      gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
-      native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
-    }
-  }
-}
-
-void on_engine_committed(WebKitInputMethodContext*, const char*, gpointer data) {
-  static_cast<WebWindow::Native*>(data)->held_composition.committed();
-}
-
-// The view has its input-method context once it is realized.
-void on_view_realized(GtkWidget* view, gpointer data) {
-  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(view));
-  if (context != nullptr) g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), data);
-}
-
-gboolean on_engine_overdue(gpointer data) {
-  auto* native = static_cast<WebWindow::Native*>(data);
-  native->engine_patience = 0;
-  native->engine_gate->overdue();
-  return G_SOURCE_REMOVE;
-}
-
-void ask_engine(WebWindow::Native& native) {
-  if (native.engine_patience != 0) g_source_remove(native.engine_patience);
-  native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
-  native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
-    if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
-    raw->engine_patience = 0;
-    if (answer == EngineProbe::Answer::alive) return raw->engine_gate->alive();
-    type_lost_composition(*raw);
-    raw->engine_gate->gone();
-  });
-}
-
-// Behind what is ready now: the display events and what D-Bus delivered.
-void run_when_idle(std::function<void()> step) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(step)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-void watch_engine(WebWindow::Native& native) {
-  native.engine_probe = EngineProbe::for_current_module();
-  if (!native.engine_probe) return;
-  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_when_idle);
-  g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
-}
-
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 void hand_display_events_to_gtk() { gdk_event_handler_set(pass_to_gtk, nullptr, nullptr); }
 
 // ---- Window edges and the move drag ----
-
-gboolean on_view_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
-  static_cast<WebWindow::Native*>(data)->press_reached_view = true;
-  return FALSE;
-}
 
 gboolean on_view_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
@@ -748,7 +648,6 @@ WebKitWebView* make_view(const WindowSettings& settings, WebKitWebContext* conte
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), native);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), native);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_view_button_press), native);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key_press), native);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), native);
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), native);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), native);
@@ -771,7 +670,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
   if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
-  if (native_->engine_patience != 0) g_source_remove(native_->engine_patience);
+  stop_watching_engine(*native_);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
