@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -28,7 +30,6 @@ struct Question {
   const char* path;
   const char* interface;
   const char* method;
-
 };
 
 // A reply of any kind, an error too, comes from a living daemon; a refused
