@@ -142,7 +142,7 @@ TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey)
 
 // The daemon killed with a composition open: its letters and every key
 // typed after come in as plain letters.
-TEST_P(PinyinEngine, AKilledDaemonLosesNoKey) {
+TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
   TwoManuscripts library;
   InputEngine engine(GetParam(), library.home.path() / "input-method");
   AppRun app(library.profile, {}, true, engine.environment());
