@@ -1,10 +1,12 @@
 // Chinese typed through the Pinyin engines writers use, in the real window:
 // one table of cases, run through each engine.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace penwick::e2e {
 namespace {
 
 using penwick::testing::read_bytes;
+using Clock = std::chrono::steady_clock;
 
 class PinyinEngine : public ::testing::TestWithParam<Engine> {};
 
@@ -97,6 +100,62 @@ TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
   in_window(app, "type '909'");
   expected += "abc909";
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == expected; }, 90s)) << read_bytes(library.first);
+}
+
+// A daemon held up for a moment takes the keys typed meanwhile itself; one
+// held up for long leaves the window to the writer within seconds, and the
+// keys it never answered come in once each, as plain letters, also when it
+// goes on later.
+TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+
+  const auto stopped = Clock::now();
+  engine.stop();
+  in_window(app, "type --delay 20 'women zhongguo '");
+  std::this_thread::sleep_until(stopped + 3s);
+  engine.resume();
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好我们中国"; }, 30s))
+      << read_bytes(library.first);
+
+  // Stopped for twelve seconds: the page answers all along, and shows the letters.
+  engine.stop();
+  in_window(app, "type --delay 20 'abc'");
+  const auto resume_at = Clock::now() + 12s;
+  while (Clock::now() < resume_at) {
+    const auto answer = app.try_eval("return " + shown + ";", 6s);
+    EXPECT_TRUE(answer.has_value()) << answer.error();
+    if (!answer) break;
+    std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_TRUE(app.page_eventually(shown + ".endsWith('中国abc')", 6s)) << app.eval("return " + shown + ";");
+  std::this_thread::sleep_until(resume_at);
+  engine.resume();
+  in_window(app, "type --delay 20 'nihao '");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好我们中国abc你好"; }, 30s))
+      << read_bytes(library.first);
+}
+
+// The daemon killed with a composition open: its letters and every key
+// typed after come in as plain letters.
+TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  // Digits pass the engine before the composition starts: they stay once.
+  in_window(app, "type --delay 20 '12zhong'");
+  ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好12'.length", 30s)) << app.eval("return " + shown + ";");
+  ::kill(engine.daemon_pid(), SIGKILL);
+  in_window(app, "type --delay 20 'guo women'");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好12zhongguo women"; }, 30s))
+      << read_bytes(library.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),

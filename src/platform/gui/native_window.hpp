@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/gui/engine_gate.hpp"
+#include "platform/gui/engine_probe.hpp"
+#include "platform/gui/held_composition.hpp"
 #include "platform/gui/input_order.hpp"
 #include "platform/gui/web_window.hpp"
 
@@ -26,6 +29,11 @@ struct WebWindow::Native {
   int last_width = 0;
   int last_height = 0;
   std::unique_ptr<InputOrder> input_order;
+  std::unique_ptr<EngineProbe> engine_probe;  // none without a known input method
+  std::unique_ptr<EngineGate> engine_gate;    // with the probe only
+  guint engine_patience = 0;                  // the timer of the probe's last question, while it runs
+  HeldComposition held_composition;
+  bool press_reached_view = false;            // the key press passed to the engine went on to the view
   guint marker_watch = 0;  // the timer of the last marker sent, while it runs
   unsigned watched_mark = 0;
   std::string restart_uri;

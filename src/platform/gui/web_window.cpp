@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gui/engine_watch.hpp"
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
@@ -281,9 +282,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 // ---- The order of the page's input ----
 
 // Sent to the view itself rather than through the window, so that no
-// accelerator can take it. A release inserts no text. Input methods answer
-// each key before the window goes on (open_display): none still holds a key
-// passed before the marker.
+// accelerator can take it, and past the input method, which has nothing to
+// do with it and may be stalled. A release inserts no text. Input methods
+// answer each key before the window goes on (open_display): none still holds
+// a key passed before the marker.
 bool send_marker(WebWindow::Native& native, unsigned mark) {
   if (!native.page_loaded || native.view == nullptr) return false;
   GtkWidget* view = GTK_WIDGET(native.view);
@@ -293,6 +295,7 @@ bool send_marker(WebWindow::Native& native, unsigned mark) {
   marker->key.window = GDK_WINDOW(g_object_ref(target));
   marker->key.send_event = TRUE;
   marker->key.time = GDK_CURRENT_TIME;
+  marker->key.state = passed_by_input_method;
   marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark));
   gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
@@ -327,7 +330,7 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
 
 // Input methods mark the keys they hand back to the window (gdk_event_put)
 // with two reserved modifier bits, ibus and fcitx alike.
-constexpr guint handed_back_by_input_method = (1U << 24) | (1U << 25);
+constexpr guint handed_back_by_input_method = (1U << 24) | passed_by_input_method;
 
 // Input of the window's own page; none for other windows (menus, dialogs)
 // and for everything that is not input.
@@ -410,9 +413,25 @@ void on_display_event(GdkEvent* event, gpointer data) {
     return;
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  native->input_order->input(*input, [native, copy] {
+  const auto pass = [native, copy] {
     end_composition_before_shortcut(*native, copy.get());
     gtk_main_do_event(copy.get());
+  };
+  InputOrder& order = *native->input_order;
+  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass);
+  // Keys wait for the input method's sign of life, and all else behind them.
+  if (*input != InputOrder::Input::key) {
+    return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
+  }
+  native->engine_gate->key([native, &order, copy, pass](EngineGate::Route route) {
+    if (route == EngineGate::Route::plain) {
+      copy->key.state |= passed_by_input_method;
+      return order.input(InputOrder::Input::key, pass);
+    }
+    order.input(InputOrder::Input::key, [native, copy] {
+      end_composition_before_shortcut(*native, copy.get());
+      pass_to_engine(*native, copy.get());
+    });
   });
 }
 
@@ -651,6 +670,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
   if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
+  stop_watching_engine(*native_);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
 }
@@ -666,6 +686,7 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
   native->restart_held_uri = settings.restart_held_uri;
   native->context = make_context(settings, native.get());
   native->view = make_view(settings, native->context, native.get());
+  watch_engine(*native);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return std::unexpected("the window could not be created");
@@ -803,7 +824,11 @@ void WebWindow::run_editing_command(Editing command) {
   webkit_web_view_execute_editing_command(native_->view, name);
 }
 
-void WebWindow::after_input(std::function<void()> action) { native_->input_order->after_input(std::move(action)); }
+void WebWindow::after_input(std::function<void()> action) {
+  InputOrder& order = *native_->input_order;
+  if (!native_->engine_gate) return order.after_input(std::move(action));
+  native_->engine_gate->other([&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
+}
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
 

@@ -1,0 +1,216 @@
+#include "platform/gui/engine_probe.hpp"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace penwick::platform::gui {
+namespace {
+
+using Answer = EngineProbe::Answer;
+
+struct Unref {
+  void operator()(GCancellable* cancellable) const { g_object_unref(cancellable); }
+};
+using HeldCancellable = std::unique_ptr<GCancellable, Unref>;
+
+// One question on its way; dropped unanswered once the probe is destroyed.
+struct Question {
+  std::function<void(Answer)> answer;
+  HeldCancellable cancellable;
+  GDBusConnection** connection;  // the probe's own, for one that must be made first
+  const char* destination;
+  const char* path;
+  const char* interface;
+  const char* method;
+};
+
+// A reply of any kind, an error too, comes from a living daemon; a refused
+// or closed connection, or a bus that knows no such name, means it is gone.
+bool means_gone(const GError* error) {
+  if (error == nullptr) return false;
+  if (error->domain == G_IO_ERROR) return true;
+  if (error->domain != G_DBUS_ERROR) return false;
+  switch (error->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_NO_SERVER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool was_cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Question> question(static_cast<Question*>(data));
+  GError* error = nullptr;
+  if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) g_variant_unref(reply);
+  const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
+  const bool gone = means_gone(error);
+  if (error != nullptr) g_error_free(error);
+  if (!cancelled) question->answer(gone ? Answer::gone : Answer::alive);
+}
+
+// No time limit: the window keeps its own patience, and a daemon that is
+// merely slow must still be seen alive when it answers.
+void send(GDBusConnection* connection, std::unique_ptr<Question> question) {
+  Question* raw = question.release();
+  g_dbus_connection_call(connection, raw->destination, raw->path, raw->interface, raw->method, nullptr, nullptr,
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable.get(), on_reply, raw);
+}
+
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Question> question(static_cast<Question*>(data));
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+  if (connection == nullptr) {
+    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
+    if (error != nullptr) g_error_free(error);
+    if (!cancelled) question->answer(Answer::gone);
+    return;
+  }
+  if (g_cancellable_is_cancelled(question->cancellable.get())) {
+    g_object_unref(connection);
+    return;
+  }
+  if (*question->connection != nullptr) g_object_unref(*question->connection);
+  *question->connection = connection;
+  send(connection, std::move(question));
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Question> question(static_cast<Question*>(data));
+  GError* error = nullptr;
+  GDBusConnection* connection = g_bus_get_finish(result, &error);
+  if (connection == nullptr) {
+    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
+    if (error != nullptr) g_error_free(error);
+    if (!cancelled) question->answer(Answer::gone);
+    return;
+  }
+  if (g_cancellable_is_cancelled(question->cancellable.get())) {
+    g_object_unref(connection);
+    return;
+  }
+  *question->connection = connection;
+  send(connection, std::move(question));
+}
+
+// The daemon asked through a connection of the probe's own: ibus is a bus of
+// its own, which answers the bus's methods itself; fcitx5 owns a name on the
+// session bus and answers a ping.
+class DbusProbe : public EngineProbe {
+ public:
+  struct Target {
+    std::string name;
+    std::optional<std::string> address;  // none: the session bus
+    const char* destination;
+    const char* path;
+    const char* interface;
+    const char* method;
+  };
+
+  explicit DbusProbe(Target target) : target_(std::move(target)), cancellable_(g_cancellable_new()) {}
+  ~DbusProbe() override {
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+    if (connection_ != nullptr) g_object_unref(connection_);
+  }
+  DbusProbe(const DbusProbe&) = delete;
+  DbusProbe& operator=(const DbusProbe&) = delete;
+
+  void ask(std::function<void(Answer)> answer) override {
+    auto question = std::make_unique<Question>(Question{std::move(answer), HeldCancellable(G_CANCELLABLE(g_object_ref(cancellable_))),
+                                                        &connection_, target_.destination, target_.path,
+                                                        target_.interface, target_.method});
+    if (connection_ != nullptr && !g_dbus_connection_is_closed(connection_)) return send(connection_, std::move(question));
+    if (!target_.address) {
+      if (connection_ != nullptr) return question->answer(Answer::gone);  // the session bus itself went away
+      g_bus_get(G_BUS_TYPE_SESSION, cancellable_, on_session_bus, question.release());
+      return;
+    }
+    // ibus after a restart: a fresh connection to the same address.
+    g_dbus_connection_new_for_address(
+        target_.address->c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable_, on_connected, question.release());
+  }
+
+  [[nodiscard]] std::string describe() const override {
+    return target_.name + " at " + target_.address.value_or("the session bus");
+  }
+
+ private:
+  Target target_;
+  GCancellable* cancellable_;
+  GDBusConnection* connection_ = nullptr;
+};
+
+std::string current_module() {
+  if (const char* chosen = std::getenv("GTK_IM_MODULE"); chosen != nullptr && *chosen != '\0') return chosen;
+  gchar* setting = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-im-module", &setting, nullptr);
+  std::string module = setting != nullptr ? setting : "";
+  g_free(setting);
+  return module;
+}
+
+std::string read_machine_id() {
+  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::ifstream in(file);
+    std::string id;
+    if (in >> id) return id;
+  }
+  return {};
+}
+
+// ibus writes its address into a file named after the machine and the
+// display, in the writer's configuration folder, unless IBUS_ADDRESS names it.
+std::optional<std::string> ibus_address() {
+  if (const char* address = std::getenv("IBUS_ADDRESS"); address != nullptr && *address != '\0') return address;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) return std::nullopt;
+  const std::string_view shown(display);
+  const std::size_t colon = shown.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string host = colon == 0 ? "unix" : std::string(shown.substr(0, colon));
+  const std::string number(shown.substr(colon + 1, shown.find('.', colon) - colon - 1));
+  const std::string file = std::string(g_get_user_config_dir()) + "/ibus/bus/" + read_machine_id() + "-" + host + "-" + number;
+  std::ifstream in(file);
+  constexpr std::string_view key = "IBUS_ADDRESS=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<EngineProbe> EngineProbe::for_current_module() {
+  const std::string module = current_module();
+  if (module.starts_with("ibus")) {
+    auto address = ibus_address();
+    if (!address) return nullptr;
+    return std::make_unique<DbusProbe>(DbusProbe::Target{"ibus", std::move(address), "org.freedesktop.DBus",
+                                                         "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"});
+  }
+  if (module.starts_with("fcitx")) {
+    return std::make_unique<DbusProbe>(DbusProbe::Target{"fcitx5", std::nullopt, "org.fcitx.Fcitx5", "/",
+                                                         "org.freedesktop.DBus.Peer", "Ping"});
+  }
+  return nullptr;
+}
+
+}  // namespace penwick::platform::gui

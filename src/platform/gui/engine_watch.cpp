@@ -1,0 +1,117 @@
+#include "platform/gui/engine_watch.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace penwick::platform::gui {
+namespace {
+
+// Long enough for a daemon held up for a few seconds by a busy machine to
+// take the keys typed meanwhile itself; short enough that a stopped one
+// leaves the window to the writer again soon.
+constexpr guint engine_patience_ms = 4000;
+
+HeldComposition::Key kind_of_key(const GdkEventKey& key) {
+  switch (key.keyval) {
+    case GDK_KEY_BackSpace: return HeldComposition::Key::erase;
+    case GDK_KEY_Escape: return HeldComposition::Key::cancel;
+    default: break;
+  }
+  const gunichar character = gdk_keyval_to_unicode(key.keyval);
+  const bool typed = character >= 0x20 && character != 0x7F && (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
+  return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
+}
+
+// What a daemon that died held in its composition comes in as plain keys,
+// before the keys that waited for it.
+void type_lost_composition(WebWindow::Native& native) {
+  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
+  if (target == nullptr) return;
+  for (const char32_t character : native.held_composition.take()) {
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
+      key->key.window = GDK_WINDOW(g_object_ref(target));
+      key->key.time = GDK_CURRENT_TIME;
+      key->key.state = passed_by_input_method;
+      key->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(character));
+      gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+      native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
+    }
+  }
+}
+
+void on_engine_committed(WebKitInputMethodContext*, const char*, gpointer data) {
+  static_cast<WebWindow::Native*>(data)->held_composition.committed();
+}
+
+// The view has its input-method context once it is realized.
+void on_view_realized(GtkWidget* view, gpointer data) {
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(view));
+  if (context != nullptr) g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), data);
+}
+
+// Only a press that the module let through reaches the view's handlers.
+gboolean on_view_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
+  static_cast<WebWindow::Native*>(data)->press_reached_view = true;
+  return FALSE;
+}
+
+gboolean on_engine_overdue(gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  native->engine_patience = 0;
+  native->engine_gate->overdue();
+  return G_SOURCE_REMOVE;
+}
+
+void ask_engine(WebWindow::Native& native) {
+  if (native.engine_patience != 0) g_source_remove(native.engine_patience);
+  native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+  native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
+    if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
+    raw->engine_patience = 0;
+    if (answer == EngineProbe::Answer::alive) return raw->engine_gate->alive();
+    type_lost_composition(*raw);
+    raw->engine_gate->gone();
+  });
+}
+
+// Behind what is ready now: the display events and what D-Bus delivered.
+void run_when_idle(std::function<void()> step) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(step)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace
+
+void watch_engine(WebWindow::Native& native) {
+  native.engine_probe = EngineProbe::for_current_module();
+  if (!native.engine_probe) return;
+  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_when_idle);
+  g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
+  g_signal_connect(native.view, "key-press-event", G_CALLBACK(on_view_key_press), &native);
+}
+
+void stop_watching_engine(WebWindow::Native& native) {
+  if (native.engine_patience != 0) g_source_remove(native.engine_patience);
+  native.engine_patience = 0;
+}
+
+// A press that the engine takes never reaches the view: its module takes it
+// first. Noted before it goes, as the engine may commit while it answers.
+void pass_to_engine(WebWindow::Native& native, GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS) return static_cast<void>(gtk_main_do_event(event));
+  native.held_composition.to_engine(kind_of_key(event->key), gdk_keyval_to_unicode(event->key.keyval));
+  native.press_reached_view = false;
+  gtk_main_do_event(event);
+  if (native.press_reached_view) native.held_composition.reached_page();
+}
+
+}  // namespace penwick::platform::gui

@@ -1,0 +1,25 @@
+// The window's watch over the input-method daemon that GTK's module talks
+// to: keys reach the module only while the daemon shows signs of life
+// (EngineGate), and what a daemon that died held in its composition comes
+// in as plain keys. Nothing is watched without a known module (ibus, fcitx).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/gui/native_window.hpp"
+
+namespace penwick::platform::gui {
+
+// A key that carries this modifier bit passes the input-method modules of
+// ibus and fcitx unseen, as a plain key; they mark the keys they hand back so.
+inline constexpr guint passed_by_input_method = 1U << 25;
+
+// Starts the watch for the window's view, once it is made.
+void watch_engine(WebWindow::Native& native);
+// Ends it before the window goes.
+void stop_watching_engine(WebWindow::Native& native);
+// Hands the key event to GTK, through the module, noting what the engine
+// may hold of it in a composition.
+void pass_to_engine(WebWindow::Native& native, GdkEvent* event);
+
+}  // namespace penwick::platform::gui

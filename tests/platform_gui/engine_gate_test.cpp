@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/engine_gate.hpp"
+
+namespace penwick::platform::gui {
+namespace {
+
+using Route = EngineGate::Route;
+using Names = std::vector<std::string>;
+
+// What reached the window, in order: keys with their route, and the questions asked.
+struct Window {
+  Names received;
+  int questions = 0;
+  std::vector<EngineGate::Step> later;
+  EngineGate gate{[this] { ++questions; }, [this](EngineGate::Step step) { later.push_back(std::move(step)); }};
+
+  // The main loop turns: what was put off runs.
+  void turn() {
+    auto steps = std::move(later);
+    later.clear();
+    for (auto& step : steps) step();
+  }
+
+  void key(const std::string& name) {
+    gate.key([this, name](Route route) { received.push_back(name + (route == Route::engine ? "" : " plain")); });
+  }
+  void other(const std::string& name) { gate.other([this, name] { received.push_back(name); }); }
+};
+
+TEST(EngineGate, AKeyReachesTheEngineOnlyOnceAQuestionSentAfterItWasAnswered) {
+  Window window;
+  window.other("motion");
+  window.key("n");
+  window.key("i");  // typed while the first question is out
+  window.other("click");
+  EXPECT_EQ(window.received, (Names{"motion"}));
+  EXPECT_EQ(window.questions, 1);
+
+  // The answer vouches for "n" only: "i" and the click wait for the next.
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"motion", "n"}));
+  EXPECT_EQ(window.questions, 2);
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"motion", "n"}));
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"motion", "n", "i"}));
+
+  // After a key that went to the engine, the click waits for the main loop's
+  // turn, behind what the engine sent for the key.
+  window.other("menu");
+  EXPECT_EQ(window.received.size(), 3U);
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"motion", "n", "i", "click", "menu"}));
+  window.other("scroll");
+  EXPECT_EQ(window.received.back(), "scroll");
+}
+
+TEST(EngineGate, KeysVouchedForAtOnceGoOneForEachTurnOfTheMainLoop) {
+  Window window;
+  window.key("n");
+  window.key("i");
+  window.gate.alive();
+  window.gate.alive();
+  window.key("h");
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"n"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "i"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"n", "i", "h"}));
+  window.turn();
+  EXPECT_TRUE(window.later.empty());
+}
+
+// A daemon that answers late, after the patience, or never: the keys it
+// never saw pass as plain keys, once each, and it gets the keys again from
+// the first one after it answered.
+TEST(EngineGate, AStalledDaemonIsPassedByAfterThePatienceUntilItAnswersAgain) {
+  Window window;
+  window.key("a");
+  window.other("click");
+  window.gate.overdue();
+  EXPECT_EQ(window.received, (Names{"a plain", "click"}));
+
+  window.key("b");
+  window.other("menu");
+  window.key("c");
+  EXPECT_EQ(window.received, (Names{"a plain", "click", "b plain", "menu", "c plain"}));
+  EXPECT_EQ(window.questions, 1);  // the one question still waits for its answer
+
+  window.gate.alive();
+  window.key("d");
+  EXPECT_EQ(window.received.size(), 5U);
+  EXPECT_EQ(window.questions, 2);
+  window.gate.alive();
+  EXPECT_EQ(window.received.back(), "d");
+
+  // A patience that runs out after the answer changes nothing.
+  window.gate.overdue();
+  window.turn();
+  window.key("e");
+  EXPECT_EQ(window.received.back(), "d");
+}
+
+TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysAndEachAsksAgain) {
+  Window window;
+  window.key("n");
+  window.other("click");
+  window.key("i");
+  window.gate.gone();
+  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain"}));
+
+  window.key("h");
+  EXPECT_EQ(window.received.back(), "h plain");
+  EXPECT_EQ(window.questions, 2);
+  window.gate.gone();
+
+  // A daemon started anew answers: the keys go to it again.
+  window.key("a");
+  EXPECT_EQ(window.questions, 3);
+  window.gate.alive();
+  window.key("o");
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a plain", "o"}));
+}
+
+// A key's command may send more input while the key is passed on (a
+// shortcut opening a modal dialog even turns the main loop meanwhile): it
+// waits behind the key and the turn after it.
+TEST(EngineGate, InputSetOffWhileAKeyIsPassedOnComesAfterIt) {
+  Window window;
+  window.gate.key([&window](Route) {
+    window.received.push_back("ctrl+n");
+    window.other("new manuscript");
+    window.key("t");
+    window.gate.alive();
+    window.turn();
+    window.received.push_back("ctrl+n done");
+  });
+  window.gate.alive();
+  EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done"}));
+  window.turn();
+  EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done", "new manuscript", "t"}));
+}
+
+}  // namespace
+}  // namespace penwick::platform::gui
