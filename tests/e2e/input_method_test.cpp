@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,8 +107,8 @@ void type_then_click(AppRun& app, const std::string& keys, const std::string& se
 }
 
 // A word typed right before a click on the other manuscript: what the engine
-// commits for its keys lands once in the manuscript they were typed in, even
-// when the commit reaches the page after the click.
+// commits for its keys lands once in the manuscript they were typed in, and
+// nothing reaches the other one.
 TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
   TwoManuscripts library;
   InputEngine engine(GetParam(), library.home.path() / "input-method");
@@ -119,7 +120,15 @@ TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 90s)) << read_bytes(library.first);
   for (int round = 1; round <= 4; ++round) {
     library.open_first(app);
+    // From the third round the daemon is stopped while the keys and the click
+    // are sent, and answers 30 ms later.
+    const bool late = round > 2;
+    if (late) engine.stop();
     type_then_click(app, "women ", "[data-tree-rel=\"乙.md\"]");
+    if (late) {
+      std::this_thread::sleep_for(30ms);
+      engine.resume();
+    }
     first += "我们";
     EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << "round " << round;
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))

@@ -54,8 +54,15 @@ describe("a composition committed by the browser", () => {
     expect(view.composing).toBe(false);
   });
 
-  it("leaves an insertion without a deletion before it to the browser", () => {
+  it.each([
+    { name: "without a deletion before it", cancel: false },
+    { name: "after a composition taken back", cancel: true },
+  ])("leaves an insertion $name to the browser", ({ cancel }) => {
     const { view } = composing("abc");
+    if (cancel) {
+      composition_input(view, "deleteCompositionText", "", 0, 3);
+      view.contentDOM.dispatchEvent(new CompositionEvent("compositionend"));
+    }
     const insert = composition_input(view, "insertFromComposition", "中", 3, 3);
     expect(insert.defaultPrevented).toBe(false);
     expect(view.state.doc.toString()).toBe("abc");

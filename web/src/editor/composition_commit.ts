@@ -31,6 +31,8 @@ interface Commit {
 }
 
 const commits = new WeakMap<EditorView, Commit>();
+/** Where the caret goes after a commit taken here: the browser, which inserted nothing, leaves it before the text. */
+const carets = new WeakMap<EditorView, number>();
 
 function begin_commit(view: EditorView, event: InputEvent): void {
   commits.delete(view);
@@ -52,7 +54,7 @@ function finish_commit(view: EditorView, event: InputEvent): boolean {
   read_page_edits(view);
   const commit = commits.get(view);
   commits.delete(view);
-  if (!commit || event.data === null) return false;
+  if (!commit || event.data === null || view.state.readOnly) return false;
   event.preventDefault();
   const { doc, from, to, since } = commit;
   const wanted = ChangeSet.of({ from, to, insert: event.data }, doc.length);
@@ -61,7 +63,17 @@ function finish_commit(view: EditorView, event: InputEvent): boolean {
     selection: { anchor: from + event.data.length },
     userEvent: "input.type.compose",
   });
+  carets.set(view, from + event.data.length);
   return true;
+}
+
+/** After the browser's compositionend: the caret stands after the committed text. */
+function place_caret(view: EditorView): void {
+  const caret = carets.get(view);
+  carets.delete(view);
+  if (caret === undefined) return;
+  read_page_edits(view);
+  if (view.state.selection.main.head !== caret && caret <= view.state.doc.length) view.dispatch({ selection: { anchor: caret } });
 }
 
 export const composition_commit = [
@@ -69,6 +81,14 @@ export const composition_commit = [
     beforeinput(event, view) {
       if (event.inputType === "deleteCompositionText") begin_commit(view, event);
       return event.inputType === "insertFromComposition" && finish_commit(view, event);
+    },
+  }),
+  EditorView.domEventObservers({
+    // A composition taken back (Escape) ends after its deletion, with no commit.
+    compositionend(event, view) {
+      if (ends_component_composition_only(event)) return;
+      commits.delete(view);
+      place_caret(view);
     },
   }),
   EditorView.updateListener.of((update) => {
