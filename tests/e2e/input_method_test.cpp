@@ -100,10 +100,10 @@ TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == expected; }, 90s)) << read_bytes(library.first);
 }
 
-// Keys at full speed and at once a click on the element `selector` matches.
-void type_then_click(AppRun& app, const std::string& keys, const std::string& selector) {
+// Keys at full speed and at once the click `click`.
+void type_then_click(AppRun& app, const std::string& keys, const std::string& click) {
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys +
-                                "' && xdotool " + click_at(app, selector)));
+                                "' && xdotool " + click));
 }
 
 // A word typed right before a click on the other manuscript: what the engine
@@ -123,8 +123,9 @@ TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
     // From the third round the daemon is stopped while the keys and the click
     // are sent, and answers 30 ms later.
     const bool late = round > 2;
+    const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
     if (late) engine.stop();
-    type_then_click(app, "women ", "[data-tree-rel=\"乙.md\"]");
+    type_then_click(app, "women ", click);
     if (late) {
       std::this_thread::sleep_for(30ms);
       engine.resume();
