@@ -158,6 +158,71 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
       << read_bytes(library.first);
 }
 
+// Keys at full speed and at once the click `click`.
+void type_then_click(AppRun& app, const std::string& keys, const std::string& click) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys +
+                                "' && xdotool " + click));
+}
+
+// A word typed right before a click on the other manuscript: what the engine
+// commits for its keys lands once in the manuscript they were typed in, and
+// nothing reaches the other one.
+TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  in_window(app, "key Return");
+  std::string first = "甲稿\n你好\n";
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 90s)) << read_bytes(library.first);
+  for (int round = 1; round <= 4; ++round) {
+    library.open_first(app);
+    // From the third round the daemon is stopped while the keys and the click
+    // are sent, and answers 30 ms later.
+    const bool late = round > 2;
+    const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
+    if (late) engine.stop();
+    type_then_click(app, "women ", click);
+    if (late) {
+      std::this_thread::sleep_for(30ms);
+      engine.resume();
+    }
+    first += "我们";
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << "round " << round;
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
+        << "round " << round << ": " << read_bytes(library.first);
+    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << "round " << round;
+  }
+}
+
+// A composition open at a click on a control that leaves the text: the engine
+// commits it where it was typed, once, as in a plain text view, also right
+// after the same text committed the time before.
+TEST_P(PinyinEngine, ACompositionOpenAtAClickIsCommittedOnce) {
+  TwoManuscripts library;
+  InputEngine engine(GetParam(), library.home.path() / "input-method");
+  AppRun app(library.profile, {}, true, engine.environment());
+  std::string first = "甲稿\n";
+  const std::string search = ".place[aria-label=\"全书查找\"]";
+  for (const auto* control : {search.c_str(), ".sidebar-action.create", search.c_str()}) {
+    library.open_first(app);
+    in_window(app, "type --delay 30 'zhongguo'");
+    std::string lines = first;
+    std::erase(lines, '\n');
+    ASSERT_TRUE(app.page_eventually(shown + " !== '" + lines + "'", 90s)) << app.eval("return " + shown + ";");
+    click_on(app, control);
+    first += committed_on_focus_move(GetParam());
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
+        << control << ": " << read_bytes(library.first);
+    // What is typed next goes where the click led, and the manuscript left keeps its text.
+    in_window(app, "type --delay 30 '123'");
+    EXPECT_TRUE(app.page_eventually("(document.activeElement?.value ?? " + shown + ").endsWith('123')", 30s))
+        << control;
+    EXPECT_EQ(read_bytes(library.first), first) << control;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),
                          [](const auto& info) { return std::string(engine_name(info.param)); });
 

@@ -5,6 +5,7 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { EditorView, type ViewUpdate, drawSelection, keymap } from "@codemirror/view";
 import type { Styles } from "../client/records";
 import { band_extensions } from "./band_field";
+import { composition_commit, ends_component_composition_only } from "./composition_commit";
 import { line_breaks_as_enter } from "./line_breaks";
 import { heading_labels, line_numbers } from "./margins";
 import { manuscript_markdown } from "./markdown_language";
@@ -38,7 +39,8 @@ function composition_observers(callbacks: ViewCallbacks) {
       composition_views.add(view);
       callbacks.composition(true);
     },
-    compositionend: (_event, view) => {
+    compositionend: (event, view) => {
+      if (ends_component_composition_only(event)) return;
       callbacks.composition(false);
       setTimeout(() => {
         composition_views.delete(view);
@@ -66,6 +68,7 @@ export function create_editor_view(
     history(),
     keymap.of([...defaultKeymap, ...historyKeymap]),
     line_breaks_as_enter,
+    composition_commit,
     drawSelection(),
     manuscript_markdown(),
     EditorView.lineWrapping,

@@ -9,6 +9,8 @@
 // ahead of it: a break that comes while a composition is open waits for its
 // end, so that it follows the committed text as it was typed.
 import { EditorView, runScopeHandlers } from "@codemirror/view";
+import { ends_component_composition_only } from "./composition_commit";
+import { read_page_edits } from "./page_edits";
 
 const BROWSER_BREAKS = new Set(["insertLineBreak", "insertParagraph"]);
 
@@ -19,15 +21,6 @@ function is_browser_break(event: { inputType: string; isComposing: boolean }): b
 
 /** Views with breaks waiting for their composition to end, and how many. */
 const waiting = new WeakMap<EditorView, number>();
-
-/**
- * Has the component take in what the page shows before a key runs: the text
- * an input method just committed and the caret after it. Its own key
- * handling does the same first; the hook is internal to it, hence looked up.
- */
-function read_page_edits(view: EditorView): void {
-  (view as unknown as { observer?: { forceFlush?: () => void } }).observer?.forceFlush?.();
-}
 
 function press_enter(view: EditorView): void {
   read_page_edits(view);
@@ -45,7 +38,8 @@ export const line_breaks_as_enter = [
     },
   }),
   EditorView.domEventObservers({
-    compositionend(_event, view) {
+    compositionend(event, view) {
+      if (ends_component_composition_only(event)) return;
       const breaks = waiting.get(view) ?? 0;
       if (breaks === 0) return;
       waiting.delete(view);
