@@ -21,12 +21,15 @@ namespace {
 using penwick::testing::read_bytes;
 using Clock = std::chrono::steady_clock;
 
-class PinyinEngine : public ::testing::TestWithParam<Engine> {};
+// Each case: the two manuscripts, the engine on its own bus, the window using it.
+class PinyinEngine : public ::testing::TestWithParam<Engine> {
+ protected:
+  TwoManuscripts library;
+  InputEngine engine{GetParam(), library.home.path() / "input-method"};
+  AppRun app{library.profile, {}, true, engine.environment()};
+};
 
 TEST_P(PinyinEngine, TypedPinyinLandsAsTheEngineCommitsIt) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   // The first keys wait while the engine loads its dictionaries.
   in_window(app, "type --delay 30 'nihao '");
@@ -52,9 +55,6 @@ std::string committed_on_focus_move(Engine engine) {
 // was typed in, one new manuscript opens and takes the typing, and the
 // shortcut never runs again at a later click.
 TEST_P(PinyinEngine, NewManuscriptWithACompositionOpenEndsItWhereItWasTyped) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   in_window(app, "type --delay 30 'zhongguo'");
   ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿'", 90s)) << app.eval(shown);
@@ -79,9 +79,6 @@ TEST_P(PinyinEngine, NewManuscriptWithACompositionOpenEndsItWhereItWasTyped) {
 // a Return that ends a composition only commits it. Digits pass the engine
 // unchanged, letters compose.
 TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   std::string expected = "甲稿\n";
   for (int line = 1; line <= 8; ++line) {
@@ -107,9 +104,6 @@ TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
 // keys it never answered come in once each, as plain letters, also when it
 // goes on later.
 TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
@@ -143,9 +137,6 @@ TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey)
 // The daemon killed with a composition open: its letters and every key
 // typed after come in as plain letters.
 TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
@@ -168,9 +159,6 @@ void type_then_click(AppRun& app, const std::string& keys, const std::string& cl
 // commits for its keys lands once in the manuscript they were typed in, and
 // nothing reaches the other one.
 TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
   in_window(app, "key Return");
@@ -200,9 +188,6 @@ TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
 // commits it where it was typed, once, as in a plain text view, also right
 // after the same text committed the time before.
 TEST_P(PinyinEngine, ACompositionOpenAtAClickIsCommittedOnce) {
-  TwoManuscripts library;
-  InputEngine engine(GetParam(), library.home.path() / "input-method");
-  AppRun app(library.profile, {}, true, engine.environment());
   std::string first = "甲稿\n";
   const std::string search = ".place[aria-label=\"全书查找\"]";
   for (const auto* control : {search.c_str(), ".sidebar-action.create", search.c_str()}) {

@@ -70,10 +70,9 @@ void send(GDBusConnection* connection, std::unique_ptr<Question> question) {
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable.get(), on_reply, raw);
 }
 
-void on_connected(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Question> question(static_cast<Question*>(data));
-  GError* error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+// A connection made for a question becomes the probe's own, and the
+// question is sent through it.
+void use_connection(std::unique_ptr<Question> question, GDBusConnection* connection, GError* error) {
   if (connection == nullptr) {
     const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
     if (error != nullptr) g_error_free(error);
@@ -89,22 +88,16 @@ void on_connected(GObject*, GAsyncResult* result, gpointer data) {
   send(connection, std::move(question));
 }
 
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+  use_connection(std::unique_ptr<Question>(static_cast<Question*>(data)), connection, error);
+}
+
 void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Question> question(static_cast<Question*>(data));
   GError* error = nullptr;
   GDBusConnection* connection = g_bus_get_finish(result, &error);
-  if (connection == nullptr) {
-    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
-    if (error != nullptr) g_error_free(error);
-    if (!cancelled) question->answer(Answer::gone);
-    return;
-  }
-  if (g_cancellable_is_cancelled(question->cancellable.get())) {
-    g_object_unref(connection);
-    return;
-  }
-  *question->connection = connection;
-  send(connection, std::move(question));
+  use_connection(std::unique_ptr<Question>(static_cast<Question*>(data)), connection, error);
 }
 
 // The daemon asked through a connection of the probe's own: ibus is a bus of
