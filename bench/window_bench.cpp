@@ -12,9 +12,10 @@
 // - key to pixels: single keys, each timed from its sending to the first
 //   changed pixel of its line, in the editor and in a plain text field put
 //   into the same window;
-// - profile: where the page's time goes per key in each manuscript (the
-//   editor's update by its parts, the statistics worker's messages, the page's
-//   re-render, timers), from the named functions wrapped in the page.
+// - profile: where the page's time goes per key in each manuscript, once the
+//   text just opened is parsed to its end (the editor's update by its parts,
+//   the statistics worker's messages, the page's re-render, timers), from the
+//   named functions wrapped in the page.
 // Run it under a display with a window manager:
 //   tests/e2e/run_under_display.sh build/bench/window_bench
 #include <cstdio>
@@ -182,7 +183,8 @@ constexpr std::string_view profile_page = R"(
   return null;
 )";
 
-// Once the document is open: the editor view's update by its parts.
+// Once the document is open: the editor view's update by its parts, and
+// `parsed()`, whether the syntax tree covers the whole text.
 constexpr std::string_view profile_view = R"(
   const profile = window.benchProfile;
   const view = document.querySelector('.cm-content').cmTile.root.view;
@@ -222,6 +224,7 @@ constexpr std::string_view profile_view = R"(
   const kinds = ['size', 'leading', 'gap', 'width', 'indent', 'align'];
   for (const field of fields) {
     const value = view.state.field(field, false);
+    if (value?.tree && value?.context) profile.parsed = () => view.state.field(field).tree.length === view.state.doc.length;
     const label = value?.tree && value?.context ? 'state: syntax tree (incremental parse)'
       : Array.isArray(value?.done) && Array.isArray(value?.undone) ? 'state: undo history'
       : value && Object.getPrototypeOf(value) === Object.prototype && Object.keys(value).length > 0 &&
@@ -237,7 +240,6 @@ constexpr std::string_view profile_view = R"(
       }
     });
   }
-  profile.totals = {};
   return profile.found;
 )";
 
@@ -283,6 +285,9 @@ void profile_typing(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript
   open(app, manuscript);
   page(app, profile_view);
   caret_to_end(app);
+  // The text just opened is parsed in the background up to the caret: that is the opening's work, not the keys'.
+  wait_for(app, "window.benchProfile.parsed()", "the text parsed to its end");
+  page(app, "window.benchProfile.totals = {}; return null;");
   constexpr int keys = 200;
   type_steadily(app, screen, paints, editor_text, 'd', keys);
   manuscript.typed += std::string(keys, 'd');

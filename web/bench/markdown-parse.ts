@@ -1,9 +1,12 @@
 // Parse times of hostile single paragraphs with the editor's bounded Markdown
 // parser, against the unbounded CommonMark parser on the smaller sizes.
 // Run: npm run bench
+import { DocInput } from "@codemirror/language";
+import { Text } from "@codemirror/state";
 import { type Parser, TreeFragment } from "@lezer/common";
 import { parser as unbounded } from "@lezer/markdown";
 import { INLINE_WORK_LIMIT, inline_work, manuscript_markdown } from "../src/editor/markdown_language";
+import { manuscript } from "./bench_support";
 
 const bounded = manuscript_markdown().language.parser;
 
@@ -75,6 +78,31 @@ for (const [name, make] of Object.entries(TEXTS)) {
   const size = largest_parsed(make);
   const text = make(size);
   row(name, `${size}`, fmt(best_of(3, () => bounded.parse(text))), fmt(best_of(3, () => unbounded.parse(text))));
+}
+
+/** The median time of each of `keys` keystrokes typed one after the other at the end of `text`, each re-using the tree of the one before, read as the editor reads its text. */
+function typing_at_end_ms(parser: Parser, text: string, keys: number): number {
+  let doc = Text.of(text.split("\n"));
+  let tree = parser.parse(new DocInput(doc));
+  let fragments = TreeFragment.addTree(tree);
+  const times: number[] = [];
+  for (let key = 0; key < keys; key++) {
+    const at = doc.length;
+    doc = doc.replace(at, at, Text.of(["字"]));
+    fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree, fragments), [{ fromA: at, toA: at, fromB: at, toB: at + 1 }]);
+    const start = performance.now();
+    tree = parser.parse(new DocInput(doc), fragments);
+    times.push(performance.now() - start);
+  }
+  return times.sort((a, b) => a - b)[keys >> 1];
+}
+
+console.log("\nTyping at the end of a generated manuscript (chapters, dialogue, a fence now and then): one key, median of 300 in a row:");
+row("text", "key", "parse from scratch");
+for (const size of [10_000, 1_000_000]) {
+  const text = manuscript(size);
+  const doc = Text.of(text.split("\n"));
+  row(`${size.toLocaleString("en")} characters`, `${typing_at_end_ms(bounded, text, 300).toFixed(2)} ms`, fmt(best_of(3, () => bounded.parse(new DocInput(doc)))));
 }
 
 console.log("\nUnbounded parser for comparison, one paragraph:");

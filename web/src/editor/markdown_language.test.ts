@@ -66,23 +66,28 @@ describe("an editor holding a hostile paragraph", () => {
 });
 
 describe("parsing again after an edit", () => {
-  it("cuts an unchanged stretch into pieces that double in length and keeps its open ends", () => {
-    const tree = manuscript_markdown().language.parser.parse(prose(10));
-    const pieces = pieces_of(new TreeFragment(0, 40_000, tree, 0, true, true));
-    expect(pieces.map((piece) => [piece.from, piece.to])).toEqual([
-      [0, 4096],
-      [4096, 8192],
-      [8192, 16384],
-      [16384, 32768],
-      [32768, 40_000],
-    ]);
-    expect(pieces.map((piece) => [piece.openStart, piece.openEnd])).toEqual([
-      [true, false],
-      [false, false],
-      [false, false],
-      [false, false],
-      [false, true],
-    ]);
+  it("cuts an unchanged stretch into pieces that about double in length, each ending after a block, and keeps its open ends", () => {
+    const text = "## 第一章 山路\n\n".concat(prose(40), "\n").repeat(300);
+    const tree = manuscript_markdown().language.parser.parse(text);
+    const block_ends = new Set<number>();
+    const cursor = tree.cursor();
+    cursor.firstChild();
+    do block_ends.add(cursor.to);
+    while (cursor.nextSibling());
+    const stretch = new TreeFragment(0, text.length - 1000, tree, 0, true, true);
+    const pieces = pieces_of(stretch);
+    expect(pieces[0].from).toBe(0);
+    expect(pieces.at(-1)?.to).toBe(stretch.to);
+    pieces.slice(1).forEach((piece, i) => {
+      expect(piece.from).toBe(pieces[i].to);
+      expect(block_ends.has(piece.from - 1), `a cut at ${piece.from}`).toBe(true);
+      expect(text[piece.from - 1]).toBe("\n");
+    });
+    for (const piece of pieces.slice(1, -1)) {
+      expect(piece.to - piece.from).toBeGreaterThan(piece.from / 2);
+      expect(piece.to - piece.from).toBeLessThan(piece.from * 2);
+    }
+    expect(pieces.map((piece) => [piece.openStart, piece.openEnd])).toEqual(pieces.map((_, i) => [i === 0, i === pieces.length - 1]));
     expect(pieces_of(new TreeFragment(500, 3000, tree, 0, false, false)).map((piece) => [piece.from, piece.to])).toEqual([[500, 3000]]);
   });
 
@@ -90,15 +95,30 @@ describe("parsing again after an edit", () => {
   // a quotation starts, a heading or a paragraph break comes in, one closes.
   const EDITS = ["```\n", "\n\n", "## 新的一章\n", "- 列表\n", "> 引文\n", "*", "    缩进\n", "```\n", "字"];
 
-  it("gives the tree a parse from scratch gives, edit after edit across a long manuscript", () => {
-    const text = `${"## 第一章 山路\n\n".concat(prose(40), "\n")}`.repeat(60);
-    let state = EditorState.create({ doc: text, extensions: [manuscript_markdown()] });
+  const long_manuscript = () => {
+    const state = EditorState.create({ doc: "## 第一章 山路\n\n".concat(prose(40), "\n").repeat(60), extensions: [manuscript_markdown()] });
     ensureSyntaxTree(state, state.doc.length, 60_000);
+    return state;
+  };
+  const expect_fresh_tree = (state: EditorState, after: string) => {
+    const tree = ensureSyntaxTree(state, state.doc.length, 60_000);
+    expect(tree?.toString(), after).toBe(commonmark.configure(inline_budget).parse(state.doc.toString()).toString());
+  };
+
+  it("gives the tree a parse from scratch gives, edit after edit across a long manuscript", () => {
+    let state = long_manuscript();
     EDITS.forEach((insert, step) => {
       const from = state.doc.lineAt(Math.floor(((step * 7 + 3) / 67) * state.doc.length)).from;
       state = state.update({ changes: { from, insert } }).state;
-      const tree = ensureSyntaxTree(state, state.doc.length, 60_000);
-      expect(tree?.toString(), `after "${insert}" at ${from}`).toBe(commonmark.configure(inline_budget).parse(state.doc.toString()).toString());
+      expect_fresh_tree(state, `after "${insert}" at ${from}`);
     });
+  });
+
+  it("gives the tree a parse from scratch gives, key after key typed at the end", () => {
+    let state = long_manuscript();
+    for (const key of ["她", "说", "*", "走", "*", "\n", "\n", "#", "#", " ", "尾", "\n", "\n", "`", "a"]) {
+      state = state.update({ changes: { from: state.doc.length, insert: key } }).state;
+      expect_fresh_tree(state, `after typing "${key}" at the end`);
+    }
   });
 });

@@ -10,7 +10,7 @@
 // do; past the limit the text is left plain.
 import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
 import { Language, LanguageSupport } from "@codemirror/language";
-import { type Input, Parser, type PartialParse, TreeFragment } from "@lezer/common";
+import { type Input, Parser, type PartialParse, Tree, TreeFragment } from "@lezer/common";
 import type { InlineContext, MarkdownConfig } from "@lezer/markdown";
 
 /** Bound of `inline_work` beyond which inline text stays plain (about 10 ms of parsing at worst). */
@@ -110,14 +110,38 @@ export const inline_budget: MarkdownConfig = {
   parseInline: [{ name: "InlineBudget", before: "Escape", parse: (cx, _next, position) => over_budget(cx, position) }],
 };
 
-/** The first piece of an unchanged stretch; every further piece is as long as the text before it. */
+/** The first piece of an unchanged stretch; every further piece is about as long as the text before it. */
 const FIRST_PIECE = 4096;
 
-/** Cuts an unchanged stretch of the previous tree into pieces that double in length, ending where it ends. */
+/**
+ * Where a piece that should end near `pos` ends: right after the line break
+ * that follows a block of `tree`, found by going down through the groups of
+ * blocks that hold `pos` until one is at most `group` long. The parser takes
+ * such a piece in whole groups, without going down into the one it would
+ * otherwise end inside.
+ */
+function block_end_near(tree: Tree, pos: number, group: number): number {
+  let node = tree;
+  let start = 0;
+  for (;;) {
+    let index = node.children.length - 1;
+    if (index < 0) return pos;
+    while (index > 0 && start + node.positions[index] > pos) index--;
+    const child = node.children[index];
+    const from = start + node.positions[index];
+    if (!(child instanceof Tree && child.type.isAnonymous && child.length > group && from + child.length > pos)) return from + child.length + 1;
+    node = child;
+    start = from;
+  }
+}
+
+/** Cuts an unchanged stretch of the previous tree into pieces that about double in length, each ending after a block, the last where the stretch ends. */
 export function pieces_of(fragment: TreeFragment): TreeFragment[] {
   const pieces: TreeFragment[] = [];
   for (let from = fragment.from; ; ) {
-    const to = from + Math.max(FIRST_PIECE, from);
+    const length = Math.max(FIRST_PIECE, from);
+    const end = block_end_near(fragment.tree, from + length + fragment.offset, length / 4) - fragment.offset;
+    const to = end > from ? end : from + length;
     const last = to >= fragment.to - FIRST_PIECE / 2;
     const first = pieces.length === 0;
     pieces.push(new TreeFragment(from, last ? fragment.to : to, fragment.tree, fragment.offset, first && fragment.openStart, last && fragment.openEnd));
@@ -133,8 +157,11 @@ export function pieces_of(fragment: TreeFragment): TreeFragment[] {
  * text before it, and it decides that once for each unchanged stretch: so a
  * stretch that begins at the top is taken block by block, which in a
  * manuscript of tens of thousands of paragraphs costs tens of milliseconds a
- * key. Handed the same stretch in pieces that double in length, it decides
- * again at each piece and takes each in a few groups. The tree is the same.
+ * key. Handed the same stretch in pieces that about double in length, it
+ * decides again at each piece and takes each in a few groups; as each piece
+ * ends after a block, it never goes down into a group that a piece would end
+ * inside, which at a million characters was most of the work. The tree is
+ * the same.
  */
 class PiecewiseReuse extends Parser {
   constructor(private readonly inner: Parser) {

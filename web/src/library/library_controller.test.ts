@@ -214,6 +214,25 @@ describe("what the editor's reports tell the views", () => {
     expect(told).toEqual(["status", "statistics"]);
     expect([h.controller.status, h.controller.analysis.words]).toEqual(["unsaved", 3]);
   });
+
+  it("a statistics answer with the same headings keeps the headings the views hold; a changed heading replaces them", async () => {
+    const h = await started();
+    const { hooks } = h.editors[0].options;
+    const heading = { from: 0, line: 1, level: 2, title: "第一章" };
+    const answer = (words: number, ...headings: (typeof heading)[]) => hooks.analysis({ words, characters: words, lines: 3, headings });
+    answer(3, heading);
+    const held = h.controller.analysis.headings;
+    answer(4, { ...heading });
+    expect(h.controller.analysis.headings).toBe(held);
+    expect(h.controller.analysis.words).toBe(4);
+    for (const changed of [{ ...heading, title: "第二章" }, { ...heading, from: 1 }, { ...heading, line: 2 }, { ...heading, level: 3 }]) {
+      answer(5, changed);
+      expect(h.controller.analysis.headings).toEqual([changed]);
+      answer(5, heading);
+    }
+    answer(6, heading, heading);
+    expect(h.controller.analysis.headings).toHaveLength(2);
+  });
 });
 
 describe("the queue", () => {

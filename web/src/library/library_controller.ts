@@ -3,7 +3,7 @@
 // one after another, each seeing the state the previous one left.
 import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
 import { base_name, item_key, parent_item, same_item } from "../client/items";
-import type { Change, Item, Metrics, Outcome, Tree } from "../client/records";
+import type { Change, Heading, Item, Metrics, Outcome, Tree } from "../client/records";
 import { CARET_PREFIX, type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
@@ -101,6 +101,17 @@ function with_ancestors(item: Item): Item[] {
     chain.push(current);
   }
   return chain;
+}
+
+const same_heading = (a: Heading, b: Heading) => a.from === b.from && a.line === b.line && a.level === b.level && a.title === b.title;
+
+/**
+ * `next`, holding the headings of `previous` when they are the same: most
+ * keys change the counts alone, and the outline then keeps its rows as drawn.
+ */
+function keeping_headings(previous: Metrics, next: Metrics): Metrics {
+  const same = previous.headings.length === next.headings.length && previous.headings.every((heading, i) => same_heading(heading, next.headings[i]));
+  return same ? { ...next, headings: previous.headings } : next;
 }
 
 export class LibraryController {
@@ -285,7 +296,7 @@ export class LibraryController {
   private editor_hooks(): EditorHooks {
     return {
       analysis: (value) => {
-        this.analysis = value;
+        this.analysis = keeping_headings(this.analysis, value);
         this.analysisChanges.notify();
       },
       status: (status) => {

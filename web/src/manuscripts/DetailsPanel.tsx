@@ -41,7 +41,8 @@ export interface DetailsPanelProps {
   setOutlineOnly: (on: boolean) => void;
 }
 
-function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; en: boolean; jump: (from: number) => void }) {
+/** Drawn again only when the headings change, not on every new count. */
+const HeadingOutline = memo(function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; en: boolean; jump: (from: number) => void }) {
   if (headings.length === 0) return <p className="muted">{text(MANUSCRIPTS_TEXTS.noHeadings, en)}</p>;
   return (
     <VirtualList
@@ -57,7 +58,7 @@ function HeadingOutline({ headings, en, jump }: { headings: readonly Heading[]; 
       )}
     />
   );
-}
+});
 
 /** The open document's numbers, the ways to its other views, and its heading outline. */
 export const DetailsPanel = memo(function DetailsPanel({ title, analysis, en, doc, jump, open, outlineOnly, setOutlineOnly }: DetailsPanelProps) {
