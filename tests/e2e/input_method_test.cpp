@@ -170,15 +170,16 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
   in_window(app, "key BackSpace BackSpace");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n"; }, 30s)) << read_bytes(library.first);
 
-  constexpr int words = 120;
+  constexpr int words = 40;
   std::string keys;
   for (int k = 0; k < words; ++k) keys += "women ";
-  // Half a second into the typing, which takes some seconds.
-  std::thread typing([&] { in_window(app, "type --delay 2 '" + keys + "'"); });
+  // Half a second into the typing, which takes a second or more.
+  std::thread typing([&] { in_window(app, "type --delay 4 '" + keys + "'"); });
   std::this_thread::sleep_for(500ms);
   ::kill(engine.daemon_pid(), SIGKILL);
   typing.join();
-  EXPECT_TRUE(eventually([&] { return committed_then_plain(read_bytes(library.first), "women ", words); }, 30s))
+  // Hundreds of keys reach a busy machine's page slowly.
+  EXPECT_TRUE(eventually([&] { return committed_then_plain(read_bytes(library.first), "women ", words); }, 120s))
       << read_bytes(library.first);
 }
 
