@@ -149,6 +149,40 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
       << read_bytes(library.first);
 }
 
+// Whether `text` holds `words` as the engine commits each (我们) up to some
+// word, then every key typed from there as a plain letter: no key lost or doubled.
+bool committed_then_plain(const std::string& text, const std::string& word, int words) {
+  std::string committed;
+  for (int k = 0; k <= words; ++k, committed += "我们") {
+    std::string plain;
+    for (int rest = k; rest < words; ++rest) plain += word;
+    if (text == "甲稿\n" + committed + plain) return true;
+  }
+  return false;
+}
+
+// The daemon killed while keys typed at full speed are on their way to it:
+// those it had composed come in as plain letters before the keys after them.
+TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  in_window(app, "key BackSpace BackSpace");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n"; }, 30s)) << read_bytes(library.first);
+
+  constexpr int words = 40;
+  std::string keys;
+  for (int k = 0; k < words; ++k) keys += "women ";
+  // Half a second into the typing, which takes a second or more.
+  std::thread typing([&] { in_window(app, "type --delay 4 '" + keys + "'"); });
+  std::this_thread::sleep_for(500ms);
+  ::kill(engine.daemon_pid(), SIGKILL);
+  typing.join();
+  // Hundreds of keys reach a busy machine's page slowly.
+  EXPECT_TRUE(eventually([&] { return committed_then_plain(read_bytes(library.first), "women ", words); }, 120s))
+      << read_bytes(library.first);
+}
+
 // Keys at full speed and at once the click `click`.
 void type_then_click(AppRun& app, const std::string& keys, const std::string& click) {
   static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys +

@@ -128,6 +128,38 @@ TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysAndEachAsksAgain) {
   EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a plain", "o"}));
 }
 
+// A key came back as if the daemon died with it on the way: nothing goes on,
+// keys vouched for before included, until a question asked since is
+// answered; an answer to an earlier one tells nothing.
+TEST(EngineGate, AfterADoubtEverythingWaitsForAnAnswerToAFreshQuestion) {
+  for (const char* ending : {"alive", "gone", "overdue"}) {
+    Window window;
+    window.gate.key([&window](Route) {
+      window.received.push_back("m");
+      window.key("e");  // typed meanwhile: its question goes out
+      window.gate.doubt();
+    });
+    window.gate.alive();
+    window.other("click");
+    window.turn();
+    EXPECT_EQ(window.received, (Names{"m"})) << ending;
+    EXPECT_TRUE(window.gate.asked_before_doubt()) << ending;
+
+    window.gate.alive();  // the answer to the question asked for "e"
+    EXPECT_EQ(window.received, (Names{"m"})) << ending;
+    EXPECT_EQ(window.questions, 3) << ending;
+    EXPECT_FALSE(window.gate.asked_before_doubt()) << ending;
+
+    const std::string how = ending;
+    if (how == "alive") window.gate.alive();
+    if (how == "gone") window.gate.gone();
+    if (how == "overdue") window.gate.overdue();
+    window.turn();
+    const std::string e = how == "alive" ? "e" : "e plain";
+    EXPECT_EQ(window.received, (Names{"m", e, "click"})) << ending;
+  }
+}
+
 // A key's command may send more input while the key is passed on (a
 // shortcut opening a modal dialog even turns the main loop meanwhile): it
 // waits behind the key and the turn after it.

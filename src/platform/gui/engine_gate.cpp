@@ -13,7 +13,7 @@ void EngineGate::key(PassKey pass) {
 }
 
 void EngineGate::other(Step step) {
-  if (waiting_.empty() && !turn_pending_ && !passing_) return step();
+  if (waiting_.empty() && !turn_pending_ && !passing_ && !doubting_) return step();
   waiting_.push_back({.is_key = false, .step = std::move(step)});
 }
 
@@ -26,6 +26,8 @@ void EngineGate::ask() {
 
 void EngineGate::alive() {
   asking_ = false;
+  if (std::exchange(stale_, false)) return ask();
+  doubting_ = false;
   given_up_ = false;
   bool unasked = false;
   for (Waiting& item : waiting_) {
@@ -40,21 +42,34 @@ void EngineGate::alive() {
 // anew is found.
 void EngineGate::gone() {
   asking_ = false;
+  stale_ = false;
+  doubting_ = false;
   given_up_ = true;
   go_on();
 }
 
 void EngineGate::overdue() {
   if (!asking_) return;
+  doubting_ = false;
   given_up_ = true;
   go_on();
+}
+
+void EngineGate::doubt() {
+  doubting_ = true;
+  for (Waiting& item : waiting_) item.asked_for = item.vouched = false;
+  if (asking_) {
+    stale_ = true;
+  } else {
+    ask();
+  }
 }
 
 // Steps run at once; a key the daemon vouched for goes to the module, and
 // the next item waits for the main loop's turn. A key not vouched for
 // waits, unless the window gave up on the daemon.
 void EngineGate::go_on() {
-  while (!passing_ && !turn_pending_ && !waiting_.empty()) {
+  while (!passing_ && !turn_pending_ && !(doubting_ && !given_up_) && !waiting_.empty()) {
     Waiting& front = waiting_.front();
     if (front.is_key && !front.vouched && !given_up_) return;
     Waiting item = std::move(front);

@@ -52,6 +52,13 @@ class EngineGate {
   // later ones until the daemon answers, pass as plain keys.
   void overdue();
 
+  // What came back for a key looked as if the daemon died with the key on
+  // its way: nothing goes on until a question asked from now on is answered.
+  void doubt();
+  // The question out was asked before the last doubt: its answer tells
+  // nothing of the daemon since, and `alive` asks again.
+  [[nodiscard]] bool asked_before_doubt() const { return stale_; }
+
  private:
   struct Waiting {
     bool is_key;
@@ -69,6 +76,8 @@ class EngineGate {
   Later later_;
   bool asking_ = false;
   bool given_up_ = false;
+  bool doubting_ = false;
+  bool stale_ = false;  // the question out was asked before the doubt
   bool passing_ = false;      // a key is being passed on
   bool turn_pending_ = false;  // a key went to the module; the main loop has not turned since
   std::deque<Waiting> waiting_;

@@ -25,26 +25,50 @@ HeldComposition::Key kind_of_key(const GdkEventKey& key) {
   return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
 }
 
-// What a daemon that died held in its composition comes in as plain keys,
-// before the keys that waited for it.
-void type_lost_composition(WebWindow::Native& native) {
-  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
-  if (target == nullptr) return;
-  for (const char32_t character : native.held_composition.take()) {
-    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
-      key->key.window = GDK_WINDOW(g_object_ref(target));
-      key->key.time = GDK_CURRENT_TIME;
-      key->key.state = passed_by_input_method;
-      key->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(character));
-      gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
-      native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
-    }
+// The key on the keyboard that gives `keyval`: editing keys such as
+// BackSpace find their command through it.
+GdkKeymapKey key_for(GdkWindow* target, guint keyval) {
+  GdkKeymapKey found{};
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(target)), keyval, &keys, &count) &&
+      count > 0) {
+    found = keys[0];
+  }
+  g_free(keys);
+  return found;
+}
+
+// A key typed by the window itself, past the input method.
+void type_plain(WebWindow::Native& native, GdkWindow* target, guint keyval) {
+  const GdkKeymapKey on_keyboard = key_for(target, keyval);
+  for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
+    key->key.window = GDK_WINDOW(g_object_ref(target));
+    key->key.time = GDK_CURRENT_TIME;
+    key->key.state = passed_by_input_method;
+    key->key.keyval = keyval;
+    key->key.hardware_keycode = static_cast<guint16>(on_keyboard.keycode);
+    key->key.group = static_cast<guint8>(on_keyboard.group);
+    gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+    native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
   }
 }
 
-void on_engine_committed(WebKitInputMethodContext*, const char*, gpointer data) {
-  static_cast<WebWindow::Native*>(data)->held_composition.committed();
+// What a daemon that died held in its composition comes in as plain keys,
+// before the keys that waited for it, in place of the character its
+// module's fallback committed alone.
+void type_lost_composition(WebWindow::Native& native) {
+  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
+  if (target == nullptr) return;
+  const HeldComposition::Lost lost = native.held_composition.take();
+  if (lost.erase_fallback) type_plain(native, target, GDK_KEY_BackSpace);
+  for (const char32_t character : lost.keys) type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
+}
+
+void on_engine_committed(WebKitInputMethodContext*, const char* text, gpointer data) {
+  std::unique_ptr<gunichar, decltype(&g_free)> characters(g_utf8_to_ucs4_fast(text, -1, nullptr), g_free);
+  static_cast<WebWindow::Native*>(data)->held_composition.committed(reinterpret_cast<const char32_t*>(characters.get()));
 }
 
 // The view has its input-method context once it is realized.
@@ -62,6 +86,8 @@ gboolean on_view_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
 gboolean on_engine_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   native->engine_patience = 0;
+  // The window goes on without the daemon: a key in doubt counts as its death.
+  if (native->held_composition.in_doubt()) type_lost_composition(*native);
   native->engine_gate->overdue();
   return G_SOURCE_REMOVE;
 }
@@ -72,7 +98,10 @@ void ask_engine(WebWindow::Native& native) {
   native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
     if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
     raw->engine_patience = 0;
-    if (answer == EngineProbe::Answer::alive) return raw->engine_gate->alive();
+    if (answer == EngineProbe::Answer::alive) {
+      if (!raw->engine_gate->asked_before_doubt()) raw->held_composition.engine_alive();
+      return raw->engine_gate->alive();
+    }
     type_lost_composition(*raw);
     raw->engine_gate->gone();
   });
@@ -111,7 +140,8 @@ void pass_to_engine(WebWindow::Native& native, GdkEvent* event) {
   native.held_composition.to_engine(kind_of_key(event->key), gdk_keyval_to_unicode(event->key.keyval));
   native.press_reached_view = false;
   gtk_main_do_event(event);
-  if (native.press_reached_view) native.held_composition.reached_page();
+  native.held_composition.press_ended(native.press_reached_view);
+  if (native.held_composition.in_doubt()) native.engine_gate->doubt();
 }
 
 }  // namespace penwick::platform::gui
