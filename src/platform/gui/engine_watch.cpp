@@ -25,8 +25,7 @@ HeldComposition::Key kind_of_key(const GdkEventKey& key) {
   return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
 }
 
-// The key on the keyboard that gives `keyval`: editing keys such as
-// BackSpace find their command through it.
+// The key on the keyboard that gives `keyval`, if any.
 GdkKeymapKey key_for(GdkWindow* target, guint keyval) {
   GdkKeymapKey found{};
   GdkKeymapKey* keys = nullptr;
@@ -41,16 +40,8 @@ GdkKeymapKey key_for(GdkWindow* target, guint keyval) {
 
 // A key typed by the window itself, past the input method.
 void type_plain(WebWindow::Native& native, GdkWindow* target, guint keyval) {
-  const GdkKeymapKey on_keyboard = key_for(target, keyval);
   for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    std::shared_ptr<GdkEvent> key(gdk_event_new(type), gdk_event_free);
-    key->key.window = GDK_WINDOW(g_object_ref(target));
-    key->key.time = GDK_CURRENT_TIME;
-    key->key.state = passed_by_input_method;
-    key->key.keyval = keyval;
-    key->key.hardware_keycode = static_cast<guint16>(on_keyboard.keycode);
-    key->key.group = static_cast<guint8>(on_keyboard.group);
-    gdk_event_set_device(key.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+    std::shared_ptr<GdkEvent> key(new_plain_key(target, type, keyval), gdk_event_free);
     native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
   }
 }
@@ -119,6 +110,19 @@ void run_when_idle(std::function<void()> step) {
 }
 
 }  // namespace
+
+GdkEvent* new_plain_key(GdkWindow* target, GdkEventType type, guint keyval) {
+  const GdkKeymapKey on_keyboard = key_for(target, keyval);
+  GdkEvent* key = gdk_event_new(type);
+  key->key.window = GDK_WINDOW(g_object_ref(target));
+  key->key.time = GDK_CURRENT_TIME;
+  key->key.state = passed_by_input_method;
+  key->key.keyval = keyval;
+  key->key.hardware_keycode = static_cast<guint16>(on_keyboard.keycode);
+  key->key.group = static_cast<guint8>(on_keyboard.group);
+  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
+  return key;
+}
 
 void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();

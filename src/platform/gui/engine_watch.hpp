@@ -14,6 +14,11 @@ namespace penwick::platform::gui {
 // ibus and fcitx unseen, as a plain key; they mark the keys they hand back so.
 inline constexpr guint passed_by_input_method = 1U << 25;
 
+// A new key event for `target` that passes the input method as a plain key,
+// from the keyboard's key for `keyval` where it has one (editing keys such
+// as BackSpace find their command through it). Free it with gdk_event_free.
+[[nodiscard]] GdkEvent* new_plain_key(GdkWindow* target, GdkEventType type, guint keyval);
+
 // Starts the watch for the window's view, once it is made.
 void watch_engine(WebWindow::Native& native);
 // Ends it before the window goes.

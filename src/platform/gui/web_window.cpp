@@ -291,13 +291,9 @@ bool send_marker(WebWindow::Native& native, unsigned mark) {
   GtkWidget* view = GTK_WIDGET(native.view);
   GdkWindow* target = gtk_widget_get_window(view);
   if (target == nullptr) return false;
-  GdkEvent* marker = gdk_event_new(GDK_KEY_RELEASE);
-  marker->key.window = GDK_WINDOW(g_object_ref(target));
+  GdkEvent* marker =
+      new_plain_key(target, GDK_KEY_RELEASE, gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark)));
   marker->key.send_event = TRUE;
-  marker->key.time = GDK_CURRENT_TIME;
-  marker->key.state = passed_by_input_method;
-  marker->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark));
-  gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
   gtk_widget_event(view, marker);
   gdk_event_free(marker);
   return true;
