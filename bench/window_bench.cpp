@@ -286,7 +286,7 @@ void profile_typing(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript
   page(app, profile_view);
   caret_to_end(app);
   // The text just opened is parsed in the background up to the caret: that is the opening's work, not the keys'.
-  wait_for(app, "window.benchProfile.parsed()", "the text parsed to its end");
+  wait_for(app, "window.benchProfile.parsed()", "the text parsed to its end", 120s);
   page(app, "window.benchProfile.totals = {}; return null;");
   constexpr int keys = 200;
   type_steadily(app, screen, paints, editor_text, 'd', keys);
