@@ -161,6 +161,21 @@ bool committed_then_plain(const std::string& text, const std::string& word, int 
   return false;
 }
 
+// The text as a short report: how many words were committed, then the rest
+// in short lines, so that a log that folds long lines still shows it.
+std::string described(const std::string& text, const std::string& committed_word) {
+  std::string rest = text;
+  int committed = 0;
+  if (rest.starts_with("甲稿\n")) rest.erase(0, std::string("甲稿\n").size());
+  while (rest.starts_with(committed_word)) {
+    rest.erase(0, committed_word.size());
+    ++committed;
+  }
+  std::string report = std::to_string(committed) + " x " + committed_word + ", then:";
+  for (std::size_t at = 0; at < rest.size(); at += 60) report += "\n" + rest.substr(at, 60);
+  return report;
+}
+
 // The daemon killed while keys typed at full speed are on their way to it:
 // those it had composed come in as plain letters before the keys after them.
 TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
@@ -180,7 +195,7 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
   typing.join();
   // Hundreds of keys reach a busy machine's page slowly.
   EXPECT_TRUE(eventually([&] { return committed_then_plain(read_bytes(library.first), "women ", words); }, 120s))
-      << read_bytes(library.first);
+      << described(read_bytes(library.first), "我们");
 }
 
 // Keys at full speed and at once the click `click`.
