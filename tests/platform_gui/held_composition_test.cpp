@@ -15,18 +15,18 @@ using Key = HeldComposition::Key;
 struct Press {
   Key kind = Key::character;
   char32_t character = 0;
-  std::u32string commit;  // what the engine committed meanwhile, if anything
+  std::vector<std::u32string> commits;  // what the engine committed meanwhile, if anything
   bool reached_page = false;
 };
 
 Press typed(char32_t character) { return {.character = character}; }
-Press typed_committing(char32_t character, std::u32string commit) { return {.character = character, .commit = std::move(commit)}; }
+Press typed_committing(char32_t character, std::u32string commit) { return {.character = character, .commits = {std::move(commit)}}; }
 Press pressed(Key kind) { return {.kind = kind}; }
 
 void play(HeldComposition& held, const std::vector<Press>& presses) {
   for (const Press& press : presses) {
     held.to_engine(press.kind, press.character);
-    if (!press.commit.empty()) held.committed(press.commit);
+    for (const std::u32string& commit : press.commits) held.committed(commit);
     held.press_ended(press.reached_page);
   }
 }
@@ -42,10 +42,11 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
       {"letters in a composition", {typed('n'), typed('i')}, U"ni"},
       {"a commit empties it, the next composition starts anew",
        {typed('n'), typed('i'), typed_committing(' ', U"你"), typed('h'), typed('a')}, U"ha"},
-      {"a key the engine passes on with nothing held", {{.character = '1', .reached_page = true}, typed('w')}, U"w"},
+      {"a key the engine passes on with nothing held",
+       {{.character = '1', .commits = {U"1"}, .reached_page = true}, typed('w')}, U"w"},
       {"a key without text passed on ends what it held", {typed('n'), {.kind = Key::other, .reached_page = true}, typed('w')}, U"w"},
       {"a key passed on after the engine committed what it held",
-       {typed('n'), {.character = '.', .commit = U"你", .reached_page = true}, typed('w')}, U"w"},
+       {typed('n'), {.character = '.', .commits = {U"你"}, .reached_page = true}, typed('w')}, U"w"},
       {"backspace takes back the last letter", {typed('z'), typed('h'), typed('x'), pressed(Key::erase)}, U"zh"},
       {"backspace with nothing held", {pressed(Key::erase), typed('a')}, U"a"},
       {"escape drops the composition", {typed('z'), typed('h'), pressed(Key::cancel), typed('w')}, U"w"},
@@ -58,30 +59,40 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
     EXPECT_FALSE(held.in_doubt()) << example.name;
     const HeldComposition::Lost lost = held.take();
     EXPECT_EQ(lost.keys, example.held) << example.name;
-    EXPECT_FALSE(lost.erase_fallback) << example.name;
+    EXPECT_EQ(lost.fallback_characters, 0) << example.name;
     EXPECT_EQ(held.take().keys, U"") << example.name << ": taken once";
   }
 }
 
-// The daemon died with "m" on its way: the fallback committed "m" alone,
-// also when the key went on to the page, or let the key on to the page
-// without a trace; "wo" went with the daemon.
-TEST(HeldComposition, ACharacterLetThroughOverAHeldCompositionIsInDoubtUntilTheDaemonAnswers) {
+// The daemon died with a key on its way: the module's fallback dropped
+// what the engine held ("wo", or nothing), and then committed the key's own
+// character alone, once or twice, or let the key on to the page without a
+// trace, or swallowed it there.
+TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   struct Fallback {
-    Press press;
-    bool on_page;
+    const char* name;
+    std::vector<Press> presses;
+    int on_page;  // the fallback's characters on the page
+    std::u32string held;
   };
-  const std::vector<Fallback> fallbacks{{{.character = 'm', .commit = U"m"}, true},
-                                        {{.character = 'm', .commit = U"m", .reached_page = true}, true},
-                                        {{.character = 'm', .reached_page = true}, false}};
+  const std::vector<Fallback> fallbacks{
+      {"committed alone over letters", {typed('w'), typed('o'), typed_committing('m', U"m")}, 1, U"wom"},
+      {"committed alone and passed on over letters",
+       {typed('w'), typed('o'), {.character = 'm', .commits = {U"m"}, .reached_page = true}},
+       1,
+       U"wom"},
+      {"passed on over letters without a commit", {typed('w'), typed('o'), {.character = 'm', .reached_page = true}}, 0, U"wom"},
+      {"passed on without a commit, nothing held", {typed_committing('w', U"w"), {.character = 'o', .reached_page = true}}, 0, U"o"},
+      {"committed twice, nothing held", {{.character = 'w', .commits = {U"w", U"w"}, .reached_page = true}}, 2, U"w"},
+  };
   for (const Fallback& fallback : fallbacks) {
     HeldComposition held;
-    play(held, {typed('w'), typed('o'), fallback.press});
-    EXPECT_TRUE(held.in_doubt()) << fallback.on_page;
+    play(held, fallback.presses);
+    EXPECT_TRUE(held.in_doubt()) << fallback.name;
     const HeldComposition::Lost lost = held.take();
-    EXPECT_EQ(lost.erase_fallback, fallback.on_page);
-    EXPECT_EQ(lost.keys, U"wom") << fallback.on_page;
-    EXPECT_FALSE(held.in_doubt()) << fallback.on_page;
+    EXPECT_EQ(lost.fallback_characters, fallback.on_page) << fallback.name;
+    EXPECT_EQ(lost.keys, fallback.held) << fallback.name;
+    EXPECT_FALSE(held.in_doubt()) << fallback.name;
   }
 
   // The daemon answers: the commit was the engine's own, and the next composition starts anew.

@@ -47,13 +47,13 @@ void type_plain(WebWindow::Native& native, GdkWindow* target, guint keyval) {
 }
 
 // What a daemon that died held in its composition comes in as plain keys,
-// before the keys that waited for it, in place of the character its
-// module's fallback committed alone.
+// before the keys that waited for it, in place of what its module's
+// fallback committed.
 void type_lost_composition(WebWindow::Native& native) {
   GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
   if (target == nullptr) return;
   const HeldComposition::Lost lost = native.held_composition.take();
-  if (lost.erase_fallback) type_plain(native, target, GDK_KEY_BackSpace);
+  for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
   for (const char32_t character : lost.keys) type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
 }
 

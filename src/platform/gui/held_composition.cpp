@@ -5,8 +5,8 @@
 namespace penwick::platform::gui {
 
 void HeldComposition::to_engine(Key kind, char32_t character) {
-  held_before_press_ = !keys_.empty();
-  pressed_ = kind == Key::character ? character : 0;
+  pressing_ = true;
+  press_ = {.character = kind == Key::character ? character : 0, .held_before = !keys_.empty()};
   switch (kind) {
     case Key::character:
       keys_.push_back(character);
@@ -24,39 +24,45 @@ void HeldComposition::to_engine(Key kind, char32_t character) {
 
 void HeldComposition::committed(std::u32string_view text) {
   if (in_doubt_) return;
-  const bool lone_own_character = pressed_ != 0 && text.size() == 1 && text.front() == pressed_;
-  if (lone_own_character && held_before_press_) {
-    in_doubt_ = fallback_on_page_ = true;
-    return;
+  if (!pressing_) return keys_.clear();
+  const bool lone_own_character = press_.character != 0 && text.size() == 1 && text.front() == press_.character;
+  if (lone_own_character) {
+    ++press_.own_commits;
+  } else {
+    press_.other_commit = true;
   }
-  keys_.clear();
-  held_before_press_ = false;
 }
 
-// A live engine holding letters takes every typed key itself: one that went
-// on to the page with the letters still held met the fallback too, which
-// may have dropped it as well.
 void HeldComposition::press_ended(bool reached_page) {
-  const bool passed_over_letters = pressed_ != 0 && held_before_press_ && !keys_.empty();
-  pressed_ = 0;
-  if (!reached_page || in_doubt_) return;
-  if (passed_over_letters) {
+  pressing_ = false;
+  const Press press = std::exchange(press_, {});
+  if (in_doubt_) return;
+  const bool engine_committed = press.other_commit || press.own_commits > 0;
+  if (press.character == 0 || press.other_commit) {
+    if (reached_page || engine_committed) keys_.clear();
+    return;
+  }
+  const bool like_fallback = press.own_commits > 1 || (press.own_commits == 1 && press.held_before) ||
+                             (press.own_commits == 0 && reached_page);
+  if (like_fallback) {
     in_doubt_ = true;
-  } else {
+    fallback_on_page_ = press.own_commits;
+  } else if (reached_page || engine_committed) {
     keys_.clear();
   }
 }
 
 void HeldComposition::engine_alive() {
   if (!std::exchange(in_doubt_, false)) return;
-  fallback_on_page_ = false;
+  fallback_on_page_ = 0;
   keys_.clear();
 }
 
 HeldComposition::Lost HeldComposition::take() {
-  pressed_ = 0;
+  pressing_ = false;
+  press_ = {};
   in_doubt_ = false;
-  return {.erase_fallback = std::exchange(fallback_on_page_, false), .keys = std::exchange(keys_, {})};
+  return {.fallback_characters = std::exchange(fallback_on_page_, 0), .keys = std::exchange(keys_, {})};
 }
 
 }  // namespace penwick::platform::gui

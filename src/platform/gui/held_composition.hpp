@@ -5,10 +5,13 @@
 // plain keys once it finds the daemon gone.
 //
 // A daemon that dies while a key is on its way to it leaves that key to the
-// module's plain fallback, which drops the composition before it and either
-// commits the key's own character at once or lets the key pass without a
-// trace. A live Pinyin engine holding letters does neither: such a key is in
-// doubt until the daemon is asked again, and the letters stay kept meanwhile.
+// module's plain fallback, which drops the composition before it and then
+// commits the key's own character alone (at times twice, while the module
+// learns of the death), or lets the key pass without a trace, or swallows
+// it. A live Pinyin engine does none of these: one that holds letters takes
+// every typed key itself, and a typed key it lets on to the page comes with
+// one commit of its own character. Such a key is in doubt until the daemon
+// is asked again, and the letters stay kept meanwhile.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -25,7 +28,7 @@ class HeldComposition {
   // A key press goes to the engine now; `character` is its text for Key::character.
   void to_engine(Key kind, char32_t character = 0);
   // The engine committed `text`: what it held is on the page now, unless
-  // the commit is in doubt.
+  // the press it came with ends in doubt.
   void committed(std::u32string_view text);
   // The press is over; it went on to the page past the engine when
   // `reached_page`, which ends what the engine held.
@@ -37,18 +40,26 @@ class HeldComposition {
   void engine_alive();
 
   struct Lost {
-    bool erase_fallback = false;  // the fallback's character stands on the page, to be replaced
+    int fallback_characters = 0;  // the fallback's commits on the page, to be replaced
     std::u32string keys;          // the characters held, in the order typed
   };
   // What the daemon that is gone held; nothing is held afterwards.
   [[nodiscard]] Lost take();
 
  private:
+  // What came back for the press with the engine now.
+  struct Press {
+    char32_t character = 0;  // a typed character, else 0
+    bool held_before = false;
+    int own_commits = 0;  // commits of the character alone
+    bool other_commit = false;
+  };
+
   std::u32string keys_;
-  char32_t pressed_ = 0;  // the character of the press with the engine now
-  bool held_before_press_ = false;
+  bool pressing_ = false;
+  Press press_;
   bool in_doubt_ = false;
-  bool fallback_on_page_ = false;  // the key in doubt committed its own character
+  int fallback_on_page_ = 0;  // commits of the key in doubt's own character
 };
 
 }  // namespace penwick::platform::gui
