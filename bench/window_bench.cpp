@@ -12,6 +12,8 @@
 // - key to pixels: single keys, each timed from its sending to the first
 //   changed pixel of its line, in the editor and in a plain text field put
 //   into the same window;
+// - at rest: what the window paints over the editor in two seconds with the
+//   pointer resting on the text, beside the caret's blinking;
 // - profile: where the page's time goes per key in each manuscript, once the
 //   text just opened is parsed to its end (the editor's update by its parts,
 //   the statistics worker's messages, the page's re-render, timers), from the
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -115,6 +118,38 @@ constexpr std::string_view caret_lines = R"(
   const bottom = Math.min(visible.bottom, caret.bottom + 2 * caret.height);
   return [left, caret.top - 2, right - left, bottom - caret.top + 2];
 )";
+
+// The caret with a pixel to spare each side: its blinking is the one paint expected at rest.
+constexpr std::string_view caret_box = R"(
+  const caret = document.querySelector('.cm-cursor').getBoundingClientRect();
+  return [caret.left - 2, caret.top - 2, caret.width + 4, caret.height + 4];
+)";
+
+// What the window paints over the editor in two seconds at rest, with the
+// pointer resting on the text as a writer's hand leaves it, beside the
+// caret's blinking: work that a key may find under way and wait behind.
+void print_paints_at_rest(AppRun& app, XScreen& screen, PaintWatch& paints, const char* label) {
+  const ScreenArea text = area_on_screen(app, screen, editor_text);
+  const ScreenArea caret = area_on_screen(app, screen, caret_box);
+  static_cast<void>(run_command("xdotool mousemove " + std::to_string(text.x + text.width / 2) + " " +
+                                std::to_string(text.y + text.height / 2)));
+  std::this_thread::sleep_for(1s);
+  const auto from = Clock::now();
+  std::this_thread::sleep_for(2s);
+  const auto within_caret = [&](const ScreenArea& area) {
+    return area.x >= caret.x && area.y >= caret.y && area.x + area.width <= caret.x + caret.width &&
+           area.y + area.height <= caret.y + caret.height;
+  };
+  std::size_t count = 0;
+  double pixels = 0;
+  for (const PaintWatch::Paint& paint : paints.painted(text, from)) {
+    if (within_caret(paint.area)) continue;
+    ++count;
+    pixels += static_cast<double>(paint.area.width) * paint.area.height;
+  }
+  std::printf("%-40s at rest, the pointer on the text: %zu paints over the editor in 2 s besides the caret's (%.0f kilopixels)\n",
+              label, count, pixels / 1000);
+}
 
 constexpr std::string_view add_field = R"(
   const field = document.createElement('textarea');
@@ -269,6 +304,7 @@ void measure(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript& manus
   const double opened = open(app, manuscript);
   std::printf("%-40s open %7.1f ms\n", label, opened);
   caret_to_end(app);
+  print_paints_at_rest(app, screen, paints, label);
   print_typing(label, type_steadily(app, screen, paints, editor_text, 'a', 300));
   manuscript.typed += std::string(300, 'a');
   const Spread editor = key_to_pixels(app, screen, 'b', 40, caret_lines);

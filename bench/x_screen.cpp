@@ -146,12 +146,18 @@ void PaintWatch::read() {
 }
 
 std::vector<Clock::time_point> PaintWatch::paints(const ScreenArea& area, Clock::time_point from) {
-  const std::lock_guard lock(mutex_);
   std::vector<Clock::time_point> times;
-  for (const Paint& paint : painted_) {
-    if (paint.at >= from && paint.area.overlaps(area)) times.push_back(paint.at);
-  }
+  for (const Paint& paint : painted(area, from)) times.push_back(paint.at);
   return times;
+}
+
+std::vector<PaintWatch::Paint> PaintWatch::painted(const ScreenArea& area, Clock::time_point from) {
+  const std::lock_guard lock(mutex_);
+  std::vector<Paint> found;
+  for (const Paint& paint : painted_) {
+    if (paint.at >= from && paint.area.overlaps(area)) found.push_back(paint);
+  }
+  return found;
 }
 
 }  // namespace penwick::bench

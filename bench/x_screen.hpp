@@ -51,6 +51,8 @@ class PaintWatch {
   };
   // The paints reported from `from` on that overlap `area`, in order.
   [[nodiscard]] std::vector<Clock::time_point> paints(const ScreenArea& area, Clock::time_point from);
+  // The same paints with the rectangles each painted.
+  [[nodiscard]] std::vector<Paint> painted(const ScreenArea& area, Clock::time_point from);
 
  private:
   explicit PaintWatch(Display* display, int event_base);
