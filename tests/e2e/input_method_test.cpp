@@ -70,7 +70,8 @@ TEST_P(PinyinEngine, NewManuscriptWithACompositionOpenEndsItWhereItWasTyped) {
   const std::vector<std::string> two_new{"无标题文稿 2.md", "无标题文稿.md"};
   EXPECT_TRUE(eventually([&] { return new_manuscripts(library).size() == 2; }, 30s));
   in_window(app, "type --delay 30 'nihao '");
-  EXPECT_TRUE(eventually([&] { return file_contains(library.profile.library() / "无标题文稿 2.md", "你好"); }, 30s));
+  EXPECT_TRUE(eventually([&] { return file_contains(library.profile.library() / "无标题文稿 2.md", "你好"); }, 30s))
+      << "the first new one: " << read_bytes(library.untitled) << "\nshown: " << app.eval("return " + shown + ";");
   EXPECT_EQ(new_manuscripts(library), two_new);
   EXPECT_EQ(read_bytes(library.first), first);
 }
