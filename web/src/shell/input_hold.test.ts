@@ -41,7 +41,13 @@ describe("the text of a key typed elsewhere while input is held", () => {
 function holder() {
   const frames: (() => void)[] = [];
   const hidden = new Set<Element>();
-  const holder = new InputHolder({ window, next_frame: (step) => void frames.push(step), visible: (element) => !hidden.has(element) });
+  const timers: (() => void)[] = [];
+  const holder = new InputHolder({
+    window,
+    next_frame: (step) => void frames.push(step),
+    after: (_ms, step) => void timers.push(step),
+    visible: (element) => !hidden.has(element),
+  });
   const received: [Element, string][] = [];
   holder.set_receiver((target, text) => {
     if (!target.classList.contains("editor")) return false;
@@ -51,6 +57,8 @@ function holder() {
   const page_keys: string[] = [];
   window.addEventListener("keydown", (event) => page_keys.push(event.key));
   const draw = () => frames.splice(0).forEach((step) => step());
+  /** The patience given to a composition runs out. */
+  const wait_out = () => timers.splice(0).forEach((step) => step());
   const field = () => document.querySelector<HTMLTextAreaElement>(".held-input");
   const element = page_element;
   /** What an edit of the field leaves in it, as typed or, with `composing`, as an open composition shows it. */
@@ -60,7 +68,7 @@ function holder() {
     target.value = value;
     target.dispatchEvent(new InputEvent("input", { isComposing: composing }));
   };
-  return { holder, received, page_keys, draw, field, element, hidden, edit };
+  return { holder, received, page_keys, draw, wait_out, field, element, hidden, edit };
 }
 
 afterEach(() => {
@@ -150,16 +158,38 @@ describe("holding what is typed during a switch", () => {
     expect(document.activeElement).toBe(query);
   });
 
-  it("ends with its switch while a composition is open, leaving the composition to the engine", () => {
+  it("keeps the field for a composition begun in it until the engine commits it there", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     editor.focus();
     const hold = h.holder.hold();
     h.edit("山");
     h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("山年", true);
+    hold.end();
+    h.draw();
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([true, [], h.field()]);
+    // The commit was on its way while the switch ended.
+    h.edit("山你好");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    h.draw();
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, "山你好"]], editor]);
+  });
+
+  it.each([
+    ["a composition begun in the field that never ends", true],
+    ["a composition that came in open from the editor", false],
+  ])("leaves %s to the engine, ending the hold no later than the patience", (_, begun_in_field) => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    h.edit("山");
+    if (begun_in_field) h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
     h.edit("山zhong guo", true);
     hold.end();
     h.draw();
+    h.wait_out();
     expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, "山"]], editor]);
   });
 

@@ -7,8 +7,11 @@
 // other key and shortcut is ignored. Once the switch has ended and the page
 // has drawn what it opened, the text goes in at the caret of the element
 // that has the focus then, when that takes text, and is dropped otherwise.
-// A composition still open then is the input method's own: it follows the
-// focus, and the engine commits it there, whether or not it ever does.
+// A composition begun in the field is given a moment to end there: its
+// commit may be on its way already, and the field is where it lands. One
+// still open after that, or one that came in open from elsewhere, is the
+// input method's own: it follows the focus, and the engine commits it there,
+// whether or not it ever does.
 // The window itself keeps input in the order it was given, so everything
 // typed before the switch has reached the page when the switch starts.
 
@@ -63,6 +66,9 @@ export function key_text(event: HeldKey): string | null {
   return event.key === "Enter" ? "\n" : event.key;
 }
 
+/** How long a composition begun in the hidden field may keep it after the switch has ended. */
+export const COMPOSITION_PATIENCE_MS = 2000;
+
 /** Edits the hidden field takes: typed text, line breaks and what input methods write. */
 const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
 
@@ -70,6 +76,8 @@ export interface HolderPage {
   window: Window;
   /** Runs `step` once the page has drawn its next frame. */
   next_frame(step: () => void): void;
+  /** Runs `step` after `ms` milliseconds. */
+  after(ms: number, step: () => void): void;
   /** Whether `element` is shown. */
   visible(element: Element): boolean;
 }
@@ -79,6 +87,10 @@ export class InputHolder implements InputHolding {
   private field: HTMLTextAreaElement | null = null;
   /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
   private typed = 0;
+  /** A composition begun in the field is open; once the switch has ended, the field waits for it until `patience_over`. */
+  private composing = false;
+  private waiting_for_composition = false;
+  private patience_over = false;
   /** The element focused when the hold began, and the last one the switch focused since. */
   private before: Element | null = null;
   private wanted: Element | null = null;
@@ -133,8 +145,16 @@ export class InputHolder implements InputHolding {
     field.addEventListener("input", (event) => {
       if (!(event as InputEvent).isComposing) this.typed = field.value.length;
     });
-    field.addEventListener("compositionend", () => (this.typed = field.value.length));
+    field.addEventListener("compositionstart", () => (this.composing = true));
+    field.addEventListener("compositionend", () => {
+      this.typed = field.value.length;
+      this.composing = false;
+      if (this.waiting_for_composition) this.page.next_frame(() => this.finish());
+    });
     this.typed = 0;
+    this.composing = false;
+    this.waiting_for_composition = false;
+    this.patience_over = false;
     document.body.append(field);
     this.field = field;
     field.focus({ preventScroll: true });
@@ -144,6 +164,7 @@ export class InputHolder implements InputHolding {
   private finish(): void {
     const field = this.field;
     if (!field || this.holds > 0) return;
+    if (this.composing && !this.patience_over) return this.wait_for_composition();
     const text = field.value.slice(0, this.typed);
     const target = [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
     this.field = null;
@@ -152,6 +173,17 @@ export class InputHolder implements InputHolding {
     if (text && target && !this.receiver?.(target, text) && is_editable(target)) {
       this.page.window.document.execCommand("insertText", false, text);
     }
+  }
+
+  private wait_for_composition(): void {
+    if (this.waiting_for_composition) return;
+    this.waiting_for_composition = true;
+    const field = this.field;
+    this.page.after(COMPOSITION_PATIENCE_MS, () => {
+      if (this.field !== field) return;
+      this.patience_over = true;
+      this.finish();
+    });
   }
 
   private readonly on_key = (event: KeyboardEvent): void => {
@@ -187,6 +219,7 @@ export function install_input_hold(window: Window): InputHolder {
   installed = new InputHolder({
     window,
     next_frame: (step) => void window.requestAnimationFrame(() => step()),
+    after: (ms, step) => void window.setTimeout(step, ms),
     visible: (element) => element.getClientRects().length > 0,
   });
   return installed;
