@@ -179,6 +179,8 @@ std::string described(const std::string& text, const std::string& committed_word
 
 // The daemon killed while keys typed at full speed are on their way to it:
 // those it had composed come in as plain letters before the keys after them.
+// A BackSpace in each word takes back a letter of the composition, never one
+// of the page.
 TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
@@ -188,9 +190,9 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
 
   constexpr int words = 40;
   std::string keys;
-  for (int k = 0; k < words; ++k) keys += "women ";
+  for (int k = 0; k < words; ++k) keys += " w o m e n x BackSpace space";
   // Half a second into the typing, which takes a second or more.
-  std::thread typing([&] { in_window(app, "type --delay 4 '" + keys + "'"); });
+  std::thread typing([&] { in_window(app, "key --delay 4" + keys); });
   std::this_thread::sleep_for(500ms);
   ::kill(engine.daemon_pid(), SIGKILL);
   typing.join();

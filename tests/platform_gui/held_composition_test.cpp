@@ -10,13 +10,17 @@ namespace {
 
 using Key = HeldComposition::Key;
 
+// What the window calls a key it may keep from the page (its keyval).
+constexpr unsigned backspace_key = 0xff08;
+
 // A press goes to the engine, which may commit while it answers; then the
-// press ends, on the page or not.
+// press ends. One the module lets on to the view may be kept from the page
+// there; the rest reach it.
 struct Press {
   Key kind = Key::character;
   char32_t character = 0;
   std::vector<std::u32string> commits;  // what the engine committed meanwhile, if anything
-  bool reached_page = false;
+  bool reached_view = false;
 };
 
 Press typed(char32_t character) { return {.character = character}; }
@@ -27,7 +31,8 @@ void play(HeldComposition& held, const std::vector<Press>& presses) {
   for (const Press& press : presses) {
     held.to_engine(press.kind, press.character);
     for (const std::u32string& commit : press.commits) held.committed(commit);
-    held.press_ended(press.reached_page);
+    const bool kept = press.reached_view && held.keep_from_page(press.character != 0 ? press.character : backspace_key);
+    held.press_ended(press.reached_view && !kept);
   }
 }
 
@@ -43,10 +48,11 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
       {"a commit empties it, the next composition starts anew",
        {typed('n'), typed('i'), typed_committing(' ', U"你"), typed('h'), typed('a')}, U"ha"},
       {"a key the engine passes on with nothing held",
-       {{.character = '1', .commits = {U"1"}, .reached_page = true}, typed('w')}, U"w"},
-      {"a key without text passed on ends what it held", {typed('n'), {.kind = Key::other, .reached_page = true}, typed('w')}, U"w"},
+       {{.character = '1', .commits = {U"1"}, .reached_view = true}, typed('w')}, U"w"},
+      {"a modifier passed on changes nothing", {typed('n'), {.kind = Key::modifier, .reached_view = true}, typed('w')}, U"nw"},
+      {"a key without text passed on with nothing held", {{.kind = Key::other, .reached_view = true}, typed('w')}, U"w"},
       {"a key passed on after the engine committed what it held",
-       {typed('n'), {.character = '.', .commits = {U"你"}, .reached_page = true}, typed('w')}, U"w"},
+       {typed('n'), {.character = '.', .commits = {U"你"}, .reached_view = true}, typed('w')}, U"w"},
       {"backspace takes back the last letter", {typed('z'), typed('h'), typed('x'), pressed(Key::erase)}, U"zh"},
       {"backspace with nothing held", {pressed(Key::erase), typed('a')}, U"a"},
       {"escape drops the composition", {typed('z'), typed('h'), pressed(Key::cancel), typed('w')}, U"w"},
@@ -67,7 +73,8 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
 // The daemon died with a key on its way: the module's fallback dropped
 // what the engine held ("wo", or nothing), and then committed the key's own
 // character alone, once or twice, or let the key on to the page without a
-// trace, or swallowed it there.
+// trace, or swallowed it there; a key without text it let on is kept from
+// the page.
 TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   struct Fallback {
     const char* name;
@@ -78,12 +85,15 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   const std::vector<Fallback> fallbacks{
       {"committed alone over letters", {typed('w'), typed('o'), typed_committing('m', U"m")}, 1, U"wom"},
       {"committed alone and passed on over letters",
-       {typed('w'), typed('o'), {.character = 'm', .commits = {U"m"}, .reached_page = true}},
+       {typed('w'), typed('o'), {.character = 'm', .commits = {U"m"}, .reached_view = true}},
        1,
        U"wom"},
-      {"passed on over letters without a commit", {typed('w'), typed('o'), {.character = 'm', .reached_page = true}}, 0, U"wom"},
-      {"passed on without a commit, nothing held", {typed_committing('w', U"w"), {.character = 'o', .reached_page = true}}, 0, U"o"},
-      {"committed twice, nothing held", {{.character = 'w', .commits = {U"w", U"w"}, .reached_page = true}}, 2, U"w"},
+      {"passed on over letters without a commit", {typed('w'), typed('o'), {.character = 'm', .reached_view = true}}, 0, U"wom"},
+      {"passed on without a commit, nothing held", {typed_committing('w', U"w"), {.character = 'o', .reached_view = true}}, 0, U"o"},
+      {"committed twice, nothing held", {{.character = 'w', .commits = {U"w", U"w"}, .reached_view = true}}, 2, U"w"},
+      {"backspace let on over letters", {typed('w'), typed('o'), {.kind = Key::erase, .reached_view = true}}, 0, U"w"},
+      {"escape let on over letters", {typed('w'), typed('o'), {.kind = Key::cancel, .reached_view = true}}, 0, U""},
+      {"another key without text let on over letters", {typed('w'), {.kind = Key::other, .reached_view = true}}, 0, U"w"},
   };
   for (const Fallback& fallback : fallbacks) {
     HeldComposition held;
@@ -98,7 +108,7 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   // The daemon answers: the commit was the engine's own, and the next composition starts anew.
   HeldComposition held;
   play(held, {typed('w'), typed('o'), typed_committing('m', U"m")});
-  held.engine_alive();
+  EXPECT_EQ(held.engine_alive(), 0U);
   EXPECT_FALSE(held.in_doubt());
   play(held, {typed('n')});
   EXPECT_EQ(held.take().keys, U"n");
@@ -112,6 +122,12 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   held.press_ended(false);
   EXPECT_FALSE(held.in_doubt());
   EXPECT_EQ(held.take().keys, U"");
+
+  // A key kept from the page was the live engine's to pass on: it goes on
+  // once the daemon answers, and only then.
+  play(held, {typed('w'), {.kind = Key::erase, .reached_view = true}});
+  EXPECT_EQ(held.engine_alive(), backspace_key);
+  EXPECT_EQ(held.engine_alive(), 0U);
 }
 
 }  // namespace

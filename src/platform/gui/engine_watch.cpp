@@ -15,6 +15,7 @@ namespace {
 constexpr guint engine_patience_ms = 4000;
 
 HeldComposition::Key kind_of_key(const GdkEventKey& key) {
+  if (key.is_modifier) return HeldComposition::Key::modifier;
   switch (key.keyval) {
     case GDK_KEY_BackSpace: return HeldComposition::Key::erase;
     case GDK_KEY_Escape: return HeldComposition::Key::cancel;
@@ -46,11 +47,15 @@ void type_plain(WebWindow::Native& native, GdkWindow* target, guint keyval) {
   }
 }
 
+GdkWindow* view_window(const WebWindow::Native& native) {
+  return native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
+}
+
 // What a daemon that died held in its composition comes in as plain keys,
 // before the keys that waited for it, in place of what its module's
 // fallback committed.
 void type_lost_composition(WebWindow::Native& native) {
-  GdkWindow* target = native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
+  GdkWindow* target = view_window(native);
   if (target == nullptr) return;
   const HeldComposition::Lost lost = native.held_composition.take();
   for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
@@ -68,10 +73,21 @@ void on_view_realized(GtkWidget* view, gpointer data) {
   if (context != nullptr) g_signal_connect(context, "committed", G_CALLBACK(on_engine_committed), data);
 }
 
-// Only a press that the module let through reaches the view's handlers.
-gboolean on_view_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
-  static_cast<WebWindow::Native*>(data)->press_reached_view = true;
+// Only a press that the module let through reaches the view's handlers;
+// one that its fallback let through may stop here, before the page.
+gboolean on_view_key_press(GtkWidget*, GdkEventKey* key, gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
+  if (native->held_composition.keep_from_page(key->keyval)) return TRUE;
+  native->press_reached_view = true;
   return FALSE;
+}
+
+// The daemon answered after a key in doubt: a key kept from the page was
+// the engine's to pass on, and goes on now, before the keys that waited.
+void engine_answered(WebWindow::Native& native) {
+  const guint kept = native.held_composition.engine_alive();
+  GdkWindow* target = view_window(native);
+  if (kept != 0 && target != nullptr) type_plain(native, target, kept);
 }
 
 gboolean on_engine_overdue(gpointer data) {
@@ -90,7 +106,7 @@ void ask_engine(WebWindow::Native& native) {
     if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
     raw->engine_patience = 0;
     if (answer == EngineProbe::Answer::alive) {
-      if (!raw->engine_gate->asked_before_doubt()) raw->held_composition.engine_alive();
+      if (!raw->engine_gate->asked_before_doubt()) engine_answered(*raw);
       return raw->engine_gate->alive();
     }
     type_lost_composition(*raw);

@@ -6,7 +6,7 @@ namespace penwick::platform::gui {
 
 void HeldComposition::to_engine(Key kind, char32_t character) {
   pressing_ = true;
-  press_ = {.character = kind == Key::character ? character : 0, .held_before = !keys_.empty()};
+  press_ = {.kind = kind, .character = kind == Key::character ? character : 0, .held_before = !keys_.empty()};
   switch (kind) {
     case Key::character:
       keys_.push_back(character);
@@ -17,6 +17,7 @@ void HeldComposition::to_engine(Key kind, char32_t character) {
     case Key::cancel:
       keys_.clear();
       break;
+    case Key::modifier:
     case Key::other:
       break;
   }
@@ -33,11 +34,25 @@ void HeldComposition::committed(std::u32string_view text) {
   }
 }
 
+bool HeldComposition::keep_from_page(unsigned key) {
+  const bool engine_answered = press_.other_commit || press_.own_commits > 0;
+  const bool without_text = press_.kind != Key::character && press_.kind != Key::modifier;
+  if (!pressing_ || in_doubt_ || !without_text || !press_.held_before || engine_answered) return false;
+  press_.kept = key;
+  return true;
+}
+
 void HeldComposition::press_ended(bool reached_page) {
   pressing_ = false;
   const Press press = std::exchange(press_, {});
   if (in_doubt_) return;
+  if (press.kept != 0) {
+    in_doubt_ = true;
+    kept_ = press.kept;
+    return;
+  }
   const bool engine_committed = press.other_commit || press.own_commits > 0;
+  if (press.kind == Key::modifier && !engine_committed) return;
   if (press.character == 0 || press.other_commit) {
     if (reached_page || engine_committed) keys_.clear();
     return;
@@ -52,16 +67,18 @@ void HeldComposition::press_ended(bool reached_page) {
   }
 }
 
-void HeldComposition::engine_alive() {
-  if (!std::exchange(in_doubt_, false)) return;
+unsigned HeldComposition::engine_alive() {
+  if (!std::exchange(in_doubt_, false)) return 0;
   fallback_on_page_ = 0;
   keys_.clear();
+  return std::exchange(kept_, 0);
 }
 
 HeldComposition::Lost HeldComposition::take() {
   pressing_ = false;
   press_ = {};
   in_doubt_ = false;
+  kept_ = 0;
   return {.fallback_characters = std::exchange(fallback_on_page_, 0), .keys = std::exchange(keys_, {})};
 }
 

@@ -11,7 +11,9 @@
 // it. A live Pinyin engine does none of these: one that holds letters takes
 // every typed key itself, and a typed key it lets on to the page comes with
 // one commit of its own character. Such a key is in doubt until the daemon
-// is asked again, and the letters stay kept meanwhile.
+// is asked again, and the letters stay kept meanwhile. A key without text
+// (BackSpace, Return, an arrow) that the fallback lets on would work on the
+// page's text, not on the letters: it is kept from the page while in doubt.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -23,21 +25,25 @@ namespace penwick::platform::gui {
 
 class HeldComposition {
  public:
-  enum class Key { character, erase, cancel, other };
+  enum class Key { character, erase, cancel, modifier, other };
 
   // A key press goes to the engine now; `character` is its text for Key::character.
   void to_engine(Key kind, char32_t character = 0);
   // The engine committed `text`: what it held is on the page now, unless
   // the press it came with ends in doubt.
   void committed(std::u32string_view text);
+  // The press with the engine reaches the page's view: whether to keep it
+  // from the page. `key` names it, to pass it on should the daemon answer.
+  [[nodiscard]] bool keep_from_page(unsigned key);
   // The press is over; it went on to the page past the engine when
   // `reached_page`, which ends what the engine held.
   void press_ended(bool reached_page);
 
   // A commit looks like the fallback's: ask the daemon before anything else happens.
   [[nodiscard]] bool in_doubt() const { return in_doubt_; }
-  // The daemon answered after the commit in doubt: the commit was its own.
-  void engine_alive();
+  // The daemon answered after the key in doubt: what came back was its own,
+  // and a key kept from the page goes on to it now (returned, else 0).
+  [[nodiscard]] unsigned engine_alive();
 
   struct Lost {
     int fallback_characters = 0;  // the fallback's commits on the page, to be replaced
@@ -49,8 +55,10 @@ class HeldComposition {
  private:
   // What came back for the press with the engine now.
   struct Press {
+    Key kind = Key::other;
     char32_t character = 0;  // a typed character, else 0
     bool held_before = false;
+    unsigned kept = 0;  // the key kept from the page, else 0
     int own_commits = 0;  // commits of the character alone
     bool other_commit = false;
   };
@@ -60,6 +68,7 @@ class HeldComposition {
   Press press_;
   bool in_doubt_ = false;
   int fallback_on_page_ = 0;  // commits of the key in doubt's own character
+  unsigned kept_ = 0;         // the key in doubt, kept from the page
 };
 
 }  // namespace penwick::platform::gui
