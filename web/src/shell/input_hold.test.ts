@@ -166,9 +166,12 @@ describe("holding what is typed during a switch", () => {
     h.edit("山");
     h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
     h.edit("山年", true);
+    editor.getBoundingClientRect = () => new DOMRect(120, 80, 400, 300);
     hold.end();
     h.draw();
     expect([h.holder.holding, h.received, document.activeElement]).toEqual([true, [], h.field()]);
+    // Meanwhile the engine's candidate window shows where the text will go.
+    expect([h.field()?.style.left, h.field()?.style.top]).toEqual(["120px", "80px"]);
     // The commit was on its way while the switch ended.
     h.edit("山你好");
     h.field()?.dispatchEvent(new CompositionEvent("compositionend"));

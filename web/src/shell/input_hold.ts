@@ -137,7 +137,7 @@ export class InputHolder implements InputHolding {
     field.className = "held-input";
     field.tabIndex = -1;
     field.setAttribute("aria-hidden", "true");
-    Object.assign(field.style, { position: "fixed", left: "-10000px", top: "0", width: "1px", height: "1px", opacity: "0" });
+    Object.assign(field.style, { position: "fixed", left: "-10000px", top: "0", width: "1px", height: "1px", opacity: "0", pointerEvents: "none" });
     field.addEventListener("beforeinput", (event) => {
       if (!TYPED.has(event.inputType)) event.preventDefault();
     });
@@ -166,7 +166,7 @@ export class InputHolder implements InputHolding {
     if (!field || this.holds > 0) return;
     if (this.composing && !this.patience_over) return this.wait_for_composition();
     const text = field.value.slice(0, this.typed);
-    const target = [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
+    const target = this.target();
     this.field = null;
     field.remove();
     if (target instanceof HTMLElement) target.focus({ preventScroll: true });
@@ -175,10 +175,18 @@ export class InputHolder implements InputHolding {
     }
   }
 
+  /** Where the held text goes: what the switch focused last, else what had the focus before, if still shown. */
+  private target(): Element | null {
+    return [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
+  }
+
+  /** The engine's candidate window shows beside the field: meanwhile it sits over where the text will go. */
   private wait_for_composition(): void {
     if (this.waiting_for_composition) return;
     this.waiting_for_composition = true;
     const field = this.field;
+    const box = this.target()?.getBoundingClientRect();
+    if (field && box) Object.assign(field.style, { left: `${box.left}px`, top: `${box.top}px` });
     this.page.after(COMPOSITION_PATIENCE_MS, () => {
       if (this.field !== field) return;
       this.patience_over = true;
