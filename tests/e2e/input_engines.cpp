@@ -21,7 +21,28 @@ constexpr auto start_limit = 90s;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The processes `parent` started (an ibus daemon's engines, what a bus activated).
+// A session bus that starts no service on demand: the engine's own files
+// would have it start a second daemon of the engine whenever something
+// asks for the engine's name before the test's daemon holds it; that one
+// may win the name, and the test's daemon, which the tests stop and kill,
+// then serves nobody.
+void write_bus_config(const fs::path& file, const std::string& address) {
+  penwick::testing::write_bytes(file,
+                                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig>\n"
+                                "  <type>session</type>\n"
+                                "  <listen>" + address + "</listen>\n"
+                                "  <auth>EXTERNAL</auth>\n"
+                                "  <policy context=\"default\">\n"
+                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                "    <allow eavesdrop=\"true\"/>\n"
+                                "    <allow own=\"*\"/>\n"
+                                "  </policy>\n"
+                                "</busconfig>\n");
+}
+
+// The processes `parent` started (an ibus daemon's engines).
 std::vector<pid_t> children_of(pid_t parent) {
   std::vector<pid_t> children;
   std::istringstream listed(run_command("pgrep -P " + std::to_string(parent)));
@@ -68,7 +89,8 @@ InputEngine::InputEngine(Engine engine, const fs::path& folder)
     : engine_(engine), folder_(folder), session_bus_("unix:path=" + (folder / "session-bus").string()),
       ibus_address_("unix:path=" + (folder / "ibus").string()) {
   fs::create_directories(folder);
-  bus_ = start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + session_bus_});
+  write_bus_config(folder / "session-bus.conf", session_bus_);
+  bus_ = start({"dbus-daemon", "--config-file=" + (folder / "session-bus.conf").string(), "--nofork", "--nopidfile"});
   EXPECT_TRUE(eventually([&] { return fs::exists(folder / "session-bus"); }, start_limit)) << "the session bus never opened";
   if (engine == Engine::fcitx5_pinyin) start_fcitx5();
   else start_ibus();
