@@ -35,9 +35,8 @@ void HeldComposition::committed(std::u32string_view text) {
 }
 
 bool HeldComposition::keep_from_page(unsigned key) {
-  const bool engine_answered = press_.other_commit || press_.own_commits > 0;
   const bool without_text = press_.kind != Key::character && press_.kind != Key::modifier;
-  if (!pressing_ || in_doubt_ || !without_text || !press_.held_before || engine_answered) return false;
+  if (!pressing_ || in_doubt_ || !without_text || !press_.held_before || press_.engine_committed()) return false;
   press_.kept = key;
   return true;
 }
@@ -51,7 +50,7 @@ void HeldComposition::press_ended(bool reached_page) {
     kept_ = press.kept;
     return;
   }
-  const bool engine_committed = press.other_commit || press.own_commits > 0;
+  const bool engine_committed = press.engine_committed();
   if (press.kind == Key::modifier && !engine_committed) return;
   if (press.character == 0 || press.other_commit) {
     if (reached_page || engine_committed) keys_.clear();

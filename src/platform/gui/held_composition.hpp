@@ -61,6 +61,8 @@ class HeldComposition {
     unsigned kept = 0;  // the key kept from the page, else 0
     int own_commits = 0;  // commits of the character alone
     bool other_commit = false;
+
+    [[nodiscard]] bool engine_committed() const { return other_commit || own_commits > 0; }
   };
 
   std::u32string keys_;
