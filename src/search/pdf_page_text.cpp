@@ -1,7 +1,8 @@
 // Sections: the text of spans the engine dropped, putting displaced pieces
 // back into the gaps of their line, taking out the spaces nobody drew where
 // the page leaves no word break, then reading the characters within the
-// page the way the engine reads them.
+// page the way the engine reads them, in the page's printed lines
+// (pdf_printed_lines.hpp).
 #include "search/pdf_page_text.hpp"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "search/blocks.hpp"
+#include "search/pdf_printed_lines.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search::pdf {
@@ -448,32 +450,26 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
 bool is_text(char32_t c) { return (c >= 0x20 && c != 0x7F) || c == u'\t'; }
 
 // The engine's reading of a rectangle: the characters within it in list
-// order; a space made up or outside it is kept after a character within it;
-// anything else outside it ends a line, and the next character within it
-// on another baseline starts a new one.
+// order, a line end between two of them breaking the line; a space made up
+// or outside it is kept after a character within it.
 std::u16string text_within(const std::vector<Character>& characters, double width, double height) {
   std::u16string text;
-  double line_y = 0;
   bool after_character = false;
   bool line_ended = false;
   for (const Character& c : characters) {
     if (lies_within(c.box, width, height)) {
-      if (line_ended && c.y != line_y) {
-        line_y = c.y;
-        if (!text.empty()) text += u"\r\n";
-      }
+      if (line_ended && !text.empty()) text += u"\r\n";
       after_character = true;
       line_ended = false;
       if (is_text(c.code)) text::append_utf16(text, c.code);
-    } else if (c.code == u' ') {
-      if (after_character) {
-        text += u' ';
-        after_character = false;
-        line_ended = false;
-      }
-    } else {
+    } else if (is_line_end(c)) {
       after_character = false;
       line_ended = true;
+    } else if (c.code == u' ') {
+      if (after_character) text += u' ';
+      after_character = false;
+    } else {
+      after_character = false;
     }
   }
   return text;
@@ -481,8 +477,12 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 
 }  // namespace
 
+// A page set from top to bottom keeps the engine's lines: its columns are
+// no bands across the page.
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
-  return text_within(on_every_line(on_every_line(characters, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
+  const std::vector<Character> lines =
+      is_set_vertically(characters) ? characters : in_printed_lines(characters, width, height);
+  return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
                      width, height);
 }
 

@@ -1,5 +1,11 @@
 // A page's text from the PDF engine's list of characters, as the engine's
 // own text of the page's rectangle reads, with these repairs:
+// - on a page set in lines across, its lines are the printed lines, in the
+//   engine's order: a character whose cell shares the band of the one
+//   before it is on that one's line, and one that does not starts a line,
+//   whatever the engine's text joins or splits there (a footer drawn after
+//   the body can make the engine join a run of lines with spaces). A page
+//   set from top to bottom keeps the engine's line breaks;
 // - the engine's hyphenation marker (U+0002, which stands where a word was
 //   hyphenated at the end of a line, the two halves already joined) and the
 //   other control characters (the codes of glyphs that have no text) are

@@ -156,7 +156,7 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
 }
 
 // A page drawn line by line, each line of pieces and each piece in one font
-// at its own position; a piece's characters may be spaced apart, by
+// at its own position (or column by column, from top to bottom); a piece's characters may be spaced apart, by
 // adjustments between its glyphs as justification positions them, or each
 // glyph placed on its own as letter-spaced type.
 class DrawnPage {
@@ -172,11 +172,16 @@ class DrawnPage {
   explicit DrawnPage(std::vector<std::vector<std::string>> fonts) : fonts_(std::move(fonts)) {}
 
   void line(double size, const std::vector<Piece>& pieces) {
-    double x = 72;
+    line_at(72, y_, size, pieces);
+    y_ -= 2 * size;
+  }
+
+  // A line apart from the others, as a page number in the footer.
+  void line_at(double x, double y, double size, const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) {
       x += piece.gap * size;
       const std::string font = "/F" + std::to_string(piece.font) + " " + std::to_string(size) + " Tf ";
-      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y_) + " Tm ";
+      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm ";
       content_ += "BT " + font + at + (piece.letter_spaced ? "" : "[");
       for (const Glyph& glyph : glyphs_of(piece.font, piece.text)) {
         const double advance = glyph.width + piece.spacing;
@@ -189,7 +194,16 @@ class DrawnPage {
       }
       content_ += piece.letter_spaced ? "ET\n" : "] TJ ET\n";
     }
-    y_ -= 2 * size;
+  }
+
+  // A column of font 1's characters set from top to bottom, from (x, y).
+  void column_at(double x, double y, double size, std::string_view text) {
+    content_ += "BT /F1 " + std::to_string(size) + " Tf ";
+    for (const Glyph& glyph : glyphs_of(1, text)) {
+      content_ += "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm <" + glyph.code + "> Tj ";
+      y -= size;
+    }
+    content_ += "ET\n";
   }
 
   [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_); }
@@ -349,6 +363,38 @@ TEST_F(PdfText, ReadsLetterSpacedLinesAsTyped) {
     ASSERT_THAT(text, testing::Succeeds());
     EXPECT_EQ(*text, typed);
   }
+}
+
+// The engine's own reading of a page can join a run of its lines with
+// spaces, or split one after its first character, as it does when a page
+// number is drawn in the footer after thirty short lines; every printed
+// line comes in as its own line all the same. A page set from top to
+// bottom keeps the engine's lines, one a column, also where the columns
+// start at one height.
+TEST_F(PdfText, ReadsEveryPrintedLineAsALine) {
+  const std::vector<std::string> names{"风起", "山雨", "残局", "归来", "夜行", "江湖", "孤城", "故人", "长亭", "烽火",
+                                       "雪落", "寒鸦", "春归", "星河", "旧梦", "远山", "白露", "惊雷", "归途", "渡口",
+                                       "落日", "断桥", "秋声", "灯火", "长街", "暮色", "乱云", "潮生", "孤舟", "江心"};
+  std::vector<std::string> texts{"第章 0123456789"};
+  texts.insert(texts.end(), names.begin(), names.end());
+  DrawnPage list({font_of(texts)});
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    list.line(12, {{1, "第"}, {1, number, 0.2}, {1, "章 " + names[i], 0.2}});
+    listed += "第" + number + "章 " + names[i] + "\n";
+  }
+  list.line_at(300, 20, 12, {{1, "1"}});
+  const auto text = extract_pdf_text(write("list.pdf", list.pdf()));
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, listed + "1");
+
+  const std::vector<std::string> columns{"第一章", "雨是从傍晚开始下的", "起初只是细细的几点", "落在青石板上"};
+  DrawnPage vertical_page({font_of(columns)});
+  for (std::size_t i = 0; i < columns.size(); ++i) vertical_page.column_at(400 - 20 * static_cast<double>(i), 700, 12, columns[i]);
+  const auto vertical = extract_pdf_text(write("vertical.pdf", vertical_page.pdf()));
+  ASSERT_THAT(vertical, testing::Succeeds());
+  EXPECT_EQ(*vertical, "第一章\n雨是从傍晚开始下的\n起初只是细细的几点\n落在青石板上");
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
