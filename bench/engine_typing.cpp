@@ -109,7 +109,8 @@ constexpr std::string_view editor_view = "document.querySelector('.cm-content').
 // editor's text: the moment it first did. Waits long for a loaded machine,
 // and answers the editor's text in any case.
 Settled settle(Writer& writer, FileWatch& watch, Clock::time_point last_key) {
-  const std::string quiet = "!" + std::string(editor_view) + ".composing && document.querySelector('.save-state')?.textContent === '已保存'";
+  const std::string quiet =
+      "!" + std::string(editor_view) + ".composing && document.querySelector('.save-state')?.textContent === '已保存'";
   const bool saved = writer.app->page_eventually(quiet, 5min);
   Settled settled;
   settled.text = page_value(*writer.app, "return " + std::string(editor_view) + ".state.doc.toString();").string();

@@ -278,7 +278,8 @@ namespace {
 // engine, the commit of every word.
 std::string all_in(std::string_view keys, Typed typed) {
   if (typed == Typed::as_text) return std::string(typed_keydowns) + ".length >= " + std::to_string(keys.size());
-  return std::string(typed_keydowns) + ".filter(key => key[4]).length >= " + std::to_string(std::ranges::count_if(keys, ends_a_pinyin_word));
+  const auto words = std::ranges::count_if(keys, ends_a_pinyin_word);
+  return std::string(typed_keydowns) + ".filter(key => key[4]).length >= " + std::to_string(words);
 }
 
 std::vector<Match> match(std::string_view keys, Typed typed, const std::vector<double>& sent, const std::vector<double>& keydowns,
@@ -291,8 +292,8 @@ std::vector<Match> match(std::string_view keys, Typed typed, const std::vector<d
     if (auto matched = match_words(keys, flags[1])) return std::move(*matched);
     std::string put_in;
     for (const bool flag : flags[1]) put_in += flag ? 'T' : '-';
-    throw Stop("the keydowns do not follow the words typed: keys \"" + std::string(keys) + "\", keydowns with text put in (T) " +
-               put_in);
+    throw Stop("the keydowns do not follow the words typed: keys \"" + std::string(keys) +
+               "\", keydowns with text put in (T) " + put_in);
   }
   if (keydowns.size() != sent.size()) {
     throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen" +
@@ -328,7 +329,8 @@ KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std:
                page(app, "const typed = " + std::string(typed_keydowns) +
                              "; return `${typed.length} keydowns, ${typed.filter(key => key[4]).length} with text put in, "
                              "the last ones ${JSON.stringify(typed.slice(-8).map(key => key.slice(1)))}`;") +
-               " for " + std::to_string(keys.size()) + " keys typed, the last ones \"" + std::string(keys.substr(keys.size() - 8)) + "\"");
+               " for " + std::to_string(keys.size()) + " keys typed, the last ones \"" +
+               std::string(keys.substr(keys.size() - std::min<std::size_t>(keys.size(), 8))) + "\"");
   }
   // The last key's paint comes a frame after its keydown.
   std::this_thread::sleep_for(200ms);
@@ -359,10 +361,14 @@ KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std:
   return times;
 }
 
+namespace {
+
 TypingFigures figures_of(const KeyTimes& times) {
   return {times.arrival.size(), spread_of(times.arrival), spread_of(times.handling), spread_of(times.total),
           spread_of(times.near_saves), times.saves};
 }
+
+}  // namespace
 
 TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, std::string_view keys,
                             std::chrono::milliseconds interval) {

@@ -9,7 +9,9 @@
 //   counts) to its arrival in the page and to the first paint of the text
 //   after it, and single keys timed to the first pixels they change on the
 //   screen. Carets are hidden meanwhile, so that their blinking is not taken
-//   for a key's paint.
+//   for a key's paint;
+// - a file watched for the moment it first holds a text (a save landing),
+//   and busy loops for a machine loaded on purpose.
 #pragma once
 
 #include <sys/types.h>
@@ -96,11 +98,10 @@ struct TypingFigures {
   Spread near_saves;
   std::size_t saves = 0;
 };
-TypingFigures figures_of(const KeyTimes& times);
 
 enum class Typed {
   as_text,         // each key types its character: every key is timed
-  through_pinyin,  // Pinyin through an input method, which shows no change for some letters (see match_words)
+  through_pinyin,  // Pinyin through an input method: a letter that changes nothing shown is not timed
 };
 
 // Whether `key` ends a word typed in Pinyin, and the composition with it: a
