@@ -126,7 +126,7 @@ void open_long_manuscript(AppRun& app) {
 
 void type_in_editor(AppRun& app, XScreen& screen, PaintWatch& paints, const char* label) {
   caret_to_end(app);
-  print_typing(label, type_steadily(app, screen, paints, editor_text, 'a', 100));
+  print_typing(label, type_steadily(app, screen, paints, editor_text, std::string(100, 'a')));
 }
 
 // Waits for the page to have painted what it shows now.
