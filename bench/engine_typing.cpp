@@ -91,7 +91,7 @@ void start(Writer& writer, const std::string& text, bool through_engine) {
     environment = writer.engine->environment();
   }
   writer.app = std::make_unique<AppRun>(writer.profile, std::vector<std::string>{}, true, environment);
-  const std::string row = "document.querySelector('[data-tree-rel=" + js_string(manuscript_name) + "]') !== null";
+  const std::string row = "document.querySelector('[data-tree-rel=" + js_literal(manuscript_name) + "]') !== null";
   wait_for(*writer.app, row, "the library tree", 120s);
   const std::string first_line = text.substr(0, text.find('\n'));
   static_cast<void>(open_from_tree(*writer.app, manuscript_name, first_line, penwick::text::utf16_units(text)));

@@ -39,12 +39,6 @@ void wait_for(e2e::AppRun& app, std::string_view expression, std::string_view wh
   }
 }
 
-std::string js_string(std::string_view text) {
-  std::string literal;
-  json::append_quoted(literal, text);
-  return literal;
-}
-
 std::string load_average() {
   std::ifstream file("/proc/loadavg");
   std::string one;
@@ -83,7 +77,7 @@ constexpr std::string_view watch_keys = R"(
 )";
 
 std::string keydowns_of(char character) {
-  return "window.benchTyping.keys.filter(key => key[1] === " + js_string(std::string(1, character)) + ")";
+  return "window.benchTyping.keys.filter(key => key[1] === " + e2e::js_literal(std::string(1, character)) + ")";
 }
 
 // Every key but Shift and the like, by the key on the keyboard: through an
@@ -229,11 +223,11 @@ std::unique_ptr<PaintWatch> watch_paints() {
 double open_from_tree(e2e::AppRun& app, std::string_view rel, std::string_view first_line, std::size_t length) {
   return page_value(app, R"(
     const started = performance.now();
-    document.querySelector('[data-tree-rel=)" + js_string(rel) + R"(]').click();
+    document.querySelector('[data-tree-rel=)" + e2e::js_literal(rel) + R"(]').click();
     await new Promise(resolve => {
       const check = () => {
         const doc = document.querySelector('.cm-content')?.cmTile?.root?.view?.state.doc;
-        if (doc?.line(1).text === )" + js_string(first_line) + R"( && doc.length === )" + std::to_string(length) + R"( &&
+        if (doc?.line(1).text === )" + e2e::js_literal(first_line) + R"( && doc.length === )" + std::to_string(length) + R"( &&
             document.querySelector('.cm-cursor')) resolve();
         else requestAnimationFrame(check);
       };

@@ -46,8 +46,6 @@ std::string page(e2e::AppRun& app, std::string_view body, std::chrono::milliseco
 json::Value page_value(e2e::AppRun& app, std::string_view body, std::chrono::milliseconds limit = e2e::page_call_limit);
 // Waits until `expression` holds in the page, or Stop naming `what` was awaited.
 void wait_for(e2e::AppRun& app, std::string_view expression, std::string_view what, std::chrono::milliseconds limit = 30s);
-// `text` as a JavaScript string literal.
-std::string js_string(std::string_view text);
 
 // Runs a benchmark's `body`: line-buffered output, the load average before
 // and after, and exit code 1 with the reason when a step failed.
