@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "json/reader.hpp"
-#include "json/writer.hpp"
 #include "support/test_support.hpp"
 
 namespace penwick::bench {
