@@ -75,6 +75,15 @@ std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
   return static_cast<unsigned>(mark->unsigned_integer());
 }
 
+// The page says whether it is back with the manuscript it had open.
+std::expected<bool, std::string> reopened_manuscript(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto reopened = json::find_member(*parsed, "reopened");
+  if (!reopened || !reopened->is(json::Kind::boolean)) return std::unexpected("page_ready needs reopened: true or false");
+  return reopened->boolean();
+}
+
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
   auto parsed = json::parse_json(payload);
   if (!parsed) return ipc::error_reply(std::move(parsed.error()));
@@ -158,7 +167,13 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
   } else if (operation == "request_close") {
     request_close();
   } else if (operation == "page_ready") {
-    window_->page_ready();
+    const auto reopened = reopened_manuscript(arguments);
+    if (!reopened) {
+      respond(reply_response(ipc::error_reply(reopened.error())));
+      return;
+    }
+    window_->page_ready(*reopened ? platform::gui::WebWindow::Back::with_manuscript
+                                  : platform::gui::WebWindow::Back::without_manuscript);
   }
   respond(reply_response(ipc::json_reply(result)));
 }

@@ -2,7 +2,8 @@
 // after typing, close together, by every way there is, keep every character
 // typed; a quit whose save failed keeps the window (a stopped page is in
 // shell_test); a page whose process dies is covered by the window at once,
-// which refuses keys until the page is back; a page that dies again while it
+// which refuses keys until the page is back; a restarted page reopens the
+// manuscript that was open, or none, and one that dies again while it
 // reopens its manuscript comes back without it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -182,6 +183,39 @@ double colour_share(AppRun& app, const std::string& colour) {
   return share.empty() ? 0.0 : std::stod(share);
 }
 
+// Switches the page's language and theme through the menu's own ids and
+// waits until the window has them too: the page's last `appearance` call
+// has answered with both. What the window shows by itself (its cover, its
+// question) follows that call, which can come well after the page's own look.
+void switch_look(AppRun& app, bool english, bool night) {
+  app.eval(std::string(R"(if (!window.appearances) {
+                window.appearances = {sent: 0, answered: 0, last: null};
+                const fetch_for_real = window.fetch;
+                window.fetch = (url, init) => {
+                  if (!String(url).includes('/__ipc/appearance')) return fetch_for_real(url, init);
+                  const call = ++window.appearances.sent;
+                  window.appearances.last = JSON.parse(init.body);
+                  return fetch_for_real(url, init).finally(() => {
+                    window.appearances.answered = Math.max(window.appearances.answered, call);
+                  });
+                };
+              }
+              window.__penwickEmit('writer-menu', ')") +
+           (night ? "night" : "day") + "'); window.__penwickEmit('writer-menu', '" + (english ? "en" : "zh") +
+           "'); return null;");
+  const std::string flags = std::string(english ? "true" : "false") + " && window.appearances.last.dark === " +
+                            (night ? "true" : "false");
+  EXPECT_TRUE(app.page_eventually("window.appearances.answered === window.appearances.sent && "
+                                  "window.appearances.last !== null && window.appearances.last.en === " + flags))
+      << app.eval("return window.appearances;");
+}
+
+void kill_page(AppRun& app) {
+  const pid_t page = app.page_process();
+  ASSERT_GT(page, 0) << "no page process";
+  ASSERT_EQ(::kill(page, SIGKILL), 0);
+}
+
 bool page_process_other_than(AppRun& app, pid_t dead) {
   const pid_t page = app.page_process();
   return page > 0 && page != dead;
@@ -231,34 +265,54 @@ TEST(Quit, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
   EXPECT_TRUE(eventually([&] { return page_process_other_than(app, second); }, 30s));
 }
 
-// A page that dies again while it reopens its manuscript is loaded once
-// more without it: the notice names it and opens it again at the writer's
-// word.
-TEST(Quit, APageThatDiesReopeningItsManuscriptComesBackWithoutIt) {
+// A restart reopens the manuscript that was open and names it. A page that
+// dies again while it reopens its manuscript comes back without it, names
+// it and opens it again at the writer's word. A restart with no manuscript
+// open opens none, and a manuscript the writer opens after that is theirs:
+// a death soon after reopens it rather than blaming it.
+TEST(Quit, ARestartReopensTheManuscriptThatWasOpenOrNone) {
   OneManuscript library(3);
   AppRun app(library.profile);
   library.open(app);
   in_window(app, "type --delay 20 'R1'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nR1"; }));
+  const std::string reopened = std::string(shown_text) + " === '甲稿R1' && document.querySelector('.restart-notice') !== null";
+  const auto notice = [&] { return app.eval("return document.querySelector('.restart-notice p').textContent;"); };
+  const auto nothing_open = [&] { return app.eval("return document.querySelector('.cm-content') === null;"); };
 
-  const pid_t first = app.page_process();
-  ASSERT_EQ(::kill(first, SIGKILL), 0);
-  EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿R1'", 60s));
+  kill_page(app);
+  EXPECT_TRUE(app.page_eventually(reopened, 60s));
+  EXPECT_EQ(notice(), "\"窗口已重新启动，《甲稿》已从磁盘重新读取。最后片刻输入的文字可能缺失。\"");
+  screenshot("quit-reopened-zh-CN-day");
+
   // Dies again right after it reopened the manuscript.
-  const pid_t second = app.page_process();
-  ASSERT_EQ(::kill(second, SIGKILL), 0);
+  kill_page(app);
   EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice .reopen-held') !== null", 60s));
-  EXPECT_EQ(app.eval("return document.querySelector('.cm-content') === null || !" + std::string(shown_text) +
-                     ".startsWith('甲稿');"),
-            "true")
-      << "the manuscript was reopened";
-  EXPECT_EQ(app.eval("return document.querySelector('.restart-notice p').textContent;"),
-            "\"窗口在重新打开《甲稿》时再次意外关闭，所以这次没有打开它。最后片刻输入的文字可能缺失。\"");
+  EXPECT_EQ(nothing_open(), "true") << "a manuscript was opened";
+  EXPECT_EQ(notice(), "\"窗口在重新打开《甲稿》时再次意外关闭，所以这次没有打开它。最后片刻输入的文字可能缺失。\"");
   screenshot("quit-held-zh-CN-day");
-  app.eval("window.__penwickEmit('writer-menu', 'night'); window.__penwickEmit('writer-menu', 'en'); return null;");
-  EXPECT_TRUE(app.page_eventually("document.documentElement.lang === 'en'"));
+  switch_look(app, true, true);
   screenshot("quit-held-en-night");
 
+  // Once more: nothing was open, so nothing opens, and the notice names nothing.
+  kill_page(app);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice') !== null && "
+                                  "document.querySelector('.reopen-held') === null", 60s));
+  EXPECT_EQ(nothing_open(), "true") << "a manuscript was opened, not the one that was open";
+  EXPECT_EQ(notice(), "\"The window restarted. What you typed in the last moments may be missing.\"");
+  screenshot("quit-restarted-none-en-night");
+
+  // The writer opens the manuscript, and the page dies soon after.
+  click_on(app, library.row);
+  EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿R1'"));
+  kill_page(app);
+  EXPECT_TRUE(app.page_eventually(reopened, 60s));
+  EXPECT_EQ(notice(),
+            "\"The window restarted and read “甲稿” again from disk. What you typed in the last moments may be missing.\"");
+
+  // Dies again right after reopening it: held, and opened again at the writer's word.
+  kill_page(app);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice .reopen-held') !== null", 60s));
   click_on(app, ".restart-notice .reopen-held");
   EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿R1'"));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice') === null"));

@@ -226,7 +226,7 @@ TEST(Shell, APageWhoseProcessDiesComesBackWithTheManuscriptFromDisk) {
   ASSERT_EQ(::kill(app.page_process(), SIGKILL), 0);
   EXPECT_TRUE(app.page_eventually(shown + " === '甲稿K1-abc' && document.querySelector('.restart-notice') !== null"));
   EXPECT_EQ(app.eval("return document.querySelector('.restart-notice p').textContent;"),
-            "\"窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。\"");
+            "\"窗口已重新启动，《甲稿》已从磁盘重新读取。最后片刻输入的文字可能缺失。\"");
   // The notice in both languages and both themes, through the menu's own ids.
   screenshot("shell-restarted-zh-CN-day");
   const struct {

@@ -725,10 +725,13 @@ bool WebWindow::page_responsive() const {
   return native_->view != nullptr && webkit_web_view_get_is_web_process_responsive(native_->view);
 }
 
-void WebWindow::page_ready() {
+// Only a manuscript reopened puts the page on trial: a death soon after
+// blames it. One the writer opened afterwards is theirs, not the restart's.
+void WebWindow::page_ready(Back back) {
   auto& native = *native_;
   if (native.restart == Restart::none || native.restart == Restart::failed || !native.page_loaded) return;
-  native.reopened_at = native.restart == Restart::reopening ? g_get_monotonic_time() : 0;
+  const bool reopened = native.restart == Restart::reopening && back == Back::with_manuscript;
+  native.reopened_at = reopened ? g_get_monotonic_time() : 0;
   native.restart = Restart::none;
   gtk_widget_hide(native.cover);
 }

@@ -97,9 +97,10 @@ class WebWindow {
   [[nodiscard]] bool page_alive() const;
   // False while WebKit counts the page's process as not answering.
   [[nodiscard]] bool page_responsive() const;
-  // The page is back: loaded and, after a restart, with its manuscript
-  // reopened. The window takes keys again.
-  void page_ready();
+  // The page is back: loaded and, after a restart, with the manuscript it
+  // had open reopened, or with none. The window takes keys again.
+  enum class Back { with_manuscript, without_manuscript };
+  void page_ready(Back back);
   // The texts and colours of what the window shows while the page restarts.
   void set_cover_look(CoverTexts texts, bool dark);
 
