@@ -172,17 +172,6 @@ TEST(Quit, ThePageShowsAtOnceThatItIsSaving) {
   EXPECT_EQ(app.wait_exit(30s), 0);
 }
 
-// The share of the window's pixels of `colour` ("#rrggbb"), near enough.
-double colour_share(AppRun& app, const std::string& colour) {
-  const Box box = window_box(app.window_id());
-  const std::string area = std::to_string(box.width) + "x" + std::to_string(box.height) + "+" +
-                           std::to_string(box.x) + "+" + std::to_string(box.y);
-  const std::string share = run_command("import -window root png:- 2>/dev/null | convert - -crop " + area +
-                                        " +repage -fuzz 2% -fill black +opaque '" + colour +
-                                        "' -fill white -opaque '" + colour + "' -format '%[fx:mean]' info:");
-  return share.empty() ? 0.0 : std::stod(share);
-}
-
 // Switches the page's language and theme through the menu's own ids and
 // waits until the window has them too: the page's last `appearance` call
 // has answered with both. What the window shows by itself (its cover, its
@@ -210,15 +199,56 @@ void switch_look(AppRun& app, bool english, bool night) {
       << app.eval("return window.appearances;");
 }
 
+// The share of the window's pixels of `colour` ("#rrggbb"), near enough.
+double colour_share(AppRun& app, const std::string& colour) {
+  const Box box = window_box(app.window_id());
+  const std::string area = std::to_string(box.width) + "x" + std::to_string(box.height) + "+" +
+                           std::to_string(box.x) + "+" + std::to_string(box.y);
+  const std::string share = run_command("import -window root png:- 2>/dev/null | convert - -crop " + area +
+                                        " +repage -fuzz 2% -fill black +opaque '" + colour +
+                                        "' -fill white -opaque '" + colour + "' -format '%[fx:mean]' info:");
+  return share.empty() ? 0.0 : std::stod(share);
+}
+
 void kill_page(AppRun& app) {
   const pid_t page = app.page_process();
   ASSERT_GT(page, 0) << "no page process";
   ASSERT_EQ(::kill(page, SIGKILL), 0);
 }
 
-bool page_process_other_than(AppRun& app, pid_t dead) {
-  const pid_t page = app.page_process();
-  return page > 0 && page != dead;
+// Kills the page's process and stops the one the window starts in its
+// place, long before that page can be back: the window's cover then stays
+// while the test looks at it, however slow the machine. The stopped
+// process; -1 when none came.
+pid_t kill_page_and_hold_the_next(AppRun& app) {
+  const pid_t dead = app.page_process();
+  if (dead <= 0 || ::kill(dead, SIGKILL) != 0) return -1;
+  pid_t next = -1;
+  eventually([&] { return (next = app.page_process()) > 0 && next != dead; }, 30s);
+  if (next <= 0 || next == dead || ::kill(next, SIGSTOP) != 0) return -1;
+  return next;
+}
+
+// The colours of the cover in one theme: the page's paper and its danger colour.
+struct CoverColours {
+  std::string paper;
+  std::string refusal;
+};
+
+// Waits until the cover fills the window, with the refusal line when
+// `refused`; says what it saw last when it does not.
+void expect_cover(AppRun& app, const CoverColours& colours, bool refused) {
+  double paper = 0;
+  double refusal = 0;
+  EXPECT_TRUE(eventually(
+      [&] {
+        paper = colour_share(app, colours.paper);
+        refusal = colour_share(app, colours.refusal);
+        return paper > 0.97 && (!refused || refusal > 0);
+      },
+      30s))
+      << "last seen: paper " << colours.paper << " on " << paper << " of the window, refusal " << colours.refusal
+      << " on " << refusal << (refused ? "" : " (not looked for)");
 }
 
 // From the moment the page's process dies the window covers it; keys typed
@@ -231,38 +261,34 @@ TEST(Quit, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
   in_window(app, "type --delay 20 'K1-abc'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nK1-abc"; }));
 
-  const pid_t page = app.page_process();
-  ASSERT_EQ(::kill(page, SIGKILL), 0);
+  const CoverColours day{"#fdfdfb", "#a63d3b"};
+  const pid_t held = kill_page_and_hold_the_next(app);
+  ASSERT_GT(held, 0) << "no page process came after the kill";
+  expect_cover(app, day, false);
   in_window(app, "type --delay 30 'K2-lost'");
-  // The cover (the page's day paper) fills the window, and the refusal shows in the danger colour.
-  EXPECT_TRUE(eventually([&] { return colour_share(app, "#fdfdfb") > 0.97 && colour_share(app, "#a63d3b") > 0; },
-                         10s))
-      << "paper " << colour_share(app, "#fdfdfb") << ", refusal " << colour_share(app, "#a63d3b");
+  expect_cover(app, day, true);
   screenshot("quit-restarting-key-refused-zh-CN-day");
+  ::kill(held, SIGCONT);
 
   EXPECT_TRUE(app.page_eventually(std::string(shown_text) + " === '甲稿K1-abc' && "
                                   "document.querySelector('.restart-notice') !== null", 60s));
-  EXPECT_TRUE(eventually([&] { return colour_share(app, "#fdfdfb") < 0.9; }, 10s)) << "the cover stays";
+  EXPECT_TRUE(eventually([&] { return colour_share(app, day.paper) < 0.9; }, 10s)) << "the cover stays";
   in_window(app, "type --delay 20 'K3'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nK1-abcK3"; }))
       << read_bytes(library.path);
 
-  // The cover in the night theme and in English (this death follows the
-  // reopening closely, so the page comes back without the manuscript).
-  app.eval("window.__penwickEmit('writer-menu', 'night'); window.__penwickEmit('writer-menu', 'en'); return null;");
-  EXPECT_TRUE(app.page_eventually("document.documentElement.lang === 'en' && "
-                                  "document.documentElement.dataset.theme === 'night'"));
-  const pid_t second = app.page_process();
-  ASSERT_EQ(::kill(second, SIGKILL), 0);
+  // The cover in the night theme and in English.
+  switch_look(app, true, true);
+  const CoverColours night{"#202320", "#e59b98"};
+  const pid_t held_again = kill_page_and_hold_the_next(app);
+  ASSERT_GT(held_again, 0) << "no page process came after the second kill";
+  expect_cover(app, night, false);
   in_window(app, "type --delay 30 'K4'");
-  EXPECT_TRUE(eventually(
-      [&] {
-        if (colour_share(app, "#202320") < 0.97 || colour_share(app, "#e59b98") == 0) return false;
-        screenshot("quit-restarting-key-refused-en-night");
-        return true;
-      },
-      10s));
-  EXPECT_TRUE(eventually([&] { return page_process_other_than(app, second); }, 30s));
+  expect_cover(app, night, true);
+  screenshot("quit-restarting-key-refused-en-night");
+  ::kill(held_again, SIGCONT);
+  EXPECT_TRUE(app.page_eventually("document.querySelector('.restart-notice') !== null", 60s));
+  EXPECT_TRUE(eventually([&] { return colour_share(app, night.paper) < 0.9; }, 10s)) << "the cover stays";
 }
 
 // A restart reopens the manuscript that was open and names it. A page that
