@@ -278,8 +278,8 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 // ---- The run loop and the quit handshake ----
 
 // Every exit request (a signal, the window's close request, Quit from the
-// menu or Ctrl+Q) asks the page to quit, which saves first, behind the keys
-// typed before it; the page then closes the window. The process ends
+// menu or Ctrl+Q) asks the page to quit, which saves first, behind the input
+// already waiting for the window; the page then closes the window. The process ends
 // without the page only as ExitRequests decides: when none is alive, or a
 // repeated request finds it silent and stuck, which is looked at from then
 // on without a further request.
@@ -296,7 +296,7 @@ void Shell::request_exit(std::string_view event, std::string payload) {
       return false;
     });
   }
-  window_->after_input([this, event = std::string(event), payload = std::move(payload)] {
+  window_->after_waiting_input([this, event = std::string(event), payload = std::move(payload)] {
     if (!window_->emit(event, payload)) end_without_page();
   });
 }

@@ -141,6 +141,28 @@ TEST(Quit, RequestsAfterAFailedSaveKeepTheWindowUntilTheTextIsOnDisk) {
   }
 }
 
+// Two signals right after the last key: the keys already waiting for the
+// window reach the page before the quit's save, also when the window was
+// too busy to take them before the signals came (here: stopped meanwhile).
+TEST(Quit, SignalsRightAfterTheLastKeyWaitForIt) {
+  const std::string typed = "They walked the mountain road for a long time.";
+  for (const bool window_busy : {true, false}) {
+    SCOPED_TRACE(window_busy ? "the window busy" : "as typed");
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    in_window(app, "");
+    if (window_busy) app.send_signal(SIGSTOP);
+    static_cast<void>(run_command("xdotool type --delay 5 '" + typed + "'"));
+    app.send_signal(SIGTERM);
+    std::this_thread::sleep_for(50ms);
+    app.send_signal(SIGHUP);
+    if (window_busy) app.send_signal(SIGCONT);
+    EXPECT_EQ(app.wait_exit(60s), 0);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\n" + typed);
+  }
+}
+
 // The page shows at once that it saves, also when the quit waits behind
 // earlier work of the page.
 TEST(Quit, ThePageShowsAtOnceThatItIsSaving) {

@@ -129,6 +129,10 @@ class WebWindow {
   // script sent to the page would otherwise overtake; input that comes
   // meanwhile waits behind it (input_order.hpp).
   void after_input(std::function<void()> action);
+  // The same, behind the input the display already holds for the window
+  // as well: an exit request, whose moment among the keys is unknown (a
+  // signal) or whose keys typed after it may as well be saved.
+  void after_waiting_input(std::function<void()> action);
   // A press of the shortcut `accelerator` ("CmdOrCtrl+Q") reaches the
   // window's accelerators at once, ahead of input that waits for the page:
   // what it asks for must be heard whatever waits.
