@@ -1,10 +1,10 @@
 // Quitting and a dying page in the real window: exit requests made right
 // after typing, close together, by every way there is, keep every character
-// typed; a quit whose save failed keeps the window (a stopped page is in
-// shell_test); a page whose process dies is covered by the window at once,
-// which refuses keys until the page is back; a restarted page reopens the
-// manuscript that was open, or none, and one that dies again while it
-// reopens its manuscript comes back without it.
+// typed; a quit whose save failed keeps the window; a page that keeps silent
+// is waited for until the writer gives up on it; a page whose process dies is
+// covered by the window at once, which refuses keys until the page is back;
+// a restarted page reopens the manuscript that was open, or none, and one
+// that dies again while it reopens its manuscript comes back without it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -74,17 +74,15 @@ ExitWay by_keys(const char* name, const char* keys) {
           }};
 }
 
-const ExitWay exit_ways[] = {
-    by_keys("Ctrl+Q", "ctrl+q"),
-    by_keys("Alt+F4", "alt+F4"),
-    {"SIGTERM",
-     [](AppRun& app, const std::string& typed, std::chrono::milliseconds gap) {
-       in_window(app, "type --delay 5 '" + typed + "'");
-       app.send_signal(SIGTERM);
-       std::this_thread::sleep_for(gap);  // the gap is what is tried, not a wait
-       app.send_signal(SIGTERM);
-     }},
-};
+const ExitWay by_ctrl_q = by_keys("Ctrl+Q", "ctrl+q");
+const ExitWay by_alt_f4 = by_keys("Alt+F4", "alt+F4");
+const ExitWay by_sigterm{"SIGTERM", [](AppRun& app, const std::string& typed, std::chrono::milliseconds gap) {
+                           in_window(app, "type --delay 5 '" + typed + "'");
+                           app.send_signal(SIGTERM);
+                           std::this_thread::sleep_for(gap);  // the gap is what is tried, not a wait
+                           app.send_signal(SIGTERM);
+                         }};
+const ExitWay exit_ways[] = {by_ctrl_q, by_alt_f4, by_sigterm};
 
 TEST(Quit, TwoExitRequestsRightAfterTypingKeepEveryCharacter) {
   const struct {
@@ -141,6 +139,161 @@ TEST(Quit, RequestsAfterAFailedSaveKeepTheWindowUntilTheTextIsOnDisk) {
   }
 }
 
+// Switches the page's language and theme through the menu's own ids and
+// waits until the window has them too: the page's last `appearance` call
+// has answered with both. What the window shows by itself (its cover, its
+// question) follows that call, which can come well after the page's own look.
+void switch_look(AppRun& app, bool english, bool night) {
+  app.eval(std::string(R"(if (!window.appearances) {
+                window.appearances = {sent: 0, answered: 0, last: null};
+                const fetch_for_real = window.fetch;
+                window.fetch = (url, init) => {
+                  if (!String(url).includes('/__ipc/appearance')) return fetch_for_real(url, init);
+                  const call = ++window.appearances.sent;
+                  window.appearances.last = JSON.parse(init.body);
+                  return fetch_for_real(url, init).finally(() => {
+                    window.appearances.answered = Math.max(window.appearances.answered, call);
+                  });
+                };
+              }
+              window.__penwickEmit('writer-menu', ')") +
+           (night ? "night" : "day") + "'); window.__penwickEmit('writer-menu', '" + (english ? "en" : "zh") +
+           "'); return null;");
+  const std::string flags = std::string(english ? "true" : "false") + " && window.appearances.last.dark === " +
+                            (night ? "true" : "false");
+  EXPECT_TRUE(app.page_eventually("window.appearances.answered === window.appearances.sent && "
+                                  "window.appearances.last !== null && window.appearances.last.en === " + flags))
+      << app.eval("return window.appearances;");
+}
+
+// The window of the question titled `title`; "" while none shows.
+std::string question_window(const std::string& title) {
+  return run_command("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
+}
+
+// Waits up to `limit` for the question titled `title`; its window, "" when it never showed.
+std::string awaited_question(const std::string& title, std::chrono::milliseconds limit) {
+  std::string window;
+  eventually([&] { return !(window = question_window(title)).empty(); }, limit);
+  return window;
+}
+
+void answer_question(const std::string& window, const std::string& keys) {
+  static_cast<void>(run_command("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys));
+}
+
+bool process_ended(pid_t process) { return ::kill(process, 0) != 0; }
+
+// Stops the page's process, then types `typed` and asks twice, 200 ms
+// apart (two signals at once are one to the process); the stopped process,
+// -1 when there was none to stop.
+pid_t stop_page_then_type_and_ask_twice(AppRun& app, const ExitWay& way, const std::string& typed) {
+  const pid_t page = app.page_process();
+  if (page <= 0 || ::kill(page, SIGSTOP) != 0) return -1;
+  way.type_and_ask_twice(app, typed, 200ms);
+  return page;
+}
+
+constexpr std::string_view question_zh = "Penwick 没有响应";
+constexpr std::string_view question_en = "Penwick is not responding";
+
+// A page that keeps silent after two exit requests is never given up on by
+// the program: past its patience the writer is asked, in the page's
+// language, and waiting keeps the window until the page has saved.
+// Quitting without saving ends the program and its page process at once.
+TEST(Quit, ASilentPageIsWaitedForUntilTheWriterGivesUpOnIt) {
+  {
+    SCOPED_TRACE("wait, then the page resumes");
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    const auto first_request = std::chrono::steady_clock::now();
+    const pid_t page = stop_page_then_type_and_ask_twice(app, by_alt_f4, "W1-waited");
+    ASSERT_GT(page, 0);
+    const std::string question = awaited_question(std::string(question_zh), 60s);
+    const auto asked_after = std::chrono::steady_clock::now() - first_request;
+    ASSERT_FALSE(question.empty()) << "no question within a minute; the program "
+                                   << (app.running() ? "still runs" : "ended");
+    EXPECT_GE(asked_after, 9s) << "asked before the page had its ten seconds";
+    EXPECT_TRUE(app.running());
+    screenshot("quit-not-responding-zh-CN-day");
+    // Return answers with the focused default: waiting.
+    answer_question(question, "Return");
+    EXPECT_TRUE(eventually([&] { return question_window(std::string(question_zh)).empty(); }, 10s));
+    EXPECT_TRUE(app.running()) << "the program ended although the writer chose to wait";
+    ::kill(page, SIGCONT);
+    EXPECT_EQ(app.wait_exit(60s), 0);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\nW1-waited");
+  }
+  {
+    SCOPED_TRACE("wait, asked again, then quit without saving");
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    switch_look(app, true, true);
+    const pid_t page = stop_page_then_type_and_ask_twice(app, by_sigterm, "W2-lost");
+    ASSERT_GT(page, 0);
+    std::string question = awaited_question(std::string(question_en), 60s);
+    ASSERT_FALSE(question.empty()) << "no question within a minute";
+    screenshot("quit-not-responding-en-night");
+    answer_question(question, "Escape");
+    EXPECT_TRUE(eventually([&] { return question_window(std::string(question_en)).empty(); }, 10s));
+    // A further request while the page is still silent asks at once, not
+    // after another ten seconds.
+    app.send_signal(SIGTERM);
+    question = awaited_question(std::string(question_en), 7s);
+    ASSERT_FALSE(question.empty()) << "a request after waiting did not ask again at once";
+    EXPECT_TRUE(app.running());
+    answer_question(question, "alt+q");
+    EXPECT_EQ(app.wait_exit(20s), 0);
+    EXPECT_TRUE(eventually([&] { return process_ended(page); }, 10s)) << "the stopped page outlived the program";
+    if (!process_ended(page)) ::kill(page, SIGKILL);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\n");
+  }
+}
+
+// A page that is slow, not stuck, gets its time: stopped twelve seconds
+// after two requests, it saves everything and ends the program. One that
+// answers while the question is up takes the question away and the quit
+// goes on: here its save fails, which keeps the window and the text, and a
+// later request saves it all.
+TEST(Quit, ASlowPageIsWaitedForAndTheQuitGoesOnWhenItAnswers) {
+  {
+    SCOPED_TRACE("stopped twelve seconds");
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    const auto stopped = std::chrono::steady_clock::now();
+    const pid_t page = stop_page_then_type_and_ask_twice(app, by_ctrl_q, "S1-slow");
+    ASSERT_GT(page, 0);
+    std::this_thread::sleep_until(stopped + 12s);  // the slowness is what is tried, not a wait
+    ::kill(page, SIGCONT);
+    EXPECT_EQ(app.wait_exit(60s), 0);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\nS1-slow");
+  }
+  {
+    SCOPED_TRACE("asked, then the page answers");
+    OneManuscript library(3);
+    AppRun app(library.profile);
+    library.open(app);
+    fs::permissions(library.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const pid_t page = stop_page_then_type_and_ask_twice(app, by_ctrl_q, "S2-kept");
+    ASSERT_GT(page, 0);
+    EXPECT_FALSE(awaited_question(std::string(question_zh), 60s).empty()) << "the question never showed";
+    ::kill(page, SIGCONT);
+    EXPECT_TRUE(eventually([&] { return question_window(std::string(question_zh)).empty(); }, 30s))
+        << "the question stays although the page answers";
+    EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '保存失败' && " +
+                                    std::string(shown_text) + ".endsWith('S2-kept')", 30s));
+    EXPECT_TRUE(app.running());
+
+    fs::permissions(library.path, fs::perms::owner_read | fs::perms::owner_write);
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(30s), 0);
+    EXPECT_EQ(read_bytes(library.path), "甲稿\nS2-kept");
+  }
+}
+
 // Two signals right after the last key: the keys already waiting for the
 // window reach the page before the quit's save, also when the window was
 // too busy to take them before the signals came (here: stopped meanwhile).
@@ -192,33 +345,6 @@ TEST(Quit, ThePageShowsAtOnceThatItIsSaving) {
   // The window closes as the call ends, so its answer may never come.
   static_cast<void>(app.try_eval("window.letClose(); return null;", 5s));
   EXPECT_EQ(app.wait_exit(30s), 0);
-}
-
-// Switches the page's language and theme through the menu's own ids and
-// waits until the window has them too: the page's last `appearance` call
-// has answered with both. What the window shows by itself (its cover, its
-// question) follows that call, which can come well after the page's own look.
-void switch_look(AppRun& app, bool english, bool night) {
-  app.eval(std::string(R"(if (!window.appearances) {
-                window.appearances = {sent: 0, answered: 0, last: null};
-                const fetch_for_real = window.fetch;
-                window.fetch = (url, init) => {
-                  if (!String(url).includes('/__ipc/appearance')) return fetch_for_real(url, init);
-                  const call = ++window.appearances.sent;
-                  window.appearances.last = JSON.parse(init.body);
-                  return fetch_for_real(url, init).finally(() => {
-                    window.appearances.answered = Math.max(window.appearances.answered, call);
-                  });
-                };
-              }
-              window.__penwickEmit('writer-menu', ')") +
-           (night ? "night" : "day") + "'); window.__penwickEmit('writer-menu', '" + (english ? "en" : "zh") +
-           "'); return null;");
-  const std::string flags = std::string(english ? "true" : "false") + " && window.appearances.last.dark === " +
-                            (night ? "true" : "false");
-  EXPECT_TRUE(app.page_eventually("window.appearances.answered === window.appearances.sent && "
-                                  "window.appearances.last !== null && window.appearances.last.en === " + flags))
-      << app.eval("return window.appearances;");
 }
 
 // The share of the window's pixels of `colour` ("#rrggbb"), near enough.
