@@ -80,7 +80,9 @@ std::expected<bool, std::string> reopened_manuscript(std::string_view arguments)
   auto parsed = json::parse_json(arguments);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   const auto reopened = json::find_member(*parsed, "reopened");
-  if (!reopened || !reopened->is(json::Kind::boolean)) return std::unexpected("page_ready needs reopened: true or false");
+  if (!reopened || !reopened->is(json::Kind::boolean)) {
+    return std::unexpected("page_ready needs reopened: true or false");
+  }
   return reopened->boolean();
 }
 

@@ -450,7 +450,8 @@ TEST(Quit, ARestartReopensTheManuscriptThatWasOpenOrNone) {
   library.open(app);
   in_window(app, "type --delay 20 'R1'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\nR1"; }));
-  const std::string reopened = std::string(shown_text) + " === '甲稿R1' && document.querySelector('.restart-notice') !== null";
+  const std::string reopened =
+      std::string(shown_text) + " === '甲稿R1' && document.querySelector('.restart-notice') !== null";
   const auto notice = [&] { return app.eval("return document.querySelector('.restart-notice p').textContent;"); };
   const auto nothing_open = [&] { return app.eval("return document.querySelector('.cm-content') === null;"); };
 

@@ -7,7 +7,7 @@
 namespace penwick::platform::gui {
 
 struct WindowQuestion::Native {
-  GtkWidget* dialog = nullptr;  // null once answered or destroyed
+  GtkWidget* dialog = nullptr;  // null once destroyed, answered or not
   std::function<void(Answer)> answered;
 };
 
@@ -42,8 +42,9 @@ std::unique_ptr<WindowQuestion> WindowQuestion::ask(WebWindow& window, const Tex
   auto native = std::make_unique<Native>();
   native->answered = std::move(answered);
   GtkWindow* owner = window.exists() ? GTK_WINDOW(window.native().window) : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", texts.title.c_str());
+  const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(owner, flags, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", texts.title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", texts.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), texts.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), texts.leave.c_str(), leave_response);
