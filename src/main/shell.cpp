@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "ipc/dispatch.hpp"
-#include "main/cover_texts.hpp"
 #include "main/identity.hpp"
 #include "main/native_events.hpp"
 #include "main/page_server.hpp"
+#include "main/window_texts.hpp"
 #include "json/reader.hpp"
 #include "platform/gui/input_order.hpp"
 #include "platform/gui/main_loop.hpp"
@@ -30,8 +30,8 @@ constexpr std::string_view window_prefix = "/__window/";
 constexpr std::string_view start_uri = "penwick://localhost/";
 constexpr std::string_view restart_uri = "penwick://localhost/?restarted";
 constexpr std::string_view restart_held_uri = "penwick://localhost/?restarted&held";
-// How often a remembered repeated exit request looks at a silent page.
-constexpr std::chrono::milliseconds silent_page_check{500};
+// How often the window looks at its page once an exit request was repeated.
+constexpr std::chrono::milliseconds page_check{500};
 constexpr std::string_view paste_plain_id = "paste-plain";
 constexpr std::string_view title_bar_script =
     ";Object.defineProperty(window, '__PENWICK_WINDOWS_TITLEBAR__', { value: true });";
@@ -73,6 +73,17 @@ std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
     return std::unexpected("input_arrived needs a mark below 65534");
   }
   return static_cast<unsigned>(mark->unsigned_integer());
+}
+
+// The page says whether it is back with the manuscript it had open.
+std::expected<bool, std::string> reopened_manuscript(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto reopened = json::find_member(*parsed, "reopened");
+  if (!reopened || !reopened->is(json::Kind::boolean)) {
+    return std::unexpected("page_ready needs reopened: true or false");
+  }
+  return reopened->boolean();
 }
 
 ipc::Reply run_window_command(menus::WindowHost& host, const menus::WindowCommand& command, std::string_view payload) {
@@ -158,7 +169,13 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
   } else if (operation == "request_close") {
     request_close();
   } else if (operation == "page_ready") {
-    window_->page_ready();
+    const auto reopened = reopened_manuscript(arguments);
+    if (!reopened) {
+      respond(reply_response(ipc::error_reply(reopened.error())));
+      return;
+    }
+    window_->page_ready(*reopened ? platform::gui::WebWindow::Back::with_manuscript
+                                  : platform::gui::WebWindow::Back::without_manuscript);
   }
   respond(reply_response(ipc::json_reply(result)));
 }
@@ -189,6 +206,7 @@ std::expected<void, std::string> Shell::popup_submenu(const std::string& id, dou
 std::expected<void, std::string> Shell::apply_appearance(const menus::AppearanceFlags& flags) {
   auto applied = main_thread_.call<std::expected<void, std::string>>(
       [this, flags](std::function<void(std::expected<void, std::string>)> done) {
+        english_ = flags.en;
         if (window_) {
           window_->set_dark_theme(flags.dark);
           window_->set_cover_look(cover_texts(flags.en), flags.dark);
@@ -263,36 +281,58 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 // ---- The run loop and the quit handshake ----
 
 // Every exit request (a signal, the window's close request, Quit from the
-// menu or Ctrl+Q) asks the page to quit, which saves first, behind the keys
-// typed before it; the page then closes the window. The process ends
-// without the page only as ExitRequests decides: when none is alive, or a
-// repeated request finds it silent and stuck, which is looked at from then
-// on without a further request.
+// menu or Ctrl+Q) asks the page to quit, which saves first, behind the input
+// already waiting for the window; the page then closes the window. The
+// process ends without the page only when none is alive, or at the writer's
+// word once a repeated request met a long silence (ExitRequests); from that
+// request on the page is looked at without a further one.
 void Shell::request_exit(std::string_view event, std::string payload) {
-  const bool watched = exit_requests_.repeated();
   if (exit_requests_.request(page_state(), ExitRequests::Clock::now()) == ExitRequests::Step::end_now) {
     end_without_page();
     return;
   }
-  if (!watched && exit_requests_.repeated()) {
-    platform::gui::repeat_on_main(silent_page_check, [this] {
-      if (!exit_requests_.gives_up(page_state(), ExitRequests::Clock::now())) return true;
-      end_without_page();
-      return false;
-    });
-  }
-  window_->after_input([this, event = std::string(event), payload = std::move(payload)] {
+  window_->after_waiting_input([this, event = std::string(event), payload = std::move(payload)] {
     if (!window_->emit(event, payload)) end_without_page();
   });
+  if (!look_at_page()) return;
+  if (watching_page_ || !exit_requests_.repeated()) return;
+  watching_page_ = true;
+  platform::gui::repeat_on_main(page_check, [this] { return look_at_page(); });
 }
 
 ExitRequests::Page Shell::page_state() const {
   return {.alive = window_ && window_->page_alive(), .responsive = window_ && window_->page_responsive()};
 }
 
+// False once the process ends.
+bool Shell::look_at_page() {
+  switch (exit_requests_.look(page_state(), ExitRequests::Clock::now())) {
+    case ExitRequests::Look::nothing: break;
+    case ExitRequests::Look::ask_writer: ask_writer(); break;
+    case ExitRequests::Look::take_question: question_.reset(); break;
+    case ExitRequests::Look::end_now: end_without_page(); return false;
+  }
+  return true;
+}
+
+// The page has kept silent past its patience: only the writer may give up
+// on what it may still hold.
+void Shell::ask_writer() {
+  using Answer = platform::gui::WindowQuestion::Answer;
+  question_ = platform::gui::WindowQuestion::ask(*window_, not_responding_question(english_), [this](Answer answer) {
+    question_.reset();
+    if (answer == Answer::leave) {
+      end_without_page();
+    } else {
+      exit_requests_.writer_waits(ExitRequests::Clock::now());
+    }
+  });
+}
+
 // A page that no longer answers (stopped, or stuck in a script) would
 // otherwise outlive the program.
 void Shell::end_without_page() {
+  question_.reset();
   if (window_) window_->end_page();
   platform::gui::quit_main_loop(0);
 }
@@ -350,6 +390,7 @@ int Shell::run(const StartOptions& options) {
   // here, on the main thread, before the view they belong to.
   pool_.finish();
   platform::gui::drain_main_queue();
+  question_.reset();
   menu_.reset();
   window_view_ = nullptr;
   window_.reset();

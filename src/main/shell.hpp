@@ -24,6 +24,7 @@
 #include "menus/window_commands.hpp"
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/web_window.hpp"
+#include "platform/gui/window_question.hpp"
 
 namespace penwick::main {
 
@@ -58,6 +59,8 @@ class Shell final : public menus::WindowHost {
   [[nodiscard]] std::expected<void, std::string> install_menu(const menus::AppearanceFlags& flags);
   void request_exit(std::string_view event, std::string payload);
   [[nodiscard]] ExitRequests::Page page_state() const;
+  [[nodiscard]] bool look_at_page();
+  void ask_writer();
   void end_without_page();
   void request_close();
   void on_exit_signal();
@@ -74,6 +77,11 @@ class Shell final : public menus::WindowHost {
   std::unique_ptr<platform::gui::WebWindow> window_;
   std::unique_ptr<platform::gui::InstalledMenu> menu_;
   ExitRequests exit_requests_;
+  bool watching_page_ = false;
+  // The language the page last chose, for what the window says by itself.
+  bool english_ = false;
+  // Over the window while the writer is asked whether to wait for the page.
+  std::unique_ptr<platform::gui::WindowQuestion> question_;
   // Last: destroyed first, so no command still runs on what it points at.
   ipc::BlockingPool pool_;
   ipc::App app_;

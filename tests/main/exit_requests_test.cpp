@@ -9,48 +9,85 @@ namespace {
 
 using namespace std::chrono_literals;
 using Step = ExitRequests::Step;
+using Look = ExitRequests::Look;
 
 constexpr ExitRequests::Page answering{.alive = true, .responsive = true};
 constexpr ExitRequests::Page stuck{.alive = true, .responsive = false};
 constexpr ExitRequests::Page gone{.alive = false, .responsive = false};
 
-// One moment of a run: something heard from the page, or a request with
-// the page as the window sees it then and what the request must do.
+// One moment of a run, and what the window must do then: something heard
+// from the page; a request, with what it does and what the look right after
+// it finds; a look; the writer choosing to wait.
 struct Event {
+  enum class Kind { heard, request, look, wait } kind;
   std::chrono::milliseconds at;
-  bool heard = false;
   ExitRequests::Page page{};
   Step step = Step::ask_page;
+  Look look = Look::nothing;
 };
 
-Event heard(std::chrono::milliseconds at) { return {.at = at, .heard = true}; }
-Event request(std::chrono::milliseconds at, ExitRequests::Page page, Step step) {
-  return {.at = at, .page = page, .step = step};
+Event heard(std::chrono::milliseconds at) { return {.kind = Event::Kind::heard, .at = at}; }
+Event request(std::chrono::milliseconds at, ExitRequests::Page page, Look then = Look::nothing) {
+  return {.kind = Event::Kind::request, .at = at, .page = page, .look = then};
+}
+Event ending_request(std::chrono::milliseconds at, ExitRequests::Page page) {
+  return {.kind = Event::Kind::request, .at = at, .page = page, .step = Step::end_now};
+}
+Event look(std::chrono::milliseconds at, ExitRequests::Page page, Look found) {
+  return {.kind = Event::Kind::look, .at = at, .page = page, .look = found};
+}
+Event wait(std::chrono::milliseconds at) { return {.kind = Event::Kind::wait, .at = at}; }
+
+// The question put after two requests to a page stuck from the start.
+std::vector<Event> asked_at_ten_seconds(std::vector<Event> after) {
+  std::vector<Event> events{request(0ms, stuck), request(1'000ms, stuck), look(10'000ms, stuck, Look::ask_writer)};
+  events.insert(events.end(), after.begin(), after.end());
+  return events;
 }
 
-TEST(ExitRequests, AskThePageAgainUnlessNoPageIsAliveOrItHasLongBeenSilent) {
+TEST(ExitRequests, ThePageIsAskedAgainAndTheWriterOnlyWhenARepeatedRequestMeetsALongSilence) {
   const struct {
     const char* name;
     std::vector<Event> events;
   } cases[] = {
-      {"any number of requests at once ask an answering page",
-       {request(0ms, answering, Step::ask_page), request(0ms, answering, Step::ask_page),
-        request(50ms, answering, Step::ask_page)}},
+      {"any number of requests at once ask an answering page, and never the writer",
+       {request(0ms, answering), request(0ms, answering), request(50ms, answering),
+        look(60'000ms, answering, Look::nothing)}},
       {"an answering page is asked again hours later, after a save failed",
-       {request(0ms, answering, Step::ask_page), request(7'200'000ms, answering, Step::ask_page)}},
-      {"no page alive: the first request ends",
-       {request(0ms, gone, Step::end_now)}},
-      {"a page that stopped answering is asked while it has been silent a short while",
-       {heard(0ms), request(1'000ms, stuck, Step::ask_page), request(9'000ms, stuck, Step::ask_page)}},
-      {"a silent, unresponsive page gives way to a request ten seconds after the first",
-       {request(0ms, stuck, Step::ask_page), request(10'000ms, stuck, Step::end_now)}},
+       {request(0ms, answering), request(7'200'000ms, answering)}},
+      {"no page alive: the first request ends", {ending_request(0ms, gone)}},
+      {"a single request never asks the writer, however long the page is stuck",
+       {request(0ms, stuck), look(60'000ms, stuck, Look::nothing)}},
+      {"a repeated request asks the writer once the page has been stuck and silent ten seconds since the first",
+       {request(0ms, stuck), request(1'000ms, stuck), look(9'500ms, stuck, Look::nothing),
+        look(10'000ms, stuck, Look::ask_writer), look(11'000ms, stuck, Look::nothing),
+        request(12'000ms, stuck, Look::nothing)}},
+      {"silent, yet counted answering by WebKit: the writer is not asked",
+       {request(0ms, answering), request(1'000ms, stuck), look(9'000ms, answering, Look::nothing),
+        look(18'000ms, stuck, Look::nothing), look(19'000ms, stuck, Look::ask_writer)}},
       {"the quit's progress keeps the page's turn",
-       {request(0ms, stuck, Step::ask_page), heard(8'000ms), request(12'000ms, stuck, Step::ask_page),
-        request(18'000ms, stuck, Step::end_now)}},
+       {request(0ms, stuck), heard(8'000ms), request(9'000ms, stuck), look(17'900ms, stuck, Look::nothing),
+        look(18'000ms, stuck, Look::ask_writer)}},
       {"a page idle long before the first request still gets its ten seconds",
-       {heard(0ms), request(600'000ms, stuck, Step::ask_page), request(601'000ms, stuck, Step::ask_page)}},
-      {"silent but answering WebKit: asked again",
-       {request(0ms, answering, Step::ask_page), request(60'000ms, answering, Step::ask_page)}},
+       {heard(0ms), request(600'000ms, stuck), request(601'000ms, stuck), look(609'000ms, stuck, Look::nothing),
+        look(610'000ms, stuck, Look::ask_writer)}},
+      {"a sign from the page takes the question, and the silence counts anew",
+       asked_at_ten_seconds({heard(12'000ms), look(12'500ms, stuck, Look::take_question),
+                             look(21'900ms, stuck, Look::nothing), look(22'000ms, stuck, Look::ask_writer)})},
+      {"WebKit counting the page answering again takes the question",
+       asked_at_ten_seconds({look(11'000ms, answering, Look::take_question), look(20'000ms, stuck, Look::nothing)})},
+      {"waiting gives the page another ten seconds",
+       asked_at_ten_seconds({wait(15'000ms), look(24'900ms, stuck, Look::nothing),
+                             look(25'000ms, stuck, Look::ask_writer)})},
+      {"a request after waiting, the page still silent, asks at once",
+       asked_at_ten_seconds({wait(12'000ms), request(13'000ms, stuck, Look::ask_writer)})},
+      {"a request after waiting, the page heard meanwhile, does not",
+       asked_at_ten_seconds({wait(12'000ms), heard(12'500ms), request(13'000ms, stuck, Look::nothing),
+                             look(22'400ms, stuck, Look::nothing), look(22'500ms, stuck, Look::ask_writer)})},
+      {"the page's process gone while the question is up ends",
+       asked_at_ten_seconds({look(11'000ms, gone, Look::end_now)})},
+      {"the page's process gone before the question ends", {request(0ms, stuck), request(1'000ms, stuck),
+                                                            look(2'000ms, gone, Look::end_now)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,32 +95,22 @@ TEST(ExitRequests, AskThePageAgainUnlessNoPageIsAliveOrItHasLongBeenSilent) {
     const auto start = ExitRequests::Clock::now();
     for (const Event& event : c.events) {
       SCOPED_TRACE(event.at.count());
-      if (event.heard) {
-        requests.heard_from_page(start + event.at);
-      } else {
-        EXPECT_EQ(requests.request(event.page, start + event.at), event.step);
+      const auto now = start + event.at;
+      switch (event.kind) {
+        case Event::Kind::heard: requests.heard_from_page(now); break;
+        case Event::Kind::request: {
+          const Step step = requests.request(event.page, now);
+          EXPECT_EQ(step, event.step);
+          if (step == Step::ask_page) {
+            EXPECT_EQ(requests.look(event.page, now), event.look);
+          }
+          break;
+        }
+        case Event::Kind::look: EXPECT_EQ(requests.look(event.page, now), event.look); break;
+        case Event::Kind::wait: requests.writer_waits(now); break;
       }
     }
   }
-}
-
-// After a repeated request the window watches the page: the moment the page
-// has been silent and unresponsive long enough, the process ends by itself.
-TEST(ExitRequests, ARepeatedRequestIsRememberedUntilThePageGivesUp) {
-  const auto start = ExitRequests::Clock::now();
-  ExitRequests requests;
-  EXPECT_EQ(requests.request(answering, start), Step::ask_page);
-  EXPECT_FALSE(requests.repeated());
-  EXPECT_FALSE(requests.gives_up(stuck, start + 60s)) << "a single request never ends without the page";
-  EXPECT_EQ(requests.request(stuck, start + 1s), Step::ask_page);
-  ASSERT_TRUE(requests.repeated());
-
-  EXPECT_FALSE(requests.gives_up(stuck, start + 9s));
-  EXPECT_FALSE(requests.gives_up(answering, start + 30s)) << "WebKit hears the page again";
-  requests.heard_from_page(start + 5s);
-  EXPECT_FALSE(requests.gives_up(stuck, start + 14s));
-  EXPECT_TRUE(requests.gives_up(stuck, start + 15s));
-  EXPECT_TRUE(requests.gives_up(gone, start + 6s)) << "the page's process died meanwhile";
 }
 
 }  // namespace

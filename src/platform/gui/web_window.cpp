@@ -431,6 +431,17 @@ void on_display_event(GdkEvent* event, gpointer data) {
   });
 }
 
+// What the display holds already goes the way it would go next: into the
+// order of the page's input, or to GTK.
+void take_waiting_events(WebWindow::Native& native) {
+  if (native.window == nullptr) return;
+  GdkDisplay* display = gtk_widget_get_display(native.window);
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    on_display_event(event, &native);
+    gdk_event_free(event);
+  }
+}
+
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 void hand_display_events_to_gtk() { gdk_event_handler_set(pass_to_gtk, nullptr, nullptr); }
@@ -725,10 +736,13 @@ bool WebWindow::page_responsive() const {
   return native_->view != nullptr && webkit_web_view_get_is_web_process_responsive(native_->view);
 }
 
-void WebWindow::page_ready() {
+// Only a manuscript reopened puts the page on trial: a death soon after
+// blames it. One the writer opened afterwards is theirs, not the restart's.
+void WebWindow::page_ready(Back back) {
   auto& native = *native_;
   if (native.restart == Restart::none || native.restart == Restart::failed || !native.page_loaded) return;
-  native.reopened_at = native.restart == Restart::reopening ? g_get_monotonic_time() : 0;
+  const bool reopened = native.restart == Restart::reopening && back == Back::with_manuscript;
+  native.reopened_at = reopened ? g_get_monotonic_time() : 0;
   native.restart = Restart::none;
   gtk_widget_hide(native.cover);
 }
@@ -824,6 +838,11 @@ void WebWindow::after_input(std::function<void()> action) {
   InputOrder& order = *native_->input_order;
   if (!native_->engine_gate) return order.after_input(std::move(action));
   native_->engine_gate->other([&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
+}
+
+void WebWindow::after_waiting_input(std::function<void()> action) {
+  take_waiting_events(*native_);
+  after_input(std::move(action));
 }
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }

@@ -97,9 +97,10 @@ class WebWindow {
   [[nodiscard]] bool page_alive() const;
   // False while WebKit counts the page's process as not answering.
   [[nodiscard]] bool page_responsive() const;
-  // The page is back: loaded and, after a restart, with its manuscript
-  // reopened. The window takes keys again.
-  void page_ready();
+  // The page is back: loaded and, after a restart, with the manuscript it
+  // had open reopened, or with none. The window takes keys again.
+  enum class Back { with_manuscript, without_manuscript };
+  void page_ready(Back back);
   // The texts and colours of what the window shows while the page restarts.
   void set_cover_look(CoverTexts texts, bool dark);
 
@@ -128,6 +129,10 @@ class WebWindow {
   // script sent to the page would otherwise overtake; input that comes
   // meanwhile waits behind it (input_order.hpp).
   void after_input(std::function<void()> action);
+  // The same, behind the input the display already holds for the window
+  // as well: an exit request, whose moment among the keys is unknown (a
+  // signal) or whose keys typed after it may as well be saved.
+  void after_waiting_input(std::function<void()> action);
   // A press of the shortcut `accelerator` ("CmdOrCtrl+Q") reaches the
   // window's accelerators at once, ahead of input that waits for the page:
   // what it asks for must be heard whatever waits.

@@ -101,15 +101,24 @@ describe("Frame", () => {
   it("tells after a restart, in the interface language and above a failure's banner, that the last typing may be missing", async () => {
     const { h, $ } = await frame({}, { restarted: true, session: new MemoryStore() });
     const notices = () => [...view!.container.querySelectorAll("[role=alert] p")].map((p) => p.textContent);
-    expect(notices()).toEqual(["窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。"]);
+    expect(notices()).toEqual(["窗口已重新启动。最后片刻输入的文字可能缺失。"]);
     await act_on(() => h.root.set_prefs({ en: true }));
     await act_on(() => h.controller.setError("CONFLICT"));
     expect(notices()).toEqual([
-      "The window restarted and read the manuscript again from disk. What you typed in the last moments may be missing.",
+      "The window restarted. What you typed in the last moments may be missing.",
       "The manuscript changed on disk. Your edits are still in the editor.",
     ]);
     await act_on(() => ($(".restart-notice button[aria-label=Dismiss]") as HTMLButtonElement).click());
     expect(notices()).toEqual(["The manuscript changed on disk. Your edits are still in the editor."]);
+  });
+
+  it("names the manuscript a restart read again from disk, in both languages", async () => {
+    const session = new MemoryStore({ "penwick.open-document": '["managed","卷一/第一章.md"]' });
+    const { h, $ } = await frame({}, { restarted: true, session });
+    const notice = () => $(".restart-notice p")?.textContent;
+    expect(notice()).toBe("窗口已重新启动，《第一章.md》已从磁盘重新读取。最后片刻输入的文字可能缺失。");
+    await act_on(() => h.root.set_prefs({ en: true }));
+    expect(notice()).toBe("The window restarted and read “第一章.md” again from disk. What you typed in the last moments may be missing.");
   });
 
   it("shows each statistics answer in the details panel, which follows the statistics on its own", async () => {

@@ -1,23 +1,33 @@
 import { useSyncExternalStore } from "react";
 import { banner_text, manifest_notice } from "../client/client_texts";
 import { base_name } from "../client/items";
-import { text } from "../client/language";
+import { type TextPair, text } from "../client/language";
+import type { Item } from "../client/records";
 import type { RootModel } from "../workbench/root_model";
 import type { LibraryController } from "../library/library_controller";
 import { find_node } from "../library/tree_lookup";
-import { FRAME_TEXTS, held_text } from "./frame_texts";
+import { FRAME_TEXTS, held_text, reopened_text } from "./frame_texts";
+
+/** What a restarted page says of the manuscript it reopened, held back, or neither. */
+function restart_text(controller: LibraryController): TextPair {
+  const title = (item: Item) => find_node(controller.tree, item)?.title || base_name(item.rel);
+  const { heldDocument: held, reopenedDocument: reopened } = controller;
+  if (held) return held_text(title(held));
+  if (reopened) return reopened_text(title(reopened));
+  return FRAME_TEXTS.restarted;
+}
 
 /**
  * Shown once the window has loaded the page anew after its process died,
- * until dismissed; when the page held back the manuscript it died
- * reopening, the notice names it and offers to open it again.
+ * until dismissed. It names the manuscript read again from disk; when the
+ * page held back the manuscript it died reopening, it names that one and
+ * offers to open it again.
  */
 function RestartNotice({ en, controller }: { en: boolean; controller: LibraryController }) {
   const held = controller.heldDocument;
-  const held_name = held ? find_node(controller.tree, held)?.title || base_name(held.rel) : "";
   return (
     <div className="notice restart-notice" role="alert">
-      <p>{held ? text(held_text(held_name), en) : text(FRAME_TEXTS.restarted, en)}</p>
+      <p>{text(restart_text(controller), en)}</p>
       {held && (
         <button type="button" className="reopen-held" onClick={controller.reopenHeld}>
           {text(FRAME_TEXTS.reopenHeld, en)}

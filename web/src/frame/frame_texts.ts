@@ -16,16 +16,21 @@ export const FRAME_TEXTS = {
   saveCopy: ["另存副本", "Save a copy"],
   reload: ["重新读取", "Reload"],
   dismiss: ["关闭提示", "Dismiss"],
-  restarted: [
-    "窗口已重新启动，文稿已从磁盘重新读取。最后片刻输入的文字可能缺失。",
-    "The window restarted and read the manuscript again from disk. What you typed in the last moments may be missing.",
-  ],
+  restarted: ["窗口已重新启动。最后片刻输入的文字可能缺失。", "The window restarted. What you typed in the last moments may be missing."],
   reopenHeld: ["重新打开", "Open it again"],
   newDraft: ["新建文稿", "New draft"],
   newFolder: ["新建文件夹", "New folder"],
   addFolder: ["添加文件夹", "Add Folder"],
   showLibrary: ["展开文稿箱", "Show library"],
 } satisfies Record<string, TextPair>;
+
+/** A restarted page that read the manuscript open before again from disk names it. */
+export function reopened_text(name: string): TextPair {
+  return [
+    `窗口已重新启动，《${name}》已从磁盘重新读取。最后片刻输入的文字可能缺失。`,
+    `The window restarted and read “${name}” again from disk. What you typed in the last moments may be missing.`,
+  ];
+}
 
 /** A restarted page that held back the manuscript it died reopening names it. */
 export function held_text(name: string): TextPair {

@@ -119,21 +119,21 @@ describe("a page loaded anew after its process died", () => {
     const h = harness(new MemoryStore(), { restarted: true, session });
     h.controller.start();
     await h.controller.queue(async () => undefined);
-    expect(h.controller.doc).toEqual(CHAPTER);
+    expect([h.controller.doc, h.controller.reopenedDocument]).toEqual([CHAPTER, CHAPTER]);
     expect(h.commands.named("read_document")).toEqual([{ at: CHAPTER }]);
     expect(h.editors[0].log).toContainEqual(["focus"]);
     expect([h.controller.restartNotice, h.controller.ready]).toEqual([true, true]);
     h.controller.dismissRestartNotice();
-    expect(h.controller.restartNotice).toBe(false);
+    expect([h.controller.restartNotice, h.controller.reopenedDocument]).toEqual([false, null]);
   });
 
-  it("tells the window it is back only once the document is open again", async () => {
+  it("tells the window it is back only once the document is open again, and that it is", async () => {
     const session = await session_after(async () => undefined);
     const h = harness(new MemoryStore(), { restarted: true, session });
     h.controller.start();
-    expect(h.readiness.reported).toBe(0);
+    expect(h.readiness.reported).toEqual([]);
     await h.controller.queue(async () => undefined);
-    expect([h.controller.doc, h.readiness.reported]).toEqual([CHAPTER, 1]);
+    expect([h.controller.doc, h.readiness.reported]).toEqual([CHAPTER, [true]]);
   });
 
   it("after dying while it reopened the document, names it instead and opens it at the writer's word", async () => {
@@ -141,7 +141,7 @@ describe("a page loaded anew after its process died", () => {
     const h = harness(new MemoryStore(), { restarted: true, held: true, session });
     h.controller.start();
     await h.controller.queue(async () => undefined);
-    expect([h.controller.doc, h.controller.heldDocument, h.readiness.reported]).toEqual([null, CHAPTER, 1]);
+    expect([h.controller.doc, h.controller.heldDocument, h.readiness.reported]).toEqual([null, CHAPTER, [false]]);
     expect(h.commands.named("read_document")).toEqual([]);
     expect(session.getItem("penwick.open-document")).toBeNull();
     h.controller.reopenHeld();
@@ -149,24 +149,33 @@ describe("a page loaded anew after its process died", () => {
     expect([h.controller.doc, h.controller.heldDocument, h.controller.restartNotice]).toEqual([CHAPTER, null, false]);
   });
 
-  it("opens the welcome letter as any start does when that document is gone or the page was not restarted", async () => {
-    const cases: { name: string; restarted: boolean; session: () => Promise<MemoryStore> }[] = [
-      { name: "an ordinary load", restarted: false, session: () => session_after(async () => undefined) },
+  it("opens nothing when no document was open or it is gone, and tells the window so", async () => {
+    const cases: { name: string; held: boolean; session: () => Promise<MemoryStore> }[] = [
       {
         name: "the open document was trashed",
-        restarted: true,
+        held: false,
         session: () => session_after((h) => h.controller.mutate({ kind: "trash", at: CHAPTER })),
       },
-      { name: "nothing was open", restarted: true, session: async () => new MemoryStore() },
-      { name: "a stored value that is no item", restarted: true, session: async () => new MemoryStore({ "penwick.open-document": "{" }) },
-      { name: "a folder", restarted: true, session: async () => new MemoryStore({ "penwick.open-document": '["managed","卷一"]' }) },
+      { name: "nothing was open", held: false, session: async () => new MemoryStore() },
+      { name: "nothing was open, after a held restart", held: true, session: async () => new MemoryStore() },
+      { name: "a stored value that is no item", held: false, session: async () => new MemoryStore({ "penwick.open-document": "{" }) },
+      { name: "a folder", held: false, session: async () => new MemoryStore({ "penwick.open-document": '["managed","卷一"]' }) },
     ];
     for (const c of cases) {
-      const h = harness(new MemoryStore(), { restarted: c.restarted, session: await c.session() });
+      const h = harness(new MemoryStore(), { restarted: true, held: c.held, session: await c.session() });
       h.controller.start();
       await h.controller.queue(async () => undefined);
-      expect([c.name, h.controller.doc, h.controller.restartNotice]).toEqual([c.name, LETTER, c.restarted]);
+      const { doc, reopenedDocument, heldDocument, restartNotice } = h.controller;
+      expect([c.name, doc, reopenedDocument, heldDocument, restartNotice, h.readiness.reported]).toEqual([c.name, null, null, null, true, [false]]);
+      expect(h.commands.named("read_document")).toEqual([]);
     }
+  });
+
+  it("an ordinary load opens the welcome letter, whatever the session holds", async () => {
+    const h = harness(new MemoryStore(), { restarted: false, session: await session_after(async () => undefined) });
+    h.controller.start();
+    await h.controller.queue(async () => undefined);
+    expect([h.controller.doc, h.controller.reopenedDocument, h.controller.restartNotice]).toEqual([LETTER, null, false]);
   });
 });
 

@@ -75,8 +75,8 @@ export interface ControllerDeps {
   restarted: boolean;
   /** The page died again right after it reopened its manuscript: this one names it instead of reopening it. */
   held: boolean;
-  /** Tells the window the page is back, its manuscript reopened: the window takes keys again. */
-  page_ready: () => void;
+  /** Tells the window the page is back, and whether with the manuscript it had open: the window takes keys again. */
+  page_ready: (reopened: boolean) => void;
   /** Kept while the window's pages load anew (the session's store). */
   session: KeyStore | null;
 }
@@ -128,6 +128,8 @@ export class LibraryController {
   restartNotice = false;
   /** The manuscript a restarted page did not reopen, because the page died while it did; offered to open again. */
   heldDocument: Item | null = null;
+  /** The manuscript a restarted page read again from the disk, as it was open when the page died. */
+  reopenedDocument: Item | null = null;
   ready = false;
   /** The interface language, updated on every render and read when used. */
   en = false;
@@ -178,6 +180,7 @@ export class LibraryController {
   dismissRestartNotice = (): void => {
     this.restartNotice = false;
     this.heldDocument = null;
+    this.reopenedDocument = null;
     this.changed();
   };
 
@@ -358,6 +361,22 @@ export class LibraryController {
     }
   }
 
+  /**
+   * The writer was at work in the document open before a restart: typing goes on there, read from the
+   * disk, unless reopening it is what the page died of. Nothing else opens in its place.
+   */
+  private async reopen_after_restart(): Promise<void> {
+    const before = this.document_before_restart();
+    if (!before) return;
+    if (this.deps.held) {
+      this.heldDocument = before;
+      remove_key(OPEN_DOCUMENT_KEY, this.deps.session);
+      return;
+    }
+    await this.open(before, { flush: false });
+    this.reopenedDocument = before;
+  }
+
   /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */
   apply = async (outcome: Outcome | null, select = true): Promise<void> => {
     if (!outcome) return;
@@ -441,9 +460,9 @@ export class LibraryController {
   /**
    * Start-up: the welcome letter through the queue, and the event handlers.
    * A page loaded anew after its process died opens, read from the disk,
-   * the document that was open, and tells the writer that the last moments'
-   * typing may be missing. Called once by the owner right after creation,
-   * when the editor host is in place.
+   * the document that was open, or none when none was, and tells the writer
+   * that the last moments' typing may be missing. Called once by the owner
+   * right after creation, when the editor host is in place.
    */
   start(): void {
     this.restartNotice = this.deps.restarted;
@@ -453,16 +472,8 @@ export class LibraryController {
         if (!this.mounted) return;
         this.tree = outcome.tree;
         this.setDirectory(LIBRARY_ROOT, false);
-        // The writer was at work in the document open before a restart: typing goes on there,
-        // unless reopening it is what the page died of.
-        const before = this.document_before_restart();
-        const reopening = this.deps.held ? null : before;
-        if (this.deps.held && before) {
-          this.heldDocument = before;
-          remove_key(OPEN_DOCUMENT_KEY, this.deps.session);
-        }
-        const opening = reopening ?? (this.deps.held ? null : outcome.selection);
-        if (opening) await this.open(opening, { flush: false, focus: reopening !== null });
+        if (this.deps.restarted) await this.reopen_after_restart();
+        else if (outcome.selection) await this.open(outcome.selection, { flush: false, focus: false });
       } catch (failure) {
         if (!this.mounted) return;
         this.setError(failure_text(failure));
@@ -471,7 +482,7 @@ export class LibraryController {
         if (this.mounted) {
           this.ready = true;
           this.changed();
-          this.deps.page_ready();
+          this.deps.page_ready(this.reopenedDocument !== null);
         }
       }
     });

@@ -28,7 +28,7 @@ export function page_controller_deps(): ControllerDeps {
     // The window loads the page with this query after the page's process died.
     restarted: new URLSearchParams(window.location.search).has("restarted"),
     held: new URLSearchParams(window.location.search).has("held"),
-    page_ready: () => void window_operation("page_ready").catch(() => undefined),
+    page_ready: (reopened) => void window_operation("page_ready", { reopened }).catch(() => undefined),
     session: session_storage(),
   };
 }

@@ -34,8 +34,8 @@ export interface ControllerFixture {
   hit: { value: TreeHit | null; seen: number[][] };
   /** The holds of typed input: how many began, and how many have not ended. */
   input: FakeInput;
-  /** How often the page told the window it is back. */
-  readiness: { reported: number };
+  /** Each time the page told the window it is back: whether with the manuscript it had open. */
+  readiness: { reported: boolean[] };
 }
 
 /** How the page was loaded: anew after its process died or not, and the session's store it finds. */
@@ -57,7 +57,7 @@ export function controller_fixture(
   let focus = () => undefined as void;
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
   const input = new FakeInput();
-  const readiness = { reported: 0 };
+  const readiness = { reported: [] as boolean[] };
   const controller = new LibraryController({
     call: commands.call,
     store,
@@ -82,7 +82,7 @@ export function controller_fixture(
     input,
     restarted: load.restarted,
     held: load.held ?? false,
-    page_ready: () => void ++readiness.reported,
+    page_ready: (reopened) => void readiness.reported.push(reopened),
     session: load.session,
   });
   controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
