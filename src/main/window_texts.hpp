@@ -17,8 +17,7 @@ struct WindowText {
   [[nodiscard]] std::string in(bool english) const { return std::string(english ? en : zh); }
 };
 
-inline constexpr WindowText restarting_text{"窗口正在重新启动，随后将重新打开文稿……",
-                                            "The window is restarting and will reopen the manuscript in a moment…"};
+inline constexpr WindowText restarting_text{"窗口正在重新启动……", "The window is restarting…"};
 inline constexpr WindowText key_refused_text{"这个按键没有被接收：请等窗口恢复后再输入。",
                                              "That key was not taken: wait until the window is back to type."};
 inline constexpr WindowText not_restarted_text{"窗口未能重新启动。请退出 Penwick 后重新打开。",

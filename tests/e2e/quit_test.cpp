@@ -402,7 +402,7 @@ void expect_cover(AppRun& app, const CoverColours& colours, bool refused) {
 // From the moment the page's process dies the window covers it; keys typed
 // meanwhile are refused where the writer sees it; the page comes back with
 // the manuscript from disk and takes keys again.
-TEST(Quit, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
+TEST(Restart, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
   OneManuscript library(3);
   AppRun app(library.profile);
   library.open(app);
@@ -444,7 +444,7 @@ TEST(Quit, AKilledPageIsCoveredAtOnceAndKeysMeanwhileAreRefused) {
 // it and opens it again at the writer's word. A restart with no manuscript
 // open opens none, and a manuscript the writer opens after that is theirs:
 // a death soon after reopens it rather than blaming it.
-TEST(Quit, ARestartReopensTheManuscriptThatWasOpenOrNone) {
+TEST(Restart, ReopensTheManuscriptThatWasOpenOrNone) {
   OneManuscript library(3);
   AppRun app(library.profile);
   library.open(app);
