@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -201,38 +203,51 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
       << described(read_bytes(library.first), "我们");
 }
 
-// Keys at full speed and at once the click `click`.
-void type_then_click(AppRun& app, const std::string& keys, const std::string& click) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys +
-                                "' && xdotool " + click));
+// Keys at full speed, then, `pause` later, the click `click`.
+void type_then_click(AppRun& app, const std::string& keys, const std::string& click, std::chrono::milliseconds pause) {
+  const std::string wait = pause.count() > 0 ? " && sleep " + std::to_string(pause.count() / 1000.0) : "";
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys + "'" +
+                                wait + " && xdotool " + click));
 }
 
-// A word typed right before a click on the other manuscript: what the engine
-// commits for its keys lands once in the manuscript they were typed in, and
-// nothing reaches the other one.
+// A sentence with punctuation and a number-key choice, as each engine commits it.
+constexpr std::string_view sentence = "nihao zhongguo1jintian tianqi henhao ,women qu gongyuan .\"ta shuo \"";
+std::string sentence_as_committed(Engine engine) {
+  return engine == Engine::ibus_libpinyin ? "你好中国今天天气很好，我们区公元。“他说”"
+                                          : "你好中国今天天气很好，我们去公园。“他说”";
+}
+
+// A word typed right before a click on the other manuscript: what the
+// engine commits for its keys lands once in the manuscript they were typed
+// in, and nothing reaches the other one, also when the click comes a moment
+// later or the daemon answers late. The first round follows a sentence that
+// the page is still working through: the keys after the click on the
+// manuscript's own row wait for it there, and go to the engine together.
 TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
   library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
+  in_window(app, "type --delay 12 '" + std::string(sentence) + "'");
   in_window(app, "key Return");
-  std::string first = "甲稿\n你好\n";
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 90s)) << read_bytes(library.first);
-  for (int round = 1; round <= 4; ++round) {
+  std::string first = "甲稿\n" + sentence_as_committed(GetParam()) + "\n";
+  struct Round {
+    std::chrono::milliseconds pause;
+    bool late;  // the daemon is stopped while the keys and the click are sent, and answers 30 ms later
+  };
+  const Round rounds[] = {{0ms, false}, {150ms, false}, {400ms, false}, {0ms, true}, {0ms, true}};
+  for (const Round& round : rounds) {
+    const std::string name = std::to_string(round.pause.count()) + " ms" + (round.late ? ", late" : "");
     library.open_first(app);
-    // From the third round the daemon is stopped while the keys and the click
-    // are sent, and answers 30 ms later.
-    const bool late = round > 2;
     const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
-    if (late) engine.stop();
-    type_then_click(app, "women ", click);
-    if (late) {
+    if (round.late) engine.stop();
+    type_then_click(app, "women ", click, round.pause);
+    if (round.late) {
       std::this_thread::sleep_for(30ms);
       engine.resume();
     }
     first += "我们";
-    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << "round " << round;
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << name;
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
-        << "round " << round << ": " << read_bytes(library.first);
-    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << "round " << round;
+        << name << ": " << read_bytes(library.first);
+    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << name;
   }
 }
 

@@ -11,7 +11,7 @@
 // gets the keys as plain keys too. Every other input and native action waits
 // behind the keys typed before it, and after a key that went to the module
 // for one turn of the main loop: what the daemon sent for the key (a commit)
-// reaches the page first.
+// reaches the page first, and a key found in doubt holds back those behind it.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gui/main_loop.hpp"
+
 namespace penwick::platform::gui {
 namespace {
 
@@ -114,17 +116,6 @@ void ask_engine(WebWindow::Native& native) {
   });
 }
 
-// Behind what is ready now: the display events and what D-Bus delivered.
-void run_when_idle(std::function<void()> step) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(step)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 }  // namespace
 
 GdkEvent* new_plain_key(GdkWindow* target, GdkEventType type, guint keyval) {
@@ -143,7 +134,8 @@ GdkEvent* new_plain_key(GdkWindow* target, GdkEventType type, guint keyval) {
 void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();
   if (!native.engine_probe) return;
-  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_when_idle);
+  // Behind what is ready now: the display events and what D-Bus delivered.
+  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_on_main);
   g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
   g_signal_connect(native.view, "key-press-event", G_CALLBACK(on_view_key_press), &native);
 }

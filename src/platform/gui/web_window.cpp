@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/gui/engine_watch.hpp"
+#include "platform/gui/main_loop.hpp"
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
@@ -424,7 +425,7 @@ void on_display_event(GdkEvent* event, gpointer data) {
       copy->key.state |= passed_by_input_method;
       return order.input(InputOrder::Input::key, pass);
     }
-    order.input(InputOrder::Input::key, [native, copy] {
+    order.input(InputOrder::Input::engine_key, [native, copy] {
       end_composition_before_shortcut(*native, copy.get());
       pass_to_engine(*native, copy.get());
     });
@@ -675,8 +676,8 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
                                                                           Handlers handlers) {
   auto native = std::make_unique<Native>();
   native->handlers = std::move(handlers);
-  native->input_order =
-      std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
+  native->input_order = std::make_unique<InputOrder>(
+      [raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); }, run_on_main);
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
   native->restart_held_uri = settings.restart_held_uri;
