@@ -23,9 +23,9 @@ HeldComposition::Key kind_of_key(const GdkEventKey& key) {
     case GDK_KEY_Escape: return HeldComposition::Key::cancel;
     default: break;
   }
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return HeldComposition::Key::shortcut;
   const gunichar character = gdk_keyval_to_unicode(key.keyval);
-  const bool typed = character >= 0x20 && character != 0x7F && (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
-  return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
+  return character >= 0x20 && character != 0x7F ? HeldComposition::Key::character : HeldComposition::Key::other;
 }
 
 // The key on the keyboard that gives `keyval`, if any.
@@ -53,15 +53,33 @@ GdkWindow* view_window(const WebWindow::Native& native) {
   return native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
 }
 
+// A key kept from the page goes on to it as it was pressed, modifiers and
+// all, past the input method: Ctrl+S saves, Shift+Left selects.
+void pass_on_kept_key(WebWindow::Native& native) {
+  const std::shared_ptr<GdkEvent> press = std::exchange(native.kept_press, nullptr);
+  if (!press) return;
+  press->key.state |= passed_by_input_method;
+  const std::shared_ptr<GdkEvent> release(gdk_event_copy(press.get()), gdk_event_free);
+  release->type = GDK_KEY_RELEASE;
+  for (const auto& key : {press, release}) {
+    native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
+  }
+}
+
 // What a daemon that died held in its composition comes in as plain keys,
 // before the keys that waited for it, in place of what its module's
-// fallback committed.
+// fallback committed; then the key kept from the page, unless its work was
+// on those letters.
 void type_lost_composition(WebWindow::Native& native) {
-  GdkWindow* target = view_window(native);
-  if (target == nullptr) return;
   const HeldComposition::Lost lost = native.held_composition.take();
-  for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
-  for (const char32_t character : lost.keys) type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
+  if (!lost.kept_goes_on) native.kept_press = nullptr;
+  if (GdkWindow* target = view_window(native)) {
+    for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
+    for (const char32_t character : lost.keys) {
+      type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
+    }
+  }
+  pass_on_kept_key(native);
 }
 
 void on_engine_committed(WebKitInputMethodContext*, const char* text, gpointer data) {
@@ -79,17 +97,19 @@ void on_view_realized(GtkWidget* view, gpointer data) {
 // one that its fallback let through may stop here, before the page.
 gboolean on_view_key_press(GtkWidget*, GdkEventKey* key, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
-  if (native->held_composition.keep_from_page(key->keyval)) return TRUE;
+  if (native->held_composition.keep_from_page()) {
+    native->kept_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(key)), gdk_event_free);
+    return TRUE;
+  }
   native->press_reached_view = true;
   return FALSE;
 }
 
 // The daemon answered after a key in doubt: a key kept from the page was
-// the engine's to pass on, and goes on now, before the keys that waited.
+// the engine's to pass on, and goes on now as it was pressed, before the
+// keys that waited.
 void engine_answered(WebWindow::Native& native) {
-  const guint kept = native.held_composition.engine_alive();
-  GdkWindow* target = view_window(native);
-  if (kept != 0 && target != nullptr) type_plain(native, target, kept);
+  if (native.held_composition.engine_alive()) pass_on_kept_key(native);
 }
 
 gboolean on_engine_overdue(gpointer data) {
