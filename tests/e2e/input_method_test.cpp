@@ -275,6 +275,48 @@ TEST_P(PinyinEngine, ACompositionOpenAtAClickIsCommittedOnce) {
   }
 }
 
+// A shortcut pressed with a composition open does what it does without one,
+// and its letter never reaches the text, whatever the engine does with the
+// key: the composition goes on (a plain text view shows the same), or, for
+// a shortcut of the window's own, ends where it was typed before the
+// shortcut runs. The engine never gets the window's shortcut: ibus-libpinyin
+// would take Ctrl+Shift+F as its switch to Traditional characters.
+TEST_P(PinyinEngine, AShortcutPressedDuringACompositionNeverTypesItsLetter) {
+  library.open_first(app);
+  std::string first = "甲稿\n";
+  // Types "zhongguo" and waits until the composition shows.
+  const auto compose = [&] {
+    std::string lines = first;
+    std::erase(lines, '\n');
+    in_window(app, "type --delay 30 'zhongguo'");
+    ASSERT_TRUE(app.page_eventually(shown + " !== '" + lines + "'", 90s)) << app.eval("return " + shown + ";");
+  };
+  for (const char* shortcut : {"ctrl+s", "ctrl+b", "ctrl+shift+h"}) {
+    compose();
+    press_keys(app, shortcut);
+    in_window(app, "type --delay 30 'shijie '");
+    first += "中国世界";
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
+        << shortcut << ": " << read_bytes(library.first);
+  }
+
+  compose();
+  press_keys(app, "ctrl+shift+f");
+  first += committed_on_focus_move(GetParam());
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s)) << read_bytes(library.first);
+  EXPECT_TRUE(app.page_eventually("document.activeElement === document.querySelector('.search-pane input')"));
+  const std::string query = "document.querySelector('.search-pane input')?.value";
+  in_window(app, "type --delay 30 'women '");
+  EXPECT_TRUE(app.page_eventually(query + " === '我们'")) << app.eval("return " + query + " ?? null;");
+
+  // Once more in the search field, Control let go before Shift: the field's
+  // text is selected anew, and the next word replaces it, in Chinese.
+  in_window(app, "type --delay 30 'zhongguo'");
+  ASSERT_TRUE(app.page_eventually(query + " !== '我们'", 30s)) << app.eval("return " + query + " ?? null;");
+  in_window(app, "keydown ctrl keydown shift key f keyup ctrl keyup shift type --delay 30 'women '");
+  EXPECT_TRUE(app.page_eventually(query + " === '我们'")) << app.eval("return " + query + " ?? null;");
+}
+
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),
                          [](const auto& info) { return std::string(engine_name(info.param)); });
 
