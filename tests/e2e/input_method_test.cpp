@@ -152,6 +152,72 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
       << read_bytes(library.first);
 }
 
+// A daemon stopped with letters in its composition: past its patience they
+// come in at once as plain letters, in the order typed, before the keys
+// typed after them, and its composition is dropped, so that once it goes on
+// it brings none of them back and is used again from the next key on.
+TEST_P(PinyinEngine, LettersHeldByADaemonSilentPastItsPatienceComeInAtOnceInOrder) {
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  in_window(app, "type --delay 30 'wo'");
+  ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
+
+  const auto stopped = Clock::now();
+  engine.stop();
+  in_window(app, "type --delay 30 'men'");
+  EXPECT_TRUE(app.page_eventually(shown + " === '甲稿你好women'", 8s)) << app.eval("return " + shown + ";");
+  std::this_thread::sleep_until(stopped + 8s);
+  engine.resume();
+  in_window(app, "key space");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好women "; }, 30s))
+      << read_bytes(library.first);
+  in_window(app, "type --delay 30 'nihao '");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好women 你好"; }, 30s))
+      << read_bytes(library.first);
+}
+
+// Whether `text` is `before`, then words typed as plain letters, at most
+// one word whose first letters came plain and the rest through the engine,
+// then `committed`: the engine taken up again, and no key lost or doubled.
+bool plain_until_committed(const std::string& text, const std::string& before, const std::string& word,
+                           const std::string& committed) {
+  if (!text.starts_with(before) || !text.ends_with(committed) || text.size() < before.size() + committed.size()) {
+    return false;
+  }
+  std::string_view rest(text.data() + before.size(), text.size() - before.size() - committed.size());
+  while (rest.starts_with(word)) rest.remove_prefix(word.size());
+  if (rest.empty()) return true;
+  const auto composed_byte = [](char byte) { return (static_cast<unsigned char>(byte) & 0x80) != 0; };
+  const auto composed = std::ranges::find_if(rest, composed_byte);
+  const std::string_view plain(rest.begin(), composed);
+  return !plain.empty() && std::string_view(word).starts_with(plain) && composed != rest.end() &&
+         std::all_of(composed, rest.end(), composed_byte);
+}
+
+// A daemon that dies with letters in its composition: they come in at once
+// as plain letters, with no key typed after. A daemon started anew takes the
+// keys again once the program's module has found it: the words typed until
+// then come in as plain letters.
+TEST_P(PinyinEngine, ADaemonThatDiesGivesItsLettersBackAtOnceAndANewOneIsTakenUp) {
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  in_window(app, "type --delay 30 'nih'");
+  ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
+  ::kill(engine.daemon_pid(), SIGKILL);
+  const std::string before = "甲稿\n你好nih";
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before; }, 30s)) << read_bytes(library.first);
+
+  engine.restart();
+  for (int word = 0; word < 10 && !read_bytes(library.first).ends_with("我们"); ++word) {
+    const std::string typed = read_bytes(library.first);
+    in_window(app, "type --delay 30 'women '");
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) != typed; }, 30s)) << "word " << word;
+  }
+  EXPECT_TRUE(plain_until_committed(read_bytes(library.first), before, "women ", "我们")) << read_bytes(library.first);
+}
+
 // Whether `text` holds `words` as the engine commits each (我们) up to some
 // word, then every key typed from there as a plain letter: no key lost or doubled.
 bool committed_then_plain(const std::string& text, const std::string& word, int words) {

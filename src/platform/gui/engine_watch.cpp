@@ -66,13 +66,29 @@ void pass_on_kept_key(WebWindow::Native& native) {
   }
 }
 
-// What a daemon that died held in its composition comes in as plain keys,
-// before the keys that waited for it, in place of what its module's
-// fallback committed; then the key kept from the page, unless its work was
-// on those letters.
+// The engine's composition is dropped, in the module at once and in the
+// daemon once it reads its bus again, so that no late answer of the daemon
+// brings back letters the window typed itself. The module commits what it
+// showed as it drops it (ibus): that commit reaches neither the page nor
+// the window's record.
+void drop_engine_composition(const WebWindow::Native& native) {
+  WebKitInputMethodContext* context =
+      native.view != nullptr ? webkit_web_view_get_input_method_context(native.view) : nullptr;
+  if (context == nullptr) return;
+  const guint committed = g_signal_lookup("committed", WEBKIT_TYPE_INPUT_METHOD_CONTEXT);
+  g_signal_handlers_block_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
+  webkit_input_method_context_reset(context);
+  g_signal_handlers_unblock_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
+}
+
+// What a daemon that died or went silent held in its composition comes in
+// as plain keys, before the keys that waited for it, in place of what its
+// module's fallback committed; then the key kept from the page, unless its
+// work was on those letters.
 void type_lost_composition(WebWindow::Native& native) {
   const HeldComposition::Lost lost = native.held_composition.take();
   if (!lost.kept_goes_on) native.kept_press = nullptr;
+  if (!lost.keys.empty()) drop_engine_composition(native);
   if (GdkWindow* target = view_window(native)) {
     for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
     for (const char32_t character : lost.keys) {
@@ -112,13 +128,21 @@ void engine_answered(WebWindow::Native& native) {
   if (native.held_composition.engine_alive()) pass_on_kept_key(native);
 }
 
+// The window goes on without the daemon as if it had died: what it held
+// comes in now, before the keys that waited, and a key in doubt counts as
+// its death.
 gboolean on_engine_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   native->engine_patience = 0;
-  // The window goes on without the daemon: a key in doubt counts as its death.
-  if (native->held_composition.in_doubt()) type_lost_composition(*native);
+  type_lost_composition(*native);
   native->engine_gate->overdue();
   return G_SOURCE_REMOVE;
+}
+
+// A daemon seen to go between questions: what it held comes in at once.
+void engine_went(WebWindow::Native& native) {
+  type_lost_composition(native);
+  native.engine_gate->gone();
 }
 
 void ask_engine(WebWindow::Native& native) {
@@ -156,6 +180,7 @@ void watch_engine(WebWindow::Native& native) {
   if (!native.engine_probe) return;
   // Behind what is ready now: the display events and what D-Bus delivered.
   native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_on_main);
+  native.engine_probe->watch([raw = &native] { engine_went(*raw); });
   g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
   g_signal_connect(native.view, "key-press-event", G_CALLBACK(on_view_key_press), &native);
 }
