@@ -29,13 +29,18 @@ class PinyinEngine : public ::testing::TestWithParam<Engine> {
   TwoManuscripts library;
   InputEngine engine{GetParam(), library.home.path() / "input-method"};
   AppRun app{library.profile, {}, true, engine.environment()};
+
+  // Opens the first manuscript and types 你好 at its end: whether it landed.
+  // The first keys wait while the engine loads its dictionaries.
+  [[nodiscard]] bool open_first_and_type_a_word() {
+    library.open_first(app);
+    in_window(app, "type --delay 30 'nihao '");
+    return eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s);
+  }
 };
 
 TEST_P(PinyinEngine, TypedPinyinLandsAsTheEngineCommitsIt) {
-  library.open_first(app);
-  // The first keys wait while the engine loads its dictionaries.
-  in_window(app, "type --delay 30 'nihao '");
-  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  EXPECT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
 }
 
 // The new manuscripts of the library, by name.
@@ -107,9 +112,7 @@ TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
 // keys it never answered come in once each, as plain letters, also when it
 // goes on later.
 TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
 
   const auto stopped = Clock::now();
   engine.stop();
@@ -140,9 +143,7 @@ TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey)
 // The daemon killed with a composition open: its letters and every key
 // typed after come in as plain letters.
 TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   // Digits pass the engine before the composition starts: they stay once.
   in_window(app, "type --delay 20 '12zhong'");
   ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好12'.length", 30s)) << app.eval("return " + shown + ";");
@@ -157,9 +158,7 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
 // typed after them, and its composition is dropped, so that once it goes on
 // it brings none of them back and is used again from the next key on.
 TEST_P(PinyinEngine, LettersHeldByADaemonSilentPastItsPatienceComeInAtOnceInOrder) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   in_window(app, "type --delay 30 'wo'");
   ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
 
@@ -200,9 +199,7 @@ bool plain_until_committed(const std::string& text, const std::string& before, c
 // keys again once the program's module has found it: the words typed until
 // then come in as plain letters.
 TEST_P(PinyinEngine, ADaemonThatDiesGivesItsLettersBackAtOnceAndANewOneIsTakenUp) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   in_window(app, "type --delay 30 'nih'");
   ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
   ::kill(engine.daemon_pid(), SIGKILL);
@@ -250,9 +247,7 @@ std::string described(const std::string& text, const std::string& committed_word
 // A BackSpace in each word takes back a letter of the composition, never one
 // of the page.
 TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   in_window(app, "key BackSpace BackSpace");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n"; }, 30s)) << read_bytes(library.first);
 
