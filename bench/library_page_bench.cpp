@@ -107,8 +107,8 @@ constexpr std::string_view hits_drawn = R"(
 
 // Sets the value of the input `selector` matches as typing would, so that React sees it.
 std::string fill(const std::string& selector, const std::string& value) {
-  return "const field = document.querySelector(" + js_string(selector) + R"();
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )" + js_string(value) + R"();
+  return "const field = document.querySelector(" + js_literal(selector) + R"();
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )" + js_literal(value) + R"();
     field.dispatchEvent(new Event('input', { bubbles: true }));
     return null;)";
 }
@@ -120,13 +120,13 @@ void open_long_manuscript(AppRun& app) {
   page(app, fill(".manuscript-list .filter input", "长篇"));
   wait_for(app, "document.querySelectorAll('.doc-card').length === 1", "the filtered card");
   page(app, "document.querySelector('.doc-card').click(); return null;");
-  wait_for(app, "document.querySelector('.cm-content .cm-line')?.textContent === " + js_string(long_first_line),
+  wait_for(app, "document.querySelector('.cm-content .cm-line')?.textContent === " + js_literal(long_first_line),
            "the long manuscript in the editor", 60s);
 }
 
 void type_in_editor(AppRun& app, XScreen& screen, PaintWatch& paints, const char* label) {
   caret_to_end(app);
-  print_typing(label, type_steadily(app, screen, paints, editor_text, 'a', 100));
+  print_typing(label, type_steadily(app, screen, paints, editor_text, std::string(100, 'a')));
 }
 
 // Waits for the page to have painted what it shows now.
@@ -169,7 +169,7 @@ Spread painted_frames(const std::vector<Clock::time_point>& paints) {
 
 std::string with_selector(std::string_view body, const std::string& selector) {
   std::string text(body);
-  text.replace(text.find("SELECTOR"), 8, js_string(selector));
+  text.replace(text.find("SELECTOR"), 8, js_literal(selector));
   return text;
 }
 

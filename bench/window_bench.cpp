@@ -18,13 +18,16 @@
 //   text just opened is parsed to its end (the editor's update by its parts,
 //   the statistics worker's messages, the page's re-render, timers), from the
 //   named functions wrapped in the page.
-// Run it under a display with a window manager:
-//   tests/e2e/run_under_display.sh build/bench/window_bench
+// - typing through an input method, beside the same keys without one
+//   (engine_typing.hpp).
+// Run it under a display with a window manager, all of it or one part:
+//   tests/e2e/run_under_display.sh build/bench/window_bench [editor | engine]
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "engine_typing.hpp"
 #include "harness.hpp"
 #include "support/test_support.hpp"
 #include "text/utf8.hpp"
@@ -88,25 +91,9 @@ void store_bands(const Profile& profile, const Manuscript& manuscript) {
   if (answer.find("ERROR") != std::string::npos || revision.size() != 64) throw Stop("storing the bands failed: " + answer);
 }
 
-// Opens the manuscript by its row; the milliseconds until the editor holds its
-// text (its own first line, and its length with all typed so far) and shows the caret.
 double open(AppRun& app, const Manuscript& manuscript) {
-  return page_value(app, R"(
-    const started = performance.now();
-    document.querySelector('[data-tree-rel=)" + js_string(manuscript.name) + R"(]').click();
-    await new Promise(resolve => {
-      const check = () => {
-        const doc = document.querySelector('.cm-content')?.cmTile?.root?.view?.state.doc;
-        if (doc?.line(1).text === )" + js_string(manuscript.first_line) + R"( && doc.length === )" +
-                                   std::to_string(penwick::text::utf16_units(manuscript.text + manuscript.typed)) + R"( &&
-            document.querySelector('.cm-cursor')) resolve();
-        else requestAnimationFrame(check);
-      };
-      check();
-    });
-    await new Promise(requestAnimationFrame);
-    return performance.now() - started;
-  )", 120s).number();
+  return open_from_tree(app, manuscript.name, manuscript.first_line,
+                        penwick::text::utf16_units(manuscript.text + manuscript.typed));
 }
 
 // The editor's caret line and the two below it (a typed character may wrap), across the text column.
@@ -305,7 +292,7 @@ void measure(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript& manus
   std::printf("%-40s open %7.1f ms\n", label, opened);
   caret_to_end(app);
   print_paints_at_rest(app, screen, paints, label);
-  print_typing(label, type_steadily(app, screen, paints, editor_text, 'a', 300));
+  print_typing(label, type_steadily(app, screen, paints, editor_text, std::string(300, 'a')));
   manuscript.typed += std::string(300, 'a');
   const Spread editor = key_to_pixels(app, screen, 'b', 40, caret_lines);
   manuscript.typed += std::string(40, 'b');
@@ -325,7 +312,7 @@ void profile_typing(AppRun& app, XScreen& screen, PaintWatch& paints, Manuscript
   wait_for(app, "window.benchProfile.parsed()", "the text parsed to its end", 120s);
   page(app, "window.benchProfile.totals = {}; return null;");
   constexpr int keys = 200;
-  type_steadily(app, screen, paints, editor_text, 'd', keys);
+  type_steadily(app, screen, paints, editor_text, std::string(keys, 'd'));
   manuscript.typed += std::string(keys, 'd');
   // The run's last statistics answer and autosave are part of its keys' work.
   wait_for(app, "document.querySelector('.save-state')?.textContent === '已保存'", "the last autosave");
@@ -357,7 +344,7 @@ void run() {
   const double opened = open(app, hostile);
   std::printf("%-40s open %7.1f ms\n", "one 160 KB hostile paragraph", opened);
   caret_to_end(app);
-  print_typing("one 160 KB hostile paragraph", type_steadily(app, screen, *paints, editor_text, 'a', 300));
+  print_typing("one 160 KB hostile paragraph", type_steadily(app, screen, *paints, editor_text, std::string(300, 'a')));
   hostile.typed += std::string(300, 'a');
 
   page(app, profile_page);
@@ -370,4 +357,15 @@ void run() {
 
 }  // namespace
 
-int main() { return run_window_bench(run); }
+// With no argument every part runs; "editor" or "engine" runs that part alone.
+int main(int argc, char** argv) {
+  const std::string_view part = argc > 1 ? argv[1] : "";
+  if (argc > 2 || (!part.empty() && part != "editor" && part != "engine")) {
+    std::fprintf(stderr, "usage: window_bench [editor | engine]\n");
+    return 2;
+  }
+  return run_window_bench([part] {
+    if (part != "engine") run();
+    if (part != "editor") type_through_an_engine();
+  });
+}

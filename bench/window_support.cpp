@@ -1,5 +1,11 @@
 #include "window_support.hpp"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +14,7 @@
 #include <thread>
 
 #include "json/reader.hpp"
-#include "json/writer.hpp"
+#include "support/test_support.hpp"
 
 namespace penwick::bench {
 
@@ -32,14 +38,6 @@ void wait_for(e2e::AppRun& app, std::string_view expression, std::string_view wh
   }
 }
 
-std::string js_string(std::string_view text) {
-  std::string literal;
-  json::append_quoted(literal, text);
-  return literal;
-}
-
-namespace {
-
 std::string load_average() {
   std::ifstream file("/proc/loadavg");
   std::string one;
@@ -50,12 +48,22 @@ std::string load_average() {
          " cores";
 }
 
+namespace {
 
-// Every keydown's arrival and the moments saves began: reset at each call, installed once.
+// Every keydown's arrival, whether text went in with it (a typed character,
+// or what an input method committed), and the moments saves began: reset at
+// each call, installed once.
 constexpr std::string_view watch_keys = R"(
   if (!window.benchTyping) {
     window.benchTyping = { keys: [], saves: [] };
-    addEventListener('keydown', event => window.benchTyping.keys.push([performance.now(), event.key, event.repeat]), true);
+    addEventListener('keydown', event =>
+      window.benchTyping.keys.push([performance.now(), event.key, event.repeat, event.code, false]), true);
+    const put_in = () => {
+      const last = window.benchTyping.keys.at(-1);
+      if (last) last[4] = true;
+    };
+    addEventListener('compositionend', put_in, true);
+    addEventListener('input', event => { if (!event.isComposing && event.inputType.startsWith('insert')) put_in(); }, true);
     const send = window.fetch;
     window.fetch = (url, options) => {
       if (String(url).endsWith('/save_document')) window.benchTyping.saves.push(performance.now());
@@ -68,7 +76,42 @@ constexpr std::string_view watch_keys = R"(
 )";
 
 std::string keydowns_of(char character) {
-  return "window.benchTyping.keys.filter(key => key[1] === " + js_string(std::string(1, character)) + ")";
+  return "window.benchTyping.keys.filter(key => key[1] === " + e2e::js_literal(std::string(1, character)) + ")";
+}
+
+// Every key but Shift and the like, by the key on the keyboard: through an
+// input method a key's name may be "Process" or "Unidentified".
+constexpr std::string_view typed_keydowns = "window.benchTyping.keys.filter(key => !/^(Shift|Control|Alt|Meta)/.test(key[3]))";
+
+struct Match {
+  std::size_t key;
+  std::size_t keydown;
+};
+
+// Which keydown answers which key of `keys` typed through a Pinyin engine,
+// from whether text went in with each keydown: each word's last key commits,
+// once. A letter that changes nothing shown (the first candidate stays the
+// same) gets no keydown, so within a word the letters are told apart only
+// when each had one; otherwise only the first, which opens the composition.
+// None when the keydowns do not follow the words.
+std::optional<std::vector<Match>> match_words(std::string_view keys, const std::vector<bool>& put_in) {
+  std::vector<Match> matched;
+  std::size_t keydown = 0;
+  std::size_t word = 0;
+  for (std::size_t key = 0; key < keys.size(); ++key) {
+    if (!ends_a_pinyin_word(keys[key])) continue;
+    std::size_t updates = 0;
+    while (keydown + updates < put_in.size() && !put_in[keydown + updates]) ++updates;
+    const std::size_t letters = key - word;
+    if (keydown + updates == put_in.size() || updates > letters) return std::nullopt;
+    const std::size_t told = updates == letters ? letters : std::min<std::size_t>(updates, 1);
+    for (std::size_t letter = 0; letter < told; ++letter) matched.push_back({word + letter, keydown + letter});
+    matched.push_back({key, keydown + updates});
+    keydown += updates + 1;
+    word = key + 1;
+  }
+  if (keydown != put_in.size()) return std::nullopt;
+  return matched;
 }
 
 constexpr std::string_view hide_carets = R"(
@@ -139,7 +182,7 @@ PageClock read_page_clock(e2e::AppRun& app) {
   return clock;
 }
 
-int run_window_bench(void (*body)()) {
+int run_window_bench(const std::function<void()>& body) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("load average at start: %s\n", load_average().c_str());
   try {
@@ -176,6 +219,24 @@ std::unique_ptr<PaintWatch> watch_paints() {
   return std::move(*watch);
 }
 
+double open_from_tree(e2e::AppRun& app, std::string_view rel, std::string_view first_line, std::size_t length) {
+  return page_value(app, R"(
+    const started = performance.now();
+    document.querySelector('[data-tree-rel=)" + e2e::js_literal(rel) + R"(]').click();
+    await new Promise(resolve => {
+      const check = () => {
+        const doc = document.querySelector('.cm-content')?.cmTile?.root?.view?.state.doc;
+        if (doc?.line(1).text === )" + e2e::js_literal(first_line) + R"( && doc.length === )" + std::to_string(length) + R"( &&
+            document.querySelector('.cm-cursor')) resolve();
+        else requestAnimationFrame(check);
+      };
+      check();
+    });
+    await new Promise(requestAnimationFrame);
+    return performance.now() - started;
+  )", 120s).number();
+}
+
 void caret_to_end(e2e::AppRun& app) {
   page(app, "document.querySelector('.cm-content').focus(); return null;");
   e2e::press_keys(app, "ctrl+End");
@@ -204,56 +265,107 @@ void focus_window(e2e::AppRun& app) {
   static_cast<void>(e2e::run_command("xdotool windowactivate --sync " + window));
 }
 
-TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, char character,
-                            int count, std::chrono::milliseconds interval) {
+namespace {
+
+// The keys typed are in: every keydown for typed text; through a Pinyin
+// engine, the commit of every word.
+std::string all_in(std::string_view keys, Typed typed) {
+  if (typed == Typed::as_text) return std::string(typed_keydowns) + ".length >= " + std::to_string(keys.size());
+  const auto words = std::ranges::count_if(keys, ends_a_pinyin_word);
+  return std::string(typed_keydowns) + ".filter(key => key[4]).length >= " + std::to_string(words);
+}
+
+std::vector<Match> match(std::string_view keys, Typed typed, const std::vector<double>& sent, const std::vector<double>& keydowns,
+                         const json::Value& seen) {
+  std::vector<bool> flags[2];
+  for (std::size_t which : {0, 1}) {
+    for (const json::Value& flag : seen.items()[2 + which].items()) flags[which].push_back(flag.boolean());
+  }
+  if (typed == Typed::through_pinyin) {
+    if (auto matched = match_words(keys, flags[1])) return std::move(*matched);
+    std::string put_in;
+    for (const bool flag : flags[1]) put_in += flag ? 'T' : '-';
+    throw Stop("the keydowns do not follow the words typed: keys \"" + std::string(keys) +
+               "\", keydowns with text put in (T) " + put_in);
+  }
+  if (keydowns.size() != sent.size()) {
+    throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen" +
+               keys_seen_twice(sent, keydowns, flags[0]));
+  }
+  std::vector<Match> matched;
+  for (std::size_t key = 0; key < sent.size(); ++key) matched.push_back({key, key});
+  return matched;
+}
+
+}  // namespace
+
+bool ends_a_pinyin_word(char key) { return std::string_view(" ,.:;?!\"0123456789").find(key) != std::string_view::npos; }
+
+KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, std::string_view keys,
+                     Typed typed, std::chrono::milliseconds interval) {
   page(app, watch_keys);
   const ScreenArea area = area_on_screen(app, screen, text);
   page(app, hide_carets);
   const PageClock clock = read_page_clock(app);
   const auto started = Clock::now();
   std::vector<double> sent;
+  Clock::time_point last_sent;
   auto next = started;
-  for (int key = 0; key < count; ++key, next += interval) {
+  for (const char key : keys) {
     std::this_thread::sleep_until(next);
-    sent.push_back(clock.bench_ms(screen.type(character)));
+    next += interval;
+    last_sent = screen.type(key);
+    sent.push_back(clock.bench_ms(last_sent));
   }
-  // Only the keys sent here: a key pressed just before may still be on its way.
-  const std::string typed = keydowns_of(character);
-  wait_for(app, typed + ".length >= " + std::to_string(count), std::to_string(count) + " keydowns", 5min);
+  if (!app.page_eventually(all_in(keys, typed), 5min)) {
+    throw Stop("in 5 min the page saw " +
+               page(app, "const typed = " + std::string(typed_keydowns) +
+                             "; return `${typed.length} keydowns, ${typed.filter(key => key[4]).length} with text put in, "
+                             "the last ones ${JSON.stringify(typed.slice(-8).map(key => key.slice(1)))}`;") +
+               " for " + std::to_string(keys.size()) + " keys typed, the last ones \"" +
+               std::string(keys.substr(keys.size() - std::min<std::size_t>(keys.size(), 8))) + "\"");
+  }
   // The last key's paint comes a frame after its keydown.
   std::this_thread::sleep_for(200ms);
   page(app, show_carets);
-  const json::Value seen =
-      page_value(app, "return [" + typed + ".map(key => key[0]), window.benchTyping.saves, " + typed + ".map(key => key[2])];");
+  const json::Value seen = page_value(app, "const typed = " + std::string(typed_keydowns) +
+                                               "; return [typed.map(key => key[0]), window.benchTyping.saves, "
+                                               "typed.map(key => key[2]), typed.map(key => key[4])];");
   std::vector<double> keydowns;
   for (const double at : numbers(seen.items()[0])) keydowns.push_back(clock.bench_ms(at));
   const auto saves = numbers(seen.items()[1]);
-  if (keydowns.size() != sent.size()) {
-    std::vector<bool> repeats;
-    for (const json::Value& repeat : seen.items()[2].items()) repeats.push_back(repeat.boolean());
-    throw Stop(std::to_string(sent.size()) + " keys sent but " + std::to_string(keydowns.size()) + " keydowns seen" +
-               keys_seen_twice(sent, keydowns, repeats));
-  }
   std::vector<double> painted;
   for (const Clock::time_point at : paints.paints(area, started)) painted.push_back(clock.bench_ms(at));
-  std::vector<double> arrival;
-  std::vector<double> handling;
-  std::vector<double> total;
-  std::vector<double> near_saves;
-  for (std::size_t key = 0; key < sent.size(); ++key) {
-    const double keydown = keydowns[key];
+  KeyTimes times{.saves = saves.size(), .last_sent = last_sent};
+  for (const auto [key, keydown_index] : match(keys, typed, sent, keydowns, seen)) {
+    const double keydown = keydowns[keydown_index];
     const auto paint = std::ranges::lower_bound(painted, keydown);
     if (paint == painted.end()) throw Stop("key " + std::to_string(key + 1) + " was never painted");
-    arrival.push_back(keydown - sent[key]);
-    handling.push_back(*paint - keydown);
-    total.push_back(*paint - sent[key]);
+    times.timed.push_back(key);
+    times.arrival.push_back(keydown - sent[key]);
+    times.handling.push_back(*paint - keydown);
+    times.total.push_back(*paint - sent[key]);
     const bool after_save = std::ranges::any_of(saves, [&](double save) {
       const double since = sent[key] - clock.bench_ms(save);
       return since >= 0 && since < 250;
     });
-    if (after_save) near_saves.push_back(total.back());
+    if (after_save) times.near_saves.push_back(times.total.back());
   }
-  return {sent.size(), spread_of(arrival), spread_of(handling), spread_of(total), spread_of(near_saves), saves.size()};
+  return times;
+}
+
+namespace {
+
+TypingFigures figures_of(const KeyTimes& times) {
+  return {times.arrival.size(), spread_of(times.arrival), spread_of(times.handling), spread_of(times.total),
+          spread_of(times.near_saves), times.saves};
+}
+
+}  // namespace
+
+TypingFigures type_steadily(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, std::string_view keys,
+                            std::chrono::milliseconds interval) {
+  return figures_of(time_typing(app, screen, paints, text, keys, Typed::as_text, interval));
 }
 
 void print_typing(const char* label, const TypingFigures& figures) {
@@ -282,6 +394,64 @@ Spread key_to_pixels(e2e::AppRun& app, XScreen& screen, char character, int coun
   wait_for(app, keydowns_of(character) + ".length >= " + std::to_string(count), std::to_string(count) + " keydowns");
   page(app, show_carets);
   return spread_of(latencies);
+}
+
+FileWatch::FileWatch(std::filesystem::path file) : file_(std::move(file)), reader_([this] { watch(); }) {}
+
+FileWatch::~FileWatch() {
+  stop_ = true;
+  reader_.join();
+}
+
+// A new inode, size or modification time is a new version.
+void FileWatch::watch() {
+  struct stat last {};
+  while (!stop_) {
+    struct stat now {};
+    if (::stat(file_.c_str(), &now) == 0 &&
+        (now.st_ino != last.st_ino || now.st_size != last.st_size || now.st_mtim.tv_sec != last.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != last.st_mtim.tv_nsec)) {
+      const auto seen = Clock::now();
+      std::string bytes = penwick::testing::read_bytes(file_);
+      const std::lock_guard lock(mutex_);
+      versions_.push_back({seen, std::move(bytes)});
+      last = now;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+std::optional<Clock::time_point> FileWatch::first_holding(std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
+  const auto found = std::ranges::find(versions_, bytes, &Version::bytes);
+  if (found == versions_.end()) return std::nullopt;
+  return found->seen;
+}
+
+BusyLoops::BusyLoops(int count) {
+  const pid_t bench = ::getpid();
+  for (int loop = 0; loop < count; ++loop) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // A loop must not outlive a bench that crashed or was killed.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != bench) ::_exit(0);
+      volatile unsigned long spins = 0;
+      for (;;) spins = spins + 1;
+    }
+    if (child < 0) {
+      end_loops();
+      throw Stop("no busy loop could start");
+    }
+    loops_.push_back(child);
+  }
+}
+
+BusyLoops::~BusyLoops() { end_loops(); }
+
+void BusyLoops::end_loops() {
+  for (const pid_t loop : loops_) ::kill(loop, SIGKILL);
+  for (const pid_t loop : loops_) ::waitpid(loop, nullptr, 0);
+  loops_.clear();
 }
 
 }  // namespace penwick::bench

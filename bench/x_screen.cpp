@@ -1,7 +1,9 @@
 #include "x_screen.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -32,10 +34,15 @@ XScreen::~XScreen() {
 }
 
 Clock::time_point XScreen::type(char character) {
-  const char name[2] = {character, '\0'};
-  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+  // The keysyms of printable ASCII are its codes.
+  const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(character));
+  const KeyCode code = XKeysymToKeycode(display_, symbol);
+  const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+  const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+  if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
   const auto sent = Clock::now();
   XFlush(display_);
   // Waits for the server to have taken the events, so that keys keep their order with what follows.

@@ -76,8 +76,9 @@ class XScreen {
   XScreen& operator=(const XScreen&) = delete;
   ~XScreen();
 
-  // Presses and releases the key that types `character` (a Latin letter) into
-  // the focused window; the moment the press left for the server.
+  // Presses and releases the key that types `character` (printable ASCII)
+  // into the focused window, with Shift held around it where the keyboard
+  // needs it; the moment the key's press left for the server.
   Clock::time_point type(char character);
   // Moves the pointer to (x, y) of the root window and clicks the primary
   // button there; the moment the press left for the server.

@@ -1,24 +1,23 @@
-// Two walks: the styles part gives which style ids are headings and what
-// bold, italic and hiding the character styles give, then one pass over the
-// document part builds the lines. Both walks see the current formatting
-// only, never the former one that tracked changes keep. Sections:
-//   small decimal numbers and heading style names
-//   the styles walk
+// The styles part is read first (docx_styles.cpp), then one pass over the
+// document part builds the lines; it sees the current formatting only, never
+// the former one that tracked changes keep. Sections:
+//   runs, paragraphs and their marks
 //   line starts that Markdown would read as code
 //   the document walk: paragraph and run state, the tag table, shown text
 //   and ruby, closing runs and paragraphs, paragraphs that join the next
-//   (drop caps, deleted paragraph marks), rules
+//   (drop caps, deleted paragraph marks), paragraphs that show nothing,
+//   rules
 #include "publish/docx_reader.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/file_system.hpp"
 #include "publish/alternate_content.hpp"
+#include "publish/docx_styles.hpp"
 #include "publish/emphasis_marks.hpp"
 #include "publish/formatting_history.hpp"
 #include "publish/xml_events.hpp"
@@ -27,97 +26,13 @@
 namespace penwick::publish {
 namespace {
 
-constexpr int deepest_heading = 6;
-constexpr int deepest_outline_level = 5;  // outline levels count from 0
-
-// `text` as an unsigned decimal number (digits only, one optional leading
-// "+", leading zeros allowed) when it is at most `largest`.
-std::optional<int> decimal_at_most(std::string_view text, int largest) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > largest) return std::nullopt;
-  }
-  return value;
-}
-
-// Only ASCII letters matter: every character that full lower-casing turns
-// into one of the prefix's letters or a digit is ASCII already.
-std::string folded_style_name(std::string_view name) {
-  std::string folded;
-  for (const char c : name) {
-    if (c == ' ' || c == '_') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return folded;
-}
-
 bool is_named(const char* attribute_value, std::string_view wanted) {
   return attribute_value != nullptr && attribute_value == wanted;
 }
 
-// A "b" or "i" switches its formatting on unless its value says off.
-bool switched_on(const XmlAttributes& attributes) {
-  const char* value = attributes.find("val");
-  return !(is_named(value, "false") || is_named(value, "off") || is_named(value, "0"));
-}
-
-// Style id -> heading level, from the style's name or its outline level,
-// whichever comes later in the part. Inheritance is not followed.
-using StyleLevels = std::unordered_map<std::string, int>;
-
-// The bold, italic and hiding a style gives a run that names it, from the
-// style's own run properties. Inheritance is not followed.
-struct RunStyle {
-  bool bold = false;
-  bool italic = false;
-  bool hidden = false;
-};
-using RunStyles = std::unordered_map<std::string, RunStyle>;
-
-class StylesWalk final : public XmlHandler {
- public:
-  StyleLevels levels;
-  RunStyles run_styles;
-
-  void start(std::string_view name, const XmlAttributes& attributes) override {
-    if (name == "style") {
-      const char* id = attributes.find("styleId");
-      style_id_ = id != nullptr ? id : "";
-    } else if (name == "rPr") {
-      in_run_properties_ = true;
-    }
-  }
-  void end(std::string_view name) override {
-    if (name == "style") {
-      style_id_.clear();
-    } else if (name == "rPr") {
-      in_run_properties_ = false;
-    }
-  }
-  void empty(std::string_view name, const XmlAttributes& attributes) override {
-    const char* value = attributes.find("val");
-    if (name == "name") {
-      if (const int level = style_heading_level(value != nullptr ? value : ""); level > 0) levels[style_id_] = level;
-    } else if (name == "outlineLvl" && value != nullptr) {
-      if (const auto outline = decimal_at_most(value, deepest_outline_level)) levels[style_id_] = *outline + 1;
-    } else if (in_run_properties_ && (name == "b" || name == "i" || name == "vanish")) {
-      RunStyle& style = run_styles[style_id_];
-      (name == "b" ? style.bold : name == "i" ? style.italic : style.hidden) = switched_on(attributes);
-    }
-  }
-  void text(std::string_view) override {}
-
- private:
-  std::string style_id_;
-  bool in_run_properties_ = false;
-};
-
 // The formatting of the run being read: its character style's, and its own
-// where it sets any, which wins.
+// where it sets any, which wins. A paragraph's mark has formatting of its
+// own, read the same way.
 struct Run {
   std::size_t start = 0;  // byte position in the paragraph's text
   RunStyle style;
@@ -125,7 +40,11 @@ struct Run {
   std::optional<bool> italic;
   std::optional<bool> hidden;
 
-  [[nodiscard]] bool shown() const { return !hidden.value_or(style.hidden); }
+  // Hidden by the run's own setting, else by its character style's chain,
+  // else by that of `paragraph_hiding`, its paragraph style's.
+  [[nodiscard]] bool hidden_in(std::optional<bool> paragraph_hiding) const {
+    return hidden.value_or(style.hidden.value_or(paragraph_hiding.value_or(false)));
+  }
 };
 
 // What one paragraph gathers. Paragraphs nest (a text box inside a run):
@@ -134,15 +53,22 @@ struct Run {
 struct Paragraph {
   std::string text;
   int level = 0;
+  // What the paragraph's style gives its text and its mark.
+  std::optional<bool> style_hiding;
   bool rule = false;
   bool drop_cap = false;
   // A tracked change took the paragraph's mark away: the document shows
   // its text and the next paragraph's as one.
   bool mark_deleted = false;
+  // The mark's own formatting (the run properties inside the paragraph's).
+  Run mark;
   std::vector<Emphasis> emphasis;
   Run run;
 
+  [[nodiscard]] bool shows(const Run& formatted) const { return !formatted.hidden_in(style_hiding); }
   [[nodiscard]] bool joins_next() const { return drop_cap || mark_deleted; }
+  // Neither text nor mark shows: the paragraph is not even an empty line.
+  [[nodiscard]] bool shows_nothing() const { return text.empty() && !shows(mark); }
 };
 
 // U+2011, the hyphen that does not break.
@@ -251,13 +177,13 @@ void with_prose_line_starts(Paragraph& paragraph) {
 
 class DocumentWalk final : public XmlHandler {
  public:
-  DocumentWalk(const StyleLevels& styles, const RunStyles& run_styles) : styles_(styles), run_styles_(run_styles) {}
+  explicit DocumentWalk(const DocxStyles& styles) : styles_(styles) {}
 
   std::vector<std::string> lines;
 
   void start(std::string_view name, const XmlAttributes&) override {
     if (name == "p") {
-      open_.emplace_back();
+      open_.push_back(new_paragraph());
     } else if (name == "r") {
       Paragraph& paragraph = current();
       paragraph.run = Run{paragraph.text.size()};
@@ -305,16 +231,17 @@ class DocumentWalk final : public XmlHandler {
 
   void empty(std::string_view name, const XmlAttributes& attributes) override {
     Paragraph& paragraph = current();
+    Run& formatted = in_mark_properties_ ? paragraph.mark : paragraph.run;
     if (name == "p") {
-      close_paragraph(Paragraph{});
+      close_paragraph(new_paragraph());
     } else if (name == "b") {
-      paragraph.run.bold = switched_on(attributes);
+      formatted.bold = switched_on(attributes);
     } else if (name == "i") {
-      paragraph.run.italic = switched_on(attributes);
+      formatted.italic = switched_on(attributes);
     } else if (name == "vanish") {
-      paragraph.run.hidden = switched_on(attributes);
+      formatted.hidden = switched_on(attributes);
     } else if (name == "rStyle") {
-      paragraph.run.style = run_style(attributes.find("val"));
+      formatted.style = styles_.run_style(attributes.find("val"));
     } else if (name == "br" || name == "cr") {
       add_shown("\n");
     } else if (name == "tab") {
@@ -328,7 +255,10 @@ class DocumentWalk final : public XmlHandler {
     } else if (name == "framePr") {
       paragraph.drop_cap = is_drop_cap(attributes);
     } else if (name == "pStyle") {
-      if (const char* id = attributes.find("val")) paragraph.level = level_of_style(id);
+      if (const char* id = attributes.find("val")) {
+        paragraph.level = styles_.heading_level(id);
+        paragraph.style_hiding = styles_.paragraph_hiding(id);
+      }
     }
   }
 
@@ -344,22 +274,14 @@ class DocumentWalk final : public XmlHandler {
   // Text outside every paragraph gathers here and is never written.
   Paragraph& current() { return open_.empty() ? outside_ : open_.back(); }
 
-  int level_of_style(const std::string& id) const {
-    const auto known = styles_.find(id);
-    return known != styles_.end() ? known->second : style_heading_level(id);
-  }
-
-  RunStyle run_style(const char* id) const {
-    if (id == nullptr) return {};
-    const auto known = run_styles_.find(id);
-    return known != run_styles_.end() ? known->second : RunStyle{};
-  }
+  // Until its properties name a style, a paragraph is in the default one.
+  Paragraph new_paragraph() const { return Paragraph{.style_hiding = styles_.paragraph_hiding(nullptr)}; }
 
   // Characters the document shows: neither deleted nor hidden. Ruby text
   // waits for the end of its base.
   void add_shown(std::string_view characters) {
     Paragraph& paragraph = current();
-    if (deleted_depth_ > 0 || !paragraph.run.shown()) return;
+    if (deleted_depth_ > 0 || !paragraph.shows(paragraph.run)) return;
     (in_ruby_text_ ? ruby_text_ : paragraph.text) += characters;
   }
 
@@ -393,6 +315,8 @@ class DocumentWalk final : public XmlHandler {
   void close_paragraph(Paragraph paragraph) {
     const std::size_t depth = open_.size();
     add_held_from(depth + 1);
+    // A paragraph held at this depth waits on for one that shows.
+    if (paragraph.shows_nothing()) return;
     if (!held_.empty() && held_.back().depth == depth) {
       paragraph = joined(std::move(held_.back().paragraph), std::move(paragraph));
       held_.pop_back();
@@ -453,8 +377,7 @@ class DocumentWalk final : public XmlHandler {
     lines.push_back(std::move(line));
   }
 
-  const StyleLevels& styles_;
-  const RunStyles& run_styles_;
+  const DocxStyles& styles_;
   std::vector<Paragraph> open_;
   Paragraph outside_;
   // Paragraphs waiting to join the next at their depth, the deepest last.
@@ -488,20 +411,6 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-int style_heading_level(std::string_view name) {
-  const std::string folded = folded_style_name(name);
-  std::string_view rest = folded;
-  if (rest.starts_with("heading")) {
-    rest.remove_prefix(std::string_view("heading").size());
-  } else if (rest.starts_with("标题")) {
-    rest.remove_prefix(std::string_view("标题").size());
-  } else {
-    return 0;
-  }
-  const auto level = decimal_at_most(rest, deepest_heading);
-  return level.value_or(0);
-}
-
 std::expected<std::string, std::string> docx_to_markdown(std::string_view container) {
   auto document = read_zip_entry(container, "word/document.xml");
   if (!document) return std::unexpected(document.error());
@@ -509,12 +418,13 @@ std::expected<std::string, std::string> docx_to_markdown(std::string_view contai
   auto styles_part = read_zip_entry(container, "word/styles.xml");
   if (!styles_part) return std::unexpected(styles_part.error());
 
-  StylesWalk styles;
+  DocxStyles styles;
   if (*styles_part) {
-    FormattingHistoryFilter current_styles(styles);
-    if (auto walked = walk_xml(**styles_part, current_styles); !walked) return std::unexpected(walked.error());
+    auto read = read_docx_styles(**styles_part);
+    if (!read) return std::unexpected(read.error());
+    styles = std::move(*read);
   }
-  DocumentWalk walk(styles.levels, styles.run_styles);
+  DocumentWalk walk(styles);
   FormattingHistoryFilter current_formatting(walk);
   AlternateContentFilter one_branch_each(current_formatting);
   if (auto walked = walk_xml(**document, one_branch_each); !walked) return std::unexpected(walked.error());

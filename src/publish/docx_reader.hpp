@@ -5,10 +5,12 @@
 // marks, bold and italic runs as "*" marks, an empty paragraph with a drawn
 // bottom border as "---", breaks and tabs as characters (the blanks and tabs
 // that start a line after a break as ideographic spaces, which Markdown never
-// reads as code), ruby text after its base in full-width parentheses, hidden
-// and deleted text left out, table cells and text boxes as ordinary lines (a
-// text box written in several alternative forms is read once). Everything
-// else a document holds is dropped.
+// reads as code), ruby text after its base in full-width parentheses, deleted
+// text left out and hidden text too (whether the run, its character style or
+// its paragraph's style hides it; a paragraph whose mark is hidden as well
+// leaves no line), table cells and text boxes as ordinary lines (a text box
+// written in several alternative forms is read once). Everything else a
+// document holds is dropped.
 //
 // The document is hostile input: a damaged container answers the ZIP reader's
 // error, a malformed part the XML error; there is never a partial result.
@@ -22,11 +24,6 @@
 namespace penwick::publish {
 
 inline constexpr std::string_view missing_word_document = "Missing Word document";
-
-// The heading level a style name or style id stands for: lower-cased, without
-// blanks and underscores, "heading" or "标题" followed by a decimal number
-// from 1 to 6 ("Heading 2", "heading_2", "标题 3"); 0 for anything else.
-[[nodiscard]] int style_heading_level(std::string_view name);
 
 // The Markdown of the document whose container bytes are given: the lines
 // joined by "\n" with none after the last. Errors: the ZIP reader's, with

@@ -1,6 +1,8 @@
 // Sections: the text of spans the engine dropped, putting displaced pieces
-// back into the gaps of their line, then reading the characters within the
-// page the way the engine reads them.
+// back into the gaps of their line, taking out the spaces nobody drew where
+// the page leaves no word break, then reading the characters within the
+// page the way the engine reads them, in the page's printed lines
+// (pdf_printed_lines.hpp).
 #include "search/pdf_page_text.hpp"
 
 #include <algorithm>
@@ -8,26 +10,14 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "search/blocks.hpp"
+#include "search/pdf_printed_lines.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search::pdf {
 namespace {
-
-bool is_made_up_space(const Character& c) { return c.made_up && c.code == u' '; }
-bool is_line_end(const Character& c) { return c.made_up && (c.code == u'\r' || c.code == u'\n'); }
-
-double height(const Box& box) { return box.top - box.bottom; }
-
-// How far a position may stray and still count as on a baseline or as not
-// overlapping, relative to a cell's height, so that an italic overhang or a
-// producer's rounding does not keep a piece out of its gap.
-constexpr double stray = 0.1;
-
-// A gap wider than this part of a cell's height holds a space: a Latin
-// space is about a quarter of it, kerning far less.
-constexpr double room_for_space = 0.15;
 
 // Cells closer than this part of their height touch: no space stands
 // between them. (A tight italic space can be as narrow as an eighth.)
@@ -87,15 +77,6 @@ std::vector<Character> with_span_texts(std::vector<Character> characters, std::s
 
 namespace {
 
-// A character that takes room on its line: found in the page, with a cell.
-bool has_cell(const Character& c) { return !c.made_up && c.loose.left < c.loose.right; }
-
-bool is_space(const Character& c) { return text::is_white_space(c.code); }
-
-double slack(const Character& c) { return stray * height(c.loose); }
-
-bool on_baseline_of(const Character& c, const Character& other) { return std::abs(c.y - other.y) <= slack(c); }
-
 // `c` lies on the baseline of `left` and `right`, after the one and before
 // the other, and overlaps neither's cell.
 bool fits_between(const Character& left, const Character& c, const Character& right) {
@@ -137,14 +118,6 @@ std::optional<Gap> gap_behind(const std::vector<Character>& line, const Characte
     previous = i;
   }
   return std::nullopt;
-}
-
-// A space the engine would have made at `x`.
-Character made_up_space(double x, double y) { return {u' ', true, {x, y, x, y}, {x, y, x, y}, x, y}; }
-
-// Whether a space stands between `left` and `right`, or room for one.
-bool needs_space(const Character& left, const Character& right, double cell_height) {
-  return !is_space(left) && !is_space(right) && right.loose.left - left.loose.right > room_for_space * cell_height;
 }
 
 // Puts `piece` into `gap` of `line`, among what lies between the gap's two
@@ -337,27 +310,37 @@ bool is_chinese_beside_latin(char32_t left, char32_t right) {
 // between a title and its page number in a table of contents, is a space.
 constexpr double widest_automatic_gap = 0.5;
 
+// The type's height at a gap: the taller of its two cells (a Chinese
+// character whose ink sits low, as 一, may get a lower cell).
+double type_height_at(const Character& left, const Character& right) {
+  return std::max(height(left.loose), height(right.loose));
+}
+
 // Whether the made-up spaces between `left` and `right` stand in such a gap.
-bool is_automatic_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code) {
+// In a line spaced apart by `spacing` the gap grows by it; it is taken as
+// such a gap up to twice the spacing, since a word space there is wider
+// still: it takes the spacing at both its sides.
+bool is_automatic_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code,
+                      std::optional<double> spacing) {
   if (!is_chinese_beside_latin(left_code, right_code)) return false;
   if (!has_cell(left) || !has_cell(right)) return true;
-  const double type_height = std::max(height(left.loose), height(right.loose));
-  return right.loose.left - left.loose.right <= widest_automatic_gap * type_height;
+  const double widest = spacing ? std::max(widest_automatic_gap, 2 * *spacing + touching) : widest_automatic_gap;
+  return right.loose.left - left.loose.right <= widest * type_height_at(left, right);
 }
 
-// The gap between two cells on one baseline, in parts of the right one's
-// height; none for cells out of reading order.
+// The gap between two cells on one baseline, in parts of the type's height;
+// none for cells out of reading order.
 std::optional<double> relative_gap(const Character& left, const Character& right) {
   if (!has_cell(left) || !has_cell(right) || !on_baseline_of(right, left) || left.x >= right.x) return std::nullopt;
-  return (right.loose.left - left.loose.right) / height(right.loose);
+  return (right.loose.left - left.loose.right) / type_height_at(left, right);
 }
 
-// What a line adds between its characters when justification stretches it
-// or its letters are spaced: the median gap between neighbouring Chinese
-// characters, in parts of their height; none for a line set tight. A space
-// drawn between two characters makes no pair of them, and a line written
-// from top to bottom has no neighbours on one baseline.
-std::optional<double> spacing_of(std::span<const Character> line) {
+// The gaps between neighbouring characters of `line` that both `pair`, in
+// parts of the type's height. A space drawn between two characters makes no
+// pair of them, and a line written from top to bottom has no neighbours on
+// one baseline.
+template <typename Pair>
+std::vector<double> gaps_between(std::span<const Character> line, Pair pair) {
   std::vector<double> gaps;
   const Character* previous = nullptr;  // the last character with a cell, since a drawn space
   for (const Character& c : line) {
@@ -366,16 +349,43 @@ std::optional<double> spacing_of(std::span<const Character> line) {
       continue;
     }
     if (!has_cell(c)) continue;
-    if (previous != nullptr && is_chinese(previous->code) && is_chinese(c.code)) {
+    if (previous != nullptr && pair(previous->code) && pair(c.code)) {
       if (const auto gap = relative_gap(*previous, c)) gaps.push_back(*gap);
     }
     previous = &c;
   }
-  if (gaps.empty()) return std::nullopt;
-  const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+  return gaps;
+}
+
+// The middle of some gaps; of two, the narrower: the gaps that stand for
+// word spaces are the wide ones.
+double median(std::vector<double> gaps) {
+  const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
   std::ranges::nth_element(gaps, middle);
-  if (*middle <= touching) return std::nullopt;
   return *middle;
+}
+
+// The characters whose gaps show a line's spacing: Han characters, Latin
+// letters and digits (punctuation is set with gaps of its own).
+bool shows_spacing(char32_t c) { return is_han(c) || is_latin_letter_or_digit(c); }
+
+// Fewer pairs than this tell too little of a line's spacing: the gaps
+// beside the digit of 第2章 are the spacing and the gap an export leaves
+// between Chinese and Latin together.
+constexpr std::size_t least_pairs_for_spacing = 3;
+
+// What a line adds between its characters when justification stretches it
+// or its letters are spaced: the median gap between its neighbouring Han
+// characters, Latin letters and digits; in a line of fewer such pairs, the
+// median gap between its neighbouring Chinese characters (a heading of
+// three, 第一章). None for a line set tight, or without such pairs.
+std::optional<double> spacing_of(std::span<const Character> line) {
+  std::vector<double> gaps = gaps_between(line, shows_spacing);
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, is_chinese);
+  if (gaps.empty()) return std::nullopt;
+  const double spacing = median(std::move(gaps));
+  if (spacing <= touching) return std::nullopt;
+  return spacing;
 }
 
 // Whether the made-up spaces between `left` and `right` stand in a gap no
@@ -391,12 +401,25 @@ bool is_spacing_gap(const Character& left, char32_t left_code, const Character& 
   return joinable && gap && *gap <= *spacing + touching;
 }
 
+// Full-width marks that close what comes before them. Chinese text sets no
+// space before them, but the engine makes one up where such a mark hangs
+// past the margin of a justified line, apart from its line's last character.
+bool is_closing_mark(char32_t c) {
+  static constexpr std::u32string_view marks = U"，。、；：？！）」』》〉】〕";
+  return marks.find(c) != std::u32string_view::npos;
+}
+
+bool is_closing_mark_after(const Character& left, const Character& right, char32_t right_code) {
+  return is_closing_mark(right_code) && relative_gap(left, right).has_value();
+}
+
 // A writer's export leaves a small gap between Chinese and a Latin letter
 // or digit without drawing a space, and a justified or letter-spaced line
 // leaves its spacing between every two characters; the space the engine
 // makes up for such a gap would split "第1章" or "第7章" so that no chapter
-// pattern knows it, and a stretched line's words. Spaces the page draws are
-// found, not made up, and stay.
+// pattern knows it, and a stretched line's words. Nor does a space stand
+// before a closing mark. Spaces the page draws are found, not made up, and
+// stay.
 void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::vector<Character>& result) {
   const std::optional<double> spacing = spacing_of(line);
   const std::size_t line_start = result.size();
@@ -411,7 +434,8 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
       const std::span<const Character> before(result.begin() + static_cast<std::ptrdiff_t>(line_start), result.end());
       const char32_t left_code = code_point_ending_at(before, before.size());
       const char32_t right_code = code_point_starting_at(line, after);
-      if (is_automatic_gap(result.back(), left_code, line[after], right_code) ||
+      if (is_closing_mark_after(result.back(), line[after], right_code) ||
+          is_automatic_gap(result.back(), left_code, line[after], right_code, spacing) ||
           is_spacing_gap(result.back(), left_code, line[after], right_code, spacing)) {
         i = after;
         continue;
@@ -421,41 +445,31 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
   }
 }
 
-bool lies_within(const Box& box, double width, double height) {
-  return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
-}
-
 // Control characters are no text: the hyphenation marker, and the codes the
 // engine gives for glyphs that have no text.
 bool is_text(char32_t c) { return (c >= 0x20 && c != 0x7F) || c == u'\t'; }
 
 // The engine's reading of a rectangle: the characters within it in list
-// order; a space made up or outside it is kept after a character within it;
-// anything else outside it ends a line, and the next character within it
-// on another baseline starts a new one.
+// order, a line end between two of them breaking the line; a space made up
+// or outside it is kept after a character within it.
 std::u16string text_within(const std::vector<Character>& characters, double width, double height) {
   std::u16string text;
-  double line_y = 0;
   bool after_character = false;
   bool line_ended = false;
   for (const Character& c : characters) {
     if (lies_within(c.box, width, height)) {
-      if (line_ended && c.y != line_y) {
-        line_y = c.y;
-        if (!text.empty()) text += u"\r\n";
-      }
+      if (line_ended && !text.empty()) text += u"\r\n";
       after_character = true;
       line_ended = false;
       if (is_text(c.code)) text::append_utf16(text, c.code);
-    } else if (c.code == u' ') {
-      if (after_character) {
-        text += u' ';
-        after_character = false;
-        line_ended = false;
-      }
-    } else {
+    } else if (is_line_end(c)) {
       after_character = false;
       line_ended = true;
+    } else if (c.code == u' ') {
+      if (after_character) text += u' ';
+      after_character = false;
+    } else {
+      after_character = false;
     }
   }
   return text;
@@ -463,8 +477,12 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 
 }  // namespace
 
+// A page set from top to bottom keeps the engine's lines: its columns are
+// no bands across the page.
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
-  return text_within(on_every_line(on_every_line(characters, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
+  const std::vector<Character> lines =
+      is_set_vertically(characters) ? characters : in_printed_lines(characters, width, height);
+  return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
                      width, height);
 }
 

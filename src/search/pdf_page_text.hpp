@@ -1,5 +1,11 @@
 // A page's text from the PDF engine's list of characters, as the engine's
 // own text of the page's rectangle reads, with these repairs:
+// - on a page set in lines across, its lines are the printed lines, in the
+//   engine's order: a character whose cell shares the band of the one
+//   before it is on that one's line, and one that does not starts a line,
+//   whatever the engine's text joins or splits there (a footer drawn after
+//   the body can make the engine join a run of lines with spaces). A page
+//   set from top to bottom keeps the engine's line breaks;
 // - the engine's hyphenation marker (U+0002, which stands where a word was
 //   hyphenated at the end of a line, the two halves already joined) and the
 //   other control characters (the codes of glyphs that have no text) are
@@ -15,14 +21,18 @@
 //   and that the engine dropped, leaving a space of its own in its place,
 //   gets its text back there;
 // - a space that nobody drew, the engine's or one of these repairs', goes
-//   where it would stand in a narrow gap between Chinese (a Han character
-//   or a punctuation mark of Chinese text) and a Latin letter or digit:
-//   writers' exports leave a small gap there, which is no word break
-//   ("第1章"); and in a line whose characters are spaced apart (stretched by
-//   justification, or letter-spaced), where it would stand in a gap no
-//   wider than the line's own spacing between two Chinese characters or
-//   between Chinese and a Latin letter or digit. A line set from top to
-//   bottom is left as the engine reads it.
+//   where it would stand before a full-width closing mark (，。」 and the
+//   like), or in a narrow gap between Chinese (a Han character or a
+//   punctuation mark of Chinese text) and a Latin letter or digit: writers'
+//   exports leave a small gap there, which is no word break ("第1章"); and
+//   in a line whose characters are spaced apart (stretched by
+//   justification, or letter-spaced: the median gap between its
+//   neighbouring Han characters, Latin letters and digits), where it would
+//   stand in a gap no wider than that spacing between two Chinese
+//   characters, Latin letters or digits, or in a gap between Chinese and a
+//   Latin letter or digit no wider than twice the spacing. A wider gap, a
+//   word space with the spacing on top, keeps one space. A line set from
+//   top to bottom is left as the engine reads it.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 
@@ -32,33 +42,9 @@
 #include <string_view>
 #include <vector>
 
+#include "search/pdf_characters.hpp"
+
 namespace penwick::search::pdf {
-
-struct Box {
-  double left = 0;
-  double bottom = 0;
-  double right = 0;
-  double top = 0;
-};
-
-// One entry of the engine's list. The engine gives a UTF-16 unit per entry:
-// a character outside the Basic Multilingual Plane is two entries with one
-// box and one origin.
-struct Character {
-  char32_t code = 0;
-  // What the engine made up rather than found in the page: the spaces it
-  // puts into wide gaps and the line ends between its lines.
-  bool made_up = false;
-  // The ink: empty for what is made up, and for a glyph without ink or
-  // extent (a space, or a colour emoji, whose box has no height).
-  Box box;
-  // The glyph's whole cell: from the pen's position to where the next glyph
-  // would start, from the font's descent to its ascent.
-  Box loose;
-  // Where the pen stood; `y` is the baseline.
-  double x = 0;
-  double y = 0;
-};
 
 // A span of the page whose text is given apart from its glyphs, which the
 // engine did not read.

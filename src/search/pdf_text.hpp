@@ -1,11 +1,13 @@
 // The text of a PDF file, for importing it as a manuscript: every page's text
-// as the PDF engine reads it (with words hyphenated at a line end joined, a
-// piece of a line the engine misplaces put back where it is drawn, and the
-// text of spans the engine drops put back: see pdf_page_text.hpp), with "\n"
-// line ends, pages that hold text joined by a blank line. The engine is bound
-// on the first call, from the library beside the executable only, and the
-// outcome is kept for the life of the process: after a failed binding every
-// call answers `pdf_engine_unavailable` until the program restarts.
+// as the PDF engine reads it (in the page's printed lines, with words
+// hyphenated at a line end joined, a piece of a line the engine misplaces
+// put back where it is drawn, no space where a letter-spaced line only
+// leaves its spacing, and the text of spans the engine drops put back: see
+// pdf_page_text.hpp), with "\n" line ends, pages that hold text joined by a
+// blank line. The engine is bound on the first call, from the library beside
+// the executable only, and the outcome is kept for the life of the process:
+// after a failed binding every call answers `pdf_engine_unavailable` until
+// the program restarts.
 //
 // Calls may run on several threads at once; the engine is not safe for that,
 // so each call into it, or the reading of one page's characters or of its

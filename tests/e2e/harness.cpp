@@ -39,6 +39,12 @@ std::string run_command(const std::string& command_line) {
   return output;
 }
 
+std::string js_literal(std::string_view text) {
+  std::string literal;
+  json::append_quoted(literal, text);
+  return literal;
+}
+
 bool file_contains(const fs::path& path, const std::string& text) {
   return fs::exists(path) && penwick::testing::read_bytes(path).find(text) != std::string::npos;
 }
@@ -90,9 +96,7 @@ namespace {
 // The point at `share` of the height of the element `selector` matches, on its
 // centre line; none, and the test failed, when nothing matches.
 std::optional<Point> find_point(AppRun& app, const std::string& selector, double share) {
-  std::string quoted;
-  json::append_quoted(quoted, selector);
-  const auto box = app.eval_value("const element = document.querySelector(" + quoted + "); if (!element) return null;"
+  const auto box = app.eval_value("const element = document.querySelector(" + js_literal(selector) + "); if (!element) return null;"
                                   "const box = element.getBoundingClientRect(); return [Math.round(box.x + box.width / 2), "
                                   "Math.round(box.y + box.height * " + std::to_string(share) + ")];");
   if (!box.is(json::Kind::array)) {

@@ -39,6 +39,8 @@ struct Profile {
 
 // Runs a shell command line; its standard output (trailing line end removed).
 [[nodiscard]] std::string run_command(const std::string& command_line);
+// A JavaScript string literal holding `text`, for page expressions.
+[[nodiscard]] std::string js_literal(std::string_view text);
 
 // Polls `condition` until it holds or `limit` passes; whether it held.
 template <typename Condition>

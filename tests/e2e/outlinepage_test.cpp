@@ -1,7 +1,8 @@
 // The outline page in the real window: a branch of the library's book map
 // renamed with real keys lands in the map file; an OPML export goes through
 // the real save dialog and other programs read it back; a map file changed
-// from outside is never overwritten, and Discard shows the file's adjustments.
+// from outside is never overwritten, and Discard shows the file's adjustments;
+// a change past the map's size bound is refused in the writer's language.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -110,6 +111,38 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   EXPECT_TRUE(app.page_eventually(file_branch + ".getAttribute('aria-label') === 'Outside change' && " + status +
                                   " === '调整已保存到作品文件夹' && !document.querySelector('[role=tab]').disabled"));
   EXPECT_EQ(b3sum_of(map_file), outside_hash);
+
+  // A map file at its size bound loads; a change that would take it past
+  // the bound is refused in words of the writer's language, and the file
+  // stays as it is.
+  constexpr std::size_t map_bound = 8 << 20;
+  std::string full = read_bytes(map_file);
+  const std::string labels = "\"labels\": {\n      ";
+  const std::size_t entry_bytes = std::string("\"padding\": \"\",\n      ").size();
+  full.insert(full.find(labels) + labels.size(),
+              "\"padding\": \"" + std::string(map_bound - full.size() - entry_bytes, 'x') + "\",\n      ");
+  write_bytes(map_file, full);
+  ASSERT_EQ(fs::file_size(map_file), map_bound);
+  const std::string full_hash = b3sum_of(map_file);
+  rename_file_branch(app, "Mine again");
+  EXPECT_TRUE(app.page_eventually(status + "?.startsWith('导图文件已在别处修改。')", 30s));
+  click_element(app, "[...document.querySelectorAll('.map-status button')].find((b) => b.textContent === '放弃本地调整并重载')");
+  EXPECT_TRUE(app.page_eventually(status + " === '调整已保存到作品文件夹'", 30s));
+  rename_file_branch(app, "A title one too many");
+  EXPECT_TRUE(app.page_eventually(status + "?.startsWith('导图太大（超过 8 MB），这次调整没有保存。可删去一些分支后重试。')", 30s));
+  EXPECT_EQ(b3sum_of(map_file), full_hash);
+  for (const auto& [language, sentence] : {std::pair<std::string, std::string>{"en", "The map is too large (over 8 MB); this change was not saved."},
+                                            {"zh", "导图太大（超过 8 MB），这次调整没有保存。"}}) {
+    app.eval("window.__penwickEmit('writer-menu', '" + language + "'); return null;");
+    EXPECT_TRUE(app.page_eventually(status + "?.startsWith('" + sentence + "')"));
+    screenshot("outline-map-too-large-" + language);
+    app.eval("window.__penwickEmit('writer-menu', 'night'); return null;");
+    EXPECT_TRUE(app.page_eventually("document.documentElement.dataset.theme === 'night'"));
+    screenshot("outline-map-too-large-night-" + language);
+    app.eval("window.__penwickEmit('writer-menu', 'day'); return null;");
+  }
+  click_element(app, "[...document.querySelectorAll('.map-status button')].find((b) => b.textContent === '放弃本地调整并重载')");
+  EXPECT_TRUE(app.page_eventually(status + " === '调整已保存到作品文件夹'", 30s));
 
   // Free again: the back button leaves the page.
   click_element(app, "document.querySelector('.page-back')");

@@ -30,15 +30,6 @@ std::vector<std::string> log_messages(const Profile& profile) {
   return messages;
 }
 
-std::string js_string(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 constexpr std::string_view invoke_js = R"(
   const invoke = async (name, args) => {
     const answer = await fetch('/__ipc/' + name, {method: 'POST', headers: {'X-Penwick-IPC': '1'},
@@ -101,7 +92,7 @@ TEST(Shell, StartsShowsThePageUnderItsPolicyAndAnswersCommands) {
   for (const auto& entry : fs::recursive_directory_iterator(built_page_folder())) {
     if (!entry.is_regular_file()) continue;
     const std::string key = "/" + fs::relative(entry.path(), built_page_folder()).generic_string();
-    paths += (paths.size() > 1 ? "," : "") + js_string(key);
+    paths += (paths.size() > 1 ? "," : "") + js_literal(key);
     expected_hashes.push_back(run_command("sha256sum '" + entry.path().string() + "' | cut -c1-64"));
   }
   paths += "]";

@@ -4,6 +4,7 @@
 
 #include "json/record.hpp"
 #include "manuscript_style/manuscript_style.hpp"
+#include "publish/docx_styles.hpp"
 #include "publish/docx_writer.hpp"
 #include "publish/zip_reader.hpp"
 #include "support/test_support.hpp"
@@ -297,6 +298,64 @@ TEST(DocxReader, ShowsRubyAfterItsBaseAndNoHiddenText) {
        styles, "甲丙*丁*"},
       {"a hidden paragraph mark hides no text",
        R"(<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>)" + text_run("留下。") + "</w:p>", std::nullopt, "留下。"},
+  };
+  expect_conversions(cases);
+}
+
+// Text a paragraph style hides, itself or through the styles it is based
+// on, is left out like text hidden by its run or character style; the run's
+// own setting comes first, then its character style's chain, then its
+// paragraph style's. A paragraph whose text and mark are all hidden leaves
+// no line.
+TEST(DocxReader, LeavesOutTextThatItsParagraphStyleHides) {
+  const auto character_style = [](std::string_view id, std::string_view inside) {
+    return R"(<w:style w:type="character" w:styleId=")" + std::string(id) + R"(">)" + std::string(inside) +
+           "</w:style>";
+  };
+  const std::string styles =
+      style_definition("Hidden", "<w:rPr><w:vanish/></w:rPr>") +
+      style_definition("HiddenBelow", R"(<w:basedOn w:val="Hidden"/>)") +
+      style_definition("ShownBelow", R"(<w:basedOn w:val="HiddenBelow"/><w:rPr><w:vanish w:val="off"/></w:rPr>)") +
+      style_definition("HiddenHeading", R"(<w:name w:val="heading 1"/><w:basedOn w:val="Hidden"/>)") +
+      style_definition("LoopA", R"(<w:basedOn w:val="LoopB"/>)") +
+      style_definition("LoopB", R"(<w:basedOn w:val="LoopA"/>)") +
+      character_style("Secret", "<w:rPr><w:vanish/></w:rPr>") +
+      character_style("SecretBelow", R"(<w:basedOn w:val="Secret"/><w:rPr><w:i/></w:rPr>)") +
+      character_style("Revealed", R"(<w:rPr><w:vanish w:val="0"/></w:rPr>)");
+  const std::string before = plain_paragraph(text_run("前一段。"));
+  const std::string after = plain_paragraph(text_run("后一段。"));
+  const std::vector<Conversion> cases{
+      {"a paragraph its style hides", before + styled_paragraph("Hidden", text_run("这一段的段落样式把它隐藏了。")) + after,
+       styles, "前一段。\n后一段。"},
+      {"a paragraph whose style is based on one that hides",
+       before + styled_paragraph("HiddenBelow", text_run("藏")) + styled_paragraph("HiddenHeading", text_run("标题")) + after,
+       styles, "前一段。\n后一段。"},
+      {"an empty hidden paragraph, and one that ends the document",
+       "<w:p><w:pPr><w:pStyle w:val=\"Hidden\"/></w:pPr></w:p>" + after + styled_paragraph("Hidden", text_run("末")),
+       styles, "后一段。"},
+      {"a nearer style that shows wins over the one it is based on",
+       before + styled_paragraph("ShownBelow", text_run("显示")) + after, styles, "前一段。\n显示\n后一段。"},
+      {"a chain that loops hides nothing", styled_paragraph("LoopA", text_run("环")) + after, styles, "环\n后一段。"},
+      {"a run shows itself by its own setting or its character style",
+       styled_paragraph("Hidden", text_run("藏") + text_run("露", R"(<w:vanish w:val="false"/>)") +
+                                      text_run("现", R"(<w:rStyle w:val="Revealed"/>)")) +
+           after,
+       styles, "露现\n后一段。"},
+      {"a character style hides through the style it is based on",
+       plain_paragraph(text_run("甲") + text_run("乙", R"(<w:rStyle w:val="SecretBelow"/>)")), styles, "甲"},
+      {"a paragraph mark hidden by itself takes the line only of a paragraph without text",
+       R"(<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p><w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>)" +
+           text_run("留下。") + "</w:p>" + after,
+       std::nullopt, "留下。\n后一段。"},
+      {"a paragraph whose mark is shown keeps its line, though its text is hidden",
+       R"(<w:p><w:pPr><w:pStyle w:val="Hidden"/><w:rPr><w:vanish w:val="0"/></w:rPr></w:pPr>)" + text_run("藏") +
+           "</w:p>" + after,
+       styles, "\n后一段。"},
+      {"paragraphs without a style are in the default one",
+       before + styled_paragraph("Shown", text_run("显示")),
+       R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:vanish/></w:rPr></w:style>)" +
+           style_definition("Shown", R"(<w:basedOn w:val="Normal"/><w:rPr><w:vanish w:val="0"/></w:rPr>)"),
+       "显示"},
   };
   expect_conversions(cases);
 }

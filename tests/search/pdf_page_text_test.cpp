@@ -102,8 +102,12 @@ TEST(PdfPageText, PutsAPieceDrawnIntoAGapBackInPlace) {
        joined({glyphs(u"文", 0), {made_up(u' ', 40)}, glyphs(u"ת", 40), glyphs(u"ר", 30), glyphs(u"ח", 20)}), "文 תרח"},
       {"a gap of another line is not filled",
        joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {made_up(u'\r', 40), made_up(u'\n', 40)},
-               glyphs(u"X", 20)}),
+               glyphs(u"X", 20, baseline - 14)}),
        "ab c\r\nX"},
+      {"a piece the engine puts on a line of its own, though it lies on this one, fills its gap",
+       joined({glyphs(u"ab", 0), {made_up(u' ', 30)}, glyphs(u"c", 30), {made_up(u'\r', 40), made_up(u'\n', 40)},
+               glyphs(u"X", 20)}),
+       "abXc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,6 +131,61 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
       {"after a line end, a new baseline begins a new line",
        joined({glyphs(u"one", 0), {made_up(u'\r', 30), made_up(u'\n', 30)}, glyphs(u"two", 0, baseline - 14)}),
        "one\r\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
+// Glyphs one below the other from the top of a column at `x`, as a page set
+// from top to bottom draws them.
+std::vector<Character> column(std::u16string_view units, double x) {
+  std::vector<Character> drawn;
+  for (std::size_t i = 0; i < units.size(); ++i) drawn.push_back(glyph(units[i], x, baseline - advance * static_cast<double>(i)));
+  return drawn;
+}
+
+// Glyphs of a line turned on its side, each above the one before from the
+// bottom of a column at `x`; the engine's space stands in for the font's.
+std::vector<Character> turned(std::u16string_view units, double x) {
+  std::vector<Character> drawn;
+  double y = baseline - 100;
+  for (const char16_t unit : units) {
+    const Box cell{x - advance, y, x, y + advance};
+    if (unit == u' ') {
+      drawn.push_back(made_up(u' ', x, y));
+    } else {
+      drawn.push_back({.code = unit, .box = cell, .loose = cell, .x = x, .y = y});
+    }
+    y += unit == u' ' ? advance / 4 : advance;
+  }
+  return drawn;
+}
+
+const std::vector<Character> line_end{made_up(u'\r', 0), made_up(u'\n', 0)};
+
+// The page's printed lines, whatever the engine joins or splits: a line
+// goes on while the next character's cell shares its band.
+TEST(PdfPageText, ReadsEachPrintedLineAsALine) {
+  const std::vector<Case> cases{
+      {"lines the engine joins with a space", joined({glyphs(u"ab", 0), {made_up(u' ', 20)}, glyphs(u"cd", 0, baseline - 14)}),
+       "ab\r\ncd"},
+      {"lines the engine joins with nothing", joined({glyphs(u"ab", 0), glyphs(u"cd", 0, baseline - 14)}), "ab\r\ncd"},
+      {"lines set tight, their cells overlapping by a sliver",
+       joined({glyphs(u"ab", 0), glyphs(u"cd", 0, baseline - advance + 0.5)}), "ab\r\ncd"},
+      {"a line the engine splits after its first character", joined({glyphs(u"第", 0), line_end, glyphs(u"1章", 12)}),
+       "第1章"},
+      {"a split where the next character follows on", joined({glyphs(u"ab", 0), line_end, glyphs(u"cd", 20)}), "abcd"},
+      {"a split at a gap with room for a space", joined({glyphs(u"ab", 0), line_end, glyphs(u"cd", 25)}), "ab cd"},
+      {"a raised footnote mark and the text after it",
+       joined({glyphs(u"正文", 0), glyphs(u"1", 20, baseline + 4), line_end, glyphs(u"后面", 30)}), "正文1后面"},
+      {"a line turned on its side in a margin, read up its column",
+       joined({glyphs(u"ab", 0), line_end, turned(u"Up it", 200), line_end, glyphs(u"cd", 0, baseline - 14)}),
+       "ab\r\nUp it\r\ncd"},
+      {"a page set from top to bottom keeps the engine's lines, its columns starting at one height",
+       joined({column(u"第一章", 100), line_end, column(u"雨是从", 80), line_end, column(u"傍晚", 60)}),
+       "第一章\r\n雨是从\r\n傍晚"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

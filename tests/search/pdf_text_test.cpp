@@ -1,6 +1,7 @@
 #include "search/pdf_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "support/pdf_maker.hpp"
 #include "support/test_support.hpp"
+#include "text/utf8.hpp"
 
 namespace penwick::search {
 
@@ -153,104 +155,78 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
   }
 }
 
-// A writer's export puts a small gap between Chinese and a Latin letter or
-// digit and draws no space there; a space it draws stays, and so do the
-// spaces between Latin words, drawn or only left as gaps.
-TEST_F(PdfText, JoinsHanAndLatinWhereNoSpaceIsDrawn) {
-  // Each piece in its own font at its own position, as such an export draws
-  // a line: /F1 Chinese and a drawn space, /F2 Latin letters and digits.
-  const std::vector<std::vector<std::string>> fonts{
-      {"第", "章", "风", "起", "回", "归", "来", "共", "人", "同", "行", "，", "他", "们", "用", "写", "作", "全", "书",
-       "万", "字", " "},
-      {"1", "2", "3", "0", "L", "i", "n", "u", "x", "R", "a", "f", "e", "l", "o", "s", "r", " "}};
-  struct Piece {
-    int font;
-    std::string codes;  // hexadecimal, two digits a glyph
-    double gap = 0;     // of the font size, before the piece
-  };
-  constexpr double size = 24;
-  constexpr double autospace = 0.25;
-  std::string content;
-  double y = 700;
-  const auto line = [&](const std::vector<Piece>& pieces) {
-    double x = 72;
-    for (const Piece& piece : pieces) {
-      x += piece.gap * size;
-      content += "BT /F" + std::to_string(piece.font) + " 24 Tf 1 0 0 1 " + std::to_string(x) + " " +
-                 std::to_string(y) + " Tm <" + piece.codes + "> Tj ET\n";
-      x += static_cast<double>(piece.codes.size() / 2) * size;
-    }
-    y -= 40;
-  };
-  line({{1, "01"}, {2, "01", autospace}, {1, "021603", autospace}, {1, "04"}});               // 第1章 风起
-  line({{1, "01"}, {2, "0102", autospace}, {1, "05160607", autospace}});                      // 第12回 归来
-  line({{1, "08"}, {2, "03", autospace}, {1, "090A0B0C0D0E0F", autospace}, {2, "0506070809", autospace},
-        {1, "1011", autospace}});                                                              // 共3人同行，他们用Linux写作
-  line({{1, "121308"}, {2, "010404", autospace}, {1, "1415", autospace}});                    // 全书共100万字
-  line({{1, "0F16"}, {2, "0506070809"}, {1, "161011"}});                                      // 用 Linux 写作
-  line({{2, "0A0B060712" "0C0D0E0E"}, {2, "0F07", 0.3}, {2, "0201", 0.3}, {2, "110F0F0C10", 0.3}});
-  const fs::path pdf = write("mixed.pdf", testing::make_pdf_page(fonts, content));
-  const auto text = extract_pdf_text(pdf);
-  ASSERT_THAT(text, testing::Succeeds());
-  EXPECT_EQ(*text,
-            "第1章 风起\n第12回 归来\n共3人同行，他们用Linux写作\n全书共100万字\n用 Linux 写作\n"
-            "Rain fell on 21 roofs");
-}
-
 // A page drawn line by line, each line of pieces and each piece in one font
-// at its own position; a piece's characters may be spaced apart, by
+// at its own position (or column by column, from top to bottom); a piece's characters may be spaced apart, by
 // adjustments between its glyphs as justification positions them, or each
 // glyph placed on its own as letter-spaced type.
-class SpacedPage {
+class DrawnPage {
  public:
   struct Piece {
-    int font;             // 1 or 2
+    int font;             // counting from 1
     std::string text;     // characters of that font
     double gap = 0;       // before the piece, of the type size
     double spacing = 0;   // after each character, of the type size
     bool letter_spaced = false;
   };
 
-  explicit SpacedPage(std::vector<std::vector<std::string>> fonts) : fonts_(std::move(fonts)) {}
+  explicit DrawnPage(std::vector<std::vector<std::string>> fonts) : fonts_(std::move(fonts)) {}
 
   void line(double size, const std::vector<Piece>& pieces) {
-    double x = 72;
+    line_at(72, y_, size, pieces);
+    y_ -= 2 * size;
+  }
+
+  // A line apart from the others, as a page number in the footer.
+  void line_at(double x, double y, double size, const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) {
       x += piece.gap * size;
-      const std::vector<std::string> codes = codes_of(piece.font, piece.text);
       const std::string font = "/F" + std::to_string(piece.font) + " " + std::to_string(size) + " Tf ";
-      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y_) + " Tm ";
-      if (piece.letter_spaced) {
-        content_ += "BT " + font + at;
-        for (const std::string& code : codes) {
-          content_ += "<" + code + "> Tj " + std::to_string((1 + piece.spacing) * size) + " 0 Td ";
+      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm ";
+      content_ += "BT " + font + at + (piece.letter_spaced ? "" : "[");
+      for (const Glyph& glyph : glyphs_of(piece.font, piece.text)) {
+        const double advance = glyph.width + piece.spacing;
+        if (piece.letter_spaced) {
+          content_ += "<" + glyph.code + "> Tj " + std::to_string(advance * size) + " 0 Td ";
+        } else {
+          content_ += "<" + glyph.code + "> " + std::to_string(-piece.spacing * 1000) + " ";
         }
-        content_ += "ET\n";
-      } else {
-        content_ += "BT " + font + at + "[";
-        for (const std::string& code : codes) content_ += "<" + code + "> " + std::to_string(-piece.spacing * 1000) + " ";
-        content_ += "] TJ ET\n";
+        x += advance * size;
       }
-      x += static_cast<double>(codes.size()) * (1 + piece.spacing) * size;
+      content_ += piece.letter_spaced ? "ET\n" : "] TJ ET\n";
     }
-    y_ -= 2 * size;
+  }
+
+  // A column of font 1's characters set from top to bottom, from (x, y).
+  void column_at(double x, double y, double size, std::string_view text) {
+    content_ += "BT /F1 " + std::to_string(size) + " Tf ";
+    for (const Glyph& glyph : glyphs_of(1, text)) {
+      content_ += "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm <" + glyph.code + "> Tj ";
+      y -= size;
+    }
+    content_ += "ET\n";
   }
 
   [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_); }
 
  private:
-  // The byte codes of `text` in a font: each character's place in its list.
-  std::vector<std::string> codes_of(int font, std::string_view text) const {
+  struct Glyph {
+    std::string code;  // two hexadecimal digits
+    double width;      // of the type size
+  };
+
+  // The glyphs of `text` in a font: each character's place in its list.
+  std::vector<Glyph> glyphs_of(int font, std::string_view text) const {
     const std::vector<std::string>& glyphs = fonts_[static_cast<std::size_t>(font - 1)];
-    std::vector<std::string> codes;
+    std::vector<Glyph> codes;
     for (std::size_t i = 0; i < text.size();) {
       const auto lead = static_cast<unsigned char>(text[i]);
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      const auto found = std::ranges::find(glyphs, text.substr(i, length));
-      EXPECT_NE(found, glyphs.end()) << text.substr(i, length) << " is not in font " << font;
+      const std::string_view character = text.substr(i, length);
+      const auto found = std::ranges::find(glyphs, character);
+      EXPECT_NE(found, glyphs.end()) << character << " is not in font " << font;
       char code[3];
       std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(found - glyphs.begin() + 1));
-      codes.emplace_back(code);
+      codes.push_back({code, character == " " ? 0.25 : 1});
       i += length;
     }
     return codes;
@@ -261,15 +237,41 @@ class SpacedPage {
   double y_ = 740;
 };
 
+// A writer's export puts a small gap between Chinese and a Latin letter or
+// digit and draws no space there; a space it draws stays, and so do the
+// spaces between Latin words, drawn or only left as gaps.
+TEST_F(PdfText, JoinsHanAndLatinWhereNoSpaceIsDrawn) {
+  // Each piece in its own font at its own position, as such an export draws
+  // a line: /F1 Chinese and a drawn space, /F2 Latin letters and digits.
+  DrawnPage page({{"第", "章", "风", "起", "回", "归", "来", "共", "人", "同", "行", "，", "他", "们", "用", "写", "作",
+                   "全", "书", "万", "字", " "},
+                  {"1", "2", "3", "0", "L", "i", "n", "u", "x", "R", "a", "f", "e", "l", "o", "s", "r", " "}});
+  constexpr double size = 24;
+  constexpr double autospace = 0.25;
+  page.line(size, {{1, "第"}, {2, "1", autospace}, {1, "章 风", autospace}, {1, "起"}});
+  page.line(size, {{1, "第"}, {2, "12", autospace}, {1, "回 归来", autospace}});
+  page.line(size, {{1, "共"}, {2, "3", autospace}, {1, "人同行，他们用", autospace}, {2, "Linux", autospace},
+                   {1, "写作", autospace}});
+  page.line(size, {{1, "全书共"}, {2, "100", autospace}, {1, "万字", autospace}});
+  page.line(size, {{1, "用 "}, {2, "Linux"}, {1, " 写作"}});
+  page.line(size, {{2, "Rain fell"}, {2, "on", 0.3}, {2, "21", 0.3}, {2, "roofs", 0.3}});
+  const fs::path pdf = write("mixed.pdf", page.pdf());
+  const auto text = extract_pdf_text(pdf);
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text,
+            "第1章 风起\n第12回 归来\n共3人同行，他们用Linux写作\n全书共100万字\n用 Linux 写作\n"
+            "Rain fell on 21 roofs");
+}
+
 // A justified line stretched between every two characters, and a heading
 // whose letters are spaced, come in without the spaces the engine makes up
 // for their spacing; a space the page draws stays. A line set tight keeps
 // today's rule, as does a table of contents' wide gap before the page.
 TEST_F(PdfText, JoinsTheCharactersOfAStretchedOrLetterSpacedLine) {
-  SpacedPage page({{"里", "面", "只", "有", "短", "的", "。", "老", "陈", "说", "这", "台", "不", "错", "第", "7", "章",
-                    " ", "风", "起", "他", "用", "写", "作", "，", "共", "人", "年", "月", "买", "了", "1", "2"},
-                   {"T", "h", "i", "n", "k", "P", "a", "d", "L", "u", "x", "3", "2", "0", "4", "5", "1", "e", "o",
-                    " "}});
+  DrawnPage page({{"里", "面", "只", "有", "短", "的", "。", "老", "陈", "说", "这", "台", "不", "错", "第", "7", "章",
+                   " ", "风", "起", "他", "用", "写", "作", "，", "共", "人", "年", "月", "买", "了", "1", "2"},
+                  {"T", "h", "i", "n", "k", "P", "a", "d", "L", "u", "x", "3", "2", "0", "4", "5", "1", "e", "o",
+                   " "}});
   // Wide enough for the engine to make up spaces in a line of these glyphs.
   constexpr double stretch = 0.2;
   constexpr double autospace = 0.25;
@@ -299,6 +301,100 @@ TEST_F(PdfText, JoinsTheCharactersOfAStretchedOrLetterSpacedLine) {
   EXPECT_EQ(*text,
             "里面只有短的。老陈说这台ThinkPad不错\n老陈说这台iPhone 15不错\n第7章 风起\n第12章 风起\n他用Linux写作，共3人，2024年5月买了iPhone 15\n"
             "第1章 风起 12");
+}
+
+// Each character of `texts` once, in the order met: the texts of a font.
+std::vector<std::string> font_of(const std::vector<std::string>& texts) {
+  std::vector<std::string> font;
+  for (const std::string& text : texts) {
+    for (std::size_t offset = 0; offset < text.size();) {
+      std::string character;
+      text::append_utf8(character, text::next_code_point(text, offset));
+      if (std::ranges::find(font, character) == font.end()) font.push_back(std::move(character));
+    }
+  }
+  return font;
+}
+
+bool is_latin_letter_or_digit(char32_t c) { return c < 0x80 && std::isalnum(static_cast<int>(c)) != 0; }
+bool is_han(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
+
+// `text` (of one font) as a writer's export sets it with its letters spaced
+// by `spacing` (of the type size): every character followed by the
+// spacing, a space drawn as the font's, and between a Han character and a
+// Latin letter or digit the gap the export leaves there, a fifth of the
+// type size, each run of one script drawn apart.
+std::vector<DrawnPage::Piece> as_exported(std::string_view text, double spacing) {
+  constexpr double autospace = 0.2;
+  std::vector<DrawnPage::Piece> pieces;
+  char32_t previous = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const std::size_t start = offset;
+    const char32_t c = text::next_code_point(text, offset);
+    const bool script_changes =
+        (is_han(previous) && is_latin_letter_or_digit(c)) || (is_latin_letter_or_digit(previous) && is_han(c));
+    if (pieces.empty() || script_changes) pieces.push_back({1, "", script_changes ? autospace : 0, spacing});
+    pieces.back().text += text.substr(start, offset - start);
+    previous = c;
+  }
+  return pieces;
+}
+
+// Headings and lines whose letters are spaced apart come in as typed,
+// whatever the spacing: with the spaces typed in them and no others, so
+// their chapter lines stay chapter lines. The engine makes up a space in
+// every gap of a widely spaced line, also where a typed space was drawn; a
+// full-width comma hanging past the margin after a gap gets none.
+TEST_F(PdfText, ReadsLetterSpacedLinesAsTyped) {
+  const std::vector<std::string> lines{"第2章 山雨",    "第12章 残局",   "第一章 风起",
+                                       "第2章 山雨欲来", "第3部 Chapter", "他有ThinkPad X1和iPhone 15，共3人。"};
+  std::vector<std::string> texts = lines;
+  texts.emplace_back("他侧着身子");
+  const std::vector<std::string> font = font_of(texts);
+  std::string typed;
+  for (const std::string& line : lines) typed += line + "\n";
+  typed += "他侧着身子，";
+  for (const double spacing : {0.0, 0.05, 0.1, 0.2, 0.3, 0.5}) {
+    SCOPED_TRACE(spacing);
+    DrawnPage page({font});
+    for (const std::string& line : lines) page.line(10, as_exported(line, spacing));
+    page.line(10, {{1, "他侧着身子", 0, spacing}, {1, "，", 0.17}});
+    const auto text = extract_pdf_text(write("spaced.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
+}
+
+// The engine's own reading of a page can join a run of its lines with
+// spaces, or split one after its first character, as it does when a page
+// number is drawn in the footer after thirty short lines; every printed
+// line comes in as its own line all the same. A page set from top to
+// bottom keeps the engine's lines, one a column, also where the columns
+// start at one height.
+TEST_F(PdfText, ReadsEveryPrintedLineAsALine) {
+  const std::vector<std::string> names{"风起", "山雨", "残局", "归来", "夜行", "江湖", "孤城", "故人", "长亭", "烽火",
+                                       "雪落", "寒鸦", "春归", "星河", "旧梦", "远山", "白露", "惊雷", "归途", "渡口",
+                                       "落日", "断桥", "秋声", "灯火", "长街", "暮色", "乱云", "潮生", "孤舟", "江心"};
+  std::vector<std::string> texts{"第章 0123456789"};
+  texts.insert(texts.end(), names.begin(), names.end());
+  DrawnPage list({font_of(texts)});
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    list.line(12, {{1, "第"}, {1, number, 0.2}, {1, "章 " + names[i], 0.2}});
+    listed += "第" + number + "章 " + names[i] + "\n";
+  }
+  list.line_at(300, 20, 12, {{1, "1"}});
+  const auto text = extract_pdf_text(write("list.pdf", list.pdf()));
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, listed + "1");
+
+  const std::vector<std::string> columns{"第一章", "雨是从傍晚开始下的", "起初只是细细的几点", "落在青石板上"};
+  DrawnPage vertical_page({font_of(columns)});
+  for (std::size_t i = 0; i < columns.size(); ++i) vertical_page.column_at(400 - 20 * static_cast<double>(i), 700, 12, columns[i]);
+  const auto vertical = extract_pdf_text(write("vertical.pdf", vertical_page.pdf()));
+  ASSERT_THAT(vertical, testing::Succeeds());
+  EXPECT_EQ(*vertical, "第一章\n雨是从傍晚开始下的\n起初只是细细的几点\n落在青石板上");
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {

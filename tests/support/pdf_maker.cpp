@@ -41,19 +41,22 @@ std::string utf16be_hex(std::string_view text) {
   return hex;
 }
 
-// A Type 3 font whose every glyph is one filled square, and whose map to
-// Unicode gives code n the nth text.
+// A Type 3 font whose every glyph is one filled square but its space, which
+// has no ink and a quarter of the square's width, as a text font's space;
+// its map to Unicode gives code n the nth text.
 std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts, std::size_t first_object) {
   const std::string square = std::to_string(first_object + 2) + " 0 R";
+  const std::string space = std::to_string(first_object + 3) + " 0 R";
   std::string names;
   std::string procedures;
   std::string widths;
   std::string entries;
   std::size_t mapped = 0;
   for (std::size_t code = 1; code <= texts.size(); ++code) {
+    const bool is_space = texts[code - 1] == " ";
     names += " /g" + std::to_string(code);
-    procedures += " /g" + std::to_string(code) + " " + square;
-    widths += " 1000";
+    procedures += " /g" + std::to_string(code) + " " + (is_space ? space : square);
+    widths += is_space ? " 250" : " 1000";
     if (texts[code - 1].empty()) continue;
     char code_hex[3];
     std::snprintf(code_hex, sizeof code_hex, "%02zX", code);
@@ -68,7 +71,7 @@ std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts
           "/CharProcs << " + procedures + " >> /Encoding << /Type /Encoding /Differences [1" + names +
               "] >> /FirstChar 1 /LastChar " + std::to_string(texts.size()) + " /Widths [" + widths +
               "] /ToUnicode " + std::to_string(first_object + 1) + " 0 R /Resources << >> >>",
-          stream("", map), stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")};
+          stream("", map), stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), stream("", "250 0 d0")};
 }
 
 }  // namespace
@@ -119,7 +122,7 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
 
 std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content) {
   // Objects 1 to 4 are the catalogue, the page tree, the page and its
-  // content; each font adds three.
+  // content; each font adds four.
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                    "", stream("", std::string(content))};
   std::string font_resources;

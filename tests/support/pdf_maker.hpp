@@ -27,7 +27,9 @@ struct PdfPage {
 // fonts[i - 1] (UTF-8, emoji and all), counting from 1; an empty text
 // leaves the code out of the font's map to Unicode. Each glyph is a
 // filled square, its box and advance one unit of text space (1,000 glyph
-// units), so positions are exact and nothing depends on installed fonts.
+// units), so positions are exact and nothing depends on installed fonts;
+// the text " " is a space as fonts draw it, without ink and a quarter of
+// that wide.
 [[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content);
 
 }  // namespace penwick::testing

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "errors/errors.hpp"
+#include "outline_store/manifest_store.hpp"
 #include "platform/file_lock.hpp"
 #include "trash/trash.hpp"
 #include "trash/trash_fixture.hpp"
@@ -255,6 +256,72 @@ TEST_F(PurgeRecovery, AKilledRestoreLeavesTheMetadataWithTheEntryWhereverItStand
     EXPECT_EQ(recovered.tags, run.tags);
     EXPECT_EQ(recovered.trash.contains("a.md"), run.entry_in_trash);
     EXPECT_EQ(recovered.trash_metadata.contains("a.md"), run.entry_in_trash);
+  }
+}
+
+// A root past the bound that adds may reach (ideas of 9.9 MB, as an earlier
+// version could leave): a trash and a restore killed at their steps (before
+// the first save's rename, before the entry's, before the second save's),
+// and meanwhile a sync tool brings back into the trash folder an entry that
+// no key names, so that the settling lists one more key. A start settles
+// it: the chapter's records are whole where it stands, the trash lists what
+// its folder holds, the ideas are all there, and the step record is gone.
+TEST(KilledInAFullRoot, AStartSettlesTheTrashAndRemovesTheStepRecord) {
+  struct Killed {
+    const char* name;
+    bool trashed_first;
+    int rename;
+    bool entry_in_trash;
+  };
+  const Killed runs[] = {
+      {"trash", false, 2, false}, {"trash", false, 3, false}, {"trash", false, 4, true},
+      {"restore", true, 2, true}, {"restore", true, 3, true}, {"restore", true, 4, false},
+  };
+  const std::vector<std::string> ideas(11, std::string(300'000 * 3, 'x'));
+  for (const Killed& run : runs) {
+    SCOPED_TRACE(std::string(run.name) + ", killed before rename " + std::to_string(run.rename));
+    SmallLibrary shelf;
+    shelf.write_document("a.md", "text");
+    {
+      auto loaded = outline_store::load_manifest(shelf.root());
+      ASSERT_THAT(loaded, Succeeds());
+      loaded->manifest.tags = {{"a.md", {"甲"}}};
+      loaded->manifest.notes = ideas;
+      ASSERT_THAT(outline_store::save_manifest(shelf.root(), loaded->manifest, loaded->revision,
+                                               outline_store::RecordChange::moves_or_removes),
+                  Succeeds());
+    }
+    ASSERT_TRUE(outline_store::manifest_is_full(shelf.root()));
+    if (run.trashed_first) {
+      ASSERT_THAT(move_to_trash(shelf.workspace, shelf.item("a.md")), Succeeds());
+    }
+    testing::InjectedCrash crash(platform::Operation::rename, run.rename);
+    crash([&] {
+      if (run.trashed_first) {
+        (void)restore_from_trash(shelf.workspace, "managed", "a.md");
+      } else {
+        (void)move_to_trash(shelf.workspace, shelf.item("a.md"));
+      }
+    });
+    ASSERT_TRUE(crash.fired());
+    ASSERT_EQ(fs::exists(shelf.trash_folder() / "a.md"), run.entry_in_trash);
+    ASSERT_TRUE(fs::exists(shelf.library_folder() / ".novel/.penwick-trash-step.json"));
+    testing::write_bytes(shelf.trash_folder() / "旧稿.md", "old");
+
+    ASSERT_THAT(settle_interrupted_trash(shelf.workspace, "managed"), Succeeds());
+    const model::Manifest settled = shelf.manifest();
+    EXPECT_EQ(settled.notes, ideas);
+    TrashMap listed{{"旧稿.md", "旧稿.md"}};
+    if (run.entry_in_trash) {
+      listed.emplace("a.md", "a.md");
+      EXPECT_TRUE(settled.tags.empty());
+      EXPECT_EQ(settled.trash_metadata.at("a.md").tags, (model::TagLists{{"", {"甲"}}}));
+    } else {
+      EXPECT_EQ(settled.tags, (model::TagLists{{"a.md", {"甲"}}}));
+    }
+    EXPECT_EQ(settled.trash, listed);
+    EXPECT_EQ(testing::folder_names(shelf.library_folder() / ".novel"),
+              (std::vector<std::string>{"manifest.json", "trash"}));
   }
 }
 

@@ -1,11 +1,13 @@
 // The failure codes the page recognises: the native side answers them as the
 // whole error text or at its start, and the page raises INVALID_DOCUMENT itself.
+// FILE_TOO_LARGE is the system's own text for a file past a size bound.
 
 export const ERROR_CODES = {
   ACCESS: "ACCESS",
   CONFLICT: "CONFLICT",
   EMPTY_FOLDER: "EMPTY_FOLDER",
   EXPORT_SOURCE: "EXPORT_SOURCE",
+  FILE_TOO_LARGE: "File too large (os error 27)",
   IDEA_CHANGED: "IDEA_CHANGED",
   IMPORT_FORMAT: "IMPORT_FORMAT",
   INVALID_DOCUMENT: "INVALID_DOCUMENT",

@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
+import { composition_input } from "../testing/browser_composition";
 import { create_editor_view } from "./editor_view";
+import { read_page_edits } from "./page_edits";
 
 const views: EditorView[] = [];
 
@@ -21,16 +23,6 @@ function composing(text: string): { view: EditorView; ended: string[] } {
   return { view, ended };
 }
 
-/** A browser's composition input over the text from `from` to `to` of the editor's only line. */
-function composition_input(view: EditorView, inputType: string, data: string | null, from: number, to: number): InputEvent {
-  const event = new InputEvent("beforeinput", { inputType, data, isComposing: true, cancelable: true });
-  const node = view.contentDOM.querySelector(".cm-line")!.firstChild!;
-  const range = { startContainer: node, startOffset: from, endContainer: node, endOffset: to };
-  Object.defineProperty(event, "getTargetRanges", { value: () => [range] });
-  view.contentDOM.dispatchEvent(event);
-  return event;
-}
-
 describe("a composition committed by the browser", () => {
   it.each([
     { name: "the same word after itself", text: "zhong guozhong guo", from: 9, data: "zhong guo", expected: "zhong guozhong guo" },
@@ -45,6 +37,21 @@ describe("a composition committed by the browser", () => {
     expect(insert.defaultPrevented).toBe(true);
     expect(view.state.doc.toString()).toBe(expected);
     expect(view.state.selection.main.head).toBe(expected.length);
+  });
+
+  it("puts the caret after the committed text, where the browser left it before", async () => {
+    const { view } = composing("前文zhongguo");
+    view.contentDOM.focus();
+    composition_input(view, "deleteCompositionText", "", 2, 10);
+    composition_input(view, "insertFromComposition", "中国", 2, 2);
+    // The browser inserted nothing itself, so its caret stands before the text.
+    getSelection()!.collapse(view.contentDOM.querySelector(".cm-line")!.firstChild!, 2);
+    document.dispatchEvent(new Event("selectionchange"));
+    view.contentDOM.dispatchEvent(new CompositionEvent("compositionend"));
+    await new Promise((settled) => setTimeout(settled, 20));
+    read_page_edits(view);
+    expect(view.state.doc.toString()).toBe("前文中国");
+    expect(view.state.selection.main.head).toBe(4);
   });
 
   it("keeps the page's composition open until the browser ends it", () => {

@@ -4,9 +4,11 @@ import { forceParsing } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Styles } from "../client/records";
+import { commit_composition } from "../testing/browser_composition";
 import { current_styles, set_styles } from "./band_field";
 import { create_editor_view, set_reading } from "./editor_view";
 import { heading_level_at } from "./margins";
+import { read_page_edits } from "./page_edits";
 import { set_search_mark } from "./view_modes";
 
 const views: EditorView[] = [];
@@ -127,5 +129,25 @@ describe("a line break the browser would make itself", () => {
     const view = make(text, caret);
     expect(browser_break(view, inputType)).toBe(true);
     expect(view.state.doc.toString()).toBe(after);
+  });
+
+  it("waits for an open composition to end, then follows the committed text", async () => {
+    const view = make("前文", 2);
+    view.contentDOM.focus();
+    // An input method composes "ni" after the text, its caret at the end.
+    view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart"));
+    const line = view.contentDOM.querySelector(".cm-line")!.firstChild as Text;
+    line.data = "前文ni";
+    getSelection()!.collapse(line, 4);
+    read_page_edits(view);
+    expect(view.composing).toBe(true);
+
+    // A busy input method passes the Return on before it commits the word.
+    expect(browser_break(view, "insertParagraph")).toBe(true);
+    expect(view.state.doc.toString()).toBe("前文ni");
+    commit_composition(view, 2, 4, "你");
+    await Promise.resolve();
+    expect(view.state.doc.toString()).toBe("前文你\n");
+    expect(view.state.selection.main.head).toBe(4);
   });
 });

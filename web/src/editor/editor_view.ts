@@ -1,11 +1,12 @@
 // Builds the code-editor view of a manuscript: Markdown editing, title line,
 // margins, live decorations, bands, reading and freeze switches, typewriter scrolling.
-import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
+import { history, historyKeymap, isolateHistory, standardKeymap } from "@codemirror/commands";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { EditorView, type ViewUpdate, drawSelection, keymap } from "@codemirror/view";
 import type { Styles } from "../client/records";
 import { band_extensions } from "./band_field";
 import { composition_commit, ends_component_composition_only } from "./composition_commit";
+import { desktop_selection_keys } from "./desktop_keys";
 import { line_breaks_as_enter } from "./line_breaks";
 import { heading_labels, line_numbers } from "./margins";
 import { manuscript_markdown } from "./markdown_language";
@@ -66,7 +67,11 @@ export function create_editor_view(
     freeze_slot.of([]),
     reading_slot.of([]),
     history(),
-    keymap.of([...defaultKeymap, ...historyKeymap]),
+    // Only moving, selecting and deleting, and the history: a code editor's
+    // commands on keys a writer presses by habit (Ctrl+I, Alt+Up, Ctrl+/) would
+    // rewrite the text, and its Escape would keep the page from closing a pane.
+    keymap.of([...standardKeymap, ...historyKeymap]),
+    desktop_selection_keys,
     line_breaks_as_enter,
     composition_commit,
     drawSelection(),

@@ -116,6 +116,20 @@ describe("MindMap", () => {
     expect(selected_id()).toBe("root");
   });
 
+  it("says a change past the map's size bound was not saved, and shows a reload refused for the same size as it came", async () => {
+    const commands = new FakeCommands();
+    const { branch, button, status, blocked } = await drawn(commands);
+    commands.fail("save_diagram", "File too large (os error 27)");
+    await drag(branch("B"), branch("A"), 20, 0);
+    await flush_effects();
+    expect(status()).toBe("导图太大（超过 8 MB），这次调整没有保存。可删去一些分支后重试。重试放弃本地调整并重载");
+    expect(blocked).toEqual([true]);
+    commands.fail("load_diagram", "File too large (os error 27)");
+    await act(async () => button("放弃本地调整并重载").click());
+    await flush_effects();
+    expect(status()).toBe("File too large (os error 27)");
+  });
+
   it("shows the conflict sentence and stays blocked; a Discard whose reload fails leaves the map unloaded and unblocked", async () => {
     const commands = new FakeCommands();
     const { branch, button, status, blocked, $ } = await drawn(commands);

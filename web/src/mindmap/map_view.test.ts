@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { flatten_tree, type OutlineNode } from "../outline/outline_node";
 import { tree } from "../testing/outline_fixtures";
-import { centre_scroll, fit_zoom, in_view, initial_folded, parent_options, sibling_moves, zoom_in, zoom_out } from "./map_view";
+import { centre_scroll, fit_zoom, in_view, initial_folded, parent_options, sibling_moves, status_text, zoom_in, zoom_out } from "./map_view";
 
 describe("in_view", () => {
   const viewport = { x: 400, y: 200, w: 800, h: 430 };
@@ -70,5 +70,19 @@ describe("node panel choices", () => {
 
   it("folds branches with children from depth 2 down", () => {
     expect([...initial_folded(tree("root(A(A1(A1a),A2),B)"))]).toEqual(["A1"]);
+  });
+});
+
+describe("status line", () => {
+  const TOO_LARGE = "File too large (os error 27)";
+  const idle = { saving: false, exported: false };
+  it.each([
+    ["a save past the bound", TOO_LARGE, true, false, "导图太大（超过 8 MB），这次调整没有保存。可删去一些分支后重试。"],
+    ["a save past the bound", TOO_LARGE, true, true, "The map is too large (over 8 MB); this change was not saved. Remove some branches and try again."],
+    ["a load refused for a file above the bound", TOO_LARGE, false, false, TOO_LARGE],
+    ["a conflict", "MAP_CONFLICT", true, true, "The map changed on disk. Export your version or reload."],
+    ["another failure", "INVALID_PATH", true, false, "INVALID_PATH"],
+  ])("shows %s (%j, loaded %s, English %s) as %j", (_, error, loaded, en, shown) => {
+    expect(status_text({ ...idle, error, loaded }, en)).toBe(shown);
   });
 });

@@ -125,6 +125,9 @@ export interface StatusInput {
 
 export function status_text({ error, saving, exported, loaded }: StatusInput, en: boolean): string {
   if (has_code(error, ERROR_CODES.CONFLICT)) return text(MINDMAP_TEXTS.conflict, en);
+  // Once loaded, only a save whose file would pass the map's size bound
+  // fails so; a load refused for a file above it shows the text as it came.
+  if (loaded && has_code(error, ERROR_CODES.FILE_TOO_LARGE)) return text(MINDMAP_TEXTS.tooLarge, en);
   if (error !== "") return error;
   if (saving) return text(MINDMAP_TEXTS.saving, en);
   if (exported) return text(MINDMAP_TEXTS.exported, en);

@@ -3,6 +3,7 @@ import type { TextPair } from "../client/language";
 
 export const MINDMAP_TEXTS = {
   conflict: ["导图文件已在别处修改。可先导出当前导图，或重新载入。", "The map changed on disk. Export your version or reload."],
+  tooLarge: ["导图太大（超过 8 MB），这次调整没有保存。可删去一些分支后重试。", "The map is too large (over 8 MB); this change was not saved. Remove some branches and try again."],
   saving: ["保存中…", "Saving…"],
   exported: ["导图已导出", "Map exported"],
   saved: ["调整已保存到作品文件夹", "Changes saved in the project folder"],

@@ -1,0 +1,74 @@
+// The PDF engine's characters as the text of a page is rebuilt from them,
+// and what is read off their cells. Internal to the search module.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/utf8.hpp"
+
+namespace penwick::search::pdf {
+
+struct Box {
+  double left = 0;
+  double bottom = 0;
+  double right = 0;
+  double top = 0;
+};
+
+// One entry of the engine's list. The engine gives a UTF-16 unit per entry:
+// a character outside the Basic Multilingual Plane is two entries with one
+// box and one origin.
+struct Character {
+  char32_t code = 0;
+  // What the engine made up rather than found in the page: the spaces it
+  // puts into wide gaps and the line ends between its lines.
+  bool made_up = false;
+  // The ink: empty for what is made up, and for a glyph without ink or
+  // extent (a space, or a colour emoji, whose box has no height).
+  Box box;
+  // The glyph's whole cell: from the pen's position to where the next glyph
+  // would start, from the font's descent to its ascent.
+  Box loose;
+  // Where the pen stood; `y` is the baseline.
+  double x = 0;
+  double y = 0;
+};
+
+inline bool is_made_up_space(const Character& c) { return c.made_up && c.code == u' '; }
+inline bool is_line_end(const Character& c) { return c.made_up && (c.code == u'\r' || c.code == u'\n'); }
+
+inline double height(const Box& box) { return box.top - box.bottom; }
+
+// How far a position may stray and still count as on a baseline or as not
+// overlapping, relative to a cell's height, so that an italic overhang or a
+// producer's rounding does not keep a piece out of its gap.
+inline constexpr double stray = 0.1;
+
+// A gap wider than this part of a cell's height holds a space: a Latin
+// space is about a quarter of it, kerning far less.
+inline constexpr double room_for_space = 0.15;
+
+// A character that takes room on its line: found in the page, with a cell.
+inline bool has_cell(const Character& c) { return !c.made_up && c.loose.left < c.loose.right; }
+
+inline bool is_space(const Character& c) { return text::is_white_space(c.code); }
+
+inline double slack(const Character& c) { return stray * height(c.loose); }
+
+inline bool on_baseline_of(const Character& c, const Character& other) { return std::abs(c.y - other.y) <= slack(c); }
+
+// A space the engine would have made at `x`.
+inline Character made_up_space(double x, double y) { return {u' ', true, {x, y, x, y}, {x, y, x, y}, x, y}; }
+
+// Whether a space stands between `left` and `right`, or room for one.
+inline bool needs_space(const Character& left, const Character& right, double cell_height) {
+  return !is_space(left) && !is_space(right) && right.loose.left - left.loose.right > room_for_space * cell_height;
+}
+
+// Whether a box lies at least partly within a page of `width` and `height`.
+inline bool lies_within(const Box& box, double width, double height) {
+  return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
+}
+
+}  // namespace penwick::search::pdf

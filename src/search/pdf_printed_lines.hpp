@@ -1,0 +1,34 @@
+// The lines of a page as it prints them, from the PDF engine's list of
+// characters. The engine's own text can join a run of printed lines with
+// spaces, or split one after its first character, where the page's drawing
+// order puts a footer between them. Internal to the search module; pure
+// code, tested without the engine through `page_text`.
+#pragma once
+
+#include <vector>
+
+#include "search/pdf_characters.hpp"
+
+namespace penwick::search::pdf {
+
+// Whether the page is set from top to bottom: more of the engine's
+// neighbours on its lines step down a column than along a baseline. Such a
+// page has no lines across it to find; it keeps the engine's.
+[[nodiscard]] bool is_set_vertically(const std::vector<Character>& characters);
+
+// The engine's list with its line ends where the printed lines of a page of
+// `page_width` and `page_height` end. In the engine's order, a character
+// whose cell shares the band of the one before it goes on that one's line,
+// and one that does not starts a new line, whatever the engine joined or
+// split there: a raised footnote mark stays on its line, while ruby or a
+// drop cap whose cell shares no band with the characters the engine reads
+// beside it makes a line of its own. A line the engine reads along a column
+// (turned on its side in a margin) stays whole. The engine's spaces and
+// line ends between two lines give way to one line end (none after a word
+// hyphenated at a line's end, whose halves the engine joins); a line end of
+// the engine's within a line becomes a space where the cells leave room for
+// one.
+[[nodiscard]] std::vector<Character> in_printed_lines(const std::vector<Character>& characters, double page_width,
+                                                      double page_height);
+
+}  // namespace penwick::search::pdf
