@@ -109,6 +109,7 @@ std::vector<std::string> InputEngine::environment() const {
   } else {
     environment.emplace_back("GTK_IM_MODULE=ibus");
     environment.push_back("IBUS_ADDRESS=" + ibus_address_);
+    environment.push_back("IBUS_ADDRESS_FILE=" + address_file().string());
   }
   return environment;
 }
@@ -119,6 +120,13 @@ fs::path InputEngine::daemon_log() const {
 
 void InputEngine::stop() const { ::kill(daemon_, SIGSTOP); }
 void InputEngine::resume() const { ::kill(daemon_, SIGCONT); }
+
+void InputEngine::restart() {
+  end_process_tree(daemon_);
+  if (engine_ == Engine::fcitx5_pinyin) return start_fcitx5();
+  fs::remove(folder_ / "ibus");
+  start_ibus();
+}
 
 void InputEngine::start_ibus() {
   // With its settings service: ibus-libpinyin starts only with one.
@@ -163,6 +171,7 @@ std::vector<std::string> InputEngine::base_environment() const {
                                        "XDG_DATA_HOME=" + (folder_ / "data").string(),
                                        "DBUS_SESSION_BUS_ADDRESS=" + session_bus_,
                                        "IBUS_ADDRESS=" + ibus_address_,
+                                       "IBUS_ADDRESS_FILE=" + address_file().string(),
                                        // Engine settings stay in memory: no settings service on the bus.
                                        "GSETTINGS_BACKEND=memory",
                                        "NO_AT_BRIDGE=1"};

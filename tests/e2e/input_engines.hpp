@@ -51,6 +51,9 @@ class InputEngine {
   [[nodiscard]] std::filesystem::path daemon_log() const;
   void stop() const;
   void resume() const;
+  // Starts the daemon anew after it was killed, as a desktop would, and
+  // waits until it answers.
+  void restart();
   // From now on lower-case letters compose through pinyin_engine.py: "ni " gives 你 (ibus only).
   void use_test_pinyin();
 
@@ -59,6 +62,9 @@ class InputEngine {
   void start_fcitx5();
   pid_t start(std::vector<std::string> arguments) const;
   [[nodiscard]] std::vector<std::string> base_environment() const;
+  // Where the ibus daemon writes its address, and the program's module
+  // watches for a daemon started anew, as in a desktop's configuration folder.
+  [[nodiscard]] std::filesystem::path address_file() const { return folder_ / "ibus-address"; }
   [[nodiscard]] std::string with_environment(const std::string& command_line) const;
 
   Engine engine_;

@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,13 +29,18 @@ class PinyinEngine : public ::testing::TestWithParam<Engine> {
   TwoManuscripts library;
   InputEngine engine{GetParam(), library.home.path() / "input-method"};
   AppRun app{library.profile, {}, true, engine.environment()};
+
+  // Opens the first manuscript and types 你好 at its end: whether it landed.
+  // The first keys wait while the engine loads its dictionaries.
+  [[nodiscard]] bool open_first_and_type_a_word() {
+    library.open_first(app);
+    in_window(app, "type --delay 30 'nihao '");
+    return eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s);
+  }
 };
 
 TEST_P(PinyinEngine, TypedPinyinLandsAsTheEngineCommitsIt) {
-  library.open_first(app);
-  // The first keys wait while the engine loads its dictionaries.
-  in_window(app, "type --delay 30 'nihao '");
-  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  EXPECT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
 }
 
 // The new manuscripts of the library, by name.
@@ -105,9 +112,7 @@ TEST_P(PinyinEngine, EachReturnBreaksTheLineOnceWhereItWasTyped) {
 // keys it never answered come in once each, as plain letters, also when it
 // goes on later.
 TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
 
   const auto stopped = Clock::now();
   engine.stop();
@@ -138,9 +143,7 @@ TEST_P(PinyinEngine, AStalledDaemonNeitherFreezesTheWindowNorLosesOrDoublesAKey)
 // The daemon killed with a composition open: its letters and every key
 // typed after come in as plain letters.
 TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   // Digits pass the engine before the composition starts: they stay once.
   in_window(app, "type --delay 20 '12zhong'");
   ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好12'.length", 30s)) << app.eval("return " + shown + ";");
@@ -148,6 +151,68 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
   in_window(app, "type --delay 20 'guo women'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好12zhongguo women"; }, 30s))
       << read_bytes(library.first);
+}
+
+// A daemon stopped with letters in its composition: past its patience they
+// come in at once as plain letters, in the order typed, before the keys
+// typed after them, and its composition is dropped, so that once it goes on
+// it brings none of them back and is used again from the next key on.
+TEST_P(PinyinEngine, LettersHeldByADaemonSilentPastItsPatienceComeInAtOnceInOrder) {
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
+  in_window(app, "type --delay 30 'wo'");
+  ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
+
+  const auto stopped = Clock::now();
+  engine.stop();
+  in_window(app, "type --delay 30 'men'");
+  EXPECT_TRUE(app.page_eventually(shown + " === '甲稿你好women'", 8s)) << app.eval("return " + shown + ";");
+  std::this_thread::sleep_until(stopped + 8s);
+  engine.resume();
+  in_window(app, "key space");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好women "; }, 30s))
+      << read_bytes(library.first);
+  in_window(app, "type --delay 30 'nihao '");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好women 你好"; }, 30s))
+      << read_bytes(library.first);
+}
+
+// Whether `text` is `before`, then words typed as plain letters, at most
+// one word whose first letters came plain and the rest through the engine,
+// then `committed`: the engine taken up again, and no key lost or doubled.
+bool plain_until_committed(const std::string& text, const std::string& before, const std::string& word,
+                           const std::string& committed) {
+  if (!text.starts_with(before) || !text.ends_with(committed) || text.size() < before.size() + committed.size()) {
+    return false;
+  }
+  std::string_view rest(text.data() + before.size(), text.size() - before.size() - committed.size());
+  while (rest.starts_with(word)) rest.remove_prefix(word.size());
+  if (rest.empty()) return true;
+  const auto composed_byte = [](char byte) { return (static_cast<unsigned char>(byte) & 0x80) != 0; };
+  const auto composed = std::ranges::find_if(rest, composed_byte);
+  const std::string_view plain(rest.begin(), composed);
+  return !plain.empty() && std::string_view(word).starts_with(plain) && composed != rest.end() &&
+         std::all_of(composed, rest.end(), composed_byte);
+}
+
+// A daemon that dies with letters in its composition: they come in at once
+// as plain letters, with no key typed after. A daemon started anew takes the
+// keys again once the program's module has found it: the words typed until
+// then come in as plain letters.
+TEST_P(PinyinEngine, ADaemonThatDiesGivesItsLettersBackAtOnceAndANewOneIsTakenUp) {
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
+  in_window(app, "type --delay 30 'nih'");
+  ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
+  ::kill(engine.daemon_pid(), SIGKILL);
+  const std::string before = "甲稿\n你好nih";
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before; }, 30s)) << read_bytes(library.first);
+
+  engine.restart();
+  for (int word = 0; word < 10 && !read_bytes(library.first).ends_with("我们"); ++word) {
+    const std::string typed = read_bytes(library.first);
+    in_window(app, "type --delay 30 'women '");
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) != typed; }, 30s)) << "word " << word;
+  }
+  EXPECT_TRUE(plain_until_committed(read_bytes(library.first), before, "women ", "我们")) << read_bytes(library.first);
 }
 
 // Whether `text` holds `words` as the engine commits each (我们) up to some
@@ -182,9 +247,7 @@ std::string described(const std::string& text, const std::string& committed_word
 // A BackSpace in each word takes back a letter of the composition, never one
 // of the page.
 TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
-  library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s)) << read_bytes(library.first);
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   in_window(app, "key BackSpace BackSpace");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n"; }, 30s)) << read_bytes(library.first);
 
@@ -201,38 +264,51 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
       << described(read_bytes(library.first), "我们");
 }
 
-// Keys at full speed and at once the click `click`.
-void type_then_click(AppRun& app, const std::string& keys, const std::string& click) {
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys +
-                                "' && xdotool " + click));
+// Keys at full speed, then, `pause` later, the click `click`.
+void type_then_click(AppRun& app, const std::string& keys, const std::string& click, std::chrono::milliseconds pause) {
+  const std::string wait = pause.count() > 0 ? " && sleep " + std::to_string(pause.count() / 1000.0) : "";
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " type --delay 0 '" + keys + "'" +
+                                wait + " && xdotool " + click));
 }
 
-// A word typed right before a click on the other manuscript: what the engine
-// commits for its keys lands once in the manuscript they were typed in, and
-// nothing reaches the other one.
+// A sentence with punctuation and a number-key choice, as each engine commits it.
+constexpr std::string_view sentence = "nihao zhongguo1jintian tianqi henhao ,women qu gongyuan .\"ta shuo \"";
+std::string sentence_as_committed(Engine engine) {
+  return engine == Engine::ibus_libpinyin ? "你好中国今天天气很好，我们区公元。“他说”"
+                                          : "你好中国今天天气很好，我们去公园。“他说”";
+}
+
+// A word typed right before a click on the other manuscript: what the
+// engine commits for its keys lands once in the manuscript they were typed
+// in, and nothing reaches the other one, also when the click comes a moment
+// later or the daemon answers late. The first round follows a sentence that
+// the page is still working through: the keys after the click on the
+// manuscript's own row wait for it there, and go to the engine together.
 TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
   library.open_first(app);
-  in_window(app, "type --delay 30 'nihao '");
+  in_window(app, "type --delay 12 '" + std::string(sentence) + "'");
   in_window(app, "key Return");
-  std::string first = "甲稿\n你好\n";
-  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 90s)) << read_bytes(library.first);
-  for (int round = 1; round <= 4; ++round) {
+  std::string first = "甲稿\n" + sentence_as_committed(GetParam()) + "\n";
+  struct Round {
+    std::chrono::milliseconds pause;
+    bool late;  // the daemon is stopped while the keys and the click are sent, and answers 30 ms later
+  };
+  const Round rounds[] = {{0ms, false}, {150ms, false}, {400ms, false}, {0ms, true}, {0ms, true}};
+  for (const Round& round : rounds) {
+    const std::string name = std::to_string(round.pause.count()) + " ms" + (round.late ? ", late" : "");
     library.open_first(app);
-    // From the third round the daemon is stopped while the keys and the click
-    // are sent, and answers 30 ms later.
-    const bool late = round > 2;
     const std::string click = click_at(app, "[data-tree-rel=\"乙.md\"]");
-    if (late) engine.stop();
-    type_then_click(app, "women ", click);
-    if (late) {
+    if (round.late) engine.stop();
+    type_then_click(app, "women ", click, round.pause);
+    if (round.late) {
       std::this_thread::sleep_for(30ms);
       engine.resume();
     }
     first += "我们";
-    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << "round " << round;
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << name;
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
-        << "round " << round << ": " << read_bytes(library.first);
-    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << "round " << round;
+        << name << ": " << read_bytes(library.first);
+    EXPECT_EQ(read_bytes(library.second), "乙稿\n") << name;
   }
 }
 
@@ -258,6 +334,48 @@ TEST_P(PinyinEngine, ACompositionOpenAtAClickIsCommittedOnce) {
         << control;
     EXPECT_EQ(read_bytes(library.first), first) << control;
   }
+}
+
+// A shortcut pressed with a composition open does what it does without one,
+// and its letter never reaches the text, whatever the engine does with the
+// key: the composition goes on (a plain text view shows the same), or, for
+// a shortcut of the window's own, ends where it was typed before the
+// shortcut runs. The engine never gets the window's shortcut: ibus-libpinyin
+// would take Ctrl+Shift+F as its switch to Traditional characters.
+TEST_P(PinyinEngine, AShortcutPressedDuringACompositionNeverTypesItsLetter) {
+  library.open_first(app);
+  std::string first = "甲稿\n";
+  // Types "zhongguo" and waits until the composition shows.
+  const auto compose = [&] {
+    std::string lines = first;
+    std::erase(lines, '\n');
+    in_window(app, "type --delay 30 'zhongguo'");
+    ASSERT_TRUE(app.page_eventually(shown + " !== '" + lines + "'", 90s)) << app.eval("return " + shown + ";");
+  };
+  for (const char* shortcut : {"ctrl+s", "ctrl+b", "ctrl+shift+h"}) {
+    compose();
+    press_keys(app, shortcut);
+    in_window(app, "type --delay 30 'shijie '");
+    first += "中国世界";
+    EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
+        << shortcut << ": " << read_bytes(library.first);
+  }
+
+  compose();
+  press_keys(app, "ctrl+shift+f");
+  first += committed_on_focus_move(GetParam());
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s)) << read_bytes(library.first);
+  EXPECT_TRUE(app.page_eventually("document.activeElement === document.querySelector('.search-pane input')"));
+  const std::string query = "document.querySelector('.search-pane input')?.value";
+  in_window(app, "type --delay 30 'women '");
+  EXPECT_TRUE(app.page_eventually(query + " === '我们'")) << app.eval("return " + query + " ?? null;");
+
+  // Once more in the search field, Control let go before Shift: the field's
+  // text is selected anew, and the next word replaces it, in Chinese.
+  in_window(app, "type --delay 30 'zhongguo'");
+  ASSERT_TRUE(app.page_eventually(query + " !== '我们'", 30s)) << app.eval("return " + query + " ?? null;");
+  in_window(app, "keydown ctrl keydown shift key f keyup ctrl keyup shift type --delay 30 'women '");
+  EXPECT_TRUE(app.page_eventually(query + " === '我们'")) << app.eval("return " + query + " ?? null;");
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, PinyinEngine, ::testing::ValuesIn(real_pinyin_engines),

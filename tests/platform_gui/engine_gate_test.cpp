@@ -106,26 +106,33 @@ TEST(EngineGate, AStalledDaemonIsPassedByAfterThePatienceUntilItAnswersAgain) {
   EXPECT_EQ(window.received.back(), "d");
 }
 
-TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysAndEachAsksAgain) {
+// A daemon found gone: each key passes as a plain key once its own
+// question has found it still gone, so that one started anew takes the
+// very next key.
+TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysOnceTheirQuestionFindsItGone) {
   Window window;
   window.key("n");
   window.other("click");
-  window.key("i");
+  window.key("i");  // typed while the first question is out
   window.gate.gone();
-  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain"}));
-
-  window.key("h");
-  EXPECT_EQ(window.received.back(), "h plain");
+  EXPECT_EQ(window.received, (Names{"n plain", "click"}));
   EXPECT_EQ(window.questions, 2);
   window.gate.gone();
+  EXPECT_EQ(window.received.back(), "i plain");
 
-  // A daemon started anew answers: the keys go to it again.
-  window.key("a");
+  window.key("h");
+  EXPECT_EQ(window.received.back(), "i plain");
   EXPECT_EQ(window.questions, 3);
+  window.gate.gone();
+  EXPECT_EQ(window.received.back(), "h plain");
+
+  // A daemon started anew answers: the keys go to it again, the first one included.
+  window.key("a");
   window.gate.alive();
+  window.turn();
   window.key("o");
   window.gate.alive();
-  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a plain", "o"}));
+  EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a", "o"}));
 }
 
 // A key came back as if the daemon died with it on the way: nothing goes on,

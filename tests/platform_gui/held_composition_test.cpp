@@ -10,9 +10,6 @@ namespace {
 
 using Key = HeldComposition::Key;
 
-// What the window calls a key it may keep from the page (its keyval).
-constexpr unsigned backspace_key = 0xff08;
-
 // A press goes to the engine, which may commit while it answers; then the
 // press ends. One the module lets on to the view may be kept from the page
 // there; the rest reach it.
@@ -31,7 +28,7 @@ void play(HeldComposition& held, const std::vector<Press>& presses) {
   for (const Press& press : presses) {
     held.to_engine(press.kind, press.character);
     for (const std::u32string& commit : press.commits) held.committed(commit);
-    const bool kept = press.reached_view && held.keep_from_page(press.character != 0 ? press.character : backspace_key);
+    const bool kept = press.reached_view && held.keep_from_page();
     held.press_ended(press.reached_view && !kept);
   }
 }
@@ -57,6 +54,7 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
       {"backspace with nothing held", {pressed(Key::erase), typed('a')}, U"a"},
       {"escape drops the composition", {typed('z'), typed('h'), pressed(Key::cancel), typed('w')}, U"w"},
       {"keys without text change nothing", {typed('z'), pressed(Key::other), typed('h')}, U"zh"},
+      {"a shortcut the engine takes changes nothing", {typed('z'), pressed(Key::shortcut), typed('h')}, U"zh"},
       {"a first letter committed alone holds nothing", {typed_committing('a', U"a"), typed('b')}, U"b"},
   };
   for (const Case& example : cases) {
@@ -74,13 +72,14 @@ TEST(HeldComposition, KeepsTheKeysOfTheCompositionNotYetCommitted) {
 // what the engine held ("wo", or nothing), and then committed the key's own
 // character alone, once or twice, or let the key on to the page without a
 // trace, or swallowed it there; a key without text it let on is kept from
-// the page.
+// the page, and a shortcut, which does nothing to them, goes on after the letters.
 TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   struct Fallback {
     const char* name;
     std::vector<Press> presses;
     int on_page;  // the fallback's characters on the page
     std::u32string held;
+    bool kept_goes_on = false;
   };
   const std::vector<Fallback> fallbacks{
       {"committed alone over letters", {typed('w'), typed('o'), typed_committing('m', U"m")}, 1, U"wom"},
@@ -94,21 +93,26 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
       {"backspace let on over letters", {typed('w'), typed('o'), {.kind = Key::erase, .reached_view = true}}, 0, U"w"},
       {"escape let on over letters", {typed('w'), typed('o'), {.kind = Key::cancel, .reached_view = true}}, 0, U""},
       {"another key without text let on over letters", {typed('w'), {.kind = Key::other, .reached_view = true}}, 0, U"w"},
+      {"a shortcut let on over letters", {typed('w'), {.kind = Key::shortcut, .reached_view = true}}, 0, U"w", true},
   };
   for (const Fallback& fallback : fallbacks) {
     HeldComposition held;
     play(held, fallback.presses);
     EXPECT_TRUE(held.in_doubt()) << fallback.name;
+    // What the module commits meanwhile, outside any press (on the daemon's
+    // death, say), changes nothing of what is kept.
+    held.committed(U"w");
     const HeldComposition::Lost lost = held.take();
     EXPECT_EQ(lost.fallback_characters, fallback.on_page) << fallback.name;
     EXPECT_EQ(lost.keys, fallback.held) << fallback.name;
+    EXPECT_EQ(lost.kept_goes_on, fallback.kept_goes_on) << fallback.name;
     EXPECT_FALSE(held.in_doubt()) << fallback.name;
   }
 
   // The daemon answers: the commit was the engine's own, and the next composition starts anew.
   HeldComposition held;
   play(held, {typed('w'), typed('o'), typed_committing('m', U"m")});
-  EXPECT_EQ(held.engine_alive(), 0U);
+  EXPECT_FALSE(held.engine_alive());
   EXPECT_FALSE(held.in_doubt());
   play(held, {typed('n')});
   EXPECT_EQ(held.take().keys, U"n");
@@ -124,10 +128,15 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   EXPECT_EQ(held.take().keys, U"");
 
   // A key kept from the page was the live engine's to pass on: it goes on
-  // once the daemon answers, and only then.
+  // once the daemon answers, and only then. A shortcut it passed on left its
+  // composition as it was.
   play(held, {typed('w'), {.kind = Key::erase, .reached_view = true}});
-  EXPECT_EQ(held.engine_alive(), backspace_key);
-  EXPECT_EQ(held.engine_alive(), 0U);
+  EXPECT_TRUE(held.engine_alive());
+  EXPECT_FALSE(held.engine_alive());
+  play(held, {typed('z'), typed('h'), {.kind = Key::shortcut, .reached_view = true}});
+  EXPECT_TRUE(held.engine_alive());
+  play(held, {typed('o')});
+  EXPECT_EQ(held.take().keys, U"zho");
 }
 
 }  // namespace

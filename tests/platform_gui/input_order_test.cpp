@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,30 @@ struct Page {
   std::vector<std::string> received;
   std::vector<unsigned> markers;
   bool alive = true;
+  std::vector<InputOrder::Step> later;
   InputOrder order{[this](unsigned mark) {
-    if (!alive) return false;
-    markers.push_back(mark);
-    received.push_back("marker " + std::to_string(mark));
-    return true;
-  }};
+                     if (!alive) return false;
+                     markers.push_back(mark);
+                     received.push_back("marker " + std::to_string(mark));
+                     return true;
+                   },
+                   [this](InputOrder::Step step) { later.push_back(std::move(step)); }};
+
+  // The main loop turns: what was put off runs.
+  void turn() {
+    auto steps = std::move(later);
+    later.clear();
+    for (auto& step : steps) step();
+  }
 
   void key(const std::string& name) { order.input(Input::key, [this, name] { received.push_back(name); }); }
+  // A key handed to the input method, whose module delivers the daemon's answer on the next turn.
+  void engine_key(const std::string& name) {
+    order.input(Input::engine_key, [this, name] {
+      received.push_back(name);
+      later.push_back([this, name] { received.push_back(name + " committed"); });
+    });
+  }
   void handed_back(const std::string& name) {
     order.input(Input::handed_back, [this, name] { received.push_back(name); });
   }
@@ -47,6 +64,44 @@ TEST(InputOrder, AClickAfterTypingWaitsForTheKeysAndWhatFollowsItWaitsForTheClic
   // The keys before the click have arrived: a second click waits only for "c".
   page.press("second press");
   EXPECT_EQ(page.received.back(), "marker 1");
+}
+
+// What the module delivers for a key handed to the input method reaches the
+// page before anything that must follow the key: the next key, and the
+// marker a click waits for, also when they all waited for a marker together.
+TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoopsTurn) {
+  Page page;
+  page.engine_key("n");
+  page.engine_key("i");
+  page.other("motion");
+  page.press("press");
+  EXPECT_EQ(page.received, (Names{"n"}));
+  page.turn();
+  EXPECT_EQ(page.received, (Names{"n", "n committed", "i", "motion"}));
+  page.turn();
+  EXPECT_EQ(page.received, (Names{"n", "n committed", "i", "motion", "i committed", "marker 0"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received.back(), "press");
+
+  // Keys that waited behind a click for its marker, and a click behind them.
+  page.key("a");
+  page.press("first press");
+  page.engine_key("w");
+  page.engine_key("o");
+  page.press("second press");
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received.back(), "w");
+  page.turn();
+  page.turn();
+  EXPECT_EQ(page.received.back(), "marker 2");
+  EXPECT_EQ(std::ranges::count(page.received, "o committed"), 1);
+  page.order.marker_arrived(2);
+  EXPECT_EQ(page.received.back(), "second press");
+
+  // A move or a scroll does not wait for the turn.
+  page.engine_key("x");
+  page.other("scroll");
+  EXPECT_EQ(page.received.back(), "scroll");
 }
 
 TEST(InputOrder, NothingWaitsWhenNoKeyIsOnItsWay) {

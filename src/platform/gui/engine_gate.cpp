@@ -27,24 +27,26 @@ void EngineGate::ask() {
 void EngineGate::alive() {
   asking_ = false;
   if (std::exchange(stale_, false)) return ask();
+  answered(Route::engine);
+}
+
+// Every key still asks, so that a daemon started anew is found.
+void EngineGate::gone() {
+  asking_ = false;
+  stale_ = false;
+  answered(Route::plain);
+}
+
+// The keys the question covered take their route; the later ones ask.
+void EngineGate::answered(Route route) {
   doubting_ = false;
   given_up_ = false;
   bool unasked = false;
   for (Waiting& item : waiting_) {
-    item.vouched = item.vouched || item.asked_for;
+    if (item.asked_for && !item.answer) item.answer = route;
     unasked = unasked || (item.is_key && !item.asked_for);
   }
   if (unasked) ask();
-  go_on();
-}
-
-// Until a daemon answers again: every key still asks, so that one started
-// anew is found.
-void EngineGate::gone() {
-  asking_ = false;
-  stale_ = false;
-  doubting_ = false;
-  given_up_ = true;
   go_on();
 }
 
@@ -57,7 +59,10 @@ void EngineGate::overdue() {
 
 void EngineGate::doubt() {
   doubting_ = true;
-  for (Waiting& item : waiting_) item.asked_for = item.vouched = false;
+  for (Waiting& item : waiting_) {
+    item.asked_for = false;
+    item.answer.reset();
+  }
   if (asking_) {
     stale_ = true;
   } else {
@@ -66,12 +71,12 @@ void EngineGate::doubt() {
 }
 
 // Steps run at once; a key the daemon vouched for goes to the module, and
-// the next item waits for the main loop's turn. A key not vouched for
-// waits, unless the window gave up on the daemon.
+// the next item waits for the main loop's turn. A key whose question is
+// unanswered waits, unless the window gave up on the daemon.
 void EngineGate::go_on() {
   while (!passing_ && !turn_pending_ && !(doubting_ && !given_up_) && !waiting_.empty()) {
     Waiting& front = waiting_.front();
-    if (front.is_key && !front.vouched && !given_up_) return;
+    if (front.is_key && !front.answer && !given_up_) return;
     Waiting item = std::move(front);
     waiting_.pop_front();
     if (item.is_key) {
@@ -86,7 +91,7 @@ void EngineGate::go_on() {
 // behind what waits, as `passing_` holds the release meanwhile.
 void EngineGate::pass_key(Waiting& item) {
   passing_ = true;
-  const Route route = item.vouched && !given_up_ ? Route::engine : Route::plain;
+  const Route route = item.answer == Route::engine && !given_up_ ? Route::engine : Route::plain;
   item.pass(route);
   passing_ = false;
   if (route == Route::plain) return;

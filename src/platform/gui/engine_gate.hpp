@@ -7,17 +7,20 @@
 // once a sign of life asked for after the key came back; while none comes,
 // the keys wait, and after a patience the window gives up on the daemon:
 // the waiting keys and every later one pass as plain keys that the module
-// lets through unseen, until the daemon answers again. A daemon that is gone
-// gets the keys as plain keys too. Every other input and native action waits
-// behind the keys typed before it, and after a key that went to the module
-// for one turn of the main loop: what the daemon sent for the key (a commit)
-// reaches the page first.
+// lets through unseen, until the daemon answers again. A daemon found gone
+// gets the keys as plain keys too, each once its own question has found it
+// still gone (a quick answer): a daemon started anew meanwhile takes the
+// key. Every other input and native action waits behind the keys typed
+// before it, and after a key that went to the module for one turn of the
+// main loop: what the daemon sent for the key (a commit) reaches the page
+// first, and a key found in doubt holds back those behind it.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace penwick::platform::gui {
 
@@ -45,8 +48,8 @@ class EngineGate {
   // The daemon answered the last question: the keys typed before it go
   // through the module, one for each turn of the main loop.
   void alive();
-  // The daemon is gone: the waiting keys, and the later ones until a daemon
-  // answers, pass as plain keys.
+  // The daemon is gone: the keys typed before the question pass as plain
+  // keys; the later ones ask again.
   void gone();
   // The last question has waited the patience: the waiting keys, and the
   // later ones until the daemon answers, pass as plain keys.
@@ -62,13 +65,14 @@ class EngineGate {
  private:
   struct Waiting {
     bool is_key;
-    bool asked_for = false;  // a key behind which a question was sent
-    bool vouched = false;    // a key whose question was answered
+    bool asked_for = false;       // a key behind which a question was sent
+    std::optional<Route> answer;  // a key whose question was answered: the daemon alive, or gone
     PassKey pass;
     Step step;
   };
 
   void ask();
+  void answered(Route route);
   void go_on();
   void pass_key(Waiting& item);
 

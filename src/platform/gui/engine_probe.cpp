@@ -21,15 +21,13 @@ struct Unref {
 };
 using HeldCancellable = std::unique_ptr<GCancellable, Unref>;
 
+class DbusProbe;
+
 // One question on its way; dropped unanswered once the probe is destroyed.
 struct Question {
   std::function<void(Answer)> answer;
   HeldCancellable cancellable;
-  GDBusConnection** connection;  // the probe's own, for one that must be made first
-  const char* destination;
-  const char* path;
-  const char* interface;
-  const char* method;
+  DbusProbe* probe;  // takes a connection that must be made first
 };
 
 // A reply of any kind, an error too, comes from a living daemon; a refused
@@ -62,31 +60,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   if (!cancelled) question->answer(gone ? Answer::gone : Answer::alive);
 }
 
-// No time limit: the window keeps its own patience, and a daemon that is
-// merely slow must still be seen alive when it answers.
-void send(GDBusConnection* connection, std::unique_ptr<Question> question) {
-  Question* raw = question.release();
-  g_dbus_connection_call(connection, raw->destination, raw->path, raw->interface, raw->method, nullptr, nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable.get(), on_reply, raw);
-}
-
-// A connection made for a question becomes the probe's own, and the
-// question is sent through it.
-void use_connection(std::unique_ptr<Question> question, GDBusConnection* connection, GError* error) {
-  if (connection == nullptr) {
-    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
-    if (error != nullptr) g_error_free(error);
-    if (!cancelled) question->answer(Answer::gone);
-    return;
-  }
-  if (g_cancellable_is_cancelled(question->cancellable.get())) {
-    g_object_unref(connection);
-    return;
-  }
-  if (*question->connection != nullptr) g_object_unref(*question->connection);
-  *question->connection = connection;
-  send(connection, std::move(question));
-}
+void use_connection(std::unique_ptr<Question> question, GDBusConnection* connection, GError* error);
 
 void on_connected(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
@@ -118,16 +92,16 @@ class DbusProbe : public EngineProbe {
   ~DbusProbe() override {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
-    if (connection_ != nullptr) g_object_unref(connection_);
+    if (name_watch_ != 0) g_bus_unwatch_name(name_watch_);
+    drop_connection();
   }
   DbusProbe(const DbusProbe&) = delete;
   DbusProbe& operator=(const DbusProbe&) = delete;
 
   void ask(std::function<void(Answer)> answer) override {
-    auto question = std::make_unique<Question>(Question{std::move(answer), HeldCancellable(G_CANCELLABLE(g_object_ref(cancellable_))),
-                                                        &connection_, target_.destination, target_.path,
-                                                        target_.interface, target_.method});
-    if (connection_ != nullptr && !g_dbus_connection_is_closed(connection_)) return send(connection_, std::move(question));
+    auto question = std::make_unique<Question>(
+        Question{std::move(answer), HeldCancellable(G_CANCELLABLE(g_object_ref(cancellable_))), this});
+    if (connection_ != nullptr && !g_dbus_connection_is_closed(connection_)) return send(std::move(question));
     if (!target_.address) {
       if (connection_ != nullptr) return question->answer(Answer::gone);  // the session bus itself went away
       g_bus_get(G_BUS_TYPE_SESSION, cancellable_, on_session_bus, question.release());
@@ -141,15 +115,80 @@ class DbusProbe : public EngineProbe {
         nullptr, cancellable_, on_connected, question.release());
   }
 
+  void watch(std::function<void()> gone) override { gone_ = std::move(gone); }
+
   [[nodiscard]] std::string describe() const override {
     return target_.name + " at " + target_.address.value_or("the session bus");
   }
 
+  // No time limit: the window keeps its own patience, and a daemon that is
+  // merely slow must still be seen alive when it answers.
+  void send(std::unique_ptr<Question> question) {
+    Question* raw = question.release();
+    g_dbus_connection_call(connection_, target_.destination, target_.path, target_.interface, target_.method, nullptr,
+                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, raw->cancellable.get(), on_reply, raw);
+  }
+
+  // A connection made for a question becomes the probe's own, watched from
+  // then on: a bus of the daemon's own closes when it goes, and on the
+  // session bus its name loses its owner.
+  void take_connection(GDBusConnection* connection) {
+    drop_connection();
+    connection_ = connection;
+    if (target_.address) {
+      g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
+    } else if (name_watch_ == 0) {
+      name_watch_ = g_bus_watch_name_on_connection(connection_, target_.destination, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                   on_name_appeared, on_name_vanished, this, nullptr);
+    }
+  }
+
  private:
+  void drop_connection() {
+    if (connection_ == nullptr) return;
+    g_signal_handlers_disconnect_by_data(connection_, this);
+    g_object_unref(std::exchange(connection_, nullptr));
+  }
+
+  void went() {
+    if (gone_) gone_();
+  }
+
+  static void on_closed(GDBusConnection*, gboolean, GError*, gpointer data) { static_cast<DbusProbe*>(data)->went(); }
+  static void on_name_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    static_cast<DbusProbe*>(data)->owned_ = true;
+  }
+  // Also called once at the start when the name has no owner: only a name
+  // that had one was lost.
+  static void on_name_vanished(GDBusConnection*, const gchar*, gpointer data) {
+    auto* probe = static_cast<DbusProbe*>(data);
+    if (std::exchange(probe->owned_, false)) probe->went();
+  }
+
   Target target_;
   GCancellable* cancellable_;
   GDBusConnection* connection_ = nullptr;
+  guint name_watch_ = 0;
+  bool owned_ = false;
+  std::function<void()> gone_;
 };
+
+// The question goes through the connection made for it.
+void use_connection(std::unique_ptr<Question> question, GDBusConnection* connection, GError* error) {
+  if (connection == nullptr) {
+    const bool cancelled = was_cancelled(error) || g_cancellable_is_cancelled(question->cancellable.get());
+    if (error != nullptr) g_error_free(error);
+    if (!cancelled) question->answer(Answer::gone);
+    return;
+  }
+  if (g_cancellable_is_cancelled(question->cancellable.get())) {
+    g_object_unref(connection);
+    return;
+  }
+  DbusProbe& probe = *question->probe;
+  probe.take_connection(connection);
+  probe.send(std::move(question));
+}
 
 std::string current_module() {
   if (const char* chosen = std::getenv("GTK_IM_MODULE"); chosen != nullptr && *chosen != '\0') return chosen;

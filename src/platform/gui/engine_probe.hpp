@@ -20,6 +20,10 @@ class EngineProbe {
   // Asks once; `answer` runs on the main thread when the daemon answers or is
   // found gone, never when this probe is destroyed first.
   virtual void ask(std::function<void(Answer)> answer) = 0;
+  // From the first question on, `gone` runs on the main thread whenever the
+  // daemon is seen to go without being asked (its bus closes, its name loses
+  // its owner), never once this probe is destroyed.
+  virtual void watch(std::function<void()> gone) = 0;
   // For the start-up log: which daemon, and where.
   [[nodiscard]] virtual std::string describe() const = 0;
 };

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gui/main_loop.hpp"
+
 namespace penwick::platform::gui {
 namespace {
 
@@ -21,9 +23,9 @@ HeldComposition::Key kind_of_key(const GdkEventKey& key) {
     case GDK_KEY_Escape: return HeldComposition::Key::cancel;
     default: break;
   }
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return HeldComposition::Key::shortcut;
   const gunichar character = gdk_keyval_to_unicode(key.keyval);
-  const bool typed = character >= 0x20 && character != 0x7F && (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
-  return typed ? HeldComposition::Key::character : HeldComposition::Key::other;
+  return character >= 0x20 && character != 0x7F ? HeldComposition::Key::character : HeldComposition::Key::other;
 }
 
 // The key on the keyboard that gives `keyval`, if any.
@@ -51,15 +53,49 @@ GdkWindow* view_window(const WebWindow::Native& native) {
   return native.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(native.view)) : nullptr;
 }
 
-// What a daemon that died held in its composition comes in as plain keys,
-// before the keys that waited for it, in place of what its module's
-// fallback committed.
+// A key kept from the page goes on to it as it was pressed, modifiers and
+// all, past the input method: Ctrl+S saves, Shift+Left selects.
+void pass_on_kept_key(WebWindow::Native& native) {
+  const std::shared_ptr<GdkEvent> press = std::exchange(native.kept_press, nullptr);
+  if (!press) return;
+  press->key.state |= passed_by_input_method;
+  const std::shared_ptr<GdkEvent> release(gdk_event_copy(press.get()), gdk_event_free);
+  release->type = GDK_KEY_RELEASE;
+  for (const auto& key : {press, release}) {
+    native.input_order->input(InputOrder::Input::key, [key] { gtk_main_do_event(key.get()); });
+  }
+}
+
+// The engine's composition is dropped, in the module at once and in the
+// daemon once it reads its bus again, so that no late answer of the daemon
+// brings back letters the window typed itself. The module commits what it
+// showed as it drops it (ibus): that commit reaches neither the page nor
+// the window's record.
+void drop_engine_composition(const WebWindow::Native& native) {
+  WebKitInputMethodContext* context =
+      native.view != nullptr ? webkit_web_view_get_input_method_context(native.view) : nullptr;
+  if (context == nullptr) return;
+  const guint committed = g_signal_lookup("committed", WEBKIT_TYPE_INPUT_METHOD_CONTEXT);
+  g_signal_handlers_block_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
+  webkit_input_method_context_reset(context);
+  g_signal_handlers_unblock_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
+}
+
+// What a daemon that died or went silent held in its composition comes in
+// as plain keys, before the keys that waited for it, in place of what its
+// module's fallback committed; then the key kept from the page, unless its
+// work was on those letters.
 void type_lost_composition(WebWindow::Native& native) {
-  GdkWindow* target = view_window(native);
-  if (target == nullptr) return;
   const HeldComposition::Lost lost = native.held_composition.take();
-  for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
-  for (const char32_t character : lost.keys) type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
+  if (!lost.kept_goes_on) native.kept_press = nullptr;
+  if (!lost.keys.empty()) drop_engine_composition(native);
+  if (GdkWindow* target = view_window(native)) {
+    for (int erased = 0; erased < lost.fallback_characters; ++erased) type_plain(native, target, GDK_KEY_BackSpace);
+    for (const char32_t character : lost.keys) {
+      type_plain(native, target, gdk_unicode_to_keyval(static_cast<guint32>(character)));
+    }
+  }
+  pass_on_kept_key(native);
 }
 
 void on_engine_committed(WebKitInputMethodContext*, const char* text, gpointer data) {
@@ -77,26 +113,36 @@ void on_view_realized(GtkWidget* view, gpointer data) {
 // one that its fallback let through may stop here, before the page.
 gboolean on_view_key_press(GtkWidget*, GdkEventKey* key, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
-  if (native->held_composition.keep_from_page(key->keyval)) return TRUE;
+  if (native->held_composition.keep_from_page()) {
+    native->kept_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(key)), gdk_event_free);
+    return TRUE;
+  }
   native->press_reached_view = true;
   return FALSE;
 }
 
 // The daemon answered after a key in doubt: a key kept from the page was
-// the engine's to pass on, and goes on now, before the keys that waited.
+// the engine's to pass on, and goes on now as it was pressed, before the
+// keys that waited.
 void engine_answered(WebWindow::Native& native) {
-  const guint kept = native.held_composition.engine_alive();
-  GdkWindow* target = view_window(native);
-  if (kept != 0 && target != nullptr) type_plain(native, target, kept);
+  if (native.held_composition.engine_alive()) pass_on_kept_key(native);
 }
 
+// The window goes on without the daemon as if it had died: what it held
+// comes in now, before the keys that waited, and a key in doubt counts as
+// its death.
 gboolean on_engine_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   native->engine_patience = 0;
-  // The window goes on without the daemon: a key in doubt counts as its death.
-  if (native->held_composition.in_doubt()) type_lost_composition(*native);
+  type_lost_composition(*native);
   native->engine_gate->overdue();
   return G_SOURCE_REMOVE;
+}
+
+// A daemon seen to go between questions: what it held comes in at once.
+void engine_went(WebWindow::Native& native) {
+  type_lost_composition(native);
+  native.engine_gate->gone();
 }
 
 void ask_engine(WebWindow::Native& native) {
@@ -112,17 +158,6 @@ void ask_engine(WebWindow::Native& native) {
     type_lost_composition(*raw);
     raw->engine_gate->gone();
   });
-}
-
-// Behind what is ready now: the display events and what D-Bus delivered.
-void run_when_idle(std::function<void()> step) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(step)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace
@@ -143,7 +178,9 @@ GdkEvent* new_plain_key(GdkWindow* target, GdkEventType type, guint keyval) {
 void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();
   if (!native.engine_probe) return;
-  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_when_idle);
+  // Behind what is ready now: the display events and what D-Bus delivered.
+  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_on_main);
+  native.engine_probe->watch([raw = &native] { engine_went(*raw); });
   g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
   g_signal_connect(native.view, "key-press-event", G_CALLBACK(on_view_key_press), &native);
 }

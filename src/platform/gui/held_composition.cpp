@@ -18,6 +18,7 @@ void HeldComposition::to_engine(Key kind, char32_t character) {
       keys_.clear();
       break;
     case Key::modifier:
+    case Key::shortcut:
     case Key::other:
       break;
   }
@@ -34,10 +35,10 @@ void HeldComposition::committed(std::u32string_view text) {
   }
 }
 
-bool HeldComposition::keep_from_page(unsigned key) {
+bool HeldComposition::keep_from_page() {
   const bool without_text = press_.kind != Key::character && press_.kind != Key::modifier;
   if (!pressing_ || in_doubt_ || !without_text || !press_.held_before || press_.engine_committed()) return false;
-  press_.kept = key;
+  press_.kept = true;
   return true;
 }
 
@@ -45,9 +46,9 @@ void HeldComposition::press_ended(bool reached_page) {
   pressing_ = false;
   const Press press = std::exchange(press_, {});
   if (in_doubt_) return;
-  if (press.kept != 0) {
+  if (press.kept) {
     in_doubt_ = true;
-    kept_ = press.kept;
+    kept_ = press.kind;
     return;
   }
   const bool engine_committed = press.engine_committed();
@@ -66,19 +67,22 @@ void HeldComposition::press_ended(bool reached_page) {
   }
 }
 
-unsigned HeldComposition::engine_alive() {
-  if (!std::exchange(in_doubt_, false)) return 0;
+bool HeldComposition::engine_alive() {
+  if (!std::exchange(in_doubt_, false)) return false;
   fallback_on_page_ = 0;
-  keys_.clear();
-  return std::exchange(kept_, 0);
+  const std::optional<Key> kept = std::exchange(kept_, std::nullopt);
+  if (kept != Key::shortcut) keys_.clear();
+  return kept.has_value();
 }
 
 HeldComposition::Lost HeldComposition::take() {
   pressing_ = false;
   press_ = {};
   in_doubt_ = false;
-  kept_ = 0;
-  return {.fallback_characters = std::exchange(fallback_on_page_, 0), .keys = std::exchange(keys_, {})};
+  const std::optional<Key> kept = std::exchange(kept_, std::nullopt);
+  return {.fallback_characters = std::exchange(fallback_on_page_, 0),
+          .keys = std::exchange(keys_, {}),
+          .kept_goes_on = kept == Key::shortcut};
 }
 
 }  // namespace penwick::platform::gui

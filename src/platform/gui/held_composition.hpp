@@ -12,12 +12,16 @@
 // every typed key itself, and a typed key it lets on to the page comes with
 // one commit of its own character. Such a key is in doubt until the daemon
 // is asked again, and the letters stay kept meanwhile. A key without text
-// (BackSpace, Return, an arrow) that the fallback lets on would work on the
-// page's text, not on the letters: it is kept from the page while in doubt.
+// (BackSpace, Return, an arrow, a shortcut) that the fallback lets on would
+// work on the page's text, not on the letters: it is kept from the page
+// while in doubt, and goes on to it, as it was pressed, once the daemon
+// answers. A shortcut (a key with Control or Alt) that a live engine lets on
+// leaves its composition as it was (fcitx5 does so).
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +29,7 @@ namespace penwick::platform::gui {
 
 class HeldComposition {
  public:
-  enum class Key { character, erase, cancel, modifier, other };
+  enum class Key { character, erase, cancel, modifier, shortcut, other };
 
   // A key press goes to the engine now; `character` is its text for Key::character.
   void to_engine(Key kind, char32_t character = 0);
@@ -33,8 +37,8 @@ class HeldComposition {
   // the press it came with ends in doubt.
   void committed(std::u32string_view text);
   // The press with the engine reaches the page's view: whether to keep it
-  // from the page. `key` names it, to pass it on should the daemon answer.
-  [[nodiscard]] bool keep_from_page(unsigned key);
+  // from the page, to pass it on should the daemon answer.
+  [[nodiscard]] bool keep_from_page();
   // The press is over; it went on to the page past the engine when
   // `reached_page`, which ends what the engine held.
   void press_ended(bool reached_page);
@@ -42,12 +46,16 @@ class HeldComposition {
   // A commit looks like the fallback's: ask the daemon before anything else happens.
   [[nodiscard]] bool in_doubt() const { return in_doubt_; }
   // The daemon answered after the key in doubt: what came back was its own,
-  // and a key kept from the page goes on to it now (returned, else 0).
-  [[nodiscard]] unsigned engine_alive();
+  // and a key kept from the page goes on to it now (true).
+  [[nodiscard]] bool engine_alive();
 
   struct Lost {
     int fallback_characters = 0;  // the fallback's commits on the page, to be replaced
     std::u32string keys;          // the characters held, in the order typed
+    // The key kept from the page goes on after them: a shortcut does nothing
+    // to a composition, while BackSpace, Escape, Return and the arrows work
+    // on it (Return commits the letters as typed).
+    bool kept_goes_on = false;
   };
   // What the daemon that is gone held; nothing is held afterwards.
   [[nodiscard]] Lost take();
@@ -58,7 +66,7 @@ class HeldComposition {
     Key kind = Key::other;
     char32_t character = 0;  // a typed character, else 0
     bool held_before = false;
-    unsigned kept = 0;  // the key kept from the page, else 0
+    bool kept = false;  // kept from the page
     int own_commits = 0;  // commits of the character alone
     bool other_commit = false;
 
@@ -70,7 +78,7 @@ class HeldComposition {
   Press press_;
   bool in_doubt_ = false;
   int fallback_on_page_ = 0;  // commits of the key in doubt's own character
-  unsigned kept_ = 0;         // the key in doubt, kept from the page
+  std::optional<Key> kept_;   // the kind of the key in doubt, kept from the page
 };
 
 }  // namespace penwick::platform::gui

@@ -6,11 +6,13 @@
 
 namespace penwick::platform::gui {
 
-InputOrder::InputOrder(SendMarker send_marker) : send_marker_(std::move(send_marker)) {}
+InputOrder::InputOrder(SendMarker send_marker, Later later)
+    : send_marker_(std::move(send_marker)), later_(std::move(later)) {}
 
 void InputOrder::input(Input kind, Step pass) {
   if (kind == Input::handed_back) return pass_handed_back(std::move(pass));
-  arrive({kind == Input::press, kind == Input::key, std::move(pass)});
+  const bool is_key = kind == Input::key || kind == Input::engine_key;
+  arrive({kind == Input::press, is_key, kind == Input::engine_key, std::move(pass)});
 }
 
 // The key it continues was passed before anything now waiting, so it goes on
@@ -24,7 +26,7 @@ void InputOrder::pass_handed_back(Step pass) {
   if (!send_next_marker()) release();
 }
 
-void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }
+void InputOrder::after_input(Step action) { arrive({true, false, false, std::move(action)}); }
 
 void InputOrder::arrive(Waiting item) {
   if (replaying_) {
@@ -32,7 +34,7 @@ void InputOrder::arrive(Waiting item) {
     set_off_.push_back(std::move(item));
     return;
   }
-  if (!awaited_.empty() || !waiting_.empty()) {
+  if (!awaited_.empty() || !waiting_.empty() || waits_for_turn(item)) {
     waiting_.push_back(std::move(item));
     return;
   }
@@ -53,6 +55,12 @@ bool InputOrder::must_wait(const Waiting& item) {
   return true;
 }
 
+// Moves and scrolls may pass the engine's answer to a key; what the page
+// must see after it may not.
+bool InputOrder::waits_for_turn(const Waiting& item) const {
+  return turn_pending_ && (item.is_key || item.needs_settled_keys);
+}
+
 bool InputOrder::send_next_marker() {
   const unsigned mark = next_mark_;
   if (!send_marker_(mark)) return false;
@@ -64,6 +72,12 @@ bool InputOrder::send_next_marker() {
 void InputOrder::run(Waiting& item) {
   if (item.is_key) keys_unsettled_ = true;
   item.step();
+  if (!item.to_engine) return;
+  turn_pending_ = true;
+  later_([this] {
+    turn_pending_ = false;
+    replay(Replay::until_a_marker);
+  });
 }
 
 void InputOrder::marker_arrived(unsigned mark) {
@@ -86,7 +100,7 @@ void InputOrder::release() {
 
 void InputOrder::replay(Replay how) {
   replaying_ = true;
-  while (awaited_.empty() && !waiting_.empty()) {
+  while (awaited_.empty() && !waiting_.empty() && !waits_for_turn(waiting_.front())) {
     Waiting item = std::move(waiting_.front());
     waiting_.pop_front();
     if (how == Replay::until_a_marker && must_wait(item)) {

@@ -8,8 +8,12 @@
 // arrives. Meanwhile every later input waits too, so that what was typed
 // after a click reaches the page after the click. A marker that does not
 // come back is asked for again with a new one (the window says when), and
-// either releases: no key passes between the two. Nothing waits on a clock:
-// a page that never answers is the exit request's business.
+// either releases: no key passes between the two. An input method's module
+// answers a key handed to it partly on a later turn of the main loop (its
+// daemon's commit and composition arrive as D-Bus signals, queued there):
+// after such a key the next input waits for that turn, or a marker sent
+// right behind the key would reach the page ahead of the key's text. Nothing
+// waits on a clock: a page that never answers is the exit request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -26,15 +30,18 @@ class InputOrder {
   // Sends the marker of `mark` behind every key already passed to the page;
   // false when there is no page to send it to.
   using SendMarker = std::function<bool(unsigned mark)>;
+  // Runs a step once the main loop has handled what is pending now.
+  using Later = std::function<void(Step)>;
 
   enum class Input {
     key,          // a key press or release
+    engine_key,   // a key press or release handed to an input method
     handed_back,  // a key that an input method held and hands back: it continues one passed before
     press,        // a button press on the page
     other,        // a release, a motion, a scroll, or input outside the page
   };
 
-  explicit InputOrder(SendMarker send_marker);
+  InputOrder(SendMarker send_marker, Later later);
 
   // An input event: `pass` hands it on, now or once the keys before it have arrived.
   void input(Input kind, Step pass);
@@ -58,6 +65,7 @@ class InputOrder {
   struct Waiting {
     bool needs_settled_keys;  // a press or an action
     bool is_key;
+    bool to_engine;
     Step step;
   };
 
@@ -66,15 +74,18 @@ class InputOrder {
   void arrive(Waiting item);
   void pass_handed_back(Step pass);
   [[nodiscard]] bool must_wait(const Waiting& item);
+  [[nodiscard]] bool waits_for_turn(const Waiting& item) const;
   [[nodiscard]] bool send_next_marker();
   void run(Waiting& item);
   void replay(Replay how);
 
   SendMarker send_marker_;
+  Later later_;
   unsigned next_mark_ = 0;
   std::vector<unsigned> awaited_;    // the markers on their way, the last sent last; any one releases
   bool keys_unsettled_ = false;      // a key was passed on since the last marker came back
   bool replaying_ = false;
+  bool turn_pending_ = false;        // a key went to an input method; the main loop has not turned since
   std::deque<Waiting> waiting_;
   std::deque<Waiting> set_off_;  // by the step being replayed
 };

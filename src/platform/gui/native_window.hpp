@@ -34,6 +34,7 @@ struct WebWindow::Native {
   guint engine_patience = 0;                  // the timer of the probe's last question, while it runs
   HeldComposition held_composition;
   bool press_reached_view = false;            // the key press passed to the engine went on to the view
+  std::shared_ptr<GdkEvent> kept_press;       // a press kept from the page while in doubt
   guint marker_watch = 0;  // the timer of the last marker sent, while it runs
   unsigned watched_mark = 0;
   std::string restart_uri;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/gui/engine_watch.hpp"
+#include "platform/gui/main_loop.hpp"
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
@@ -373,26 +374,45 @@ void send_focus_change(GtkWidget* widget, bool in) {
   gdk_event_free(change);
 }
 
-bool is_window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
-  if (event->type != GDK_KEY_PRESS || native.accelerators == nullptr) return false;
-  const auto modifiers = static_cast<GdkModifierType>(event->key.state & gtk_accelerator_get_default_mod_mask());
+// The window's own shortcut that a key press stands for, as its accelerators know it.
+struct Shortcut {
+  guint key = 0;
+  GdkModifierType modifiers{};
+};
+
+std::optional<Shortcut> window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS || native.window == nullptr || native.accelerators == nullptr) return std::nullopt;
+  const Shortcut shortcut{gdk_keyval_to_lower(event->key.keyval),
+                          static_cast<GdkModifierType>(event->key.state & gtk_accelerator_get_default_mod_mask())};
   guint found = 0;
-  gtk_accel_group_query(native.accelerators, gdk_keyval_to_lower(event->key.keyval), modifiers, &found);
-  return found > 0;
+  gtk_accel_group_query(native.accelerators, shortcut.key, shortcut.modifiers, &found);
+  if (found == 0) return std::nullopt;
+  return shortcut;
 }
 
-// A window shortcut pressed during a composition would leave it open in the
-// page while the command switches away, and an engine that watches keys
-// before the window does (ibus) may even take the shortcut for itself. The
-// composition ends first, as when the focus moves to another widget: the
-// engine commits what it commits then (a candidate, or the raw letters)
-// where it was typed. The page keeps its own focus throughout.
-void end_composition_before_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
-  if (native.view == nullptr || !is_window_shortcut(native, event)) return;
+// Ends a composition open in the page as when the focus moves to another
+// widget: the engine commits what it commits then (a candidate, or the raw
+// letters) where it was typed. The page keeps its own focus throughout.
+void end_composition(const WebWindow::Native& native) {
+  if (native.view == nullptr) return;
   GtkWidget* view = GTK_WIDGET(native.view);
   if (!gtk_widget_has_focus(view)) return;
   send_focus_change(view, false);
   send_focus_change(view, true);
+}
+
+// A key press the window runs as one of its menu shortcuts goes to that
+// shortcut alone, never to the input method, which watches keys before the
+// window does and may take some for its own (ibus-libpinyin switches to
+// Traditional characters on Ctrl+Shift+F). A composition open in the page
+// ends first, where it was typed: the command may switch away from it.
+// False for any other key.
+bool run_as_window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
+  const std::optional<Shortcut> shortcut = window_shortcut(native, event);
+  if (!shortcut) return false;
+  end_composition(native);
+  gtk_accel_groups_activate(G_OBJECT(native.window), shortcut->key, shortcut->modifiers);
+  return true;
 }
 
 // Every event from the display passes here before GTK sees it (events that
@@ -400,8 +420,9 @@ void end_composition_before_shortcut(const WebWindow::Native& native, const GdkE
 void on_display_event(GdkEvent* event, gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   const auto input = page_input(*native, event);
-  if (!input || passes_at_once(*native, event)) {
-    gtk_main_do_event(event);
+  if (!input) return static_cast<void>(gtk_main_do_event(event));
+  if (passes_at_once(*native, event)) {
+    if (!run_as_window_shortcut(*native, event)) gtk_main_do_event(event);
     return;
   }
   if (native->restart != Restart::none && (*input == InputOrder::Input::key || *input == InputOrder::Input::handed_back)) {
@@ -410,8 +431,7 @@ void on_display_event(GdkEvent* event, gpointer data) {
   }
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
   const auto pass = [native, copy] {
-    end_composition_before_shortcut(*native, copy.get());
-    gtk_main_do_event(copy.get());
+    if (!run_as_window_shortcut(*native, copy.get())) gtk_main_do_event(copy.get());
   };
   InputOrder& order = *native->input_order;
   if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass);
@@ -424,9 +444,8 @@ void on_display_event(GdkEvent* event, gpointer data) {
       copy->key.state |= passed_by_input_method;
       return order.input(InputOrder::Input::key, pass);
     }
-    order.input(InputOrder::Input::key, [native, copy] {
-      end_composition_before_shortcut(*native, copy.get());
-      pass_to_engine(*native, copy.get());
+    order.input(InputOrder::Input::engine_key, [native, copy] {
+      if (!run_as_window_shortcut(*native, copy.get())) pass_to_engine(*native, copy.get());
     });
   });
 }
@@ -686,8 +705,8 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
                                                                           Handlers handlers) {
   auto native = std::make_unique<Native>();
   native->handlers = std::move(handlers);
-  native->input_order =
-      std::make_unique<InputOrder>([raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); });
+  native->input_order = std::make_unique<InputOrder>(
+      [raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); }, run_on_main);
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
   native->restart_held_uri = settings.restart_held_uri;
