@@ -259,10 +259,11 @@ ScreenArea area_on_screen(e2e::AppRun& app, XScreen& screen, std::string_view ar
   return on_screen(page_value(app, area_body), *origin, scale);
 }
 
-void focus_window(e2e::AppRun& app) {
-  const std::string window = app.window_id();
-  if (window.empty()) throw Stop("the program shows no window");
-  static_cast<void>(e2e::run_command("xdotool windowactivate --sync " + window));
+void focus_window(e2e::AppRun& app) { focus_window(app.window_id()); }
+
+void focus_window(const std::string& window_id) {
+  if (window_id.empty()) throw Stop("the program shows no window");
+  static_cast<void>(e2e::run_command("xdotool windowactivate --sync " + window_id));
 }
 
 namespace {
@@ -299,6 +300,17 @@ std::vector<Match> match(std::string_view keys, Typed typed, const std::vector<d
 
 }  // namespace
 
+std::vector<Clock::time_point> send_keys(XScreen& screen, std::string_view keys, std::chrono::milliseconds interval) {
+  std::vector<Clock::time_point> sent;
+  auto next = Clock::now();
+  for (const char key : keys) {
+    std::this_thread::sleep_until(next);
+    next += interval;
+    sent.push_back(screen.type(key));
+  }
+  return sent;
+}
+
 bool ends_a_pinyin_word(char key) { return std::string_view(" ,.:;?!\"0123456789").find(key) != std::string_view::npos; }
 
 KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std::string_view text, std::string_view keys,
@@ -308,15 +320,9 @@ KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std:
   page(app, hide_carets);
   const PageClock clock = read_page_clock(app);
   const auto started = Clock::now();
+  const std::vector<Clock::time_point> sent_at = send_keys(screen, keys, interval);
   std::vector<double> sent;
-  Clock::time_point last_sent;
-  auto next = started;
-  for (const char key : keys) {
-    std::this_thread::sleep_until(next);
-    next += interval;
-    last_sent = screen.type(key);
-    sent.push_back(clock.bench_ms(last_sent));
-  }
+  for (const Clock::time_point at : sent_at) sent.push_back(clock.bench_ms(at));
   if (!app.page_eventually(all_in(keys, typed), 5min)) {
     throw Stop("in 5 min the page saw " +
                page(app, "const typed = " + std::string(typed_keydowns) +
@@ -336,7 +342,7 @@ KeyTimes time_typing(e2e::AppRun& app, XScreen& screen, PaintWatch& paints, std:
   const auto saves = numbers(seen.items()[1]);
   std::vector<double> painted;
   for (const Clock::time_point at : paints.paints(area, started)) painted.push_back(clock.bench_ms(at));
-  KeyTimes times{.saves = saves.size(), .last_sent = last_sent};
+  KeyTimes times{.saves = saves.size(), .last_sent = sent_at.back()};
   for (const auto [key, keydown_index] : match(keys, typed, sent, keydowns, seen)) {
     const double keydown = keydowns[keydown_index];
     const auto paint = std::ranges::lower_bound(painted, keydown);

@@ -106,6 +106,10 @@ enum class Typed {
 // space (the first candidate), a number (another one), a punctuation mark.
 [[nodiscard]] bool ends_a_pinyin_word(char key);
 
+// Sends `keys` (printable ASCII) to whatever has the keyboard focus, one key
+// every `interval`; the moment each key left.
+std::vector<Clock::time_point> send_keys(XScreen& screen, std::string_view keys, std::chrono::milliseconds interval = 60ms);
+
 // Types `keys` (printable ASCII) into whatever has the keyboard focus in the
 // window, one key every `interval`; `text` is where the typed text shows
 // (`area_body` as for key_to_pixels). Keys are matched with the page's
@@ -144,6 +148,8 @@ XScreen open_screen();
 std::unique_ptr<PaintWatch> watch_paints();
 // Gives the program's window the keyboard focus.
 void focus_window(e2e::AppRun& app);
+// The same for the window `window_id` (as xdotool prints it).
+void focus_window(const std::string& window_id);
 
 // A file's contents as they change, read on a thread of its own every
 // couple of milliseconds from construction to destruction, each version with

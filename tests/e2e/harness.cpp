@@ -123,11 +123,10 @@ void click_on(AppRun& app, const std::string& selector, const std::string& click
 bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {
   std::vector<std::string> arguments{PENWICK_FILE_DRAG_SOURCE};
   for (const fs::path& file : files) arguments.push_back(file.string());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   pid_t source = -1;
-  if (::posix_spawn(&source, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (::posix_spawn(&source, arguments[0].c_str(), nullptr, nullptr, exec_strings(arguments).data(), environ) != 0) {
+    return false;
+  }
   std::string source_window;
   eventually([&] {
     source_window = run_command("xdotool search --onlyvisible --pid " + std::to_string(source) + " 2>/dev/null | head -n 1");
@@ -182,6 +181,38 @@ void screenshot(const std::string& name) {
   [[maybe_unused]] auto shot = run_command("import -window root '" + target.string() + "' 2>/dev/null");
 }
 
+std::vector<char*> exec_strings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::vector<std::string> display_environment() {
+  std::vector<std::string> environment;
+  for (const char* inherited : {"DISPLAY", "XAUTHORITY", "PATH", "GDK_SCALE", "LANG"}) {
+    if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
+  }
+  return environment;
+}
+
+pid_t start_with_driver(std::vector<std::string> arguments, std::vector<std::string> environment, const std::string& output_file) {
+  const pid_t driver = ::getpid();
+  const pid_t process = ::fork();
+  if (process == 0) {
+    // The program must not outlive a driver that crashed or was killed.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != driver) ::_exit(127);
+    FILE* out = std::fopen(output_file.c_str(), "w");
+    if (out != nullptr) {
+      ::dup2(::fileno(out), 1);
+      ::dup2(::fileno(out), 2);
+    }
+    ::execve(arguments[0].c_str(), exec_strings(arguments).data(), exec_strings(environment).data());
+    ::_exit(127);
+  }
+  return process;
+}
+
 AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool wait_for_page,
                std::vector<std::string> extra_environment)
     : profile_(profile) {
@@ -200,31 +231,11 @@ AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool 
       // that a screenshot (or a person watching) could see.
       "WEBKIT_DISABLE_COMPOSITING_MODE=1",
   };
-  for (const char* inherited : {"DISPLAY", "XAUTHORITY", "PATH", "GDK_SCALE", "LANG"}) {
-    if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
-  }
+  const std::vector<std::string> display = display_environment();
+  environment.insert(environment.end(), display.begin(), display.end());
   environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
-
-  const pid_t driver = ::getpid();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    // The window must not outlive a driver that crashed or was killed.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != driver) ::_exit(127);
-    FILE* out = std::fopen(output_.c_str(), "w");
-    if (out != nullptr) {
-      ::dup2(::fileno(out), 1);
-      ::dup2(::fileno(out), 2);
-    }
-    std::string program = test_program().string();
-    std::vector<char*> argv{program.data()};
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  arguments.insert(arguments.begin(), test_program().string());
+  pid_ = start_with_driver(std::move(arguments), std::move(environment), output_);
   if (wait_for_page) {
     EXPECT_TRUE(eventually([&] { return connect_control(); })) << "the control socket never opened";
     EXPECT_TRUE(page_eventually("typeof window.__penwickEmit === 'function'")) << "the page never loaded";

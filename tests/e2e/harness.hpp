@@ -53,6 +53,17 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = 20s) {
   return true;
 }
 
+// `strings` as exec takes them: C strings pointing into `strings`, then a null.
+[[nodiscard]] std::vector<char*> exec_strings(std::vector<std::string>& strings);
+// What a program needs from the driver's environment to show on the test
+// display: DISPLAY, XAUTHORITY, PATH, GDK_SCALE and LANG, where set.
+[[nodiscard]] std::vector<std::string> display_environment();
+// Starts the program `arguments` names first with exactly `environment`,
+// its output and errors into `output_file`; it is killed with its driver
+// when the driver dies first. The process id.
+[[nodiscard]] pid_t start_with_driver(std::vector<std::string> arguments, std::vector<std::string> environment,
+                                      const std::string& output_file);
+
 class AppRun {
  public:
   // Starts the program for `profile` with `arguments`; waits for the page

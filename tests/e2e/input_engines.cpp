@@ -189,19 +189,15 @@ std::string InputEngine::with_environment(const std::string& command_line) const
 
 pid_t InputEngine::start(std::vector<std::string> arguments) const {
   std::vector<std::string> environment = base_environment();
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t output;
   posix_spawn_file_actions_init(&output);
   const std::string log = (folder_ / (fs::path(arguments[0]).filename().string() + ".log")).string();
   posix_spawn_file_actions_addopen(&output, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&output, STDOUT_FILENO, STDERR_FILENO);
   pid_t process = -1;
-  EXPECT_EQ(::posix_spawnp(&process, argv[0], &output, nullptr, argv.data(), envp.data()), 0) << arguments[0];
+  const int spawned = ::posix_spawnp(&process, arguments[0].c_str(), &output, nullptr, exec_strings(arguments).data(),
+                                     exec_strings(environment).data());
+  EXPECT_EQ(spawned, 0) << arguments[0];
   posix_spawn_file_actions_destroy(&output);
   return process;
 }
