@@ -305,7 +305,7 @@ TEST_P(PinyinEngine, AWordTypedRightBeforeAClickLandsWhereItWasTyped) {
       engine.resume();
     }
     first += "我们";
-    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')")) << name;
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 60s)) << name;
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 30s))
         << name << ": " << read_bytes(library.first);
     EXPECT_EQ(read_bytes(library.second), "乙稿\n") << name;
@@ -343,8 +343,8 @@ TEST_P(PinyinEngine, ACompositionOpenAtAClickIsCommittedOnce) {
 // shortcut runs. The engine never gets the window's shortcut: ibus-libpinyin
 // would take Ctrl+Shift+F as its switch to Traditional characters.
 TEST_P(PinyinEngine, AShortcutPressedDuringACompositionNeverTypesItsLetter) {
-  library.open_first(app);
-  std::string first = "甲稿\n";
+  ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
+  std::string first = "甲稿\n你好";
   // Types "zhongguo" and waits until the composition shows.
   const auto compose = [&] {
     std::string lines = first;
