@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,22 @@ using Names = std::vector<std::string>;
 struct Window {
   Names received;
   int questions = 0;
+  std::deque<EngineGate::Question> out;  // the questions not yet answered, oldest first
   std::vector<EngineGate::Step> later;
-  EngineGate gate{[this] { ++questions; }, [this](EngineGate::Step step) { later.push_back(std::move(step)); }};
+  EngineGate gate{[this](EngineGate::Question question) {
+                    ++questions;
+                    out.push_back(question);
+                  },
+                  [this](EngineGate::Step step) { later.push_back(std::move(step)); }};
+
+  // The daemon answers the oldest question out.
+  void alive() { gate.alive(oldest()); }
+  void gone() { gate.gone(oldest()); }
+  EngineGate::Question oldest() {
+    const EngineGate::Question question = out.front();
+    out.pop_front();
+    return question;
+  }
 
   // The main loop turns: what was put off runs.
   void turn() {
@@ -31,23 +46,25 @@ struct Window {
   void other(const std::string& name) { gate.other([this, name] { received.push_back(name); }); }
 };
 
-TEST(EngineGate, AKeyReachesTheEngineOnlyOnceAQuestionSentAfterItWasAnswered) {
+// Each key asks as it comes, also while the question of the key before it
+// is out: a release right behind its press waits for no second round trip.
+TEST(EngineGate, EachKeyAsksAsItComesAndReachesTheEngineOnceItsQuestionIsAnswered) {
   Window window;
   window.other("motion");
   window.key("n");
   window.key("i");  // typed while the first question is out
   window.other("click");
   EXPECT_EQ(window.received, (Names{"motion"}));
-  EXPECT_EQ(window.questions, 1);
-
-  // The answer vouches for "n" only: "i" and the click wait for the next.
-  window.gate.alive();
-  EXPECT_EQ(window.received, (Names{"motion", "n"}));
   EXPECT_EQ(window.questions, 2);
+
+  // The first answer vouches for "n" only: "i" and the click wait for the second.
+  window.alive();
+  EXPECT_EQ(window.received, (Names{"motion", "n"}));
   window.turn();
   EXPECT_EQ(window.received, (Names{"motion", "n"}));
-  window.gate.alive();
+  window.alive();
   EXPECT_EQ(window.received, (Names{"motion", "n", "i"}));
+  EXPECT_EQ(window.questions, 2);
 
   // After a key that went to the engine, the click waits for the main loop's
   // turn, behind what the engine sent for the key.
@@ -57,16 +74,27 @@ TEST(EngineGate, AKeyReachesTheEngineOnlyOnceAQuestionSentAfterItWasAnswered) {
   EXPECT_EQ(window.received, (Names{"motion", "n", "i", "click", "menu"}));
   window.other("scroll");
   EXPECT_EQ(window.received.back(), "scroll");
+
+  // An answer to a later question vouches for the keys of the earlier ones.
+  window.key("h");
+  window.key("a");
+  const EngineGate::Question first = window.oldest();
+  window.alive();
+  EXPECT_EQ(window.received.back(), "h");
+  window.turn();
+  EXPECT_EQ(window.received.back(), "a");
+  window.gate.alive(first);
+  EXPECT_FALSE(window.gate.questions_out());
 }
 
 TEST(EngineGate, KeysVouchedForAtOnceGoOneForEachTurnOfTheMainLoop) {
   Window window;
   window.key("n");
   window.key("i");
-  window.gate.alive();
-  window.gate.alive();
+  window.alive();
+  window.alive();
   window.key("h");
-  window.gate.alive();
+  window.alive();
   EXPECT_EQ(window.received, (Names{"n"}));
   window.turn();
   EXPECT_EQ(window.received, (Names{"n", "i"}));
@@ -92,11 +120,11 @@ TEST(EngineGate, AStalledDaemonIsPassedByAfterThePatienceUntilItAnswersAgain) {
   EXPECT_EQ(window.received, (Names{"a plain", "click", "b plain", "menu", "c plain"}));
   EXPECT_EQ(window.questions, 1);  // the one question still waits for its answer
 
-  window.gate.alive();
+  window.alive();
   window.key("d");
   EXPECT_EQ(window.received.size(), 5U);
   EXPECT_EQ(window.questions, 2);
-  window.gate.alive();
+  window.alive();
   EXPECT_EQ(window.received.back(), "d");
 
   // A patience that runs out after the answer changes nothing.
@@ -114,24 +142,24 @@ TEST(EngineGate, KeysForADaemonThatIsGonePassAsPlainKeysOnceTheirQuestionFindsIt
   window.key("n");
   window.other("click");
   window.key("i");  // typed while the first question is out
-  window.gate.gone();
+  window.gone();
   EXPECT_EQ(window.received, (Names{"n plain", "click"}));
   EXPECT_EQ(window.questions, 2);
-  window.gate.gone();
+  window.gone();
   EXPECT_EQ(window.received.back(), "i plain");
 
   window.key("h");
   EXPECT_EQ(window.received.back(), "i plain");
   EXPECT_EQ(window.questions, 3);
-  window.gate.gone();
+  window.gone();
   EXPECT_EQ(window.received.back(), "h plain");
 
   // A daemon started anew answers: the keys go to it again, the first one included.
   window.key("a");
-  window.gate.alive();
+  window.alive();
   window.turn();
   window.key("o");
-  window.gate.alive();
+  window.alive();
   EXPECT_EQ(window.received, (Names{"n plain", "click", "i plain", "h plain", "a", "o"}));
 }
 
@@ -146,20 +174,20 @@ TEST(EngineGate, AfterADoubtEverythingWaitsForAnAnswerToAFreshQuestion) {
       window.key("e");  // typed meanwhile: its question goes out
       window.gate.doubt();
     });
-    window.gate.alive();
+    window.alive();
     window.other("click");
     window.turn();
     EXPECT_EQ(window.received, (Names{"m"})) << ending;
-    EXPECT_TRUE(window.gate.asked_before_doubt()) << ending;
-
-    window.gate.alive();  // the answer to the question asked for "e"
-    EXPECT_EQ(window.received, (Names{"m"})) << ending;
     EXPECT_EQ(window.questions, 3) << ending;
-    EXPECT_FALSE(window.gate.asked_before_doubt()) << ending;
+    EXPECT_TRUE(window.gate.stale(window.out.front())) << ending;
+
+    window.alive();  // the answer to the question asked for "e" before the doubt
+    EXPECT_EQ(window.received, (Names{"m"})) << ending;
+    EXPECT_FALSE(window.gate.stale(window.out.front())) << ending;
 
     const std::string how = ending;
-    if (how == "alive") window.gate.alive();
-    if (how == "gone") window.gate.gone();
+    if (how == "alive") window.alive();
+    if (how == "gone") window.gone();
     if (how == "overdue") window.gate.overdue();
     window.turn();
     const std::string e = how == "alive" ? "e" : "e plain";
@@ -176,11 +204,11 @@ TEST(EngineGate, InputSetOffWhileAKeyIsPassedOnComesAfterIt) {
     window.received.push_back("ctrl+n");
     window.other("new manuscript");
     window.key("t");
-    window.gate.alive();
+    window.alive();
     window.turn();
     window.received.push_back("ctrl+n done");
   });
-  window.gate.alive();
+  window.alive();
   EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done"}));
   window.turn();
   EXPECT_EQ(window.received, (Names{"ctrl+n", "ctrl+n done", "new manuscript", "t"}));

@@ -1,14 +1,19 @@
 #include "platform/gui/engine_gate.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace penwick::platform::gui {
 
 EngineGate::EngineGate(Ask ask, Later later) : ask_(std::move(ask)), later_(std::move(later)) {}
 
+// Each key asks as it comes, while the questions before it are still out:
+// a release typed right behind its press needs no second round trip after
+// the first. While the window has given up on a daemon that does not
+// answer, one question at a time is enough to find it again.
 void EngineGate::key(PassKey pass) {
   waiting_.push_back({.is_key = true, .pass = std::move(pass)});
-  if (!asking_) ask();
+  if (!given_up_ || !questions_out()) ask();
   go_on();
 }
 
@@ -17,57 +22,60 @@ void EngineGate::other(Step step) {
   waiting_.push_back({.is_key = false, .step = std::move(step)});
 }
 
-// One question covers every key waiting when it is sent.
+// The question covers every key waiting without one.
 void EngineGate::ask() {
-  asking_ = true;
-  for (Waiting& item : waiting_) item.asked_for = true;
-  ask_();
+  ++sent_;
+  for (Waiting& item : waiting_) {
+    if (item.is_key && item.question == 0) item.question = sent_;
+  }
+  ask_(sent_);
 }
 
-void EngineGate::alive() {
-  asking_ = false;
-  if (std::exchange(stale_, false)) return ask();
-  answered(Route::engine);
+void EngineGate::alive(Question question) {
+  heard_through_ = std::max(heard_through_, question);
+  if (stale(question)) return;
+  answered(Route::engine, question);
 }
 
-// Every key still asks, so that a daemon started anew is found.
-void EngineGate::gone() {
-  asking_ = false;
-  stale_ = false;
-  answered(Route::plain);
+void EngineGate::gone(Question question) {
+  heard_through_ = std::max(heard_through_, question);
+  if (stale(question)) return;
+  answered(Route::plain, question);
 }
 
-// The keys the question covered take their route; the later ones ask.
-void EngineGate::answered(Route route) {
+void EngineGate::gone() { gone(sent_); }
+
+// The keys the question covered, and those of the questions before it,
+// take their route; a key that came while the window had given up asks now.
+void EngineGate::answered(Route route, Question question) {
   doubting_ = false;
   given_up_ = false;
   bool unasked = false;
   for (Waiting& item : waiting_) {
-    if (item.asked_for && !item.answer) item.answer = route;
-    unasked = unasked || (item.is_key && !item.asked_for);
+    if (item.question != 0 && item.question <= question && !item.answer) item.answer = route;
+    unasked = unasked || (item.is_key && item.question == 0);
   }
   if (unasked) ask();
   go_on();
 }
 
 void EngineGate::overdue() {
-  if (!asking_) return;
+  if (!questions_out()) return;
   doubting_ = false;
   given_up_ = true;
   go_on();
 }
 
+// The answers to the questions out tell nothing of the daemon since: the
+// waiting keys ask anew.
 void EngineGate::doubt() {
   doubting_ = true;
+  stale_through_ = sent_;
   for (Waiting& item : waiting_) {
-    item.asked_for = false;
+    item.question = 0;
     item.answer.reset();
   }
-  if (asking_) {
-    stale_ = true;
-  } else {
-    ask();
-  }
+  ask();
 }
 
 // Steps run at once; a key the daemon vouched for goes to the module, and

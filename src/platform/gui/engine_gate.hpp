@@ -32,9 +32,11 @@ class EngineGate {
   };
   using Step = std::function<void()>;
   using PassKey = std::function<void(Route)>;
-  // Asks the daemon for a sign of life; the answer comes through `alive`,
-  // `gone` or, while none comes, `overdue`.
-  using Ask = std::function<void()>;
+  // The questions to the daemon, numbered from 1 in the order sent.
+  using Question = unsigned;
+  // Asks the daemon for a sign of life; the answer to `question` comes
+  // through `alive` or `gone`, and while none comes, `overdue`.
+  using Ask = std::function<void(Question question)>;
   // Runs a step once the main loop has handled what is pending now.
   using Later = std::function<void(Step)>;
 
@@ -45,43 +47,49 @@ class EngineGate {
   // Any other input or native action: it runs after the keys before it.
   void other(Step step);
 
-  // The daemon answered the last question: the keys typed before it go
-  // through the module, one for each turn of the main loop.
-  void alive();
-  // The daemon is gone: the keys typed before the question pass as plain
-  // keys; the later ones ask again.
+  // The daemon answered `question`: the keys typed before it go through the
+  // module, one for each turn of the main loop.
+  void alive(Question question);
+  // The daemon is gone, as `question` found: the keys typed before it pass
+  // as plain keys; the later ones ask again.
+  void gone(Question question);
+  // The daemon was seen to go without being asked: as if every question
+  // out found it gone.
   void gone();
-  // The last question has waited the patience: the waiting keys, and the
-  // later ones until the daemon answers, pass as plain keys.
+  // No answer came for the patience while questions were out: the waiting
+  // keys, and the later ones until the daemon answers, pass as plain keys.
   void overdue();
+  // Whether a question is still waiting for its answer.
+  [[nodiscard]] bool questions_out() const { return heard_through_ < sent_; }
 
   // What came back for a key looked as if the daemon died with the key on
   // its way: nothing goes on until a question asked from now on is answered.
   void doubt();
-  // The question out was asked before the last doubt: its answer tells
-  // nothing of the daemon since, and `alive` asks again.
-  [[nodiscard]] bool asked_before_doubt() const { return stale_; }
+  // `question` was asked before the last doubt: its answer tells nothing of
+  // the daemon since.
+  [[nodiscard]] bool stale(Question question) const { return question <= stale_through_; }
 
  private:
   struct Waiting {
     bool is_key;
-    bool asked_for = false;       // a key behind which a question was sent
+    Question question = 0;        // a key's question, once sent; 0 before
     std::optional<Route> answer;  // a key whose question was answered: the daemon alive, or gone
     PassKey pass;
     Step step;
   };
 
   void ask();
-  void answered(Route route);
+  void answered(Route route, Question question);
   void go_on();
   void pass_key(Waiting& item);
 
   Ask ask_;
   Later later_;
-  bool asking_ = false;
+  Question sent_ = 0;
+  Question heard_through_ = 0;  // the last question answered
+  Question stale_through_ = 0;  // the last question sent before the last doubt
   bool given_up_ = false;
   bool doubting_ = false;
-  bool stale_ = false;  // the question out was asked before the doubt
   bool passing_ = false;      // a key is being passed on
   bool turn_pending_ = false;  // a key went to the module; the main loop has not turned since
   std::deque<Waiting> waiting_;

@@ -145,18 +145,27 @@ void engine_went(WebWindow::Native& native) {
   native.engine_gate->gone();
 }
 
-void ask_engine(WebWindow::Native& native) {
+// The patience runs while questions are out, from the last answer or the
+// first question since.
+void watch_patience(WebWindow::Native& native) {
   if (native.engine_patience != 0) g_source_remove(native.engine_patience);
-  native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
-  native.engine_probe->ask([raw = &native](EngineProbe::Answer answer) {
-    if (raw->engine_patience != 0) g_source_remove(raw->engine_patience);
-    raw->engine_patience = 0;
+  native.engine_patience = 0;
+  if (native.engine_gate->questions_out()) {
+    native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+  }
+}
+
+void ask_engine(WebWindow::Native& native, EngineGate::Question question) {
+  if (native.engine_patience == 0) native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+  native.engine_probe->ask([raw = &native, question](EngineProbe::Answer answer) {
     if (answer == EngineProbe::Answer::alive) {
-      if (!raw->engine_gate->asked_before_doubt()) engine_answered(*raw);
-      return raw->engine_gate->alive();
+      if (!raw->engine_gate->stale(question)) engine_answered(*raw);
+      raw->engine_gate->alive(question);
+    } else {
+      type_lost_composition(*raw);
+      raw->engine_gate->gone(question);
     }
-    type_lost_composition(*raw);
-    raw->engine_gate->gone();
+    watch_patience(*raw);
   });
 }
 
@@ -179,7 +188,8 @@ void watch_engine(WebWindow::Native& native) {
   native.engine_probe = EngineProbe::for_current_module();
   if (!native.engine_probe) return;
   // Behind what is ready now: the display events and what D-Bus delivered.
-  native.engine_gate = std::make_unique<EngineGate>([raw = &native] { ask_engine(*raw); }, run_on_main);
+  native.engine_gate = std::make_unique<EngineGate>(
+      [raw = &native](EngineGate::Question question) { ask_engine(*raw, question); }, run_on_main);
   native.engine_probe->watch([raw = &native] { engine_went(*raw); });
   g_signal_connect_after(native.view, "realize", G_CALLBACK(on_view_realized), &native);
   g_signal_connect(native.view, "key-press-event", G_CALLBACK(on_view_key_press), &native);
