@@ -31,23 +31,18 @@ void EngineGate::ask() {
   ask_(sent_);
 }
 
-void EngineGate::alive(Question question) {
-  heard_through_ = std::max(heard_through_, question);
-  if (stale(question)) return;
-  answered(Route::engine, question);
-}
+void EngineGate::alive(Question question) { answered(Route::engine, question); }
 
-void EngineGate::gone(Question question) {
-  heard_through_ = std::max(heard_through_, question);
-  if (stale(question)) return;
-  answered(Route::plain, question);
-}
+void EngineGate::gone(Question question) { answered(Route::plain, question); }
 
 void EngineGate::gone() { gone(sent_); }
 
 // The keys the question covered, and those of the questions before it,
 // take their route; a key that came while the window had given up asks now.
+// An answer to a question from before the last doubt routes nothing.
 void EngineGate::answered(Route route, Question question) {
+  heard_through_ = std::max(heard_through_, question);
+  if (stale(question)) return;
   doubting_ = false;
   given_up_ = false;
   bool unasked = false;

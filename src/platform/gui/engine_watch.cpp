@@ -145,18 +145,20 @@ void engine_went(WebWindow::Native& native) {
   native.engine_gate->gone();
 }
 
+void start_patience(WebWindow::Native& native) {
+  native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+}
+
 // The patience runs while questions are out, from the last answer or the
 // first question since.
 void watch_patience(WebWindow::Native& native) {
   if (native.engine_patience != 0) g_source_remove(native.engine_patience);
   native.engine_patience = 0;
-  if (native.engine_gate->questions_out()) {
-    native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
-  }
+  if (native.engine_gate->questions_out()) start_patience(native);
 }
 
 void ask_engine(WebWindow::Native& native, EngineGate::Question question) {
-  if (native.engine_patience == 0) native.engine_patience = g_timeout_add(engine_patience_ms, on_engine_overdue, &native);
+  if (native.engine_patience == 0) start_patience(native);
   native.engine_probe->ask([raw = &native, question](EngineProbe::Answer answer) {
     if (answer == EngineProbe::Answer::alive) {
       if (!raw->engine_gate->stale(question)) engine_answered(*raw);
