@@ -39,7 +39,7 @@ std::string folded_style_name(std::string_view name) {
 
 // A style as the part defines it, before the chains are followed.
 struct StyleDefinition {
-  std::string based_on;
+  std::string based_on;  // empty for none
   RunStyle own;
 };
 using Definitions = std::unordered_map<std::string, StyleDefinition>;
@@ -52,9 +52,11 @@ class StylesWalk final : public XmlHandler {
 
   void start(std::string_view name, const XmlAttributes& attributes) override {
     if (name == "style") {
+      // No paragraph, run or style can name a style without an id: it
+      // defines nothing, so that no chain and no default ever reaches it.
       const char* id = attributes.find("styleId");
       style_id_ = id != nullptr ? id : "";
-      in_style_ = true;
+      if (style_id_.empty()) return;
       definitions.try_emplace(style_id_);
       if (is_default_paragraph_style(attributes)) default_paragraph_style = style_id_;
     } else if (name == "rPr") {
@@ -64,26 +66,26 @@ class StylesWalk final : public XmlHandler {
   void end(std::string_view name) override {
     if (name == "style") {
       style_id_.clear();
-      in_style_ = false;
     } else if (name == "rPr") {
       in_run_properties_ = false;
     }
   }
+  // Outside a style (the document's defaults, the latent styles) nothing
+  // is a setting of one.
   void empty(std::string_view name, const XmlAttributes& attributes) override {
+    if (style_id_.empty()) return;
     const char* value = attributes.find("val");
     if (name == "name") {
       if (const int level = style_heading_level(value != nullptr ? value : ""); level > 0) levels[style_id_] = level;
     } else if (name == "outlineLvl" && value != nullptr) {
       if (const auto outline = decimal_at_most(value, deepest_outline_level)) levels[style_id_] = *outline + 1;
-    } else if (in_style_) {
+    } else {
       add_own_setting(name, value, attributes);
     }
   }
   void text(std::string_view) override {}
 
  private:
-  // Outside a style (the document's defaults, the latent styles) nothing
-  // is a setting of one.
   void add_own_setting(std::string_view name, const char* value, const XmlAttributes& attributes) {
     StyleDefinition& style = definitions[style_id_];
     if (name == "basedOn") {
@@ -105,16 +107,16 @@ class StylesWalk final : public XmlHandler {
     return type != nullptr && std::string_view(type) == "paragraph" && is_default != nullptr && !says_off(is_default);
   }
 
+  // Empty outside a style and in one without an id.
   std::string style_id_;
-  bool in_style_ = false;
   bool in_run_properties_ = false;
 };
 
 // The hiding of the style `id` with its chain followed. Every style walked
 // on the way is settled in `settled` with it, and a chain stops at a style
 // settled already: so each style is walked once, however long or many the
-// chains. A chain that comes back to a style, or names one the part does
-// not define, sets nothing.
+// chains. A chain ends at a style based on none; one that comes back to a
+// style, or names one the part does not define, sets nothing.
 std::optional<bool> settled_hiding(const Definitions& definitions, const std::string& id,
                                    std::unordered_map<std::string, std::optional<bool>>& settled) {
   std::vector<const std::string*> walked;
@@ -133,6 +135,7 @@ std::optional<bool> settled_hiding(const Definitions& definitions, const std::st
     // Met again on this walk, the chain loops: it sets nothing.
     settled.emplace(*at, std::nullopt);
     walked.push_back(at);
+    if (defined->second.based_on.empty()) break;
     at = &defined->second.based_on;
   }
   for (const std::string* style : walked) settled[*style] = hidden;

@@ -66,7 +66,7 @@ class DocxStyles {
 
   // The hiding that the paragraph style `id` gives the text of its
   // paragraphs; a paragraph without a style, or with one the part does not
-  // define, is in the part's default paragraph style.
+  // define, is in the part's default paragraph style, if it marks one.
   [[nodiscard]] std::optional<bool> paragraph_hiding(const char* id) const;
 
  private:
@@ -76,8 +76,9 @@ class DocxStyles {
 };
 
 // The styles of "word/styles.xml" with `part` as its text; the former
-// formatting kept by tracked changes is not read. Errors: the XML errors of
-// the part.
+// formatting kept by tracked changes is not read, and a style without an id,
+// which nothing can name, defines nothing. Errors: the XML errors of the
+// part.
 [[nodiscard]] std::expected<DocxStyles, std::string> read_docx_styles(std::string_view part);
 
 }  // namespace penwick::publish

@@ -64,7 +64,8 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
                                      style_definition("Outline6", R"(<w:name w:val="Body"/><w:outlineLvl w:val="6"/>)") +
                                      style_definition("Outline2", R"(<w:outlineLvl w:val="2"/>)") +
                                      style_definition("Later", R"(<w:outlineLvl w:val="1"/><w:name w:val="标题 3"/>)") +
-                                     style_definition("Heading2", R"(<w:name w:val="Normal"/>)");
+                                     style_definition("Heading2", R"(<w:name w:val="Normal"/>)") +
+                                     style_definition("TitleLook", R"(<w:name w:val="Chapter Look"/><w:basedOn w:val="Title1"/>)");
   const std::vector<Conversion> cases{
       {"heading by style name", styled_paragraph("Title1", text_run("Title")) + plain_paragraph(text_run("A sentence.")), heading_styles,
        "# Title\nA sentence."},
@@ -72,6 +73,8 @@ TEST(DocxReader, ConvertsParagraphsToMarkdownLines) {
       {"style id missing from the styles", styled_paragraph("heading3", text_run("Three")), heading_styles, "### Three"},
       {"an id whose style is no heading still passes the name rule", styled_paragraph("Heading2", text_run("x")), heading_styles,
        "## x"},
+      {"a style only based on a heading style is no heading", styled_paragraph("TitleLook", text_run("v")), heading_styles,
+       "v"},
       {"level 7 is plain text", styled_paragraph("Deep", text_run("x")) + styled_paragraph("Outline6", text_run("y")), heading_styles, "x\ny"},
       {"outline level", styled_paragraph("Outline2", text_run("z")), heading_styles, "### z"},
       {"the later rule of a style wins", styled_paragraph("Later", text_run("w")), heading_styles, "### w"},
@@ -319,6 +322,11 @@ TEST(DocxReader, LeavesOutTextThatItsParagraphStyleHides) {
       style_definition("HiddenHeading", R"(<w:name w:val="heading 1"/><w:basedOn w:val="Hidden"/>)") +
       style_definition("LoopA", R"(<w:basedOn w:val="LoopB"/>)") +
       style_definition("LoopB", R"(<w:basedOn w:val="LoopA"/>)") +
+      style_definition("HiddenInLoop", R"(<w:basedOn w:val="ShownInLoop"/><w:rPr><w:vanish/></w:rPr>)") +
+      style_definition("ShownInLoop", R"(<w:basedOn w:val="ThirdInLoop"/>)") +
+      style_definition("ThirdInLoop", R"(<w:basedOn w:val="HiddenInLoop"/>)") +
+      style_definition("IntoLoop", R"(<w:basedOn w:val="ThirdInLoop"/>)") +
+      style_definition("OwnBase", R"(<w:basedOn w:val="OwnBase"/>)") +
       character_style("Secret", "<w:rPr><w:vanish/></w:rPr>") +
       character_style("SecretBelow", R"(<w:basedOn w:val="Secret"/><w:rPr><w:i/></w:rPr>)") +
       character_style("Revealed", R"(<w:rPr><w:vanish w:val="0"/></w:rPr>)");
@@ -335,7 +343,13 @@ TEST(DocxReader, LeavesOutTextThatItsParagraphStyleHides) {
        styles, "后一段。"},
       {"a nearer style that shows wins over the one it is based on",
        before + styled_paragraph("ShownBelow", text_run("显示")) + after, styles, "前一段。\n显示\n后一段。"},
-      {"a chain that loops hides nothing", styled_paragraph("LoopA", text_run("环")) + after, styles, "环\n后一段。"},
+      {"a chain that loops hides nothing",
+       styled_paragraph("LoopA", text_run("环")) + styled_paragraph("OwnBase", text_run("自")) + after, styles,
+       "环\n自\n后一段。"},
+      {"a loop with a style that hides hides wherever a chain enters it",
+       before + styled_paragraph("ShownInLoop", text_run("甲")) + styled_paragraph("ThirdInLoop", text_run("乙")) +
+           styled_paragraph("IntoLoop", text_run("丙")) + after,
+       styles, "前一段。\n后一段。"},
       {"a run shows itself by its own setting or its character style",
        styled_paragraph("Hidden", text_run("藏") + text_run("露", R"(<w:vanish w:val="false"/>)") +
                                       text_run("现", R"(<w:rStyle w:val="Revealed"/>)")) +
@@ -356,6 +370,37 @@ TEST(DocxReader, LeavesOutTextThatItsParagraphStyleHides) {
        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:vanish/></w:rPr></w:style>)" +
            style_definition("Shown", R"(<w:basedOn w:val="Normal"/><w:rPr><w:vanish w:val="0"/></w:rPr>)"),
        "显示"},
+  };
+  expect_conversions(cases);
+}
+
+// Nothing can name a style without an id, so it neither hides nor heads
+// anything: not the styles based on none, not a paragraph without a style
+// when no default is marked, not a paragraph, run or style naming "".
+TEST(DocxReader, LeavesNoTextToAStyleWithoutAnId) {
+  const std::string secret =
+      R"(<w:style w:type="character"><w:name w:val="Secret"/><w:rPr><w:vanish/></w:rPr></w:style>)";
+  const std::string ordinary =
+      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)" +
+      style_definition("Heading1", R"(<w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>)") +
+      R"(<w:style w:type="character" w:styleId="Strong"><w:rPr><w:b/></w:rPr></w:style>)";
+  const std::string chapter = styled_paragraph("Heading1", text_run("第一章 风起")) +
+                              plain_paragraph(text_run("正文") + text_run("强", R"(<w:rStyle w:val="Strong"/>)") +
+                                              text_run("。"));
+  const std::vector<Conversion> cases{
+      {"a hidden character style beside ordinary ones", chapter, ordinary + secret, "# 第一章 风起\n正文**强**。"},
+      {"no paragraph style marked default", plain_paragraph(text_run("正文。")),
+       style_definition("Heading1", R"(<w:name w:val="heading 1"/>)") + secret, "正文。"},
+      {"a hidden paragraph style marked default",
+       plain_paragraph(text_run("正文。")),
+       R"(<w:style w:type="paragraph" w:default="1"><w:name w:val="Normal"/><w:rPr><w:vanish/></w:rPr></w:style>)",
+       "正文。"},
+      {"a paragraph, a run and a style naming no id",
+       R"(<w:p><w:pPr><w:pStyle w:val=""/></w:pPr>)" + text_run("甲", R"(<w:rStyle w:val=""/>)") + "</w:p>" +
+           styled_paragraph("EmptyBase", text_run("乙")) + styled_paragraph("NoBase", text_run("丙")),
+       R"(<w:style w:type="paragraph"><w:name w:val="heading 1"/><w:rPr><w:vanish/></w:rPr></w:style>)" +
+           style_definition("EmptyBase", R"(<w:basedOn w:val=""/>)") + style_definition("NoBase", "<w:basedOn/>"),
+       "甲\n乙\n丙"},
   };
   expect_conversions(cases);
 }
