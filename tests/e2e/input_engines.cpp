@@ -6,9 +6,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -86,14 +90,25 @@ std::string_view engine_name(Engine engine) {
 void PrintTo(Engine engine, std::ostream* out) { *out << engine_name(engine); }
 
 InputEngine::InputEngine(Engine engine, const fs::path& folder)
-    : engine_(engine), folder_(folder), session_bus_("unix:path=" + (folder / "session-bus").string()),
+    : engine_(engine), folder_(folder), config_(folder / "config"),
+      session_bus_("unix:path=" + (folder / "session-bus").string()),
       ibus_address_("unix:path=" + (folder / "ibus").string()) {
-  fs::create_directories(folder);
-  write_bus_config(folder / "session-bus.conf", session_bus_);
-  bus_ = start({"dbus-daemon", "--config-file=" + (folder / "session-bus.conf").string(), "--nofork", "--nopidfile"});
-  EXPECT_TRUE(eventually([&] { return fs::exists(folder / "session-bus"); }, start_limit)) << "the session bus never opened";
-  if (engine == Engine::fcitx5_pinyin) start_fcitx5();
-  else start_ibus();
+  open_session_bus();
+  start_daemon();
+}
+
+InputEngine::InputEngine(Engine engine, const fs::path& folder, AsOnADesktop desktop)
+    : engine_(engine), folder_(folder), config_(std::move(desktop.program_config)), as_on_a_desktop_(true),
+      session_bus_("unix:path=" + (folder / "session-bus").string()) {
+  open_session_bus();
+  if (desktop.start == AsOnADesktop::Start::with_the_engine) start_daemon();
+}
+
+void InputEngine::open_session_bus() {
+  fs::create_directories(folder_);
+  write_bus_config(folder_ / "session-bus.conf", session_bus_);
+  bus_ = start({"dbus-daemon", "--config-file=" + (folder_ / "session-bus.conf").string(), "--nofork", "--nopidfile"});
+  EXPECT_TRUE(eventually([&] { return fs::exists(folder_ / "session-bus"); }, start_limit)) << "the session bus never opened";
 }
 
 InputEngine::~InputEngine() {
@@ -108,8 +123,7 @@ std::vector<std::string> InputEngine::environment() const {
     environment.emplace_back("GTK_IM_MODULE=fcitx");
   } else {
     environment.emplace_back("GTK_IM_MODULE=ibus");
-    environment.push_back("IBUS_ADDRESS=" + ibus_address_);
-    environment.push_back("IBUS_ADDRESS_FILE=" + address_file().string());
+    std::ranges::copy(fixed_ibus_address(), std::back_inserter(environment));
   }
   return environment;
 }
@@ -121,18 +135,43 @@ fs::path InputEngine::daemon_log() const {
 void InputEngine::stop() const { ::kill(daemon_, SIGSTOP); }
 void InputEngine::resume() const { ::kill(daemon_, SIGCONT); }
 
+void InputEngine::start_daemon() {
+  if (engine_ == Engine::fcitx5_pinyin) return start_fcitx5();
+  start_ibus();
+}
+
 void InputEngine::restart() {
   end_process_tree(daemon_);
-  if (engine_ == Engine::fcitx5_pinyin) return start_fcitx5();
-  fs::remove(folder_ / "ibus");
-  start_ibus();
+  if (!as_on_a_desktop_) fs::remove(folder_ / "ibus");
+  start_daemon();
+}
+
+std::vector<std::string> InputEngine::fixed_ibus_address() const {
+  if (as_on_a_desktop_) return {};
+  return {"IBUS_ADDRESS=" + ibus_address_, "IBUS_ADDRESS_FILE=" + address_file().string()};
+}
+
+bool InputEngine::address_file_names_daemon() const {
+  const fs::path folder = config_ / "ibus" / "bus";
+  std::error_code missing;
+  const std::string names_daemon = "IBUS_DAEMON_PID=" + std::to_string(daemon_);
+  for (const auto& entry : fs::directory_iterator(folder, missing)) {
+    std::ifstream file(entry.path());
+    for (std::string line; std::getline(file, line);) {
+      if (line == names_daemon) return true;
+    }
+  }
+  return false;
 }
 
 void InputEngine::start_ibus() {
   // With its settings service: ibus-libpinyin starts only with one.
-  daemon_ = start({"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--xim=no", "--cache=none",
-                   "--address=" + ibus_address_});
-  EXPECT_TRUE(eventually([&] { return fs::exists(folder_ / "ibus"); }, start_limit)) << "ibus never opened its bus";
+  std::vector<std::string> arguments{"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--xim=no",
+                                     "--cache=none"};
+  if (!as_on_a_desktop_) arguments.push_back("--address=" + ibus_address_);
+  daemon_ = start(std::move(arguments));
+  const auto opened = [&] { return as_on_a_desktop_ ? address_file_names_daemon() : fs::exists(folder_ / "ibus"); };
+  EXPECT_TRUE(eventually(opened, start_limit)) << "ibus never opened its bus";
   if (engine_ != Engine::ibus_libpinyin) return;
   // The daemon starts the engine's process on the first request, which may
   // time out on a loaded machine: asked again until it is the engine.
@@ -146,7 +185,7 @@ void InputEngine::start_ibus() {
 }
 
 void InputEngine::start_fcitx5() {
-  write_fcitx5_profile(folder_ / "config");
+  write_fcitx5_profile(config_);
   // Without the add-ons that reach the network or a desktop panel.
   daemon_ = start({"fcitx5", "--disable=cloudpinyin,notificationitem,kimpanel,wayland,waylandim"});
   // Its controller answers once the daemon has loaded its add-ons and runs.
@@ -166,15 +205,14 @@ void InputEngine::use_test_pinyin() {
 
 std::vector<std::string> InputEngine::base_environment() const {
   std::vector<std::string> environment{"HOME=" + folder_.string(),
-                                       "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                                       "XDG_CONFIG_HOME=" + config_.string(),
                                        "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
                                        "XDG_DATA_HOME=" + (folder_ / "data").string(),
                                        "DBUS_SESSION_BUS_ADDRESS=" + session_bus_,
-                                       "IBUS_ADDRESS=" + ibus_address_,
-                                       "IBUS_ADDRESS_FILE=" + address_file().string(),
                                        // Engine settings stay in memory: no settings service on the bus.
                                        "GSETTINGS_BACKEND=memory",
                                        "NO_AT_BRIDGE=1"};
+  std::ranges::copy(fixed_ibus_address(), std::back_inserter(environment));
   for (const char* inherited : {"DISPLAY", "XAUTHORITY", "PATH", "LANG"}) {
     if (const char* value = std::getenv(inherited)) environment.push_back(std::string(inherited) + "=" + value);
   }

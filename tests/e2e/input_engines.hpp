@@ -3,9 +3,11 @@
 // Pinyin engine Debian ships, fcitx5 with its Pinyin, and ibus without an
 // engine (keys pass through the daemon; the small test engine
 // pinyin_engine.py composes on demand). The program reaches the chosen one
-// through GTK's input-method module with `environment()`. Every process
-// started here ends with the object, the engine processes its daemon started
-// included.
+// through GTK's input-method module with `environment()`: ibus at an address
+// the tests choose, or as on a desktop, where the program is told no address
+// and finds the one the daemon wrote into its configuration folder. Every
+// process started here ends with the object, the engine processes its daemon
+// started included.
 #pragma once
 
 #include <sys/types.h>
@@ -32,12 +34,27 @@ inline constexpr std::array real_pinyin_engines{Engine::ibus_libpinyin, Engine::
 [[nodiscard]] std::string_view engine_name(Engine engine);
 void PrintTo(Engine engine, std::ostream* out);
 
+// A daemon started as a desktop starts it, for a program whose
+// configuration folder (its XDG_CONFIG_HOME) is `program_config`: ibus at an
+// address of its own, new at each start, which it writes into its address
+// file there; fcitx5 reads its profile there.
+struct AsOnADesktop {
+  enum class Start {
+    with_the_engine,  // before the program, as the desktop's session starts it
+    later,            // by start_daemon(), after the program
+  };
+  std::filesystem::path program_config;
+  Start start = Start::with_the_engine;
+};
+
 class InputEngine {
  public:
   // Starts the bus and the daemon in `folder` (made when missing), waits
   // until the daemon answers and, for a Pinyin engine, until it is the
   // engine of every input context. A failure to start fails the test.
   InputEngine(Engine engine, const std::filesystem::path& folder);
+  // The same, the daemon started as a desktop starts it.
+  InputEngine(Engine engine, const std::filesystem::path& folder, AsOnADesktop desktop);
   ~InputEngine();
   InputEngine(const InputEngine&) = delete;
   InputEngine& operator=(const InputEngine&) = delete;
@@ -51,6 +68,8 @@ class InputEngine {
   [[nodiscard]] std::filesystem::path daemon_log() const;
   void stop() const;
   void resume() const;
+  // Starts the daemon left for later, and waits as the constructor does.
+  void start_daemon();
   // Starts the daemon anew after it was killed, as a desktop would, and
   // waits until it answers.
   void restart();
@@ -58,8 +77,13 @@ class InputEngine {
   void use_test_pinyin();
 
  private:
+  void open_session_bus();
   void start_ibus();
   void start_fcitx5();
+  // IBUS_ADDRESS and IBUS_ADDRESS_FILE, unless ibus is found as on a desktop.
+  [[nodiscard]] std::vector<std::string> fixed_ibus_address() const;
+  // Whether ibus's address file names the daemon `daemon_` (as on a desktop).
+  [[nodiscard]] bool address_file_names_daemon() const;
   pid_t start(std::vector<std::string> arguments) const;
   [[nodiscard]] std::vector<std::string> base_environment() const;
   // Where the ibus daemon writes its address, and the program's module
@@ -69,8 +93,10 @@ class InputEngine {
 
   Engine engine_;
   std::filesystem::path folder_;
+  std::filesystem::path config_;  // the daemon's XDG_CONFIG_HOME
+  bool as_on_a_desktop_ = false;
   std::string session_bus_;
-  std::string ibus_address_;
+  std::string ibus_address_;  // when not as on a desktop
   pid_t bus_ = -1;
   pid_t daemon_ = -1;
   pid_t test_engine_ = -1;

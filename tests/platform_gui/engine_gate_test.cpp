@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,49 @@ TEST(EngineGate, AfterADoubtEverythingWaitsForAnAnswerToAFreshQuestion) {
     window.turn();
     const std::string e = how == "alive" ? "e" : "e plain";
     EXPECT_EQ(window.received, (Names{"m", e, "click"})) << ending;
+  }
+}
+
+// A key came back in doubt while the question of the key before it was
+// still out (answers may come out of order: each question after a restart
+// makes its own connection); then a click and a key were typed. The click
+// waits until a question asked since the doubt is answered, or the daemon is
+// given up: neither the main loop's turn nor the late answer to the earlier
+// question lets it pass a key whose daemon's fate is unknown.
+TEST(EngineGate, AClickAfterAKeyInDoubtWaitsUntilTheDaemonsFateIsKnown) {
+  struct Ending {
+    const char* how;
+    std::function<void(Window&)> end;
+    std::string second_key;
+  };
+  const Ending endings[] = {
+      {"answers", [](Window& window) { window.alive(); window.alive(); }, "e"},
+      {"is found gone", [](Window& window) { window.gone(); window.gone(); }, "e plain"},
+      {"is seen to go", [](Window& window) { window.gate.gone(); }, "e plain"},
+      {"stays silent past the patience", [](Window& window) { window.gate.overdue(); }, "e plain"},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.how);
+    Window window;
+    window.key("n");
+    window.gate.key([&window](Route) {
+      window.received.push_back("i");
+      window.gate.doubt();
+    });
+    const EngineGate::Question before_the_doubt = window.oldest();
+    window.alive();  // vouches for "n" too
+    window.turn();
+    window.other("click");
+    window.key("e");
+    window.turn();
+    EXPECT_EQ(window.received, (Names{"n", "i"}));
+    window.gate.alive(before_the_doubt);
+    window.turn();
+    EXPECT_EQ(window.received, (Names{"n", "i"}));
+
+    ending.end(window);
+    window.turn();
+    EXPECT_EQ(window.received, (Names{"n", "i", "click", ending.second_key}));
   }
 }
 

@@ -4,12 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
+
+#include "platform/gui/ibus_address.hpp"
 
 namespace penwick::platform::gui {
 namespace {
@@ -62,6 +63,19 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 
 void use_connection(std::unique_ptr<Question> question, GDBusConnection* connection, GError* error);
 
+// A daemon found gone without a word on the bus is still answered from the
+// main loop, as every other answer is: never inside the window's question.
+void answer_gone_later(std::unique_ptr<Question> question) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        auto* question = static_cast<Question*>(data);
+        if (!g_cancellable_is_cancelled(question->cancellable.get())) question->answer(Answer::gone);
+        return G_SOURCE_REMOVE;
+      },
+      question.release(), [](gpointer data) { delete static_cast<Question*>(data); });
+}
+
 void on_connected(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
@@ -80,12 +94,11 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
 class DbusProbe : public EngineProbe {
  public:
   struct Target {
-    std::string name;
-    std::optional<std::string> address;  // none: the session bus
     const char* destination;
     const char* path;
     const char* interface;
     const char* method;
+    IbusLookup find_bus;  // where the daemon's own bus is now; none: the daemon is on the session bus
   };
 
   explicit DbusProbe(Target target) : target_(std::move(target)), cancellable_(g_cancellable_new()) {}
@@ -102,24 +115,23 @@ class DbusProbe : public EngineProbe {
     auto question = std::make_unique<Question>(
         Question{std::move(answer), HeldCancellable(G_CANCELLABLE(g_object_ref(cancellable_))), this});
     if (connection_ != nullptr && !g_dbus_connection_is_closed(connection_)) return send(std::move(question));
-    if (!target_.address) {
-      if (connection_ != nullptr) return question->answer(Answer::gone);  // the session bus itself went away
+    if (!target_.find_bus) {
+      if (connection_ != nullptr) return answer_gone_later(std::move(question));  // the session bus itself went away
       g_bus_get(G_BUS_TYPE_SESSION, cancellable_, on_session_bus, question.release());
       return;
     }
-    // ibus after a restart: a fresh connection to the same address.
+    // Looked up anew whenever the daemon cannot be reached: one started after
+    // the window, or started anew, is at an address of its own.
+    const std::optional<std::string> address = target_.find_bus();
+    if (!address) return answer_gone_later(std::move(question));
     g_dbus_connection_new_for_address(
-        target_.address->c_str(),
+        address->c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, cancellable_, on_connected, question.release());
   }
 
   void watch(std::function<void()> gone) override { gone_ = std::move(gone); }
-
-  [[nodiscard]] std::string describe() const override {
-    return target_.name + " at " + target_.address.value_or("the session bus");
-  }
 
   // No time limit: the window keeps its own patience, and a daemon that is
   // merely slow must still be seen alive when it answers.
@@ -135,7 +147,7 @@ class DbusProbe : public EngineProbe {
   void take_connection(GDBusConnection* connection) {
     drop_connection();
     connection_ = connection;
-    if (target_.address) {
+    if (target_.find_bus) {
       g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
     } else if (name_watch_ == 0) {
       name_watch_ = g_bus_watch_name_on_connection(connection_, target_.destination, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -199,48 +211,18 @@ std::string current_module() {
   return module;
 }
 
-std::string read_machine_id() {
-  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    std::ifstream in(file);
-    std::string id;
-    if (in >> id) return id;
-  }
-  return {};
-}
-
-// ibus writes its address into a file named after the machine and the
-// display, in the writer's configuration folder, unless IBUS_ADDRESS names it.
-std::optional<std::string> ibus_address() {
-  if (const char* address = std::getenv("IBUS_ADDRESS"); address != nullptr && *address != '\0') return address;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr) return std::nullopt;
-  const std::string_view shown(display);
-  const std::size_t colon = shown.rfind(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string host = colon == 0 ? "unix" : std::string(shown.substr(0, colon));
-  const std::string number(shown.substr(colon + 1, shown.find('.', colon) - colon - 1));
-  const std::string file = std::string(g_get_user_config_dir()) + "/ibus/bus/" + read_machine_id() + "-" + host + "-" + number;
-  std::ifstream in(file);
-  constexpr std::string_view key = "IBUS_ADDRESS=";
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with(key)) return line.substr(key.size());
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::unique_ptr<EngineProbe> EngineProbe::for_current_module() {
   const std::string module = current_module();
   if (module.starts_with("ibus")) {
-    auto address = ibus_address();
-    if (!address) return nullptr;
-    return std::make_unique<DbusProbe>(DbusProbe::Target{"ibus", std::move(address), "org.freedesktop.DBus",
-                                                         "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"});
+    return std::make_unique<DbusProbe>(DbusProbe::Target{"org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "GetId",
+                                                         ibus_lookup(IbusEnvironment::current())});
   }
   if (module.starts_with("fcitx")) {
-    return std::make_unique<DbusProbe>(DbusProbe::Target{"fcitx5", std::nullopt, "org.fcitx.Fcitx5", "/",
-                                                         "org.freedesktop.DBus.Peer", "Ping"});
+    return std::make_unique<DbusProbe>(
+        DbusProbe::Target{"org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping", {}});
   }
   return nullptr;
 }

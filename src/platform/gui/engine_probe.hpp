@@ -1,11 +1,11 @@
 // The input-method daemon that GTK's module for the window talks to (ibus on
-// its own bus, fcitx5 on the session bus), asked over D-Bus for a sign of
-// life. Only ibus and fcitx are known; for any other module there is none.
+// its own bus, found where the module finds it, also once started anew or
+// after the window; fcitx5 on the session bus), asked over D-Bus for a sign
+// of life. Only ibus and fcitx are known; for any other module there is none.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace penwick::platform::gui {
 
@@ -24,8 +24,6 @@ class EngineProbe {
   // daemon is seen to go without being asked (its bus closes, its name loses
   // its owner), never once this probe is destroyed.
   virtual void watch(std::function<void()> gone) = 0;
-  // For the start-up log: which daemon, and where.
-  [[nodiscard]] virtual std::string describe() const = 0;
 };
 
 }  // namespace penwick::platform::gui
