@@ -307,8 +307,9 @@ export class RootModel extends Notifier {
       }
     });
 
+  /** The open manuscript stays editable while the files are read: what is typed goes into it and is saved before the first imported one opens. */
   run_import = (format: string): Promise<void> =>
-    this.controller.queue_switch(async () => {
+    this.controller.queue(async () => {
       const dir = this.controller.dir;
       const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
       await this.controller.apply(outcome);
