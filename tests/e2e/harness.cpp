@@ -126,6 +126,8 @@ void answer_dialog(const std::string& title, const std::string& name) {
   static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+l"));
   static_cast<void>(run_command("xdotool type --delay 20 '" + name + "'"));
   static_cast<void>(run_command("xdotool key Return"));
+  const std::string search = "xdotool search --onlyvisible --name '^" + title + "$'";
+  EXPECT_TRUE(eventually([&] { return run_command(search).empty(); })) << "the dialog " << title << " never closed";
 }
 
 bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {

@@ -153,7 +153,7 @@ void pointer_at(AppRun& app, Point at, const std::string& then);
 // none, and the test fails, when nothing matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
 
-// Answers the native dialog titled `title` by typing `name` into its location field.
+// Answers the native dialog titled `title` by typing `name` into its location field, and waits until it has closed.
 void answer_dialog(const std::string& title, const std::string& name);
 
 // Drags `files` from another program's window, as from a file manager, and

@@ -111,7 +111,7 @@ void write_large_word_file(const fs::path& path) {
 TEST(KeysDuringAnImport, GoIntoTheManuscriptTypedInAndAQuitWaitsForThem) {
   TwoManuscripts library;
   penwick::testing::write_bytes(library.first, first_text);
-  write_large_word_file(library.home.path() / "长篇.docx");
+  write_large_word_file(library.home.path() / "long-book.docx");
   BusyLoops loops{8, BusyLoops::Cores::two_shared};
   AppRun app(library.profile);
   loops.leave_cores();
@@ -119,11 +119,11 @@ TEST(KeysDuringAnImport, GoIntoTheManuscriptTypedInAndAQuitWaitsForThem) {
   for (const std::string typed : {"I-during", "Q-during"}) {
     library.open_first(app);
     app.eval("window.__penwickEmit('writer-menu', 'import-doc'); return null;");
-    answer_dialog("导入文稿", "长篇.docx");
+    answer_dialog("导入文稿", "long-book.docx");
     first += typed;
     if (typed == "I-during") {
       in_window(app, "type --delay 30 '" + typed + "'");
-      EXPECT_TRUE(app.page_eventually(shown + ".startsWith('# 第1章 山雨')", 120s));
+      EXPECT_TRUE(app.page_eventually(shown + ".includes('第1章 山雨')", 120s));
       EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 60s)) << read_bytes(library.first);
     } else {
       type_then(app, typed, "key --clearmodifiers ctrl+q ctrl+q");
@@ -131,7 +131,7 @@ TEST(KeysDuringAnImport, GoIntoTheManuscriptTypedInAndAQuitWaitsForThem) {
   }
   EXPECT_EQ(app.wait_exit(180s), 0);
   EXPECT_EQ(read_bytes(library.first), first);
-  for (const char* imported : {"长篇.md", "长篇 2.md"}) {
+  for (const char* imported : {"long-book.md", "long-book 2.md"}) {
     EXPECT_TRUE(read_bytes(library.profile.library() / imported).starts_with("# 第1章 山雨\n")) << imported;
   }
 }

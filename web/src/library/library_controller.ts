@@ -218,9 +218,11 @@ export class LibraryController {
   }
 
   /**
-   * Queues a step that freezes, flushes for, or replaces the open editor:
-   * what is typed from the request until the step has ended is held, and
-   * goes in where the step leaves the caret.
+   * Queues a step that freezes the open editor or takes the writer to
+   * another manuscript or page: what is typed from the request until the
+   * step has ended is held, and goes in where the step leaves the focus and
+   * the caret. Steps that leave the editor editable hold nothing: what is
+   * typed meanwhile goes into the manuscript it was typed in.
    */
   queue_switch<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue_switch(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
@@ -296,9 +298,9 @@ export class LibraryController {
     if (focus) this.focus_editor(this.session);
   };
 
-  /** While typing is held for a switch, the editor takes the focus when the hold ends, and the held text with it. */
-  private focus_editor(session: EditorSession): void {
-    this.deps.input.focus(() => session.focus(), this.host);
+  /** Focuses the editor; while typing is held for a switch, when the hold ends, and the held text goes in with it. */
+  focus_editor(session: EditorSession | null = this.session): void {
+    if (session) this.deps.input.focus(() => session.focus(), this.host);
   }
 
   private editor_hooks(): EditorHooks {

@@ -312,6 +312,17 @@ describe("navigation", () => {
     expect(h.root.state.listForced).toBe(true);
   });
 
+  it("gives the editor back its focus after a closed page only once the typing held for a switch has gone in", async () => {
+    const h = await started();
+    const switching = h.input.hold();
+    h.root.close_page();
+    const before = editor(h).log.length;
+    h.run_frames();
+    expect(editor(h).log.slice(before)).toEqual([["measure"]]);
+    switching.end();
+    expect(editor(h).log.slice(before)).toEqual([["measure"], ["focus"]]);
+  });
+
   it("holds what is typed from when a step runs, and nothing while the guard keeps it back", async () => {
     const h = await started();
     h.views.add("atlas").add("settings");
