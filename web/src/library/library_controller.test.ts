@@ -303,6 +303,15 @@ describe("opening documents", () => {
     expect(chapter.log.at(-1)).toEqual(["focus"]);
   });
 
+  it("focuses no editor that a later step replaced before the held typing went in", async () => {
+    const h = await started();
+    const click = h.input.hold();
+    const chapter = await open_chapter(h);
+    await h.controller.queue(() => h.controller.open(LETTER, { focus: false }));
+    click.end();
+    expect(chapter.log).not.toContainEqual(["focus"]);
+  });
+
   it("keeps the old document open when its flush fails", async () => {
     const h = await started();
     h.editors[0].flush_failure = "CONFLICT";

@@ -298,9 +298,15 @@ export class LibraryController {
     if (focus) this.focus_editor(this.session);
   };
 
-  /** Focuses the editor; while typing is held for a switch, when the hold ends, and the held text goes in with it. */
+  /**
+   * Focuses the editor; while typing is held for a switch, when the hold
+   * ends, if it is still the open one, and the held text goes in with it.
+   */
   focus_editor(session: EditorSession | null = this.session): void {
-    if (session) this.deps.input.focus(() => session.focus(), this.host);
+    if (!session) return;
+    this.deps.input.focus(() => {
+      if (this.session === session) session.focus();
+    }, this.host);
   }
 
   private editor_hooks(): EditorHooks {

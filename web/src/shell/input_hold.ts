@@ -203,13 +203,17 @@ export class InputHolder implements InputHolding {
     for (const settle of this.settling.splice(0)) settle();
   }
 
-  /** Where the held text goes: where the switch's own focusing leads, else the element it focused last, else the one focused before. */
+  /**
+   * Where the held text goes: where the switch's own focusing leads, else
+   * the element the switch focused last, else the one focused before.
+   */
   private focus_target(): Element | null {
     const deferred = this.deferred;
     this.deferred = null;
     if (!deferred) return this.shown_target();
     deferred.focus();
-    return this.page.window.document.activeElement;
+    const { activeElement, body } = this.page.window.document;
+    return activeElement && activeElement !== body ? activeElement : this.shown_target();
   }
 
   private shown_target(): Element | null {
