@@ -4,6 +4,7 @@
 // while a large import runs, into the manuscript they were typed in; and two
 // exit requests right after them wait until they are saved.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <memory>
@@ -46,8 +47,8 @@ class KeysAfterAClick : public ::testing::TestWithParam<std::optional<Engine>> {
 
 // Rounds of: 乙 opened, typed into at its end; then a click on 甲 and, a
 // moment later while 甲 still opens, a word without Ctrl+End: it goes where
-// 甲's caret was. Last, the same on 乙 with two quit requests right behind
-// the word.
+// 甲's caret was. Last, the same on 乙 with two exit requests (signals)
+// right behind the word.
 TEST_P(KeysAfterAClick, GoWhereTheManuscriptOpensAndAQuitWaitsForThem) {
   penwick::testing::write_bytes(library.first, first_text);
   library.open_first(app);
@@ -70,8 +71,9 @@ TEST_P(KeysAfterAClick, GoWhereTheManuscriptOpensAndAQuitWaitsForThem) {
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 60s))
         << number << ": " << read_bytes(library.first);
   }
-  static_cast<void>(run_command("xdotool " + click_at(app, second_row) +
-                                " sleep 0.3 type --delay 30 'nihao ' && xdotool key --clearmodifiers ctrl+q ctrl+q"));
+  static_cast<void>(run_command("xdotool " + click_at(app, second_row) + " sleep 0.3 type --delay 30 'nihao '"));
+  app.send_signal(SIGTERM);
+  app.send_signal(SIGTERM);
   second += as_typed("你好", "nihao ");
   EXPECT_EQ(app.wait_exit(120s), 0);
   EXPECT_EQ(read_bytes(library.second), second);
