@@ -404,7 +404,7 @@ void type_through_an_engine() {
   static_cast<void>(alone.type(screen, story.next(40)));
   measure_phase("at rest", engine, plain, alone, screen, *paints, story, faults);
   {
-    const BusyLoops loops(8);
+    const e2e::BusyLoops loops(8);
     // The loops' load shows in the load average only over a while; it is there at once.
     std::this_thread::sleep_for(10s);
     measure_phase("beside eight busy loops", engine, plain, alone, screen, *paints, story, faults);

@@ -1,9 +1,6 @@
 #include "window_support.hpp"
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,32 +429,6 @@ std::optional<Clock::time_point> FileWatch::first_holding(std::string_view bytes
   const auto found = std::ranges::find(versions_, bytes, &Version::bytes);
   if (found == versions_.end()) return std::nullopt;
   return found->seen;
-}
-
-BusyLoops::BusyLoops(int count) {
-  const pid_t bench = ::getpid();
-  for (int loop = 0; loop < count; ++loop) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // A loop must not outlive a bench that crashed or was killed.
-      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != bench) ::_exit(0);
-      volatile unsigned long spins = 0;
-      for (;;) spins = spins + 1;
-    }
-    if (child < 0) {
-      end_loops();
-      throw Stop("no busy loop could start");
-    }
-    loops_.push_back(child);
-  }
-}
-
-BusyLoops::~BusyLoops() { end_loops(); }
-
-void BusyLoops::end_loops() {
-  for (const pid_t loop : loops_) ::kill(loop, SIGKILL);
-  for (const pid_t loop : loops_) ::waitpid(loop, nullptr, 0);
-  loops_.clear();
 }
 
 }  // namespace penwick::bench

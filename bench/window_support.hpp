@@ -11,7 +11,7 @@
 //   screen. Carets are hidden meanwhile, so that their blinking is not taken
 //   for a key's paint;
 // - a file watched for the moment it first holds a text (a save landing),
-//   and busy loops for a machine loaded on purpose.
+//   and busy loops for a machine loaded on purpose (busy_machine.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "busy_machine.hpp"
 #include "harness.hpp"
 #include "json/value.hpp"
 #include "x_screen.hpp"
@@ -178,19 +179,5 @@ class FileWatch {
   std::thread reader_;
 };
 
-// `count` processes that spin without a pause until destruction, as other
-// work on a busy machine does.
-class BusyLoops {
- public:
-  explicit BusyLoops(int count);
-  ~BusyLoops();
-  BusyLoops(const BusyLoops&) = delete;
-  BusyLoops& operator=(const BusyLoops&) = delete;
-
- private:
-  void end_loops();
-
-  std::vector<pid_t> loops_;
-};
 
 }  // namespace penwick::bench

@@ -120,6 +120,16 @@ void click_on(AppRun& app, const std::string& selector, const std::string& click
   if (const auto at = find_point(app, selector, 0.5)) pointer_at(app, *at, clicks);
 }
 
+void answer_dialog(const std::string& title, const std::string& name) {
+  const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
+  ASSERT_FALSE(dialog.empty()) << "the dialog " << title << " never opened";
+  static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+l"));
+  static_cast<void>(run_command("xdotool type --delay 20 '" + name + "'"));
+  static_cast<void>(run_command("xdotool key Return"));
+  const std::string search = "xdotool search --onlyvisible --name '^" + title + "$'";
+  EXPECT_TRUE(eventually([&] { return run_command(search).empty(); })) << "the dialog " << title << " never closed";
+}
+
 bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {
   std::vector<std::string> arguments{PENWICK_FILE_DRAG_SOURCE};
   for (const fs::path& file : files) arguments.push_back(file.string());
@@ -150,6 +160,7 @@ bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& f
 
 fs::path built_page_folder() { return PENWICK_WEB_DIST; }
 fs::path test_program() { return PENWICK_E2E_APP; }
+fs::path command_program() { return PENWICK_CALL; }
 
 Box window_box(const std::string& window) {
   const std::string shown = run_command("xdotool getwindowgeometry --shell " + window);

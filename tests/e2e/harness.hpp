@@ -127,6 +127,9 @@ inline const fs::path welcome_letter = "写给用户的一封信.md";
 // Puts the caret at the end of the open text, gives the window the keyboard and types `text` there.
 void type_at_end(AppRun& app, const std::string& text);
 
+// A pause as xdotool's sleep takes it: seconds with a fraction.
+inline std::string seconds_text(std::chrono::milliseconds pause) { return std::to_string(pause.count() / 1000.0); }
+
 // Runs xdotool `actions` after giving the test window the keyboard.
 void in_window(AppRun& app, const std::string& actions);
 // Presses keys, given by xdotool's names ("ctrl+z Return").
@@ -150,6 +153,9 @@ void pointer_at(AppRun& app, Point at, const std::string& then);
 // none, and the test fails, when nothing matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");
 
+// Answers the native dialog titled `title` by typing `name` into its location field, and waits until it has closed.
+void answer_dialog(const std::string& title, const std::string& name);
+
 // Drags `files` from another program's window, as from a file manager, and
 // drops them at `onto` in window coordinates; whether a target took the drop.
 [[nodiscard]] bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto);
@@ -171,6 +177,8 @@ struct Box {
 [[nodiscard]] fs::path built_page_folder();
 // The test program.
 [[nodiscard]] fs::path test_program();
+// The commands without a window (penwick-call).
+[[nodiscard]] fs::path command_program();
 // A PNG of the whole screen under build/ (the test run's artefacts).
 void screenshot(const std::string& name);
 

@@ -367,15 +367,6 @@ TEST(Materials, ADoubleClickNeverConfirmsADeletion) {
   check_map_removal(app);
 }
 
-// Answers the native dialog titled `title` by typing `name` into its location field.
-void answer_dialog(const std::string& title, const std::string& name) {
-  const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
-  ASSERT_FALSE(dialog.empty()) << "the dialog " << title << " never opened";
-  static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+l"));
-  static_cast<void>(run_command("xdotool type --delay 20 '" + name + "'"));
-  static_cast<void>(run_command("xdotool key Return"));
-}
-
 std::string banner_buttons(AppRun& app) {
   return app.eval("return [...document.querySelectorAll('.error-banner button')].map((button) => button.textContent);");
 }

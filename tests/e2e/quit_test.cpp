@@ -58,8 +58,6 @@ void count_quits(AppRun& app) {
               return null;)");
 }
 
-std::string seconds_text(std::chrono::milliseconds gap) { return std::to_string(gap.count() / 1000.0); }
-
 // The ways to ask for an exit: each types `typed` into the window and makes
 // two requests `gap` apart right after the last key.
 struct ExitWay {

@@ -38,11 +38,15 @@ export function Workbench() {
       if (root.on_key(event)) event.preventDefault();
     };
     window.addEventListener("keydown", on_key);
-    // Text typed during a switch goes into the editor through its own transactions.
+    // Text typed during a switch goes into the editor through its own
+    // transactions, and the editor is focused through its view, which keeps
+    // its caret: a bare focus of its text area lets the page put the caret
+    // at the start, and a busy editor takes that for the writer's choice.
     receive_held_input((target, text) => {
       const session = controller.session;
       if (!session?.owns(target)) return false;
-      session.type(text);
+      session.focus();
+      if (text) session.type(text);
       return true;
     });
     return () => {

@@ -294,6 +294,24 @@ describe("opening documents", () => {
     expect(h.controller.dir).toEqual(VOLUME);
   });
 
+  it("gives the opened document the focus only when the typing held for the click goes in", async () => {
+    const h = await started();
+    const click = h.input.hold();
+    const chapter = await open_chapter(h);
+    expect(chapter.log).not.toContainEqual(["focus"]);
+    click.end();
+    expect(chapter.log.at(-1)).toEqual(["focus"]);
+  });
+
+  it("focuses no editor that a later step replaced before the held typing went in", async () => {
+    const h = await started();
+    const click = h.input.hold();
+    const chapter = await open_chapter(h);
+    await h.controller.queue(() => h.controller.open(LETTER, { focus: false }));
+    click.end();
+    expect(chapter.log).not.toContainEqual(["focus"]);
+  });
+
   it("keeps the old document open when its flush fails", async () => {
     const h = await started();
     h.editors[0].flush_failure = "CONFLICT";
@@ -422,13 +440,16 @@ describe("quitting", () => {
     expect(h.controller.status).not.toBe("saving");
   });
 
-  it("holds what is typed after the request until it has ended", async () => {
+  it("saves only once what a switch held has gone in, holding nothing itself", async () => {
     const h = await started();
+    const switching = h.input.hold();
     const quitting = h.controller.quit();
-    expect(h.input.open).toBe(1);
-    await quitting;
     await tick();
-    expect(h.input.open).toBe(0);
+    const flushes = () => h.editors[0].log.filter(([name]) => name === "flush").length;
+    expect([h.input.open, flushes(), h.commands.named("window_action")]).toEqual([1, 0, []]);
+    switching.end();
+    await quitting;
+    expect([h.input.begun, flushes(), h.commands.named("window_action")]).toEqual([1, 2, [{ action: "close" }]]);
   });
 
   it("leaves the window open and the document editable while saving fails", async () => {
@@ -468,6 +489,8 @@ describe("file drops", () => {
     expect(h.hit.seen).toEqual([[150, 60]]);
     expect(h.commands.named("collect_drop")).toEqual([{ dir, en: false }]);
     expect(h.editors[0].log.filter(([name]) => name === "flush").length).toBe(2);
+    // The open manuscript takes what is typed meanwhile: nothing is held for the drop.
+    expect(h.input.begun).toBe(0);
   });
 
   it("a drop without a position imports into the current folder", async () => {

@@ -218,9 +218,11 @@ export class LibraryController {
   }
 
   /**
-   * Queues a step that freezes, flushes for, or replaces the open editor:
-   * what is typed from the request until the step has ended is held, and
-   * goes in where the step leaves the caret.
+   * Queues a step that freezes the open editor or takes the writer to
+   * another manuscript or page: what is typed from the request until the
+   * step has ended is held, and goes in where the step leaves the focus and
+   * the caret. Steps that leave the editor editable hold nothing: what is
+   * typed meanwhile goes into the manuscript it was typed in.
    */
   queue_switch<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue_switch(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
@@ -264,7 +266,7 @@ export class LibraryController {
     const { reuse = true, focus = true, flush = true, discard = false } = options;
     const current = this.session;
     if (current && reuse && same_item(current.at, item)) {
-      if (focus) current.focus();
+      if (focus) this.focus_editor(current);
       return;
     }
     if (flush) await current?.flush();
@@ -293,8 +295,19 @@ export class LibraryController {
     this.analysis = EMPTY_ANALYSIS;
     this.setDirectory(parent_item(item), false);
     this.session.label(this.label());
-    if (focus) this.session.focus();
+    if (focus) this.focus_editor(this.session);
   };
+
+  /**
+   * Focuses the editor; while typing is held for a switch, when the hold
+   * ends, if it is still the open one, and the held text goes in with it.
+   */
+  focus_editor(session: EditorSession | null = this.session): void {
+    if (!session) return;
+    this.deps.input.focus(() => {
+      if (this.session === session) session.focus();
+    }, this.host);
+  }
 
   private editor_hooks(): EditorHooks {
     return {
@@ -498,13 +511,16 @@ export class LibraryController {
   }
 
   /**
-   * Flush, freeze, flush again, keep the caret, then close the window; a
-   * failure leaves it open and editable. The status says at once that the
-   * text is being saved, also while earlier work still runs.
+   * After the library work queued before it and the text typed meanwhile
+   * has gone in (also what a switch held): flush, freeze, flush again, keep
+   * the caret, then close the window; a failure leaves it open and editable.
+   * The status says at once that the text is being saved, also while
+   * earlier work still runs.
    */
   quit = (): Promise<void> => {
     if (this.session && this.status !== "failed") this.set_status("saving");
-    return this.queue_switch(async () => {
+    return this.queue(async () => {
+      await this.deps.input.settled();
       const editor = this.session;
       try {
         await this.save_and_close(editor);
@@ -532,7 +548,12 @@ export class LibraryController {
     }
   }
 
-  /** Files dropped on the window go into the folder under the drop point, else into the current folder. */
+  /**
+   * Files dropped on the window go into the folder under the drop point,
+   * else into the current folder. The open manuscript stays editable
+   * meanwhile: what is typed goes into it and is saved before the first
+   * dropped file opens.
+   */
   private drop(payload: unknown): void {
     const [x, y] = Array.isArray(payload) ? payload : [];
     const ratio = this.deps.pixel_ratio();
@@ -540,7 +561,7 @@ export class LibraryController {
     const hit = placed ? this.deps.hit_test(x / ratio, y / ratio) : null;
     const dir = hit ? (hit.folder ? hit.item : parent_item(hit.item)) : this.dir;
     const en = this.en;
-    void this.queue_switch(async () => {
+    void this.queue(async () => {
       await this.session?.flush();
       const outcome = await this.deps.call("collect_drop", { dir, en });
       await this.session?.flush();

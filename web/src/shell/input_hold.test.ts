@@ -49,9 +49,11 @@ function holder() {
     visible: (element) => !hidden.has(element),
   });
   const received: [Element, string][] = [];
+  // As the editor does: it takes the focus through its own view, and the text, if any.
   holder.set_receiver((target, text) => {
     if (!target.classList.contains("editor")) return false;
-    received.push([target, text]);
+    (target as HTMLElement).focus();
+    if (text) received.push([target, text]);
     return true;
   });
   const page_keys: string[] = [];
@@ -108,6 +110,55 @@ describe("holding what is typed during a switch", () => {
     h.draw();
     expect(h.received).toEqual([[new_editor, "新章\n开头"]]);
     expect(document.activeElement).toBe(new_editor);
+  });
+
+  it("keeps the switch's own focusing for the end, so that a composition in the field goes on, and settles once the text is in", async () => {
+    const h = holder();
+    const old_editor = h.element('<div class="editor old" contenteditable="true" tabindex="0"></div>');
+    old_editor.focus();
+    const hold = h.holder.hold();
+    const field = h.field();
+    const left: string[] = [];
+    field?.addEventListener("blur", () => left.push("blur"));
+    const settled = vi.fn();
+    void h.holder.settled().then(settled);
+    field?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("shi", true);
+    const new_editor = h.element('<div class="editor new" contenteditable="true" tabindex="0"></div>');
+    h.holder.focus(() => new_editor.focus(), new_editor);
+    hold.end();
+    h.draw();
+    expect([document.activeElement, left]).toEqual([field, []]);
+    h.edit("世界");
+    field?.dispatchEvent(new CompositionEvent("compositionend"));
+    await Promise.resolve();
+    expect(settled).not.toHaveBeenCalled();
+    h.draw();
+    await Promise.resolve();
+    expect([h.received, document.activeElement, settled.mock.calls.length]).toEqual([[[new_editor, "世界"]], new_editor, 1]);
+  });
+
+  it("focuses at once and is settled while nothing is held", async () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    h.holder.focus(() => editor.focus(), editor);
+    expect(document.activeElement).toBe(editor);
+    await expect(h.holder.settled()).resolves.toBeUndefined();
+  });
+
+  it("lets the receiver give the editor the focus also when nothing was typed: a bare focus would move its caret", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const receiver = vi.fn((target: Element) => {
+      (target as HTMLElement).focus();
+      return true;
+    });
+    h.holder.set_receiver(receiver);
+    editor.focus();
+    const hold = h.holder.hold();
+    hold.end();
+    h.draw();
+    expect(receiver.mock.calls).toEqual([[editor, ""]]);
   });
 
   it("waits for the last of several holds and for a new one begun before the frame", () => {

@@ -4,9 +4,13 @@
 // being left, or gone or read-only by the time the key arrives. From the
 // switch's start to its end the typed text is held in a hidden field of its
 // own, which takes input-method compositions as the editor would; every
-// other key and shortcut is ignored. Once the switch has ended and the page
-// has drawn what it opened, the text goes in at the caret of the element
-// that has the focus then, when that takes text, and is dropped otherwise.
+// other key and shortcut is ignored. The focus stays in the field all along:
+// moving it ends an input method's composition open there, so the switch
+// hands its own focusing to the holder, and an element that takes the focus
+// anyway gives it back. Once the switch has ended and the page has drawn
+// what it opened, the focus goes where the switch sent it (else where it
+// was), and the text goes in at that element's caret, when it takes text,
+// and is dropped otherwise.
 // A composition begun in the field is given a moment to end there: its
 // commit may be on its way already, and the field is where it lands. One
 // still open after that, or one that came in open from elsewhere, is the
@@ -26,9 +30,20 @@ export interface InputHolding {
   hold(): InputHold;
   /** Input is being held now. */
   readonly holding: boolean;
+  /**
+   * Focuses through `focus` now or, while input is held, when the hold ends,
+   * before the held text goes in; `place` is where the text will show.
+   */
+  focus(focus: () => void, place: Element | null): void;
+  /** Settles once nothing is held and what was held has gone in. */
+  settled(): Promise<void>;
 }
 
-/** Inserts held text into `target` as typed, or drops it when `target` takes none now; false when `target` is not its to serve. */
+/**
+ * Gives `target` the focus and inserts held text (possibly none) at its caret
+ * as typed, or drops it when `target` takes none now; false when `target` is
+ * not its to serve.
+ */
 export type TextReceiver = (target: Element, text: string) => boolean;
 
 const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
@@ -94,7 +109,10 @@ export class InputHolder implements InputHolding {
   /** The element focused when the hold began, and the last one the switch focused since. */
   private before: Element | null = null;
   private wanted: Element | null = null;
+  /** The switch's own focusing, kept for the end of the hold (it replaces `wanted`), and where its text shows. */
+  private deferred: { focus: () => void; place: Element | null } | null = null;
   private receiver: TextReceiver | null = null;
+  private settling: (() => void)[] = [];
 
   constructor(private readonly page: HolderPage) {
     const { window } = page;
@@ -129,10 +147,19 @@ export class InputHolder implements InputHolding {
     };
   };
 
+  focus = (focus: () => void, place: Element | null): void => {
+    if (!this.field) return focus();
+    this.deferred = { focus, place };
+    this.wanted = null;
+  };
+
+  settled = (): Promise<void> => (this.field ? new Promise((resolve) => this.settling.push(resolve)) : Promise.resolve());
+
   private begin(): void {
     const document = this.page.window.document;
     this.before = document.activeElement;
     this.wanted = null;
+    this.deferred = null;
     const field = document.createElement("textarea");
     field.className = "held-input";
     field.tabIndex = -1;
@@ -166,17 +193,30 @@ export class InputHolder implements InputHolding {
     if (!field || this.holds > 0) return;
     if (this.composing && !this.patience_over) return this.wait_for_composition();
     const text = field.value.slice(0, this.typed);
-    const target = this.target();
     this.field = null;
     field.remove();
-    if (target instanceof HTMLElement) target.focus({ preventScroll: true });
-    if (text && target && !this.receiver?.(target, text) && is_editable(target)) {
-      this.page.window.document.execCommand("insertText", false, text);
+    const target = this.focus_target();
+    if (target && !this.receiver?.(target, text)) {
+      if (target instanceof HTMLElement) target.focus({ preventScroll: true });
+      if (text && is_editable(target)) this.page.window.document.execCommand("insertText", false, text);
     }
+    for (const settle of this.settling.splice(0)) settle();
   }
 
-  /** Where the held text goes: what the switch focused last, else what had the focus before, if still shown. */
-  private target(): Element | null {
+  /**
+   * Where the held text goes: where the switch's own focusing leads, else
+   * the element the switch focused last, else the one focused before.
+   */
+  private focus_target(): Element | null {
+    const deferred = this.deferred;
+    this.deferred = null;
+    if (!deferred) return this.shown_target();
+    deferred.focus();
+    const { activeElement, body } = this.page.window.document;
+    return activeElement && activeElement !== body ? activeElement : this.shown_target();
+  }
+
+  private shown_target(): Element | null {
     return [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
   }
 
@@ -185,7 +225,7 @@ export class InputHolder implements InputHolding {
     if (this.waiting_for_composition) return;
     this.waiting_for_composition = true;
     const field = this.field;
-    const box = this.target()?.getBoundingClientRect();
+    const box = (this.deferred ? this.deferred.place : this.shown_target())?.getBoundingClientRect();
     if (field && box) Object.assign(field.style, { left: `${box.left}px`, top: `${box.top}px` });
     this.page.after(COMPOSITION_PATIENCE_MS, () => {
       if (this.field !== field) return;
@@ -216,6 +256,7 @@ export class InputHolder implements InputHolding {
     const field = this.field;
     if (!field || event.target === field || !(event.target instanceof Element)) return;
     this.wanted = event.target;
+    this.deferred = null;
     field.focus({ preventScroll: true });
   };
 }
@@ -233,7 +274,12 @@ export function install_input_hold(window: Window): InputHolder {
   return installed;
 }
 
-const HOLDING_NOTHING: InputHolding = { hold: () => ({ end: () => undefined }), holding: false };
+const HOLDING_NOTHING: InputHolding = {
+  hold: () => ({ end: () => undefined }),
+  holding: false,
+  focus: (focus) => focus(),
+  settled: () => Promise.resolve(),
+};
 
 /** The page's holder, or one that holds nothing before it is installed. */
 export const page_input = (): InputHolding => installed ?? HOLDING_NOTHING;

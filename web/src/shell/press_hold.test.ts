@@ -25,6 +25,8 @@ function pressing(real: (event: Event) => boolean = () => true) {
     get holding() {
       return open > 0;
     },
+    focus: (focus) => focus(),
+    settled: () => Promise.resolve(),
   };
   const listeners = new PressHold(window, () => input, real);
   // The page's holder listens after the press hold: it must find the hold begun.

@@ -1,9 +1,15 @@
 import type { InputHold, InputHolding } from "../shell/input_hold";
 
-/** Stands in for the page's holder of typed input: counts the holds begun and those not ended. */
+/**
+ * Stands in for the page's holder of typed input: counts the holds begun
+ * and those not ended, and keeps focusing and settling for the end of the
+ * last hold, as the holder does once the page has drawn.
+ */
 export class FakeInput implements InputHolding {
   begun = 0;
   open = 0;
+  private deferred: (() => void) | null = null;
+  private settling: (() => void)[] = [];
 
   get holding(): boolean {
     return this.open > 0;
@@ -15,9 +21,25 @@ export class FakeInput implements InputHolding {
     let ended = false;
     return {
       end: () => {
-        if (!ended) this.open--;
+        if (ended) return;
         ended = true;
+        this.open--;
+        if (this.open === 0) this.finish();
       },
     };
   };
+
+  focus = (focus: () => void): void => {
+    if (this.holding) this.deferred = focus;
+    else focus();
+  };
+
+  settled = (): Promise<void> => (this.holding ? new Promise((resolve) => this.settling.push(resolve)) : Promise.resolve());
+
+  private finish(): void {
+    const focus = this.deferred;
+    this.deferred = null;
+    focus?.();
+    for (const settle of this.settling.splice(0)) settle();
+  }
 }

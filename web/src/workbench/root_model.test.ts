@@ -65,11 +65,14 @@ describe("menu ids", () => {
     expect(h.root.derived.writingView).toBe(false);
   });
 
-  it("imports into the current folder between two flushes and opens what came in", async () => {
+  it("imports into the current folder between two flushes and opens what came in, holding nothing meanwhile", async () => {
     const h = await started();
     h.controller.setDirectory(VOLUME);
+    const holds = h.input.begun;
     handle_menu(h.root, "import-pdf");
     await settled(h.controller);
+    // What is typed while the files are read goes into the open manuscript and is saved by the second flush.
+    expect(h.input.begun).toBe(holds);
     expect(h.commands.named("import_files")).toEqual([{ dir: VOLUME, format: "pdf", en: false }]);
     expect(h.editors[0].log.filter(([name]) => name === "flush").length).toBe(2);
     expect(h.controller.doc).toEqual({ root: "managed", rel: "卷一/导入.md" });
@@ -307,6 +310,17 @@ describe("navigation", () => {
     h.run_frames();
     expect(editor(h).log.slice(before)).toEqual([]);
     expect(h.root.state.listForced).toBe(true);
+  });
+
+  it("gives the editor back its focus after a closed page only once the typing held for a switch has gone in", async () => {
+    const h = await started();
+    const switching = h.input.hold();
+    h.root.close_page();
+    const before = editor(h).log.length;
+    h.run_frames();
+    expect(editor(h).log.slice(before)).toEqual([["measure"]]);
+    switching.end();
+    expect(editor(h).log.slice(before)).toEqual([["measure"], ["focus"]]);
   });
 
   it("holds what is typed from when a step runs, and nothing while the guard keeps it back", async () => {

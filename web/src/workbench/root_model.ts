@@ -212,7 +212,7 @@ export class RootModel extends Notifier {
       if (ticket !== this.navigation) return;
       const session = this.controller.session;
       session?.measure();
-      if (this.state.mode === "edit") session?.focus();
+      if (this.state.mode === "edit") this.controller.focus_editor(session);
     });
   };
 
@@ -249,7 +249,7 @@ export class RootModel extends Notifier {
       if (mode !== "edit") await session.flush();
       if (ticket !== this.modeCounter || this.controller.session !== session) return;
       this.update({ materials: null, wordTarget: null, mode });
-      if (mode === "edit") this.deps.page.next_frame(() => this.controller.session?.focus());
+      if (mode === "edit") this.deps.page.next_frame(() => this.controller.focus_editor());
     } catch (failure) {
       this.controller.setError(failure_text(failure));
     } finally {
@@ -307,8 +307,9 @@ export class RootModel extends Notifier {
       }
     });
 
+  /** The open manuscript stays editable while the files are read: what is typed goes into it and is saved before the first imported one opens. */
   run_import = (format: string): Promise<void> =>
-    this.controller.queue_switch(async () => {
+    this.controller.queue(async () => {
       const dir = this.controller.dir;
       const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
       await this.controller.apply(outcome);
