@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "text/utf8.hpp"
 
@@ -33,6 +35,10 @@ struct Character {
   // Where the pen stood; `y` is the baseline.
   double x = 0;
   double y = 0;
+  // The type's size up the page: the height of its em as the page shows it,
+  // whatever cell the producer records for it. Zero where the engine gives
+  // none, and for type turned on its side.
+  double size = 0;
 };
 
 inline bool is_made_up_space(const Character& c) { return c.made_up && c.code == u' '; }
@@ -44,6 +50,10 @@ inline double height(const Box& box) { return box.top - box.bottom; }
 // overlapping, relative to a cell's height, so that an italic overhang or a
 // producer's rounding does not keep a piece out of its gap.
 inline constexpr double stray = 0.1;
+
+// Cells closer than this part of their height touch: no space stands
+// between them. (A tight italic space can be as narrow as an eighth.)
+inline constexpr double touching = 0.03;
 
 // A gap wider than this part of a cell's height holds a space: a Latin
 // space is about a quarter of it, kerning far less.
@@ -64,6 +74,14 @@ inline Character made_up_space(double x, double y) { return {u' ', true, {x, y, 
 // Whether a space stands between `left` and `right`, or room for one.
 inline bool needs_space(const Character& left, const Character& right, double cell_height) {
   return !is_space(left) && !is_space(right) && right.loose.left - left.loose.right > room_for_space * cell_height;
+}
+
+// The middle of some gaps, at least one; of two, the narrower: the gaps
+// that stand for word spaces are the wide ones.
+inline double median(std::vector<double> gaps) {
+  const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
+  std::ranges::nth_element(gaps, middle);
+  return *middle;
 }
 
 // Whether a box lies at least partly within a page of `width` and `height`.

@@ -33,6 +33,8 @@ std::optional<Engine> bind_engine() {
                         resolve(*library, "FPDFText_GetCharBox", engine.character_box) &&
                         resolve(*library, "FPDFText_GetCharOrigin", engine.character_origin) &&
                         resolve(*library, "FPDFText_GetLooseCharBox", engine.loose_character_box) &&
+                        resolve(*library, "FPDFText_GetFontSize", engine.font_size) &&
+                        resolve(*library, "FPDFText_GetMatrix", engine.character_matrix) &&
                         resolve(*library, "FPDFText_GetTextObject", engine.text_object) &&
                         resolve(*library, "FPDFPage_CountObjects", engine.count_objects) &&
                         resolve(*library, "FPDFPage_GetObject", engine.object) &&

@@ -21,6 +21,16 @@ struct FloatRect {
   float bottom;
 };
 
+// The engine's matrix: a point (x, y) goes to (a x + c y + e, b x + d y + f).
+struct Matrix {
+  float a;
+  float b;
+  float c;
+  float d;
+  float e;
+  float f;
+};
+
 // The engine's kind of a text object.
 inline constexpr int text_object_type = 1;
 
@@ -50,6 +60,9 @@ struct Engine {
   int (*character_box)(TextPage text_page, int index, double* left, double* right, double* bottom, double* top);
   int (*character_origin)(TextPage text_page, int index, double* x, double* y);
   int (*loose_character_box)(TextPage text_page, int index, FloatRect* box);
+  // The size the text's font was set at, before its matrix scales it.
+  double (*font_size)(TextPage text_page, int index);
+  int (*character_matrix)(TextPage text_page, int index, Matrix* matrix);
   PageObject (*text_object)(TextPage text_page, int index);
   int (*count_objects)(Page page);
   PageObject (*object)(Page page, int index);

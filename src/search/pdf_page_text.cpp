@@ -2,7 +2,7 @@
 // back into the gaps of their line, taking out the spaces nobody drew where
 // the page leaves no word break, then reading the characters within the
 // page the way the engine reads them, in the page's printed lines
-// (pdf_printed_lines.hpp).
+// (pdf_printed_lines.hpp) or columns (pdf_columns.hpp).
 #include "search/pdf_page_text.hpp"
 
 #include <algorithm>
@@ -13,15 +13,13 @@
 #include <string_view>
 
 #include "search/blocks.hpp"
+#include "search/pdf_columns.hpp"
 #include "search/pdf_printed_lines.hpp"
+#include "search/pdf_scripts.hpp"
 #include "text/utf8.hpp"
 
 namespace penwick::search::pdf {
 namespace {
-
-// Cells closer than this part of their height touch: no space stands
-// between them. (A tight italic space can be as narrow as an eighth.)
-constexpr double touching = 0.03;
 
 // Where a span's text goes: the engine's space within this part of the
 // span's height of the span's start.
@@ -269,63 +267,24 @@ void append_with_pieces_in_place(std::span<const Character> line, std::vector<Ch
   result.insert(result.end(), placed.begin(), placed.end());
 }
 
-// Chinese text: Han characters and the punctuation of its blocks (CJK
-// symbols and punctuation, vertical and compatibility forms, the
-// full-width marks other than letters and digits).
-bool is_chinese(char32_t c) {
-  return is_han(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
-         (c >= 0xFF5B && c <= 0xFF65);
-}
-
-// ASCII letters and digits, and the accented Latin letters.
-bool is_latin_letter_or_digit(char32_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
-
-// The code point that ends just before `end`, or starts at `start`, of the
-// engine's list, whose entries are UTF-16 units.
-char32_t code_point_ending_at(std::span<const Character> characters, std::size_t end) {
-  const char32_t last = characters[end - 1].code;
-  if (text::is_low_surrogate(last) && end >= 2 && text::is_high_surrogate(characters[end - 2].code)) {
-    return text::from_surrogates(characters[end - 2].code, last);
-  }
-  return last;
-}
-char32_t code_point_starting_at(std::span<const Character> characters, std::size_t start) {
-  const char32_t first = characters[start].code;
-  if (text::is_high_surrogate(first) && start + 1 < characters.size() && text::is_low_surrogate(characters[start + 1].code)) {
-    return text::from_surrogates(first, characters[start + 1].code);
-  }
-  return first;
-}
-
-bool is_chinese_beside_latin(char32_t left, char32_t right) {
-  return (is_chinese(left) && is_latin_letter_or_digit(right)) || (is_latin_letter_or_digit(left) && is_chinese(right));
-}
-
-// The gap an export leaves between Chinese and Latin is about a quarter of
-// the type's height, a little more in a justified line; a wider one, as
-// between a title and its page number in a table of contents, is a space.
-constexpr double widest_automatic_gap = 0.5;
-
-// The type's height at a gap: the taller of its two cells (a Chinese
-// character whose ink sits low, as 一, may get a lower cell).
+// The type's height at a gap: the larger size of its two characters.
+// Their cells are no measure of it: producers record one type's cells from
+// 1.0 to 1.45 em tall, a mark's ink can make its cell taller, and a Chinese
+// character whose ink sits low (一) may get a lower one. The taller cell
+// serves where the engine gives no size.
 double type_height_at(const Character& left, const Character& right) {
+  if (left.size > 0 && right.size > 0) return std::max(left.size, right.size);
   return std::max(height(left.loose), height(right.loose));
 }
 
-// Whether the made-up spaces between `left` and `right` stand in such a gap.
-// In a line spaced apart by `spacing` the gap grows by it; it is taken as
-// such a gap up to twice the spacing, since a word space there is wider
-// still: it takes the spacing at both its sides.
+// Whether the made-up spaces between `left` and `right` stand in the gap an
+// export leaves between Chinese and Latin, in a line spaced apart by
+// `spacing`.
 bool is_automatic_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code,
                       std::optional<double> spacing) {
   if (!is_chinese_beside_latin(left_code, right_code)) return false;
   if (!has_cell(left) || !has_cell(right)) return true;
-  const double widest = spacing ? std::max(widest_automatic_gap, 2 * *spacing + touching) : widest_automatic_gap;
-  return right.loose.left - left.loose.right <= widest * type_height_at(left, right);
+  return right.loose.left - left.loose.right <= widest_automatic_gap(spacing.value_or(0)) * type_height_at(left, right);
 }
 
 // The gap between two cells on one baseline, in parts of the type's height;
@@ -357,14 +316,6 @@ std::vector<double> gaps_between(std::span<const Character> line, Pair pair) {
   return gaps;
 }
 
-// The middle of some gaps; of two, the narrower: the gaps that stand for
-// word spaces are the wide ones.
-double median(std::vector<double> gaps) {
-  const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
-  std::ranges::nth_element(gaps, middle);
-  return *middle;
-}
-
 // The characters whose gaps show a line's spacing: Han characters, Latin
 // letters and digits (punctuation is set with gaps of its own).
 bool shows_spacing(char32_t c) { return is_han(c) || is_latin_letter_or_digit(c); }
@@ -377,10 +328,14 @@ constexpr std::size_t least_pairs_for_spacing = 3;
 // What a line adds between its characters when justification stretches it
 // or its letters are spaced: the median gap between its neighbouring Han
 // characters, Latin letters and digits; in a line of fewer such pairs, the
-// median gap between its neighbouring Chinese characters (a heading of
-// three, 第一章). None for a line set tight, or without such pairs.
+// median gap between any two neighbouring characters (a line of marks and
+// few letters, 真的!? 是); in a line of fewer such pairs still, between
+// its neighbouring Chinese characters (a heading of three, 第一章), but
+// never between two Latin words alone, whose gap is a word's. None for a
+// line set tight, or without such pairs.
 std::optional<double> spacing_of(std::span<const Character> line) {
   std::vector<double> gaps = gaps_between(line, shows_spacing);
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t) { return true; });
   if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, is_chinese);
   if (gaps.empty()) return std::nullopt;
   const double spacing = median(std::move(gaps));
@@ -388,17 +343,34 @@ std::optional<double> spacing_of(std::span<const Character> line) {
   return spacing;
 }
 
+// How many characters the glyph at the end of `characters` draws: the
+// engine gives each character of a ligature (two em dashes joined in one
+// long dash) the ligature's whole cell, and both units of a character
+// beyond the Basic Multilingual Plane its one cell.
+std::size_t characters_of_last_glyph(std::span<const Character> characters) {
+  const Character& last = characters.back();
+  std::size_t count = 0;
+  for (auto c = characters.rbegin(); c != characters.rend(); ++c) {
+    const bool same_glyph = c->x == last.x && c->y == last.y && c->loose.left == last.loose.left &&
+                            c->loose.right == last.loose.right;
+    if (!same_glyph) break;
+    if (!text::is_low_surrogate(c->code)) ++count;
+  }
+  return count;
+}
+
 // Whether the made-up spaces between `left` and `right` stand in a gap no
-// wider than the line's own spacing, between Chinese characters, Latin
-// letters or digits ("第 1 2 章" is "第12章" spaced out). A word break is
-// wider: the spacing comes on top of it.
-bool is_spacing_gap(const Character& left, char32_t left_code, const Character& right, char32_t right_code,
-                    std::optional<double> spacing) {
-  if (!spacing) return false;
-  const auto joinable_code = [](char32_t c) { return is_chinese(c) || is_latin_letter_or_digit(c); };
-  const bool joinable = joinable_code(left_code) && joinable_code(right_code);
+// wider than the line's own spacing, between two printed characters of
+// any kind ("第 1 2 章" is "第12章" spaced out, "长 · 河" is "长·河"). A
+// line spread to its full width spreads the spacing after each character
+// a ligature draws, so the gap after a ligature of n characters may be n
+// times as wide. A word break is wider: the spacing comes at both sides of
+// its space.
+bool is_spacing_gap(std::span<const Character> before, const Character& right, std::optional<double> spacing) {
+  const Character& left = before.back();
+  if (!spacing || is_space(left) || is_space(right)) return false;
   const auto gap = relative_gap(left, right);
-  return joinable && gap && *gap <= *spacing + touching;
+  return gap && *gap <= static_cast<double>(characters_of_last_glyph(before)) * *spacing + touching;
 }
 
 // Full-width marks that close what comes before them. Chinese text sets no
@@ -436,7 +408,7 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
       const char32_t right_code = code_point_starting_at(line, after);
       if (is_closing_mark_after(result.back(), line[after], right_code) ||
           is_automatic_gap(result.back(), left_code, line[after], right_code, spacing) ||
-          is_spacing_gap(result.back(), left_code, line[after], right_code, spacing)) {
+          is_spacing_gap(before, line[after], spacing)) {
         i = after;
         continue;
       }
@@ -477,11 +449,11 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 
 }  // namespace
 
-// A page set from top to bottom keeps the engine's lines: its columns are
-// no bands across the page.
+// A page set from top to bottom keeps the engine's lines, its columns: they
+// are no bands across the page.
 std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
   const std::vector<Character> lines =
-      is_set_vertically(characters) ? characters : in_printed_lines(characters, width, height);
+      is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, width, height);
   return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
                      width, height);
 }

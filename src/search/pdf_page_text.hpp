@@ -1,11 +1,13 @@
 // A page's text from the PDF engine's list of characters, as the engine's
 // own text of the page's rectangle reads, with these repairs:
 // - on a page set in lines across, its lines are the printed lines, in the
-//   engine's order: a character whose cell shares the band of the one
-//   before it is on that one's line, and one that does not starts a line,
-//   whatever the engine's text joins or splits there (a footer drawn after
-//   the body can make the engine join a run of lines with spaces). A page
-//   set from top to bottom keeps the engine's line breaks;
+//   engine's order: a character whose band (its em on its baseline) shares
+//   that of the one before it is on that one's line, and one that does not
+//   starts a line, whatever the engine's text joins or splits there (a
+//   footer drawn after the body can make the engine join a run of lines
+//   with spaces). A page set from top to bottom keeps the engine's line
+//   breaks, and its columns their gaps as the page shows them
+//   (pdf_columns.hpp);
 // - the engine's hyphenation marker (U+0002, which stands where a word was
 //   hyphenated at the end of a line, the two halves already joined) and the
 //   other control characters (the codes of glyphs that have no text) are
@@ -27,12 +29,15 @@
 //   exports leave a small gap there, which is no word break ("第1章"); and
 //   in a line whose characters are spaced apart (stretched by
 //   justification, or letter-spaced: the median gap between its
-//   neighbouring Han characters, Latin letters and digits), where it would
-//   stand in a gap no wider than that spacing between two Chinese
-//   characters, Latin letters or digits, or in a gap between Chinese and a
-//   Latin letter or digit no wider than twice the spacing. A wider gap, a
-//   word space with the spacing on top, keeps one space. A line set from
-//   top to bottom is left as the engine reads it.
+//   neighbouring Han characters, Latin letters and digits, or in a line of
+//   few such, between any of its characters), where it would stand in a
+//   gap no wider than that spacing between two printed characters of any
+//   kind, punctuation included (n times the spacing after a ligature of n
+//   characters), or in a gap between Chinese and a Latin letter or digit no
+//   wider than twice the spacing. A wider gap, a word space with the
+//   spacing on top, keeps one space. Gaps are measured in parts of the
+//   type's size. A line set from top to bottom has no neighbours on one
+//   baseline for these rules.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

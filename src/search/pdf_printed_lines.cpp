@@ -11,20 +11,38 @@ namespace {
 // The engine's hyphenation marker.
 constexpr char32_t hyphenation_marker = 0x0002;
 
-// Two cells stand on one printed line when their heights overlap by more
-// than this part of the lower one: a raised footnote mark overlaps its line
-// by most of its height, the cells of two lines set tight by a sliver.
+// Two characters stand on one printed line when their bands overlap by more
+// than this part of the shorter one: a raised footnote mark overlaps its
+// line by most of its height, two lines set tight by a sliver. (Likewise
+// across a column, of the narrower glyph.)
 constexpr double shared_band = 0.25;
 
 // A character that holds a place in the page's lines: found in the page,
-// with a cell of some height that lies within the page.
+// with a cell that lies within the page. Lying within takes some width and
+// height: a colour emoji's cell can have no height.
 bool holds_a_place(const Character& c, double page_width, double page_height) {
-  return has_cell(c) && height(c.loose) > 0 && lies_within(c.loose, page_width, page_height);
+  return has_cell(c) && lies_within(c.loose, page_width, page_height);
+}
+
+// How far an em reaches below its baseline: Chinese type fills its em from
+// an eighth below it.
+constexpr double em_below_baseline = 0.12;
+
+// The height a character takes on its line: its em standing on its
+// baseline. Producers record the cells of one type from 1.0 to 1.45 em
+// tall, so that the cells of two lines set at a pitch of 1.0 em can
+// overlap by a third, while their ems, like their ink, do not overlap.
+// A character whose size the engine does not give keeps its cell.
+Box band_of(const Character& c) {
+  if (c.size <= 0) return c.loose;
+  return {c.loose.left, c.y - em_below_baseline * c.size, c.loose.right, c.y + (1 - em_below_baseline) * c.size};
 }
 
 bool share_a_band(const Character& left, const Character& right) {
-  const double overlap = std::min(left.loose.top, right.loose.top) - std::max(left.loose.bottom, right.loose.bottom);
-  return overlap > shared_band * std::min(height(left.loose), height(right.loose));
+  const Box left_band = band_of(left);
+  const Box right_band = band_of(right);
+  const double overlap = std::min(left_band.top, right_band.top) - std::max(left_band.bottom, right_band.bottom);
+  return overlap > shared_band * std::min(height(left_band), height(right_band));
 }
 
 // Whether `right` goes on from `left` along a column, as the glyphs of a
@@ -75,25 +93,6 @@ void append_line_break(std::vector<Character>& lines, std::span<const Character>
 }
 
 }  // namespace
-
-bool is_set_vertically(const std::vector<Character>& characters) {
-  int down = 0;
-  int along = 0;
-  const Character* previous = nullptr;  // the last character with a cell on the engine's line
-  for (const Character& c : characters) {
-    if (is_line_end(c)) previous = nullptr;
-    if (!has_cell(c)) continue;
-    if (previous != nullptr) {
-      if (on_baseline_of(c, *previous) && previous->x < c.x) {
-        ++along;
-      } else if (std::abs(c.x - previous->x) <= slack(c) && c.y < previous->y) {
-        ++down;
-      }
-    }
-    previous = &c;
-  }
-  return down > along;
-}
 
 std::vector<Character> in_printed_lines(const std::vector<Character>& characters, double page_width,
                                         double page_height) {

@@ -11,18 +11,15 @@
 
 namespace penwick::search::pdf {
 
-// Whether the page is set from top to bottom: more of the engine's
-// neighbours on its lines step down a column than along a baseline. Such a
-// page has no lines across it to find; it keeps the engine's.
-[[nodiscard]] bool is_set_vertically(const std::vector<Character>& characters);
-
 // The engine's list with its line ends where the printed lines of a page of
 // `page_width` and `page_height` end. In the engine's order, a character
-// whose cell shares the band of the one before it goes on that one's line,
-// and one that does not starts a new line, whatever the engine joined or
-// split there: a raised footnote mark stays on its line, while ruby or a
-// drop cap whose cell shares no band with the characters the engine reads
-// beside it makes a line of its own. A line the engine reads along a column
+// whose band (the height its em takes, standing on its baseline, whatever
+// cell the producer records) shares that of the one before it goes on that
+// one's line, and one that does not starts a new line, whatever the engine
+// joined or split there: two printed lines that do not overlap never share
+// one, a raised footnote mark stays on its line, while ruby or a drop cap
+// that shares no band with the characters the engine reads beside it makes
+// a line of its own. A line the engine reads along a column
 // (turned on its side in a margin) stays whole. The engine's spaces and
 // line ends between two lines give way to one line end (none after a word
 // hyphenated at a line's end, whose halves the engine joins); a line end of

@@ -6,6 +6,7 @@
 #include "search/pdf_text.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -78,6 +79,8 @@ pdf::Character character_at(const pdf::Engine& engine, pdf::TextPage text_page, 
   engine.character_origin(text_page, index, &c.x, &c.y);
   pdf::FloatRect loose{};
   if (engine.loose_character_box(text_page, index, &loose) != 0) c.loose = {loose.left, loose.bottom, loose.right, loose.top};
+  pdf::Matrix matrix{};
+  if (engine.character_matrix(text_page, index, &matrix) != 0) c.size = engine.font_size(text_page, index) * std::abs(matrix.d);
   return c;
 }
 

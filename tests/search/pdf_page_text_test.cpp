@@ -10,10 +10,27 @@ namespace {
 constexpr double baseline = 700;
 constexpr double advance = 10;
 
-// A drawn glyph: its ink and its cell one advance wide and tall, from its origin.
+// A drawn glyph of type one advance in size: its ink and its cell one
+// advance wide and tall, from its origin.
 Character glyph(char32_t code, double x, double y = baseline) {
   const Box cell{x, y, x + advance, y + advance};
-  return {.code = code, .box = cell, .loose = cell, .x = x, .y = y};
+  return {.code = code, .box = cell, .loose = cell, .x = x, .y = y, .size = advance};
+}
+
+// A glyph as producers that record a Chinese font's cell 1.45 em tall draw
+// it, of type `size`.
+Character tall_glyph(char32_t code, double x, double y, double size) {
+  return {.code = code, .box = {x, y, x + size, y + size}, .loose = {x, y - 0.29 * size, x + size, y + 1.16 * size},
+          .x = x, .y = y, .size = size};
+}
+
+std::vector<Character> tall_glyphs(std::u16string_view units, double x, double y, double size) {
+  std::vector<Character> drawn;
+  for (const char16_t unit : units) {
+    drawn.push_back(tall_glyph(unit, x, y, size));
+    x += size;
+  }
+  return drawn;
 }
 
 // A glyph of a colour font: its ink box has next to no height, and its
@@ -138,11 +155,15 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
   }
 }
 
-// Glyphs one below the other from the top of a column at `x`, as a page set
-// from top to bottom draws them.
-std::vector<Character> column(std::u16string_view units, double x) {
+// Glyphs one below the other in a column at `x`, from its `first_place`,
+// each `spacing` below the cell of the one before, as a page set from top
+// to bottom draws them; an ideographic space is left blank.
+std::vector<Character> column(std::u16string_view units, double x, double spacing = 0, int first_place = 0) {
   std::vector<Character> drawn;
-  for (std::size_t i = 0; i < units.size(); ++i) drawn.push_back(glyph(units[i], x, baseline - advance * static_cast<double>(i)));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const double place = static_cast<double>(first_place) + static_cast<double>(i);
+    if (units[i] != u'　') drawn.push_back(glyph(units[i], x, baseline - (advance + spacing) * place));
+  }
   return drawn;
 }
 
@@ -186,6 +207,23 @@ TEST(PdfPageText, ReadsEachPrintedLineAsALine) {
       {"a page set from top to bottom keeps the engine's lines, its columns starting at one height",
        joined({column(u"第一章", 100), line_end, column(u"雨是从", 80), line_end, column(u"傍晚", 60)}),
        "第一章\r\n雨是从\r\n傍晚"},
+      {"a page set from top to bottom keeps the engine's lines, a column of one character among them",
+       joined({column(u"第一章", 100), line_end, column(u"雨", 80), line_end, column(u"傍晚", 60)}), "第一章\r\n雨\r\n傍晚"},
+      {"lines at a pitch of one em, their cells taller than an em",
+       joined({tall_glyphs(u"ab", 0, baseline, advance), tall_glyphs(u"cd", 0, baseline - advance, advance)}), "ab\r\ncd"},
+      {"a heading of twice the size close above smaller lines",
+       joined({tall_glyphs(u"第一章", 0, baseline, 2 * advance), tall_glyphs(u"正文", 0, baseline - 1.2 * advance, advance),
+               tall_glyphs(u"接着", 0, baseline - 2.2 * advance, advance)}),
+       "第一章\r\n正文\r\n接着"},
+      {"a split where the next character follows on within too little room for a space",
+       joined({glyphs(u"ab", 0), line_end, glyphs(u"cd", 21)}), "abcd"},
+      {"a character whose cell has no height, of a size the engine does not give, holds no place on the line",
+       joined({glyphs(u"笑", 0), {{.code = u'☺', .box = {10, baseline, 20, baseline + 0.01}, .loose = {10, baseline, 20, baseline},
+                                  .x = 10, .y = baseline}},
+               glyphs(u"了", 20)}),
+       "笑☺了"},
+      {"a character off the page holds no place on the line",
+       joined({glyphs(u"ab", 0), glyphs(u"X", 100, -50), glyphs(u"cd", 20)}), "abcd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,6 +251,72 @@ TEST(PdfPageText, MakesUpNoSpaceBetweenChineseAndLatin) {
       {"between Latin words, and beside other scripts, the engine's spaces stay",
        joined({glyphs(u"ab", 0), {made_up(u' ', 22)}, glyphs(u"c文", 24), {made_up(u' ', 46)}, glyphs(u"ת", 48)}),
        "ab c文 ת"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
+// Glyphs from `x`, each `spacing` after the one before, the engine's space
+// in each gap; the units of `ligature` are drawn by one glyph twice as wide.
+std::vector<Character> spaced(std::u16string_view units, double x, double spacing, std::u16string_view ligature = u"") {
+  std::vector<Character> drawn;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i > 0) drawn.push_back(made_up(u' ', x - spacing));
+    Character c = glyph(units[i], x);
+    const bool joined_on = ligature.find(units[i]) != std::u16string_view::npos;
+    if (joined_on) c.loose.right = c.box.right = x + 2 * advance;
+    drawn.push_back(c);
+    while (joined_on && i + 1 < units.size() && units[i + 1] == units[i]) {
+      c.code = units[++i];
+      drawn.push_back(c);
+    }
+    x = c.loose.right + spacing;
+  }
+  return drawn;
+}
+
+// A line whose characters are spaced apart reads without the engine's
+// spaces in its spacing, beside marks too, and with one space in a gap
+// wider than the spacing.
+TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
+  constexpr double spacing = 3;
+  const std::vector<Case> cases{
+      {"marks of both widths", spaced(u"“长河”·（一）…", 0, spacing), "“长河”·（一）…"},
+      {"spread to twice the type's size, the marks' cells taller than the type", [] {
+         std::vector<Character> line = spaced(u"“长河”落日", 0, 2 * advance);
+         for (Character& c : line) {
+           if (c.code == u'“' || c.code == u'”') c.loose.top += 0.3;
+         }
+         return line;
+       }(),
+       "“长河”落日"},
+      {"after a ligature of two dashes, in a line spread to its width, the spacing of each",
+       joined({spaced(u"第一章——", 0, spacing, u"—"), {made_up(u' ', 63)}, spaced(u"风起", 59 + 2 * spacing, spacing)}),
+       "第一章——风起"},
+      {"a word space after it", joined({spaced(u"第一章——", 0, spacing, u"—"), {made_up(u' ', 63)},
+                                        spaced(u"风起", 59 + 2 * spacing + 3, spacing)}),
+       "第一章—— 风起"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+  }
+}
+
+// A page set from top to bottom: a gap down a column wider than the
+// column's own spacing is a space, but not the gap an export leaves between
+// Chinese and Latin; the engine's spaces give way.
+TEST(PdfPageText, ReadsTheGapsOfAColumn) {
+  const std::vector<Case> cases{
+      {"a column spaced apart, with an ideographic space left blank", column(u"第七章　渡口", 100, 3), "第七章 渡口"},
+      {"the engine's spaces where the column leaves no gap",
+       joined({column(u"“", 100), {made_up(u' ', 110)}, column(u"船", 100, 0, 1), column(u"”", 100, 0, 2),
+               {made_up(u' ', 110, baseline - 2 * advance)}, column(u"他", 100, 0, 3)}),
+       "“船”他"},
+      {"Chinese beside a digit, a quarter apart", column(u"第8章", 100, 2.5), "第8章"},
+      {"Chinese beside a letter, an em apart", column(u"章　N", 100), "章 N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -156,9 +156,10 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
 }
 
 // A page drawn line by line, each line of pieces and each piece in one font
-// at its own position (or column by column, from top to bottom); a piece's characters may be spaced apart, by
-// adjustments between its glyphs as justification positions them, or each
-// glyph placed on its own as letter-spaced type.
+// at its own position (or column by column, from top to bottom); a piece's
+// characters may be spaced apart, by adjustments between its glyphs as
+// justification positions them, or each glyph placed on its own as
+// letter-spaced type.
 class DrawnPage {
  public:
   struct Piece {
@@ -169,7 +170,8 @@ class DrawnPage {
     bool letter_spaced = false;
   };
 
-  explicit DrawnPage(std::vector<std::vector<std::string>> fonts) : fonts_(std::move(fonts)) {}
+  explicit DrawnPage(std::vector<std::vector<std::string>> fonts, testing::FontCell cell = {})
+      : fonts_(std::move(fonts)), cell_(cell) {}
 
   void line(double size, const std::vector<Piece>& pieces) {
     line_at(72, y_, size, pieces);
@@ -196,22 +198,31 @@ class DrawnPage {
     }
   }
 
-  // A column of font 1's characters set from top to bottom, from (x, y).
+  // A column of font 1's characters set from top to bottom, from (x, y), as
+  // a page set so draws it: a space of either width left blank, and the
+  // marks of Western text turned on their side, drawn down from the top of
+  // their place.
   void column_at(double x, double y, double size, std::string_view text) {
     content_ += "BT /F1 " + std::to_string(size) + " Tf ";
     for (const Glyph& glyph : glyphs_of(1, text)) {
-      content_ += "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm <" + glyph.code + "> Tj ";
-      y -= size;
+      const std::string matrix = glyph.turned ? "0 -1 1 0 " : "1 0 0 1 ";
+      const double origin = glyph.turned ? y + size : y;
+      if (!glyph.blank) {
+        content_ += matrix + std::to_string(x) + " " + std::to_string(origin) + " Tm <" + glyph.code + "> Tj ";
+      }
+      y -= glyph.width * size;
     }
     content_ += "ET\n";
   }
 
-  [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_); }
+  [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_, cell_); }
 
  private:
   struct Glyph {
     std::string code;  // two hexadecimal digits
     double width;      // of the type size
+    bool blank;        // a space
+    bool turned;       // a mark of Western text
   };
 
   // The glyphs of `text` in a font: each character's place in its list.
@@ -226,13 +237,15 @@ class DrawnPage {
       EXPECT_NE(found, glyphs.end()) << character << " is not in font " << font;
       char code[3];
       std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(found - glyphs.begin() + 1));
-      codes.push_back({code, character == " " ? 0.25 : 1});
+      const bool western_mark = character == "\u201C" || character == "\u201D" || character == "\u00B7";
+      codes.push_back({code, character == " " ? 0.25 : 1, character == " " || character == "\u3000", western_mark});
       i += length;
     }
     return codes;
   }
 
   std::vector<std::vector<std::string>> fonts_;
+  testing::FontCell cell_;
   std::string content_;
   double y_ = 740;
 };
@@ -341,13 +354,17 @@ std::vector<DrawnPage::Piece> as_exported(std::string_view text, double spacing)
 }
 
 // Headings and lines whose letters are spaced apart come in as typed,
-// whatever the spacing: with the spaces typed in them and no others, so
-// their chapter lines stay chapter lines. The engine makes up a space in
-// every gap of a widely spaced line, also where a typed space was drawn; a
-// full-width comma hanging past the margin after a gap gets none.
+// whatever the spacing: with the spaces typed in them and no others, beside
+// punctuation of both widths too, so their chapter lines stay chapter
+// lines. The engine makes up a space in every gap of a widely spaced line,
+// also where a typed space was drawn; a full-width comma hanging past the
+// margin after a gap gets none.
 TEST_F(PdfText, ReadsLetterSpacedLinesAsTyped) {
-  const std::vector<std::string> lines{"第2章 山雨",    "第12章 残局",   "第一章 风起",
-                                       "第2章 山雨欲来", "第3部 Chapter", "他有ThinkPad X1和iPhone 15，共3人。"};
+  const std::vector<std::string> lines{"第2章 山雨",       "第12章 残局",      "第一章 风起",
+                                       "第2章 山雨欲来",    "第3部 Chapter",    "他有ThinkPad X1和iPhone 15，共3人。",
+                                       "长河落日·第一卷",   "第一章——风起",     "“长河”落日，‘好’",
+                                       "Chapter 1: Night", "Hello, world",     "等一下…好吗",
+                                       "（一）「二」《三》", "(OK) [1]",         "真的!? 是; 对"};
   std::vector<std::string> texts = lines;
   texts.emplace_back("他侧着身子");
   const std::vector<std::string> font = font_of(texts);
@@ -395,6 +412,64 @@ TEST_F(PdfText, ReadsEveryPrintedLineAsALine) {
   const auto vertical = extract_pdf_text(write("vertical.pdf", vertical_page.pdf()));
   ASSERT_THAT(vertical, testing::Succeeds());
   EXPECT_EQ(*vertical, "第一章\n雨是从傍晚开始下的\n起初只是细细的几点\n落在青石板上");
+}
+
+// Lines set close, at a pitch of an em or more, in fonts that record cells
+// 1.45 em tall as Chinese fonts do, so that the cells of neighbouring lines
+// overlap by up to a third: each comes in as a line of its own, and its
+// chapter lines stay chapter lines.
+TEST_F(PdfText, KeepsLinesSetCloseApart) {
+  struct Line {
+    double size;
+    double pitch;  // from the baseline above
+    std::string text;
+  };
+  struct Page {
+    const char* what;
+    std::vector<Line> lines;
+  };
+  const std::vector<std::string> body{"第九章 回声", "林远在水文站里待了一个下午。", "每一张纸上的字迹都不一样。",
+                                      "第十章 对岸"};
+  const auto at_pitch = [&](double size, double pitch) {
+    std::vector<Line> lines;
+    for (const std::string& text : body) lines.push_back({size, pitch, text});
+    return lines;
+  };
+  const std::vector<Page> cases{
+      {"one size at a pitch of 1.0 em", at_pitch(12, 12)},
+      {"one size at a pitch of 1.05 em", at_pitch(12, 12.6)},
+      {"a heading of 24 points 14 points above text of 12",
+       {{24, 0, body[0]}, {12, 14, body[1]}, {12, 14, body[2]}, {24, 28, body[3]}, {12, 14, body[1]}}},
+  };
+  const std::vector<std::string> font = font_of(body);
+  for (const Page& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page({font}, {.descent = 288, .ascent = 1160});
+    double y = 700;
+    std::string typed;
+    for (const Line& line : c.lines) {
+      y -= line.pitch;
+      page.line_at(72, y, line.size, {{1, line.text}});
+      typed += (typed.empty() ? "" : "\n") + line.text;
+    }
+    const auto text = extract_pdf_text(write("close.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
+}
+
+// A page set from top to bottom: a gap a column leaves blank, an em wide
+// for an ideographic space or a quarter for a word space, comes in as a
+// space, and the space the engine makes up after a mark turned on its side
+// goes where the column shows none.
+TEST_F(PdfText, ReadsTheGapsOfAVerticalPage) {
+  const std::vector<std::string> columns{"第七章　渡口", "第八章 夜雾", "“船什么时候开？”他问。", "第九章·回声",
+                                         "雨是从傍晚开始下的"};
+  DrawnPage page({font_of(columns)});
+  for (std::size_t i = 0; i < columns.size(); ++i) page.column_at(400 - 20 * static_cast<double>(i), 700, 12, columns[i]);
+  const auto text = extract_pdf_text(write("vertical.pdf", page.pdf()));
+  ASSERT_THAT(text, testing::Succeeds());
+  EXPECT_EQ(*text, "第七章 渡口\n第八章 夜雾\n“船什么时候开？”他问。\n第九章·回声\n雨是从傍晚开始下的");
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {

@@ -43,8 +43,10 @@ std::string utf16be_hex(std::string_view text) {
 
 // A Type 3 font whose every glyph is one filled square but its space, which
 // has no ink and a quarter of the square's width, as a text font's space;
-// its map to Unicode gives code n the nth text.
-std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts, std::size_t first_object) {
+// its map to Unicode gives code n the nth text, and its box, which the
+// engine takes for every glyph's cell, is `cell`.
+std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts, std::size_t first_object,
+                                           FontCell cell) {
   const std::string square = std::to_string(first_object + 2) + " 0 R";
   const std::string space = std::to_string(first_object + 3) + " 0 R";
   std::string names;
@@ -67,7 +69,8 @@ std::vector<std::string> square_glyph_font(const std::vector<std::string>& texts
                     "1 begincodespacerange <00> <FF> endcodespacerange\n" +
                     std::to_string(mapped) + " beginbfchar\n" + entries;
   map += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
-  return {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+  const std::string bounds = "[0 " + std::to_string(-cell.descent) + " 1000 " + std::to_string(cell.ascent) + "]";
+  return {"<< /Type /Font /Subtype /Type3 /FontBBox " + bounds + " /FontMatrix [0.001 0 0 0.001 0 0] "
           "/CharProcs << " + procedures + " >> /Encoding << /Type /Encoding /Differences [1" + names +
               "] >> /FirstChar 1 /LastChar " + std::to_string(texts.size()) + " /Widths [" + widths +
               "] /ToUnicode " + std::to_string(first_object + 1) + " 0 R /Resources << >> >>",
@@ -120,7 +123,7 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
   return pdf_file(objects);
 }
 
-std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content) {
+std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content, FontCell cell) {
   // Objects 1 to 4 are the catalogue, the page tree, the page and its
   // content; each font adds four.
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -128,7 +131,7 @@ std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, st
   std::string font_resources;
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     font_resources += " /F" + std::to_string(i + 1) + " " + std::to_string(objects.size() + 1) + " 0 R";
-    for (std::string& object : square_glyph_font(fonts[i], objects.size() + 1)) objects.push_back(std::move(object));
+    for (std::string& object : square_glyph_font(fonts[i], objects.size() + 1, cell)) objects.push_back(std::move(object));
   }
   objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font <<" + font_resources +
                " >> >> /Contents 4 0 R >>";

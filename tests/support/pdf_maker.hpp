@@ -22,6 +22,14 @@ struct PdfPage {
 [[nodiscard]] std::string stream(const std::string& dictionary, const std::string& data);
 [[nodiscard]] std::string pdf_file(const std::vector<std::string>& objects);
 
+// The cell that fonts record for each of their glyphs, from below the
+// baseline to above it, in thousandths of the type size: one unit square
+// by default; Chinese fonts record taller cells, up to 1.45 units.
+struct FontCell {
+  int descent = 0;
+  int ascent = 1000;
+};
+
 // One page of 612 by 792 units drawn by `content`, with the fonts /F1, /F2,
 // ... of `fonts`: in font /Fi, the byte code n shows the nth text of
 // fonts[i - 1] (UTF-8, emoji and all), counting from 1; an empty text
@@ -29,7 +37,8 @@ struct PdfPage {
 // filled square, its box and advance one unit of text space (1,000 glyph
 // units), so positions are exact and nothing depends on installed fonts;
 // the text " " is a space as fonts draw it, without ink and a quarter of
-// that wide.
-[[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content);
+// that wide. The fonts record `cell` for each glyph.
+[[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content,
+                                        FontCell cell = {});
 
 }  // namespace penwick::testing
