@@ -7,7 +7,7 @@ import type { Styles } from "../client/records";
 import { band_extensions } from "./band_field";
 import { composition_commit, ends_component_composition_only } from "./composition_commit";
 import { composition_history, history_keys, record_ended_composition } from "./composition_history";
-import { desktop_selection_keys } from "./desktop_keys";
+import { desktop_selection_keys, tab_stays } from "./desktop_keys";
 import { line_breaks_as_enter } from "./line_breaks";
 import { heading_labels, line_numbers } from "./margins";
 import { manuscript_markdown } from "./markdown_language";
@@ -77,6 +77,7 @@ export function create_editor_view(
     keymap.of(standardKeymap),
     history_keys,
     desktop_selection_keys,
+    tab_stays,
     line_breaks_as_enter,
     composition_commit,
     drawSelection(),
