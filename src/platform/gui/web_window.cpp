@@ -415,6 +415,18 @@ bool run_as_window_shortcut(const WebWindow::Native& native, const GdkEvent* eve
   return true;
 }
 
+// Tab is the page's own key, never the input method's: the editor keeps it
+// and leaves a composition open as it was. Given to it, ibus-libpinyin hides
+// its composition and takes the words typed next into it, so that they went
+// nowhere the writer could see. Shift+Tab still goes to the engine, which
+// passes it on or keeps it: one that saw Shift pressed and let go with
+// nothing between would switch to typing Latin letters.
+bool page_key(const GdkEvent* event) {
+  const guint key = event->key.keyval;
+  const guint modifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+  return (key == GDK_KEY_Tab || key == GDK_KEY_KP_Tab) && (event->key.state & modifiers) == 0;
+}
+
 // Every event from the display passes here before GTK sees it (events that
 // WebKit hands back to GTK do not), so input can wait in the order it came.
 void on_display_event(GdkEvent* event, gpointer data) {
@@ -440,7 +452,7 @@ void on_display_event(GdkEvent* event, gpointer data) {
     return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
   }
   native->engine_gate->key([native, &order, copy, pass](EngineGate::Route route) {
-    if (route == EngineGate::Route::plain) {
+    if (route == EngineGate::Route::plain || page_key(copy.get())) {
       copy->key.state |= passed_by_input_method;
       return order.input(InputOrder::Input::key, pass);
     }

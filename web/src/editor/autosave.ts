@@ -6,7 +6,6 @@ export const AUTOSAVE_CAP_MS = 2500;
 
 export interface AutosaveState {
   dead: boolean;
-  composing: boolean;
   unsaved: boolean;
   saveFailed: boolean;
   dirtyAt: number;
@@ -14,6 +13,6 @@ export interface AutosaveState {
 
 /** The delay of the next autosave, or null when none is due. */
 export function plan_autosave(state: AutosaveState, now: number): number | null {
-  if (state.dead || state.composing || !state.unsaved || state.saveFailed) return null;
+  if (state.dead || !state.unsaved || state.saveFailed) return null;
   return Math.min(AUTOSAVE_QUIET_MS, Math.max(0, AUTOSAVE_CAP_MS - (now - state.dirtyAt)));
 }

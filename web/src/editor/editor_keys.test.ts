@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
+import { show_in_first_line } from "../testing/browser_composition";
 import { create_editor_view } from "./editor_view";
 
 const views: EditorView[] = [];
@@ -76,17 +77,32 @@ describe("keys pressed by habit over a selection", () => {
     unchanged(view);
   });
 
-  // The desktop's text fields select all or nothing with these: the browser must not act on them either.
-  const select_all_or_nothing: Press[] = [
+  // The desktop's text fields select all or nothing with these, and Tab
+  // moves the focus out of the text: the browser must not act on them either.
+  const taken_from_the_browser: Press[] = [
     { key: "/", ctrl: true },
     { key: "\\", ctrl: true },
     { key: "A", code: 65, ctrl: true, shift: true },
+    { key: "Tab", code: 9 },
+    // WebKitGTK names the key of Shift+Tab "Unidentified".
+    { key: "Unidentified", code: 9, shift: true },
   ];
 
-  it.each(select_all_or_nothing.map((key) => [shown(key), key] as const))("%s leaves the text and the selection alone, and the browser does nothing", (_name, key) => {
+  it.each(taken_from_the_browser.map((key) => [shown(key), key] as const))("%s leaves the text and the selection alone, and the browser does nothing", (_name, key) => {
     const view = make(text, anchor, head);
     expect(press(view, key), shown(key)).toBe(true);
     unchanged(view);
+  });
+});
+
+describe("Tab during an input method's composition", () => {
+  it.each([false, true])("with Shift %s, the browser does nothing and the composition goes on", (shift) => {
+    const view = make("前文", 2);
+    view.contentDOM.focus();
+    view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart"));
+    show_in_first_line(view, "前文zhong");
+    expect(press(view, { key: shift ? "Unidentified" : "Tab", code: 9, shift })).toBe(true);
+    expect([view.composing, view.state.doc.toString()]).toEqual([true, "前文zhong"]);
   });
 });
 

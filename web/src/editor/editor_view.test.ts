@@ -4,11 +4,10 @@ import { forceParsing } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Styles } from "../client/records";
-import { commit_composition } from "../testing/browser_composition";
+import { commit_composition, show_in_first_line } from "../testing/browser_composition";
 import { current_styles, set_styles } from "./band_field";
 import { create_editor_view, set_reading } from "./editor_view";
 import { heading_level_at } from "./margins";
-import { read_page_edits } from "./page_edits";
 import { set_search_mark } from "./view_modes";
 
 const views: EditorView[] = [];
@@ -136,10 +135,7 @@ describe("a line break the browser would make itself", () => {
     view.contentDOM.focus();
     // An input method composes "ni" after the text, its caret at the end.
     view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart"));
-    const line = view.contentDOM.querySelector(".cm-line")!.firstChild as Text;
-    line.data = "前文ni";
-    getSelection()!.collapse(line, 4);
-    read_page_edits(view);
+    show_in_first_line(view, "前文ni");
     expect(view.composing).toBe(true);
 
     // A busy input method passes the Return on before it commits the word.

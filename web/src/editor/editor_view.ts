@@ -1,12 +1,13 @@
 // Builds the code-editor view of a manuscript: Markdown editing, title line,
 // margins, live decorations, bands, reading and freeze switches, typewriter scrolling.
-import { history, historyKeymap, isolateHistory, standardKeymap } from "@codemirror/commands";
+import { history, isolateHistory, standardKeymap } from "@codemirror/commands";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { EditorView, type ViewUpdate, drawSelection, keymap } from "@codemirror/view";
 import type { Styles } from "../client/records";
 import { band_extensions } from "./band_field";
 import { composition_commit, ends_component_composition_only } from "./composition_commit";
-import { desktop_selection_keys } from "./desktop_keys";
+import { composition_history, history_keys, record_ended_composition } from "./composition_history";
+import { desktop_selection_keys, tab_stays } from "./desktop_keys";
 import { line_breaks_as_enter } from "./line_breaks";
 import { heading_labels, line_numbers } from "./margins";
 import { manuscript_markdown } from "./markdown_language";
@@ -45,7 +46,9 @@ function composition_observers(callbacks: ViewCallbacks) {
       callbacks.composition(false);
       setTimeout(() => {
         composition_views.delete(view);
-        if (view.dom.isConnected) view.dispatch({ effects: refresh_decorations.of(null) });
+        if (!view.dom.isConnected) return;
+        record_ended_composition(view);
+        view.dispatch({ effects: refresh_decorations.of(null) });
       }, 0);
     },
     blur: () => callbacks.blur(),
@@ -67,11 +70,14 @@ export function create_editor_view(
     freeze_slot.of([]),
     reading_slot.of([]),
     history(),
+    composition_history,
     // Only moving, selecting and deleting, and the history: a code editor's
     // commands on keys a writer presses by habit (Ctrl+I, Alt+Up, Ctrl+/) would
     // rewrite the text, and its Escape would keep the page from closing a pane.
-    keymap.of([...standardKeymap, ...historyKeymap]),
+    keymap.of(standardKeymap),
+    history_keys,
     desktop_selection_keys,
+    tab_stays,
     line_breaks_as_enter,
     composition_commit,
     drawSelection(),

@@ -95,22 +95,6 @@ describe("autosave timing", () => {
     expect(commands.calls[0].args.edits).toEqual([{ from: 3, to: 3, text: "字".repeat(7) }]);
   });
 
-  it("starts no save during a composition and lets a flush wait for its end", async () => {
-    const { editor, commands } = setup();
-    editor.view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart"));
-    type(editor, "拼");
-    await settle(5000);
-    let flushed = false;
-    const flush = editor.flush().then(() => (flushed = true));
-    await settle(100);
-    expect(commands.named("save_document")).toEqual([]);
-    expect(flushed).toBe(false);
-    editor.view.contentDOM.dispatchEvent(new CompositionEvent("compositionend"));
-    await settle(1);
-    await flush;
-    expect(commands.named("save_document").length).toBe(1);
-  });
-
   it("sends an empty edit list when typing was undone by deleting", async () => {
     const { editor, commands, statuses } = setup();
     type(editor, "多余");
@@ -118,6 +102,43 @@ describe("autosave timing", () => {
     await editor.flush();
     expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev0", edits: [] }]);
     expect(statuses.at(-1)).toBe("saved");
+  });
+});
+
+describe("saving around an input method's composition", () => {
+  const compose = (editor: ManuscriptEditor, on: boolean) =>
+    editor.view.contentDOM.dispatchEvent(new CompositionEvent(on ? "compositionstart" : "compositionend"));
+
+  it("saves the text around an open composition in the usual pause, never its passing letters, and the word once committed", async () => {
+    const { editor, commands, worker } = setup();
+    type(editor, "一");
+    compose(editor, true);
+    type(editor, "zhong guo");
+    expect([editor.text(), editor.titleSource()]).toEqual(["开头。一", "开头。一"]);
+    await settle(750);
+    expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev0", edits: [{ from: 3, to: 3, text: "一" }] }]);
+    // A flush with the composition still open is done at once; the worker's count includes the letters and is not stored.
+    await editor.flush();
+    worker.answer_latest(METRICS);
+    expect(commands.calls.map((call) => call.name)).toEqual(["save_document"]);
+
+    editor.view.dispatch({ changes: { from: 4, to: 13, insert: "中国" } });
+    compose(editor, false);
+    // Right after the commit, before the composition has settled: the word counts as unsaved, and a flush saves it.
+    expect(editor.isDirty).toBe(true);
+    await editor.flush();
+    expect(commands.named("save_document").at(-1)).toEqual({ at: AT, revision: "rev1", edits: [{ from: 4, to: 4, text: "中国" }] });
+    expect(editor.isDirty).toBe(false);
+  });
+
+  it("saves the bands of the writer's text while a composition shifts them on screen", async () => {
+    const { editor, commands } = setup("标题\n正文", { styles: { size: [{ from: 3, to: 5, value: 24 }] }, token: "t0" });
+    editor.view.dispatch({ selection: { anchor: 0 } });
+    compose(editor, true);
+    type(editor, "zh", 0);
+    set_bands(editor, { size: [{ from: 5, to: 7, value: 30 }] });
+    await settle(750);
+    expect(commands.calls.map((call) => [call.name, call.args.styles])).toEqual([["save_typesetting", { size: [{ from: 3, to: 5, value: 30 }] }]]);
   });
 });
 
@@ -285,7 +306,7 @@ describe("life cycle", () => {
     expect(store.getItem(KEY)).toBe("1");
   });
 
-  it("returns a flush waiting for a composition without saving when destroyed", async () => {
+  it("ends without saving a composition's passing text, and fails statistics requests, when destroyed", async () => {
     const { editor, commands, worker } = setup();
     editor.view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart"));
     type(editor, "拼");

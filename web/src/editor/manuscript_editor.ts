@@ -1,8 +1,8 @@
 // The editor object of the open document: it owns the view and the statistics
 // worker and everything about saving (net edits only, one save at a time,
-// never during an input-method composition), the caret and the statistics cache.
+// never an input method's passing text), the caret and the statistics cache.
 import { isolateHistory, redo, undo } from "@codemirror/commands";
-import { type ChangeSet, EditorSelection } from "@codemirror/state";
+import { type ChangeSet, EditorSelection, type Transaction } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
 import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
@@ -11,7 +11,9 @@ import type { Item, Metrics, Styles, Typesetting } from "../client/records";
 import { type KeyStore, page_storage, read_key, write_key } from "../client/storage";
 import { plan_autosave } from "./autosave";
 import { styles_field } from "./band_field";
+import { map_styles } from "./bands";
 import { restore_caret } from "./caret";
+import { composition_ended, open_composition_of, outside_composition, passing_change, record_ended_composition, written_text } from "./composition_history";
 import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
 import { edits_of } from "./edits";
 import { composing, set_search_mark } from "./view_modes";
@@ -78,7 +80,6 @@ export class ManuscriptEditor {
   private timer: Timer;
   private dirtyAt = 0;
   private composing = false;
-  private composeDone: (() => void)[] = [];
   private seq = 0;
   private last: AnalysisAnswer | null = null;
   private waiters: { resolve: (value: Metrics) => void; reject: (error: Error) => void }[] = [];
@@ -123,8 +124,9 @@ export class ManuscriptEditor {
     this.worker.postMessage({ type: "open", seq: 0, text: options.text });
   }
 
+  /** Something is unsaved, a commit that has ended a composition included. */
   get isDirty(): boolean {
-    return this.styleDirty || this.pending !== null || this.writing !== null;
+    return this.styleDirty || this.pending !== null || this.writing !== null || composition_ended(this.view);
   }
 
   /**
@@ -157,8 +159,13 @@ export class ManuscriptEditor {
     if (bands_changed || update.selectionSet || (update.docChanged && !update.state.selection.main.empty)) {
       for (const listener of [...this.typeListeners]) listener();
     }
-    if (bands_changed || (update.docChanged && Object.keys(update.state.field(styles_field)).length > 0)) this.styleDirty = true;
-    if (!update.docChanged) {
+    if (update.docChanged) {
+      this.seq += 1;
+      this.worker.postMessage({ type: "edit", seq: this.seq, edits: edits_of(update.changes) });
+    }
+    const typed = written_changes(update.transactions);
+    if (bands_changed || (typed && Object.keys(update.state.field(styles_field)).length > 0)) this.styleDirty = true;
+    if (!typed) {
       if (bands_changed && !this.typeConflict) {
         this.dirtyAt ||= Date.now();
         this.report("unsaved");
@@ -166,9 +173,7 @@ export class ManuscriptEditor {
       }
       return;
     }
-    this.pending = this.pending ? this.pending.compose(update.changes) : update.changes;
-    this.seq += 1;
-    this.worker.postMessage({ type: "edit", seq: this.seq, edits: edits_of(update.changes) });
+    this.pending = this.pending ? this.pending.compose(typed) : typed;
     this.dirtyAt ||= Date.now();
     this.report(this.lastSaveFailed ? "failed" : "unsaved");
     this.schedule();
@@ -177,19 +182,10 @@ export class ManuscriptEditor {
   private on_composition(on: boolean): void {
     clearTimeout(this.composeEndTimer);
     this.composing = true;
-    clearTimeout(this.timer);
     if (on) return;
     this.composeEndTimer = setTimeout(() => {
       this.composing = false;
-      this.release_composition_waiters();
-      this.schedule();
     }, 0);
-  }
-
-  private release_composition_waiters(): void {
-    const waiting = this.composeDone;
-    this.composeDone = [];
-    for (const done of waiting) done();
   }
 
   private on_blur(): void {
@@ -200,17 +196,21 @@ export class ManuscriptEditor {
   schedule(): void {
     clearTimeout(this.timer);
     const delay = plan_autosave(
-      { dead: this.dead, composing: this.composing, unsaved: this.pending !== null || this.styles_to_save(), saveFailed: this.lastSaveFailed, dirtyAt: this.dirtyAt },
+      { dead: this.dead, unsaved: this.pending !== null || this.styles_to_save(), saveFailed: this.lastSaveFailed, dirtyAt: this.dirtyAt },
       Date.now(),
     );
     if (delay !== null) this.timer = setTimeout(() => this.flush().catch(() => undefined), delay);
   }
 
-  /** Saves whatever is unsaved now; rejects with the error of a failed save. */
+  /**
+   * Saves whatever is unsaved now, a composition that has ended included;
+   * one still open is left out, and saved once committed. Rejects with the
+   * error of a failed save.
+   */
   async flush(): Promise<void> {
     clearTimeout(this.timer);
-    if (this.composing) await new Promise<void>((resolve) => this.composeDone.push(resolve));
     if (this.dead) return;
+    record_ended_composition(this.view);
     if (this.writing) {
       await this.writing;
       return this.flush();
@@ -218,7 +218,7 @@ export class ManuscriptEditor {
     const edits = this.pending;
     const with_styles = this.styles_to_save();
     if (!edits && !with_styles) return;
-    const bands = this.view.state.field(styles_field);
+    const bands = this.written_bands();
     if (with_styles) this.styleDirty = false;
     this.pending = null;
     this.dirtyAt = 0;
@@ -232,6 +232,13 @@ export class ManuscriptEditor {
     if (this.pending || this.styles_to_save()) return this.flush();
     this.report("saved");
     this.cache();
+  }
+
+  /** The bands of the writer's text: those of the text shown, less what a composition passing through moved. */
+  private written_bands(): Styles {
+    const bands = this.view.state.field(styles_field);
+    const open = open_composition_of(this.view.state);
+    return open ? map_styles(bands, open.changes.invert(open.before)) : bands;
   }
 
   /** The text first, then the bands, which must name the revision the text save produced. */
@@ -298,6 +305,8 @@ export class ManuscriptEditor {
   /** Stores the statistics of a saved revision once, when they cover every change; not after a worker failure. */
   private cache(): void {
     if (this.pending || this.writing || this.dead || !this.last || this.last.seq !== this.seq) return;
+    // The worker counts a composition's passing text, which the saved revision lacks.
+    if (open_composition_of(this.view.state)) return;
     if (this.workerError || this.lastCached === this.revision) return;
     const revision = this.revision;
     this.lastCached = revision;
@@ -348,12 +357,13 @@ export class ManuscriptEditor {
     return this.view.state.selection.main.head;
   }
 
+  /** The writer's text, without a composition's passing text. */
   text(): string {
-    return this.view.state.doc.toString();
+    return written_text(this.view.state).toString();
   }
 
   titleSource(): string {
-    const doc = this.view.state.doc;
+    const doc = written_text(this.view.state);
     for (let number = 1; number <= doc.lines; number++) {
       const line = doc.line(number).text;
       if (line.trim() !== "") return line;
@@ -376,7 +386,7 @@ export class ManuscriptEditor {
 
   /** The editor's own undo or redo (the window's accelerators take the keys before the view sees them). */
   history(step: "undo" | "redo"): void {
-    (step === "undo" ? undo : redo)(this.view);
+    outside_composition(step === "undo" ? undo : redo)(this.view);
   }
 
   label(text: string): void {
@@ -402,10 +412,25 @@ export class ManuscriptEditor {
     this.dead = true;
     clearTimeout(this.timer);
     clearTimeout(this.composeEndTimer);
-    this.release_composition_waiters();
     this.reject_waiters(DOCUMENT_CLOSED);
     this.view.dom.ownerDocument.removeEventListener("selectionchange", this.selection_listener);
     this.worker.terminate();
     this.view.destroy();
   }
+}
+
+/**
+ * What `transactions` changed of the writer's text, or null when nothing:
+ * the changes of a composition's passing text are left out. Within an
+ * update those come before any others and end on the writer's text
+ * (recording a composition takes its changes back before it makes them
+ * again), so the others follow on from it.
+ */
+function written_changes(transactions: readonly Transaction[]): ChangeSet | null {
+  let changes: ChangeSet | null = null;
+  for (const transaction of transactions) {
+    if (!transaction.docChanged || transaction.annotation(passing_change)) continue;
+    changes = changes ? changes.compose(transaction.changes) : transaction.changes;
+  }
+  return changes;
 }

@@ -1,5 +1,14 @@
 // What a browser sends while an input method composes in the editor's text area.
 import type { EditorView } from "@codemirror/view";
+import { read_page_edits } from "../editor/page_edits";
+
+/** The browser shows `shown` as the whole text of the editor's first line, its caret at the end, as it writes a composition; the editor reads it. */
+export function show_in_first_line(view: EditorView, shown: string): void {
+  const line = view.contentDOM.querySelector(".cm-line")!.firstChild as Text;
+  line.data = shown;
+  getSelection()!.collapse(line, shown.length);
+  read_page_edits(view);
+}
 
 /** A browser's composition input over the text from `from` to `to` of the editor's first line. */
 export function composition_input(view: EditorView, inputType: string, data: string | null, from: number, to: number): InputEvent {

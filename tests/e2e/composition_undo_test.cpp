@@ -1,0 +1,138 @@
+// What an input method's composition leaves behind, in the real window with
+// the Pinyin engines writers use: undo takes a committed word back whole and
+// never returns to letters the writer did not commit, the text around an
+// open composition is saved without them, also as the program ends, and Tab
+// changes nothing in the editor, nor in a composition anywhere. One window
+// per engine.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "input_engines.hpp"
+#include "support/test_support.hpp"
+#include "two_manuscripts.hpp"
+
+namespace penwick::e2e {
+namespace {
+
+using penwick::testing::read_bytes;
+
+class CompositionInTheEditor : public ::testing::TestWithParam<Engine> {
+ protected:
+  TwoManuscripts library;
+  InputEngine engine{GetParam(), library.home.path() / "input-method"};
+  AppRun app{library.profile, {}, true, engine.environment()};
+
+  // Whether the file comes to hold `text`; the failure says what it holds.
+  ::testing::AssertionResult file_becomes(const std::string& text) {
+    if (eventually([&] { return read_bytes(library.first) == text; }, 30s)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the file holds " << read_bytes(library.first) << "\nnot " << text;
+  }
+
+  // Types `keys` and waits until the page shows more than `before` (lines joined), the composition open.
+  void start_composition(const std::string& keys, const std::string& before) {
+    in_window(app, "type --delay 30 '" + keys + "'");
+    std::string lines = before;
+    std::erase(lines, '\n');
+    ASSERT_TRUE(app.page_eventually(shown + " !== " + js_literal(lines), 30s)) << app.eval("return " + shown + ";");
+  }
+};
+
+// A word committed in each way the engine commits, as the writer types it: keys, then a key of its own.
+struct Commit {
+  std::string name;
+  std::string keys;
+  std::string then;  // xdotool key name, or ""
+  std::string committed;
+  std::string redo;  // the key that brings the word back
+};
+
+std::vector<Commit> commits(Engine engine) {
+  // ibus-libpinyin takes a comma or a full stop right after letters to turn
+  // the candidate page, as in any text view: its words end with a space.
+  const Commit punctuation = engine == Engine::ibus_libpinyin
+                                 ? Commit{"punctuation", "tianqi ,", "", "天气，", "ctrl+shift+z"}
+                                 : Commit{"punctuation", "zhongguo,", "", "中国，", "ctrl+shift+z"};
+  return {{"space", "women ", "", "我们", "ctrl+shift+z"},
+          {"number key", "shijie1", "", "世界", "ctrl+y"},
+          punctuation,
+          // Return commits the letters as typed.
+          {"Return", "mingtian", "Return", "mingtian", "ctrl+y"}};
+}
+
+TEST_P(CompositionInTheEditor, UndoTakesWordsBackWholeTheFileNeverHoldsPassingLettersAndTabChangesNothing) {
+  library.open_first(app);
+  in_window(app, "type --delay 30 'nihao '");
+  std::string text = "甲稿\n你好";
+  // The first keys wait while the engine loads its dictionaries.
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == text; }, 90s)) << read_bytes(library.first);
+
+  // Each word after the last was saved, a pause apart: an undo step of its own.
+  for (const Commit& commit : commits(GetParam())) {
+    SCOPED_TRACE(commit.name);
+    in_window(app, "type --delay 20 '" + commit.keys + "'");
+    if (!commit.then.empty()) in_window(app, "key " + commit.then);
+    ASSERT_TRUE(file_becomes(text + commit.committed));
+    press_keys(app, "ctrl+z");
+    EXPECT_TRUE(file_becomes(text));
+    press_keys(app, commit.redo);
+    EXPECT_TRUE(file_becomes(text + commit.committed));
+    text = read_bytes(library.first);
+  }
+
+  // A word committed right before a composition that stays open is saved
+  // meanwhile, without the composition's letters; the next word comes once
+  // the composition is committed.
+  start_composition("women zhong", text + "我们");
+  EXPECT_TRUE(file_becomes(text + "我们"));
+  in_window(app, "type --delay 30 'guo '");
+  text += "我们中国";
+  EXPECT_TRUE(file_becomes(text));
+
+  // Tab and Shift+Tab, alone or in a composition, leave the focus and the
+  // text as they were: the next word lands at the caret.
+  for (const char* key : {"Tab", "shift+Tab"}) {
+    for (const bool composing : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (composing ? " in a composition" : ""));
+      if (composing) start_composition("zhongguo", text);
+      press_keys(app, key);
+      in_window(app, "type --delay 30 'women '");
+      text += composing ? "中国我们" : "我们";
+      EXPECT_TRUE(file_becomes(text));
+    }
+  }
+
+  // Tab is the page's, never the input method's, in any field: in a
+  // composition it leaves the composition and the focus as they were.
+  press_keys(app, "ctrl+shift+f");
+  const std::string field = "document.querySelector('.search-pane input')";
+  ASSERT_TRUE(app.page_eventually("document.activeElement === " + field));
+  std::string query;
+  for (const char* key : {"Tab", "shift+Tab"}) {
+    SCOPED_TRACE(std::string(key) + " in the search field");
+    in_window(app, "type --delay 30 'zhongguo'");
+    ASSERT_TRUE(app.page_eventually(field + ".value !== " + js_literal(query), 30s));
+    press_keys(app, key);
+    in_window(app, "type --delay 30 'women '");
+    query += "中国我们";
+    EXPECT_TRUE(app.page_eventually(field + ".value === " + js_literal(query) + " && document.activeElement === " + field))
+        << app.eval("return " + field + ".value;");
+  }
+
+  // An exit request with a composition open ends the program with the
+  // text saved, without the letters the writer never committed.
+  library.open_first(app);
+  start_composition("zhongguo", text);
+  app.send_signal(SIGTERM);
+  EXPECT_EQ(app.wait_exit(60s), 0);
+  EXPECT_EQ(read_bytes(library.first), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, CompositionInTheEditor, ::testing::ValuesIn(real_pinyin_engines),
+                         [](const auto& info) { return std::string(engine_name(info.param)); });
+
+}  // namespace
+}  // namespace penwick::e2e
