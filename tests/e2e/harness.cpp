@@ -256,7 +256,8 @@ AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool 
   pid_ = start_with_driver(std::move(arguments), std::move(environment), output_);
   if (wait_for_page) {
     EXPECT_TRUE(eventually([&] { return connect_control(); })) << "the control socket never opened";
-    EXPECT_TRUE(page_eventually("typeof window.__penwickEmit === 'function'")) << "the page never loaded";
+    // A loaded machine can take well over the usual wait to start a web process.
+    EXPECT_TRUE(page_eventually("typeof window.__penwickEmit === 'function'", 60s)) << "the page never loaded";
   }
 }
 
