@@ -105,6 +105,7 @@ describe("keys that reach the page while a press is under way", () => {
   it.each<[string, string, string[]]>([
     ["on a button, which takes the focus, from the press itself", "<button>全书查找</button>", ["hold", "end"]],
     ["on a row, which takes the focus, from the press itself", '<div role="treeitem" tabindex="0">乙</div>', ["hold", "end"]],
+    ["on a surface read with the focus, not at all when no key comes during the press", '<div tabindex="0">第一页</div>', []],
     ["elsewhere, not at all when no key comes during the press", "<div>Penwick</div>", []],
   ])("hold %s", (_, html, log) => {
     const target = page.element(html);

@@ -27,9 +27,13 @@ function leaves_typing_alone(target: EventTarget | null): boolean {
   return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null;
 }
 
-/** What a press gives the focus to, without taking text there. */
+/**
+ * What a press gives the focus to, without taking text there: a row or a
+ * button. A surface that takes the focus to be read (the page preview)
+ * is left to its own clicks, which may send the caret into the editor.
+ */
 function takes_focus(target: EventTarget | null): boolean {
-  return target instanceof Element && target.closest("button, a[href], summary, [tabindex]") !== null;
+  return target instanceof Element && target.closest('button, a[href], summary, [role="treeitem"]') !== null;
 }
 
 export class PressHold {
