@@ -4,6 +4,7 @@
 #include "main/shell.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "ipc/dispatch.hpp"
@@ -73,6 +74,19 @@ std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
     return std::unexpected("input_arrived needs a mark below 65534");
   }
   return static_cast<unsigned>(mark->unsigned_integer());
+}
+
+// The page reports a press by where it was, in whole pixels of the screen.
+std::expected<std::pair<int, int>, std::string> press_spot(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto x = json::find_member(*parsed, "x");
+  const auto y = json::find_member(*parsed, "y");
+  const auto whole = [](const std::optional<json::Value>& value) {
+    return value && value->is_number() && std::abs(value->number()) < 1e6 && value->number() == std::trunc(value->number());
+  };
+  if (!whole(x) || !whole(y)) return std::unexpected("press_arrived needs whole x and y");
+  return std::pair{static_cast<int>(x->number()), static_cast<int>(y->number())};
 }
 
 // The page says whether it is back with the manuscript it had open.
@@ -158,6 +172,17 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
       return;
     }
     window_->input_arrived(*mark);
+  } else if (operation == "press_arrived") {
+    const auto spot = press_spot(arguments);
+    if (!spot) {
+      respond(reply_response(ipc::error_reply(spot.error())));
+      return;
+    }
+    window_->press_arrived(spot->first, spot->second);
+  } else if (operation == "settle_input") {
+    // Answered once every key the window took before has reached the page.
+    window_->after_input([respond = std::move(respond)] { respond(reply_response(ipc::json_reply("null"))); });
+    return;
   } else if (operation == "is_maximized") {
     result = window_->is_maximized() ? "true" : "false";
   } else if (operation == "is_fullscreen") {
@@ -282,7 +307,8 @@ void Shell::on_file_drop(platform::gui::DroppedFiles dropped) {
 
 // Every exit request (a signal, the window's close request, Quit from the
 // menu or Ctrl+Q) asks the page to quit, which saves first, behind the input
-// already waiting for the window; the page then closes the window. The
+// already waiting for the window and the end of a composition still open;
+// the page then closes the window. The
 // process ends without the page only when none is alive, or at the writer's
 // word once a repeated request met a long silence (ExitRequests); from that
 // request on the page is looked at without a further one.
@@ -291,7 +317,7 @@ void Shell::request_exit(std::string_view event, std::string payload) {
     end_without_page();
     return;
   }
-  window_->after_waiting_input([this, event = std::string(event), payload = std::move(payload)] {
+  window_->after_input_to_save([this, event = std::string(event), payload = std::move(payload)] {
     if (!window_->emit(event, payload)) end_without_page();
   });
   if (!look_at_page()) return;

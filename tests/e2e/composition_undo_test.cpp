@@ -1,9 +1,10 @@
 // What an input method's composition leaves behind, in the real window with
 // the Pinyin engines writers use: undo takes a committed word back whole and
 // never returns to letters the writer did not commit, the text around an
-// open composition is saved without them, also as the program ends, and Tab
-// changes nothing in the editor, nor in a composition anywhere. One window
-// per engine.
+// open composition is saved without them, an exit request ends the
+// composition as a text field losing the focus does and saves what the
+// engine commits, and Tab changes nothing in the editor, nor in a
+// composition anywhere. One window per engine.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -122,13 +123,14 @@ TEST_P(CompositionInTheEditor, UndoTakesWordsBackWholeTheFileNeverHoldsPassingLe
         << app.eval("return " + field + ".value;");
   }
 
-  // An exit request with a composition open ends the program with the
-  // text saved, without the letters the writer never committed.
+  // An exit request with a composition open ends it first, as a plain GTK
+  // text view that loses the focus does: ibus-libpinyin commits the word,
+  // fcitx5 its syllables; then the program ends with all of it saved.
   library.open_first(app);
   start_composition("zhongguo", text);
   app.send_signal(SIGTERM);
   EXPECT_EQ(app.wait_exit(60s), 0);
-  EXPECT_EQ(read_bytes(library.first), text);
+  EXPECT_EQ(read_bytes(library.first), text + (GetParam() == Engine::ibus_libpinyin ? "中国" : "zhong guo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, CompositionInTheEditor, ::testing::ValuesIn(real_pinyin_engines),

@@ -116,6 +116,13 @@ std::string pointer_command(AppRun& app, Point at, const std::string& then) {
 
 void pointer_at(AppRun& app, Point at, const std::string& then) { in_window(app, pointer_command(app, at, then)); }
 
+std::string drag_command(AppRun& app, const std::string& from, const std::string& onto, double share) {
+  const Point target = point_in(app, onto, share);
+  return pointer_command(app, point_in(app, from),
+                         "mousedown 1 mousemove_relative --sync 0 6 sleep 0.1 " +
+                             pointer_command(app, target, "sleep 0.2 mousemove_relative --sync 1 0 sleep 0.2 mouseup 1"));
+}
+
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks) {
   if (const auto at = find_point(app, selector, 0.5)) pointer_at(app, *at, clicks);
 }

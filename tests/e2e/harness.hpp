@@ -149,6 +149,9 @@ struct Point {
 void pointer_at(AppRun& app, Point at, const std::string& then);
 // The xdotool actions of `pointer_at`, to run after others (`type_then`).
 [[nodiscard]] std::string pointer_command(AppRun& app, Point at, const std::string& then);
+// The xdotool actions that press on the element `from` matches, travel in
+// small steps and release at `share` of the height of the one `onto` matches.
+[[nodiscard]] std::string drag_command(AppRun& app, const std::string& from, const std::string& onto, double share);
 // A real click ("click 1", "click --repeat 2 1", "click 3") on the centre of the element `selector` matches;
 // none, and the test fails, when nothing matches.
 void click_on(AppRun& app, const std::string& selector, const std::string& clicks = "click 1");

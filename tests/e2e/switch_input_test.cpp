@@ -1,10 +1,11 @@
 // Keys typed while the page switches, beside eight busy loops that share two
-// cores with the window: typed after a click that opens a manuscript, while
-// it opens, they go in order where it opens, at the caret it kept; typed
-// while a large import runs, into the manuscript they were typed in; and two
-// exit requests right after them wait until they are saved.
+// cores with the window: typed at once after a click that opens a
+// manuscript, in the same breath as the click, they go in order where it
+// opens, at the caret it kept, Ctrl+End and all; typed while a library step
+// runs (another manuscript moved, a large import), into the manuscript they
+// were typed in; and two exit requests right after them, with a composition
+// still open, wait until they are saved.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <memory>
@@ -26,12 +27,27 @@ using penwick::testing::read_bytes;
 const std::string first_text = "甲稿\n第一段。\n";
 const std::string first_row = "[data-tree-rel=\"甲.md\"]";
 const std::string second_row = "[data-tree-rel=\"乙.md\"]";
+const std::string large_row = "[data-tree-rel=\"丙.md\"]";
 
-// Each case: the two manuscripts, the input method (none, or an engine on its
-// own bus), the window on two cores beside eight busy loops.
+// Gives 甲 its text and adds the folder 卷一 and `large`, a manuscript of
+// 2,000,000 characters; the text of `large`.
+std::string add_to_library(const TwoManuscripts& library, const fs::path& large) {
+  penwick::testing::write_bytes(library.first, first_text);
+  fs::create_directories(library.profile.library() / "卷一");
+  std::string text;
+  while (text.size() < 6'000'000) text += "山路上的雾一点一点散开。\n";
+  penwick::testing::write_bytes(large, text);
+  return text;
+}
+
+// Each case: the two manuscripts, a folder, a large manuscript, the input
+// method (none, or an engine on its own bus), the window on two cores beside
+// eight busy loops.
 class KeysAfterAClick : public ::testing::TestWithParam<std::optional<Engine>> {
  protected:
   TwoManuscripts library;
+  fs::path large = library.profile.library() / "丙.md";
+  std::string large_text = add_to_library(library, large);
   std::unique_ptr<InputEngine> engine =
       GetParam() ? std::make_unique<InputEngine>(*GetParam(), library.home.path() / "input-method") : nullptr;
   BusyLoops loops{8, BusyLoops::Cores::two_shared};
@@ -43,25 +59,34 @@ class KeysAfterAClick : public ::testing::TestWithParam<std::optional<Engine>> {
   [[nodiscard]] std::string as_typed(const std::string& word, const std::string& letters) const {
     return engine ? word : letters;
   }
+
+  // What the keys of a Pinyin word left in composition give when the window
+  // ends it, as in a plain GTK text view: ibus-libpinyin commits the word,
+  // fcitx5 the syllables; the letters without an engine.
+  [[nodiscard]] std::string as_ended(const std::string& word, const std::string& syllables,
+                                     const std::string& letters) const {
+    if (!engine) return letters;
+    return *GetParam() == Engine::ibus_libpinyin ? word : syllables;
+  }
 };
 
-// Rounds of: 乙 opened, typed into at its end; then a click on 甲 and, a
-// moment later while 甲 still opens, a word without Ctrl+End: it goes where
-// 甲's caret was. Last, the same on 乙 with two exit requests (signals)
-// right behind the word.
-TEST_P(KeysAfterAClick, GoWhereTheManuscriptOpensAndAQuitWaitsForThem) {
-  penwick::testing::write_bytes(library.first, first_text);
+// Rounds of: 乙 opened and typed into at its end, Ctrl+End pressed in the
+// same breath as the click; then a click on 甲 and, at once or a moment
+// later while 甲 still opens, a word without Ctrl+End: it goes where 甲's
+// caret was. Then 乙 dragged into the folder and a number typed in the
+// same breath, while the move runs: it goes into 甲, not into 乙, which the
+// move opens. Last, a click on
+// the large manuscript, Ctrl+End and a word left in composition, with Ctrl+Q
+// twice right behind.
+TEST_P(KeysAfterAClick, GoWhereTheyWereTypedAndAQuitWaitsForThem) {
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
   std::string first = first_text + as_typed("你好", "nihao ");
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 90s)) << read_bytes(library.first);
   std::string second = "乙稿\n";
-  for (const auto pause : {300ms, 800ms}) {
+  for (const auto pause : {0ms, 300ms}) {
     const std::string number = std::to_string(pause.count());
-    click_on(app, second_row);
-    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 60s)) << number;
-    press_keys(app, "ctrl+End");
-    in_window(app, "type --delay 30 'women '");
+    static_cast<void>(run_command("xdotool " + click_at(app, second_row) + " key ctrl+End type --delay 30 'women '"));
     second += as_typed("我们", "women ");
     EXPECT_TRUE(eventually([&] { return read_bytes(library.second) == second; }, 60s))
         << number << ": " << read_bytes(library.second);
@@ -69,15 +94,26 @@ TEST_P(KeysAfterAClick, GoWhereTheManuscriptOpensAndAQuitWaitsForThem) {
                                   " type --delay 30 'shijie " + number + "'"));
     first += as_typed("世界", "shijie ") + number;
     EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 60s))
-        << number << ": " << read_bytes(library.first);
+        << number << ": " << read_bytes(library.first) << "\n乙: " << read_bytes(library.second);
   }
-  static_cast<void>(run_command("xdotool " + click_at(app, second_row) + " sleep 0.3 type --delay 30 'nihao '"));
-  app.send_signal(SIGTERM);
-  app.send_signal(SIGTERM);
-  second += as_typed("你好", "nihao ");
-  EXPECT_EQ(app.wait_exit(120s), 0);
-  EXPECT_EQ(read_bytes(library.second), second);
+
+  static_cast<void>(run_command("xdotool " + drag_command(app, second_row, "[data-tree-rel=\"卷一\"]", 0.6) +
+                                " type --delay 10 '2024'"));
+  first += "2024";
+  const fs::path moved = library.profile.library() / "卷一" / "乙.md";
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 60s)) << read_bytes(library.first);
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 60s));
+  EXPECT_EQ(read_bytes(moved), second);
+
+  static_cast<void>(run_command("xdotool " + click_at(app, large_row) +
+                                " key ctrl+End type --delay 30 'nihao' && xdotool key --clearmodifiers ctrl+q sleep 0.05 "
+                                "key --clearmodifiers ctrl+q"));
+  EXPECT_EQ(app.wait_exit(180s), 0);
+  const std::string large_now = read_bytes(large);
+  EXPECT_TRUE(large_now == large_text + as_ended("你好", "ni hao", "nihao"))
+      << "丙 begins: " << large_now.substr(0, 40) << "\n丙 ends: " << large_now.substr(large_now.size() - 40);
   EXPECT_EQ(read_bytes(library.first), first);
+  EXPECT_EQ(read_bytes(moved), second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaded, KeysAfterAClick,

@@ -20,13 +20,9 @@ void write_text(const fs::path& path, const std::string& text) {
 
 std::string row(const std::string& rel) { return "[data-root=\"managed\"][data-tree-rel=\"" + rel + "\"]"; }
 
-std::string at(Point point) { return std::to_string(point.x) + " " + std::to_string(point.y); }
-
 // Presses on one row, travels in small steps and releases at `share` of the target row's height.
 void drag_row(AppRun& app, const std::string& from, const std::string& onto, double share) {
-  const std::string window = "--window " + app.window_id() + " ";
-  in_window(app, "mousemove " + window + at(point_in(app, from)) + " mousedown 1 mousemove_relative --sync 0 6 sleep 0.1 mousemove " +
-                     window + at(point_in(app, onto, share)) + " sleep 0.2 mousemove_relative --sync 1 0 sleep 0.2 mouseup 1");
+  in_window(app, drag_command(app, from, onto, share));
 }
 
 std::string open_rel(AppRun& app) {

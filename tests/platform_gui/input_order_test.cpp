@@ -43,7 +43,11 @@ struct Page {
   void handed_back(const std::string& name) {
     order.input(Input::handed_back, [this, name] { received.push_back(name); });
   }
-  void press(const std::string& name) { order.input(Input::press, [this, name] { received.push_back(name); }); }
+  void press(const std::string& name, InputOrder::Spot spot = {0, 0}) {
+    order.input(Input::press, [this, name] { received.push_back(name); }, spot);
+  }
+  // The page reports the press it received at `spot`.
+  void seen(InputOrder::Spot spot = {0, 0}) { order.press_seen(spot); }
   void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
   void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
 };
@@ -60,7 +64,9 @@ TEST(InputOrder, AClickAfterTypingWaitsForTheKeysAndWhatFollowsItWaitsForTheClic
   EXPECT_EQ(page.received, (Names{"a", "b", "marker 0"}));
 
   page.order.marker_arrived(0);
-  EXPECT_EQ(page.received, (Names{"a", "b", "marker 0", "press", "release", "c"}));
+  EXPECT_EQ(page.received, (Names{"a", "b", "marker 0", "press", "release"}));
+  page.seen();
+  EXPECT_EQ(page.received.back(), "c");
   // The keys before the click have arrived: a second click waits only for "c".
   page.press("second press");
   EXPECT_EQ(page.received.back(), "marker 1");
@@ -82,6 +88,7 @@ TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoops
   EXPECT_EQ(page.received, (Names{"n", "n committed", "i", "motion", "i committed", "marker 0"}));
   page.order.marker_arrived(0);
   EXPECT_EQ(page.received.back(), "press");
+  page.seen();
 
   // Keys that waited behind a click for its marker, and a click behind them.
   page.key("a");
@@ -90,6 +97,7 @@ TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoops
   page.engine_key("o");
   page.press("second press");
   page.order.marker_arrived(1);
+  page.seen();
   EXPECT_EQ(page.received.back(), "w");
   page.turn();
   page.turn();
@@ -97,6 +105,7 @@ TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoops
   EXPECT_EQ(std::ranges::count(page.received, "o committed"), 1);
   page.order.marker_arrived(2);
   EXPECT_EQ(page.received.back(), "second press");
+  page.seen();
 
   // A move or a scroll does not wait for the turn.
   page.engine_key("x");
@@ -104,9 +113,105 @@ TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoops
   EXPECT_EQ(page.received.back(), "scroll");
 }
 
+// The web view hands the page a press behind the pointer's moves, which
+// keys would overtake: once passed, a press holds back the keys and actions
+// after it (not the moves and releases, which travel behind it) until the
+// page reports it by where it was.
+TEST(InputOrder, KeysAndActionsAfterAPressWaitUntilThePageReportsIt) {
+  Page page;
+  page.press("press", {100, 200});
+  page.other("release");
+  page.key("k");
+  page.action("menu");
+  page.press("second press", {300, 400});
+  EXPECT_EQ(page.received, (Names{"press", "release"}));
+  page.seen({300, 400});  // not passed yet: nothing
+  EXPECT_EQ(page.received, (Names{"press", "release"}));
+  page.seen({101, 199});  // the page rounds its way
+  EXPECT_EQ(page.received, (Names{"press", "release", "k", "marker 0"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received.back(), "second press");
+}
+
+// A report of a later press sees the earlier ones too, which the page will
+// never report; the window gives up on presses never reported, and a late
+// report of one given up on releases nothing after it.
+TEST(InputOrder, AReportSeesThePressesBeforeItAndOneGivenUpOnIsForgotten) {
+  Page page;
+  page.press("first", {1, 1});
+  page.press("second", {50, 50});
+  page.key("a");
+  page.seen({50, 50});
+  EXPECT_EQ(page.received.back(), "a");
+
+  page.press("third", {1, 1});
+  page.key("b");
+  page.order.marker_arrived(0);  // for "a"
+  page.order.give_up_presses();
+  EXPECT_EQ(page.received.back(), "b");
+
+  page.press("fourth", {70, 70});
+  page.key("c");
+  page.order.marker_arrived(1);
+  page.seen({1, 1});
+  EXPECT_EQ(page.received.back(), "fourth");
+  page.seen({70, 70});
+  EXPECT_EQ(page.received.back(), "c");
+}
+
+// A composition the window ends goes where the keys before it went, and
+// what follows waits for the engine's commit, also behind a key whose own
+// turn of the main loop comes first (a shortcut that ends the composition
+// before its command).
+TEST(InputOrder, WhatFollowsAnEndedCompositionWaitsForTheEnginesCommit) {
+  Page page;
+  InputOrder::Step committed;
+  const auto end = [&page, &committed](InputOrder::Step answered) {
+    page.received.push_back("end");
+    committed = std::move(answered);
+  };
+  page.key("o");
+  page.order.end_composition(end);
+  page.key("after");
+  page.action("quit");
+  // The commit would overtake "o" on its way.
+  EXPECT_EQ(page.received, (Names{"o", "marker 0"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"o", "marker 0", "end"}));
+  committed();
+  committed();  // once is all
+  EXPECT_EQ(page.received, (Names{"o", "marker 0", "end", "after", "marker 1"}));
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received.back(), "quit");
+
+  page.order.input(Input::engine_key, [&page, end] {
+    page.received.push_back("ctrl+n");
+    page.order.end_composition(end);
+    page.order.input(Input::key, [&page] { page.received.push_back("shortcut"); });
+  });
+  page.key("t");
+  page.turn();
+  EXPECT_EQ(page.received.back(), "marker 2");
+  page.order.marker_arrived(2);
+  EXPECT_EQ(page.received.back(), "end");
+  committed();
+  EXPECT_EQ(page.received.back(), "t");
+  EXPECT_EQ(page.received.end()[-2], "shortcut");
+
+  // An engine that commits at once holds nothing up.
+  page.order.end_composition([&page](InputOrder::Step answered) {
+    page.received.push_back("committed at once");
+    answered();
+  });
+  page.key("u");
+  page.order.marker_arrived(3);
+  EXPECT_EQ(page.received.back(), "u");
+}
+
 TEST(InputOrder, NothingWaitsWhenNoKeyIsOnItsWay) {
   Page page;
   page.press("press");
+  page.seen();
   page.action("menu");
   page.other("motion");
   EXPECT_EQ(page.received, (Names{"press", "menu", "motion"}));
@@ -131,6 +236,7 @@ TEST(InputOrder, AShortcutsCommandComesRightAfterItsKeyAndBeforeWhatWasTypedLate
   });
   page.key("t");
   page.order.marker_arrived(0);
+  page.seen();
   EXPECT_EQ(page.received, (Names{"x", "marker 0", "press", "ctrl+n", "marker 1"}));
   page.order.marker_arrived(1);
   EXPECT_EQ(page.received, (Names{"x", "marker 0", "press", "ctrl+n", "marker 1", "new", "t"}));
@@ -161,6 +267,7 @@ TEST(InputOrder, AKeyAnInputMethodHandsBackGoesOnAtOnceAndWhatWaitsWaitsForIt) {
   page.order.marker_arrived(0);
   EXPECT_EQ(page.received.back(), "marker 1");
   page.order.marker_arrived(1);
+  page.seen();
   EXPECT_EQ(page.received, (Names{"a", "marker 0", "a handed back", "marker 1", "press", "b"}));
 
   // At rest, a key handed back is a key on its way like any other.
@@ -209,6 +316,7 @@ TEST(InputOrder, AMarkerThatDoesNotComeBackIsAskedForAgainAndAnyOneOnItsWayRelea
     page.order.ask_again(0);  // only the last marker sent is asked for again
     EXPECT_EQ(page.received, (Names{"a", "marker 0", "marker 1"}));
     page.order.marker_arrived(c.arrives);
+    page.seen();
     EXPECT_EQ(page.received, (Names{"a", "marker 0", "marker 1", "press", "b"}));
 
     // Neither stale marker releases the next wait, nor is an answered one asked for again.
@@ -228,6 +336,7 @@ TEST(InputOrder, WithoutAPageNothingWaitsAndAGonePageReleasesWhatWaited) {
   page.key("a");
   page.press("press");
   EXPECT_EQ(page.received, (Names{"a", "press"}));
+  page.order.release();  // the page loads: none will report the press
 
   page.alive = true;
   page.key("b");

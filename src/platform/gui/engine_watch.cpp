@@ -81,6 +81,13 @@ void drop_engine_composition(const WebWindow::Native& native) {
   g_signal_handlers_unblock_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
 }
 
+// What waited for the commit of an ended composition goes on.
+void commit_handed_on(WebWindow::Native& native) {
+  if (native.commit_patience != 0) g_source_remove(native.commit_patience);
+  native.commit_patience = 0;
+  if (InputOrder::Step answered = std::exchange(native.commit_awaited, nullptr)) answered();
+}
+
 // What a daemon that died or went silent held in its composition comes in
 // as plain keys, before the keys that waited for it, in place of what its
 // module's fallback committed; then the key kept from the page, unless its
@@ -96,11 +103,15 @@ void type_lost_composition(WebWindow::Native& native) {
     }
   }
   pass_on_kept_key(native);
+  commit_handed_on(native);
 }
 
+// The view's own handler has handed the text to the page by the next turn.
 void on_engine_committed(WebKitInputMethodContext*, const char* text, gpointer data) {
+  auto* native = static_cast<WebWindow::Native*>(data);
   std::unique_ptr<gunichar, decltype(&g_free)> characters(g_utf8_to_ucs4_fast(text, -1, nullptr), g_free);
-  static_cast<WebWindow::Native*>(data)->held_composition.committed(reinterpret_cast<const char32_t*>(characters.get()));
+  native->held_composition.committed(reinterpret_cast<const char32_t*>(characters.get()));
+  if (native->commit_awaited) run_on_main([native] { commit_handed_on(*native); });
 }
 
 // The view has its input-method context once it is realized.
@@ -200,6 +211,25 @@ void watch_engine(WebWindow::Native& native) {
 void stop_watching_engine(WebWindow::Native& native) {
   if (native.engine_patience != 0) g_source_remove(native.engine_patience);
   native.engine_patience = 0;
+  if (native.commit_patience != 0) g_source_remove(native.commit_patience);
+  native.commit_patience = 0;
+}
+
+// A daemon that commits nothing for the ended composition holds up the
+// keys after it no longer than one that does not answer a key.
+void await_commit(WebWindow::Native& native, InputOrder::Step answered) {
+  if (!native.engine_gate || !native.held_composition.holds_letters()) return answered();
+  commit_handed_on(native);
+  native.commit_awaited = std::move(answered);
+  native.commit_patience = g_timeout_add(
+      engine_patience_ms,
+      [](gpointer data) {
+        auto* raw = static_cast<WebWindow::Native*>(data);
+        raw->commit_patience = 0;
+        commit_handed_on(*raw);
+        return G_SOURCE_REMOVE;
+      },
+      &native);
 }
 
 // A press that the engine takes never reaches the view: its module takes it

@@ -43,6 +43,8 @@ class HeldComposition {
   // `reached_page`, which ends what the engine held.
   void press_ended(bool reached_page);
 
+  // The engine holds letters in a composition it has not committed.
+  [[nodiscard]] bool holds_letters() const { return !keys_.empty(); }
   // A commit looks like the fallback's: ask the daemon before anything else happens.
   [[nodiscard]] bool in_doubt() const { return in_doubt_; }
   // The daemon answered after the key in doubt: what came back was its own,

@@ -1,7 +1,9 @@
 #include "platform/gui/input_order.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace penwick::platform::gui {
@@ -9,10 +11,22 @@ namespace penwick::platform::gui {
 InputOrder::InputOrder(SendMarker send_marker, Later later)
     : send_marker_(std::move(send_marker)), later_(std::move(later)) {}
 
-void InputOrder::input(Input kind, Step pass) {
-  if (kind == Input::handed_back) return pass_handed_back(std::move(pass));
-  const bool is_key = kind == Input::key || kind == Input::engine_key;
-  arrive({kind == Input::press, is_key, kind == Input::engine_key, std::move(pass)});
+void InputOrder::input(Input kind, Step pass, Spot spot) {
+  switch (kind) {
+    case Input::handed_back: return pass_handed_back(std::move(pass));
+    case Input::press: return arrive({true, false, std::move(pass), {}, spot});
+    case Input::engine_key: return arrive({false, true, std::move(pass), later_});
+    case Input::key: return arrive({false, true, std::move(pass)});
+    case Input::other: return arrive({false, false, std::move(pass)});
+  }
+}
+
+// The composition ends once the keys before it have reached the page: the
+// engine's commit travels to the page apart from the keys, and would
+// overtake those still on their way. What follows goes the same way as the
+// commit, behind it.
+void InputOrder::end_composition(Answered end) {
+  arrive({true, false, [] {}, std::move(end)});
 }
 
 // The key it continues was passed before anything now waiting, so it goes on
@@ -26,7 +40,7 @@ void InputOrder::pass_handed_back(Step pass) {
   if (!send_next_marker()) release();
 }
 
-void InputOrder::after_input(Step action) { arrive({true, false, false, std::move(action)}); }
+void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }
 
 void InputOrder::arrive(Waiting item) {
   if (replaying_) {
@@ -34,7 +48,7 @@ void InputOrder::arrive(Waiting item) {
     set_off_.push_back(std::move(item));
     return;
   }
-  if (!awaited_.empty() || !waiting_.empty() || waits_for_turn(item)) {
+  if (!awaited_.empty() || !waiting_.empty() || waits(item)) {
     waiting_.push_back(std::move(item));
     return;
   }
@@ -57,8 +71,14 @@ bool InputOrder::must_wait(const Waiting& item) {
 
 // Moves and scrolls may pass the engine's answer to a key; what the page
 // must see after it may not.
-bool InputOrder::waits_for_turn(const Waiting& item) const {
-  return turn_pending_ && (item.is_key || item.needs_settled_keys);
+bool InputOrder::waits_for_answer(const Waiting& item) const {
+  return answers_pending_ > 0 && (item.is_key || item.needs_settled_keys);
+}
+
+// Moves, scrolls, releases and further presses travel behind a press on its
+// own queue; keys and actions would overtake it.
+bool InputOrder::waits_for_press(const Waiting& item) const {
+  return !unseen_presses_.empty() && !item.press && (item.is_key || item.needs_settled_keys);
 }
 
 bool InputOrder::send_next_marker() {
@@ -71,12 +91,18 @@ bool InputOrder::send_next_marker() {
 
 void InputOrder::run(Waiting& item) {
   if (item.is_key) keys_unsettled_ = true;
+  if (item.press) unseen_presses_.push_back(*item.press);
   item.step();
-  if (!item.to_engine) return;
-  turn_pending_ = true;
-  later_([this] {
-    turn_pending_ = false;
-    replay(Replay::until_a_marker);
+  if (item.answered) await_answer(item);
+}
+
+// An answer that comes at once lets the replay under way go on by itself.
+void InputOrder::await_answer(const Waiting& item) {
+  ++answers_pending_;
+  item.answered([this, answered = std::make_shared<bool>(false)] {
+    if (std::exchange(*answered, true)) return;
+    --answers_pending_;
+    if (answers_pending_ == 0 && !replaying_) replay(Replay::until_a_marker);
   });
 }
 
@@ -92,15 +118,31 @@ void InputOrder::ask_again(unsigned mark) {
   static_cast<void>(send_next_marker());  // no page: its end releases what waits
 }
 
+// A pixel either way: the page may round where the window does not.
+void InputOrder::press_seen(Spot spot) {
+  const auto seen = std::ranges::find_if(unseen_presses_, [spot](const Spot& press) {
+    return std::abs(press.x - spot.x) <= 1 && std::abs(press.y - spot.y) <= 1;
+  });
+  if (seen == unseen_presses_.end()) return;
+  unseen_presses_.erase(unseen_presses_.begin(), std::next(seen));
+  replay(Replay::until_a_marker);
+}
+
+void InputOrder::give_up_presses() {
+  unseen_presses_.clear();
+  replay(Replay::until_a_marker);
+}
+
 void InputOrder::release() {
   awaited_.clear();
+  unseen_presses_.clear();
   keys_unsettled_ = false;
   replay(Replay::everything);
 }
 
 void InputOrder::replay(Replay how) {
   replaying_ = true;
-  while (awaited_.empty() && !waiting_.empty() && !waits_for_turn(waiting_.front())) {
+  while (awaited_.empty() && !waiting_.empty() && !waits(waiting_.front())) {
     Waiting item = std::move(waiting_.front());
     waiting_.pop_front();
     if (how == Replay::until_a_marker && must_wait(item)) {

@@ -8,18 +8,24 @@
 // arrives. Meanwhile every later input waits too, so that what was typed
 // after a click reaches the page after the click. A marker that does not
 // come back is asked for again with a new one (the window says when), and
-// either releases: no key passes between the two. An input method's module
-// answers a key handed to it partly on a later turn of the main loop (its
-// daemon's commit and composition arrive as D-Bus signals, queued there):
-// after such a key the next input waits for that turn, or a marker sent
-// right behind the key would reach the page ahead of the key's text. Nothing
-// waits on a clock: a page that never answers is the exit request's business.
+// either releases: no key passes between the two. The reverse holds too: the
+// web view hands the page a press behind the pointer's moves, on a queue of
+// its own, which keys overtake; so after a press every key and action waits
+// until the page reports that press (by where it was), or the window gives
+// up on it. An input method's module answers a key handed to it partly on a
+// later turn of the main loop (its daemon's commit and composition arrive as
+// D-Bus signals, queued there), and a composition ended by the window is
+// committed when the daemon gets to it: after such a step the next input
+// waits until its answer is in, or a marker sent right behind the key would
+// reach the page ahead of the key's text. Nothing waits on a clock: a page
+// that never answers is the exit request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace penwick::platform::gui {
@@ -32,6 +38,14 @@ class InputOrder {
   using SendMarker = std::function<bool(unsigned mark)>;
   // Runs a step once the main loop has handled what is pending now.
   using Later = std::function<void(Step)>;
+  // Passes input whose answer reaches the page later, and calls its argument once it has.
+  using Answered = std::function<void(Step answered)>;
+
+  // Where a press was, in whole pixels of the screen.
+  struct Spot {
+    int x;
+    int y;
+  };
 
   enum class Input {
     key,          // a key press or release
@@ -43,8 +57,15 @@ class InputOrder {
 
   InputOrder(SendMarker send_marker, Later later);
 
-  // An input event: `pass` hands it on, now or once the keys before it have arrived.
-  void input(Input kind, Step pass);
+  // An input event: `pass` hands it on, now or once the keys before it have
+  // arrived. A press on the page was at `spot`: once passed, what must
+  // follow it waits until the page reports it.
+  void input(Input kind, Step pass, Spot spot = {0, 0});
+  // Ends an input method's open composition in its place among the keys:
+  // `end` runs once the keys before it have reached the page, and whatever
+  // must follow them waits until it has called its argument, when the
+  // engine's commit for it is on its way to the page.
+  void end_composition(Answered end);
   // A native action on the page (a menu command, a drop, a quit request):
   // `action` runs once every key received before it has reached the page.
   void after_input(Step action);
@@ -55,6 +76,12 @@ class InputOrder {
   // last one sent and awaited, another is sent behind the same keys (the
   // first may have been lost on its way, or its report).
   void ask_again(unsigned mark);
+  // The page reports a press at `spot`: the first press awaited there and
+  // those before it, which the page will never report, are seen. A spot
+  // matching none (a press given up on) changes nothing.
+  void press_seen(Spot spot);
+  // The presses awaited have not been reported for a while: what waited goes on.
+  void give_up_presses();
   // The page is gone or loads anew: no marker will come, what waited runs now.
   void release();
 
@@ -65,8 +92,9 @@ class InputOrder {
   struct Waiting {
     bool needs_settled_keys;  // a press or an action
     bool is_key;
-    bool to_engine;
     Step step;
+    Answered answered = {};            // for input whose answer reaches the page later
+    std::optional<Spot> press = {};    // for a press: where it was
   };
 
   enum class Replay { until_a_marker, everything };
@@ -74,7 +102,10 @@ class InputOrder {
   void arrive(Waiting item);
   void pass_handed_back(Step pass);
   [[nodiscard]] bool must_wait(const Waiting& item);
-  [[nodiscard]] bool waits_for_turn(const Waiting& item) const;
+  [[nodiscard]] bool waits_for_answer(const Waiting& item) const;
+  [[nodiscard]] bool waits_for_press(const Waiting& item) const;
+  [[nodiscard]] bool waits(const Waiting& item) const { return waits_for_answer(item) || waits_for_press(item); }
+  void await_answer(const Waiting& item);
   [[nodiscard]] bool send_next_marker();
   void run(Waiting& item);
   void replay(Replay how);
@@ -85,7 +116,8 @@ class InputOrder {
   std::vector<unsigned> awaited_;    // the markers on their way, the last sent last; any one releases
   bool keys_unsettled_ = false;      // a key was passed on since the last marker came back
   bool replaying_ = false;
-  bool turn_pending_ = false;        // a key went to an input method; the main loop has not turned since
+  unsigned answers_pending_ = 0;     // input went to an input method, and its answer is not in yet
+  std::deque<Spot> unseen_presses_;  // passed on, not yet reported by the page, the first first
   std::deque<Waiting> waiting_;
   std::deque<Waiting> set_off_;  // by the step being replayed
 };

@@ -1,7 +1,7 @@
 // Sections: the native state; requests of the custom scheme; page policies
-// (navigation, new windows, context menu); the order of the page's input;
-// window edges and the move drag; file drops from other programs; creation;
-// the window operations.
+// (navigation, new windows, context menu); window edges and the move drag;
+// file drops from other programs; creation; the window operations. The
+// order of the page's input is page_input.cpp's.
 #include "platform/gui/web_window.hpp"
 
 #include <gtk/gtk.h>
@@ -12,7 +12,6 @@
 #include <cassert>
 #include <cctype>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "platform/gui/engine_watch.hpp"
@@ -20,6 +19,7 @@
 #include "platform/gui/native_menu.hpp"
 #include "platform/gui/native_window.hpp"
 #include "platform/gui/option_menu.hpp"
+#include "platform/gui/page_input.hpp"
 
 namespace penwick::platform::gui {
 namespace {
@@ -235,13 +235,6 @@ void show_cover(WebWindow::Native& native) {
   gtk_widget_show(native.cover);
 }
 
-// A key pressed while the page restarts has nowhere to go: the window says
-// so rather than let it vanish.
-void refuse_key(WebWindow::Native& native) {
-  gdk_display_beep(gtk_widget_get_display(native.window));
-  gtk_widget_show(GTK_WIDGET(native.cover_refusal));
-}
-
 // A restarted page that dies again within this time of reopening its
 // manuscript, or before it is back, is taken to die of that manuscript.
 constexpr gint64 reopen_trial_us = 10'000'000;
@@ -279,203 +272,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (native->restart == Restart::reopening) webkit_web_view_load_uri(view, native->restart_uri.c_str());
   if (native->restart == Restart::held) webkit_web_view_load_uri(view, native->restart_held_uri.c_str());
 }
-
-// ---- The order of the page's input ----
-
-// Sent to the view itself rather than through the window, so that no
-// accelerator can take it, and past the input method, which has nothing to
-// do with it and may be stalled. A release inserts no text. Input methods
-// answer each key before the window goes on (open_display): none still holds
-// a key passed before the marker.
-bool send_marker(WebWindow::Native& native, unsigned mark) {
-  if (!native.page_loaded || native.view == nullptr) return false;
-  GtkWidget* view = GTK_WIDGET(native.view);
-  GdkWindow* target = gtk_widget_get_window(view);
-  if (target == nullptr) return false;
-  GdkEvent* marker =
-      new_plain_key(target, GDK_KEY_RELEASE, gdk_unicode_to_keyval(static_cast<guint32>(WebWindow::input_marker_base + mark)));
-  marker->key.send_event = TRUE;
-  gtk_widget_event(view, marker);
-  gdk_event_free(marker);
-  return true;
-}
-
-// A marker that has not come back within a second is asked for again, as
-// long as the page's process answers WebKit at all: a stopped page gets no
-// pile of markers, and is looked at again a second later.
-constexpr guint marker_patience_ms = 1000;
-
-gboolean on_marker_overdue(gpointer data) {
-  auto* native = static_cast<WebWindow::Native*>(data);
-  if (native->view == nullptr) {
-    native->marker_watch = 0;
-    return G_SOURCE_REMOVE;
-  }
-  if (!webkit_web_view_get_is_web_process_responsive(native->view)) return G_SOURCE_CONTINUE;
-  native->marker_watch = 0;
-  native->input_order->ask_again(native->watched_mark);
-  return G_SOURCE_REMOVE;
-}
-
-bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
-  if (!send_marker(native, mark)) return false;
-  if (native.marker_watch != 0) g_source_remove(native.marker_watch);
-  native.watched_mark = mark;
-  native.marker_watch = g_timeout_add(marker_patience_ms, on_marker_overdue, &native);
-  return true;
-}
-
-// Input methods mark the keys they hand back to the window (gdk_event_put)
-// with two reserved modifier bits, ibus and fcitx alike.
-constexpr guint handed_back_by_input_method = (1U << 24) | passed_by_input_method;
-
-// Input of the window's own page; none for other windows (menus, dialogs)
-// and for everything that is not input.
-std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, GdkEvent* event) {
-  if (native.window == nullptr || event->any.window == nullptr) return std::nullopt;
-  if (gdk_window_get_toplevel(event->any.window) != gtk_widget_get_window(native.window)) return std::nullopt;
-  switch (event->type) {
-    case GDK_KEY_PRESS:
-    case GDK_KEY_RELEASE:
-      return (event->key.state & handed_back_by_input_method) != 0 ? InputOrder::Input::handed_back
-                                                                  : InputOrder::Input::key;
-    case GDK_BUTTON_PRESS:
-      return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::press
-                                                                      : InputOrder::Input::other;
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-    case GDK_MOTION_NOTIFY:
-    case GDK_SCROLL:
-    case GDK_TOUCH_BEGIN:
-    case GDK_TOUCH_UPDATE:
-    case GDK_TOUCH_END:
-    case GDK_TOUCH_CANCEL:
-      return InputOrder::Input::other;
-    default:
-      return std::nullopt;
-  }
-}
-
-bool passes_at_once(const WebWindow::Native& native, const GdkEvent* event) {
-  if (event->type != GDK_KEY_PRESS || native.at_once_key == 0) return false;
-  const guint modifiers = event->key.state & gtk_accelerator_get_default_mod_mask();
-  return gdk_keyval_to_lower(event->key.keyval) == native.at_once_key && modifiers == native.at_once_modifiers;
-}
-
-void send_focus_change(GtkWidget* widget, bool in) {
-  GdkWindow* target = gtk_widget_get_window(widget);
-  if (target == nullptr) return;
-  GdkEvent* change = gdk_event_new(GDK_FOCUS_CHANGE);
-  change->focus_change.window = GDK_WINDOW(g_object_ref(target));
-  change->focus_change.send_event = TRUE;
-  change->focus_change.in = in ? TRUE : FALSE;
-  gtk_widget_send_focus_change(widget, change);
-  gdk_event_free(change);
-}
-
-// The window's own shortcut that a key press stands for, as its accelerators know it.
-struct Shortcut {
-  guint key = 0;
-  GdkModifierType modifiers{};
-};
-
-std::optional<Shortcut> window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
-  if (event->type != GDK_KEY_PRESS || native.window == nullptr || native.accelerators == nullptr) return std::nullopt;
-  const Shortcut shortcut{gdk_keyval_to_lower(event->key.keyval),
-                          static_cast<GdkModifierType>(event->key.state & gtk_accelerator_get_default_mod_mask())};
-  guint found = 0;
-  gtk_accel_group_query(native.accelerators, shortcut.key, shortcut.modifiers, &found);
-  if (found == 0) return std::nullopt;
-  return shortcut;
-}
-
-// Ends a composition open in the page as when the focus moves to another
-// widget: the engine commits what it commits then (a candidate, or the raw
-// letters) where it was typed. The page keeps its own focus throughout.
-void end_composition(const WebWindow::Native& native) {
-  if (native.view == nullptr) return;
-  GtkWidget* view = GTK_WIDGET(native.view);
-  if (!gtk_widget_has_focus(view)) return;
-  send_focus_change(view, false);
-  send_focus_change(view, true);
-}
-
-// A key press the window runs as one of its menu shortcuts goes to that
-// shortcut alone, never to the input method, which watches keys before the
-// window does and may take some for its own (ibus-libpinyin switches to
-// Traditional characters on Ctrl+Shift+F). A composition open in the page
-// ends first, where it was typed: the command may switch away from it.
-// False for any other key.
-bool run_as_window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
-  const std::optional<Shortcut> shortcut = window_shortcut(native, event);
-  if (!shortcut) return false;
-  end_composition(native);
-  gtk_accel_groups_activate(G_OBJECT(native.window), shortcut->key, shortcut->modifiers);
-  return true;
-}
-
-// Tab is the page's own key, never the input method's: the editor keeps it
-// and leaves a composition open as it was. Given to it, ibus-libpinyin hides
-// its composition and takes the words typed next into it, so that they went
-// nowhere the writer could see. Shift+Tab still goes to the engine, which
-// passes it on or keeps it: one that saw Shift pressed and let go with
-// nothing between would switch to typing Latin letters.
-bool page_key(const GdkEvent* event) {
-  const guint key = event->key.keyval;
-  const guint modifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
-  return (key == GDK_KEY_Tab || key == GDK_KEY_KP_Tab) && (event->key.state & modifiers) == 0;
-}
-
-// Every event from the display passes here before GTK sees it (events that
-// WebKit hands back to GTK do not), so input can wait in the order it came.
-void on_display_event(GdkEvent* event, gpointer data) {
-  auto* native = static_cast<WebWindow::Native*>(data);
-  const auto input = page_input(*native, event);
-  if (!input) return static_cast<void>(gtk_main_do_event(event));
-  if (passes_at_once(*native, event)) {
-    if (!run_as_window_shortcut(*native, event)) gtk_main_do_event(event);
-    return;
-  }
-  if (native->restart != Restart::none && (*input == InputOrder::Input::key || *input == InputOrder::Input::handed_back)) {
-    if (event->type == GDK_KEY_PRESS && !event->key.is_modifier) refuse_key(*native);
-    return;
-  }
-  std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  const auto pass = [native, copy] {
-    if (!run_as_window_shortcut(*native, copy.get())) gtk_main_do_event(copy.get());
-  };
-  InputOrder& order = *native->input_order;
-  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass);
-  // Keys wait for the input method's sign of life, and all else behind them.
-  if (*input != InputOrder::Input::key) {
-    return native->engine_gate->other([&order, kind = *input, pass] { order.input(kind, pass); });
-  }
-  native->engine_gate->key([native, &order, copy, pass](EngineGate::Route route) {
-    if (route == EngineGate::Route::plain || page_key(copy.get())) {
-      copy->key.state |= passed_by_input_method;
-      return order.input(InputOrder::Input::key, pass);
-    }
-    order.input(InputOrder::Input::engine_key, [native, copy] {
-      if (!run_as_window_shortcut(*native, copy.get())) pass_to_engine(*native, copy.get());
-    });
-  });
-}
-
-// What the display holds already goes the way it would go next: into the
-// order of the page's input, or to GTK.
-void take_waiting_events(WebWindow::Native& native) {
-  if (native.window == nullptr) return;
-  GdkDisplay* display = gtk_widget_get_display(native.window);
-  while (GdkEvent* event = gdk_display_get_event(display)) {
-    on_display_event(event, &native);
-    gdk_event_free(event);
-  }
-}
-
-void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
-
-void hand_display_events_to_gtk() { gdk_event_handler_set(pass_to_gtk, nullptr, nullptr); }
 
 // ---- Window edges and the move drag ----
 
@@ -708,6 +504,7 @@ WebWindow::WebWindow(std::unique_ptr<Native> native) : native_(std::move(native)
 WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
   if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
+  if (native_->press_watch != 0) g_source_remove(native_->press_watch);
   stop_watching_engine(*native_);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
@@ -867,16 +664,18 @@ void WebWindow::run_editing_command(Editing command) {
 
 void WebWindow::after_input(std::function<void()> action) {
   InputOrder& order = *native_->input_order;
-  if (!native_->engine_gate) return order.after_input(std::move(action));
-  native_->engine_gate->other([&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
+  in_order(*native_, [&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
 }
 
-void WebWindow::after_waiting_input(std::function<void()> action) {
+void WebWindow::after_input_to_save(std::function<void()> action) {
   take_waiting_events(*native_);
+  in_order(*native_, [&native = *native_] { end_composition_in_order(native); });
   after_input(std::move(action));
 }
 
 void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arrived(mark); }
+
+void WebWindow::press_arrived(int x, int y) { native_->input_order->press_seen({x, y}); }
 
 void WebWindow::pass_at_once(const std::string& accelerator) {
   Accelerator parsed;

@@ -129,19 +129,25 @@ class WebWindow {
   // script sent to the page would otherwise overtake; input that comes
   // meanwhile waits behind it (input_order.hpp).
   void after_input(std::function<void()> action);
-  // The same, behind the input the display already holds for the window
-  // as well: an exit request, whose moment among the keys is unknown (a
-  // signal) or whose keys typed after it may as well be saved.
-  void after_waiting_input(std::function<void()> action);
+  // For an exit request, whose moment among the keys is unknown (a signal)
+  // or whose keys typed after it may as well be saved: the input the display
+  // already holds for the window joins the order, a composition open in the
+  // page ends in its place behind it (none is ever saved open), and `action`
+  // runs once all of it has reached the page.
+  void after_input_to_save(std::function<void()> action);
   // A press of the shortcut `accelerator` ("CmdOrCtrl+Q") reaches the
   // window's accelerators at once, ahead of input that waits for the page:
-  // what it asks for must be heard whatever waits.
+  // what it asks for must be heard whatever waits, and orders itself behind
+  // that input (after_input_to_save).
   void pass_at_once(const std::string& accelerator);
   // The page reports the marker `mark`: a key release of the private-use
   // character `mark` places past the start of plane 15, which the window
   // sent behind the keys it had passed on.
   void input_arrived(unsigned mark);
   static constexpr char32_t input_marker_base = 0xF0000;
+  // The page reports a button press it received at (`x`, `y`) in whole
+  // pixels of the screen: the keys typed after that press wait for it.
+  void press_arrived(int x, int y);
 
   // Runs `body` as the body of an async function in the page's main world and
   // hands the JSON text of its result (or the exception's text) to `done`.

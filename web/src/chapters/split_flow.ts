@@ -1,7 +1,8 @@
 // Splitting the open manuscript into chapter files. The editor stays frozen
 // from the first save until the store has answered, so the cut positions come
 // from exactly the text whose revision the request names: nothing typed after
-// the save can shift them into lines the store never saw.
+// the save can shift them into lines the store never saw. What is typed
+// meanwhile is held, and goes into the manuscript once it is editable again.
 import type { CallCommand } from "../client/commands";
 import type { Change, Outcome } from "../client/records";
 import type { LibraryController } from "../library/library_controller";
@@ -24,5 +25,5 @@ export function split_open_document(controller: LibraryController, call: CallCom
       if (controller.session === editor) editor.freeze(false);
     }
     await controller.apply(outcome);
-  });
+  }, false, "step");
 }

@@ -6,7 +6,8 @@ import type { CallCommand } from "../client/commands";
 import { ERROR_CODES } from "../client/error_codes";
 import { parent_item, parent_rel } from "../client/items";
 import type { Chapter, Item, Tree } from "../client/records";
-import type { EditorSession, LibraryController } from "../library/library_controller";
+import type { EditorSession } from "../library/editor_session";
+import type { LibraryController } from "../library/library_controller";
 import { is_open_editor } from "../library/typeset_editor";
 import type { TidyResult } from "../tidy/tidy_types";
 import type { Mode } from "../editor/view_modes";
@@ -65,6 +66,6 @@ export function folder_tidy(controller: LibraryController, call: CallCommand): F
       } finally {
         if (is_open_editor(editor, controller.session)) editor.freeze(false);
       }
-    }, true);
+    }, true, "step");
   return { members: () => folder_members(controller.tree, controller.doc), apply };
 }

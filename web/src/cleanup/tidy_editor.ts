@@ -3,7 +3,7 @@
 import type { Text } from "@codemirror/state";
 import type { Chapter, Item } from "../client/records";
 import type { ManuscriptEditor } from "../editor/manuscript_editor";
-import type { EditorSession } from "../library/library_controller";
+import type { EditorSession } from "../library/editor_session";
 import type { TidyResult } from "../tidy/tidy_types";
 import { is_composing, is_open_editor, real_editor } from "../library/typeset_editor";
 

@@ -3,12 +3,13 @@
 // never an input method's passing text), the caret and the statistics cache.
 import { isolateHistory, redo, undo } from "@codemirror/commands";
 import { type ChangeSet, EditorSelection, type Transaction } from "@codemirror/state";
-import { EditorView, type ViewUpdate } from "@codemirror/view";
+import { EditorView, type ViewUpdate, runScopeHandlers } from "@codemirror/view";
 import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
 import { type CallCommand, call_command, failure_text } from "../client/commands";
 import { ERROR_CODES } from "../client/error_codes";
 import type { Item, Metrics, Styles, Typesetting } from "../client/records";
 import { type KeyStore, page_storage, read_key, write_key } from "../client/storage";
+import type { HeldPress } from "../shell/input_hold";
 import { plan_autosave } from "./autosave";
 import { styles_field } from "./band_field";
 import { map_styles } from "./bands";
@@ -346,6 +347,11 @@ export class ManuscriptEditor {
   type(text: string): void {
     if (this.view.state.readOnly) return;
     this.view.dispatch(this.view.state.replaceSelection(text), { userEvent: "input.type", scrollIntoView: true });
+  }
+
+  press(key: HeldPress): void {
+    if (this.view.state.readOnly) return;
+    runScopeHandlers(this.view, new KeyboardEvent("keydown", key), "editor");
   }
 
   mark(text: string): void {

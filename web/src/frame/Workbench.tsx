@@ -4,6 +4,7 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { CaptionBar } from "../caption/CaptionBar";
 import { Frame } from "./Frame";
+import { type_held } from "../library/editor_session";
 import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
@@ -38,15 +39,16 @@ export function Workbench() {
       if (root.on_key(event)) event.preventDefault();
     };
     window.addEventListener("keydown", on_key);
-    // Text typed during a switch goes into the editor through its own
-    // transactions, and the editor is focused through its view, which keeps
-    // its caret: a bare focus of its text area lets the page put the caret
-    // at the start, and a busy editor takes that for the writer's choice.
-    receive_held_input((target, text) => {
+    // Input typed during a switch goes into the editor through its own
+    // transactions and key bindings, and the editor is focused through its
+    // view, which keeps its caret: a bare focus of its text area lets the
+    // page put the caret at the start, and a busy editor takes that for the
+    // writer's choice.
+    receive_held_input((target, input) => {
       const session = controller.session;
       if (!session?.owns(target)) return false;
       session.focus();
-      if (text) session.type(text);
+      type_held(session, input);
       return true;
     });
     return () => {

@@ -5,6 +5,7 @@ import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
 import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
 import type { SaveStatus } from "../editor/manuscript_editor";
+import type { HoldKind } from "../shell/input_hold";
 import { copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
@@ -355,16 +356,43 @@ describe("mutate", () => {
     expect([h.controller.doc, h.controller.dir]).toEqual([LETTER, { root: "managed", rel: "" }]);
   });
 
-  it.each<[string, Change, number]>([
-    ["a rename, which freezes the editor", { kind: "rename", at: LETTER, name: "x" }, 1],
-    ["a new manuscript, which opens", { kind: "newDocument", dir: VOLUME, en: false }, 1],
-    ["a note, typed in the ideas page", { kind: "note", root: "managed", text: "灵感" }, 0],
-    ["a new folder, named in its own field", { kind: "newFolder", dir: VOLUME, name: "卷三" }, 0],
-  ])("holds what is typed meanwhile for %s", async (_, change, holds) => {
+  it.each<[string, Change, HoldKind[]]>([
+    ["a rename, which freezes the editor: for the manuscript typed in", { kind: "rename", at: LETTER, name: "x" }, ["step"]],
+    ["a new manuscript, which opens: for it", { kind: "newDocument", dir: VOLUME, en: false }, ["switch"]],
+    ["a note, typed in the ideas page: not at all", { kind: "note", root: "managed", text: "灵感" }, []],
+    ["a new folder, named in its own field: not at all", { kind: "newFolder", dir: VOLUME, name: "卷三" }, []],
+  ])("holds what is typed meanwhile for %s", async (_, change, kinds) => {
     const h = await started();
-    const before = h.input.begun;
+    const before = h.input.kinds.length;
     await h.controller.mutate(change);
-    expect(h.input.begun - before).toBe(holds);
+    expect(h.input.kinds.slice(before)).toEqual(kinds);
+  });
+
+  it.each<[string, (h: Harness) => Promise<unknown>, "lands" | "dropped" | "held"]>([
+    ["a move of another manuscript lands it in the open one, not in the moved one it opens", (h) => h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } }), "lands"],
+    ["an import lands what reached the page late in the open one before it opens what it read", (h) => h.controller.queue(() => h.controller.apply(outcome(CHAPTER))), "lands"],
+    ["a trash of the open one's folder drops it", (h) => h.controller.mutate({ kind: "trash", at: VOLUME }), "dropped"],
+    ["a rename of the open one's folder keeps it for the one reopened at its new place", (h) => h.controller.mutate({ kind: "rename", at: VOLUME, name: "卷二" }), "held"],
+  ])("typing held during a library step: %s", async (_, step, verdict) => {
+    const h = await started();
+    if (verdict !== "lands") await open_chapter(h);
+    const editor = h.editors.at(-1) as FakeEditor;
+    const opened = h.editors.length;
+    const landed = h.input.landings.length;
+    const typed = ["世界", { key: "End", ctrlKey: true, shiftKey: false, altKey: false, metaKey: false }];
+    h.input.held = [...typed];
+    await step(h);
+    const landings = h.input.landings.slice(landed);
+    const typed_in = (e: FakeEditor) => e.log.filter(([what]) => what === "type" || what === "press");
+    const elsewhere = h.editors.filter((e) => e !== editor).flatMap(typed_in);
+    if (verdict === "lands") {
+      expect(typed_in(editor)).toEqual([["type", "世界"], ["press", "End"]]);
+      expect(editor.log.findIndex(([what]) => what === "type")).toBeLessThan(editor.log.findIndex(([what]) => what === "destroy"));
+      expect(h.editors.length).toBe(opened + 1);
+    }
+    if (verdict === "dropped") expect([landings, typed_in(editor)]).toEqual([["dropped"], []]);
+    if (verdict === "held") expect([landings, h.input.held]).toEqual([[], typed]);
+    expect(elsewhere).toEqual([]);
   });
 
   it("unfreezes the editor when the operation fails", async () => {

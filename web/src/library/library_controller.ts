@@ -7,58 +7,21 @@ import type { Change, Heading, Item, Metrics, Outcome, Tree } from "../client/re
 import { CARET_PREFIX, type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
-import type { InputHold, InputHolding } from "../shell/input_hold";
+import type { HoldKind, InputHold, InputHolding } from "../shell/input_hold";
+import { type EditorSession, type_held } from "./editor_session";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
 import { Notifier } from "../ui/notifier";
 import { LIBRARY_TEXTS } from "./library_texts";
 
 export const EMPTY_ANALYSIS: Metrics = { words: 0, characters: 0, lines: 1, headings: [] };
+/** Changes that freeze the open editor: what is typed meanwhile is held for it. */
 const FREEZING_KINDS = new Set(["move", "rename", "trash", "unmount"]);
-/** Changes that freeze the open editor or open another manuscript: what is typed meanwhile is held. */
-const SWITCHING_KINDS = new Set([...FREEZING_KINDS, "newDocument"]);
 const QUIET_KINDS = new Set(["note", "tag", "restore", "purgeTrash"]);
 /** The open document in the session's store, for a page loaded anew after its process died. */
 const OPEN_DOCUMENT_KEY = "penwick.open-document";
 /** The least time between two refreshes that follow a changed title. */
 const TITLE_REFRESH_MS = 1000;
-
-export type HistoryStep = "undo" | "redo";
-
-/** What the controller and the application root use of the editor object of the open document. */
-export interface EditorSession {
-  readonly at: Item;
-  /** The revision of the text last saved. */
-  readonly revision: string;
-  readonly isDirty: boolean;
-  /** The last save failed and none has succeeded since. */
-  readonly saveFailed: boolean;
-  readonly frozen: boolean;
-  flush(): Promise<void>;
-  /** The statistics and headings of the current text, once the worker has counted it. */
-  analysis(): Promise<Metrics>;
-  freeze(on: boolean): void;
-  preview(on: boolean): void;
-  persistPosition(): void;
-  destroy(): void;
-  caret(): number;
-  text(): string;
-  /** The first line that is not blank: the tree's title of the document comes from it. */
-  titleSource(): string;
-  focus(): void;
-  hasFocus(): boolean;
-  measure(): void;
-  /** Puts the caret at a position, shows it and focuses the editor. */
-  jump(position: number): void;
-  /** Whether `element` is part of the editor's text area. */
-  owns(element: Element): boolean;
-  /** Inserts `text` at the caret as if typed; nothing while read-only. */
-  type(text: string): void;
-  /** Highlights every occurrence of a text; the empty text clears it. */
-  mark(text: string): void;
-  history(step: HistoryStep): void;
-  label(text: string): void;
-}
 
 export interface ControllerDeps {
   call: CallCommand;
@@ -220,21 +183,23 @@ export class LibraryController {
   /**
    * Queues a step that freezes the open editor or takes the writer to
    * another manuscript or page: what is typed from the request until the
-   * step has ended is held, and goes in where the step leaves the focus and
-   * the caret. Steps that leave the editor editable hold nothing: what is
-   * typed meanwhile goes into the manuscript it was typed in.
+   * step has ended is held. For a switch it goes in where the step leaves
+   * the focus and the caret; a library step (`kind` "step") lands it in the
+   * manuscript it was typed in before it leaves or closes that one. Steps
+   * that leave the editor editable hold nothing: what is typed meanwhile
+   * goes into the manuscript it was typed in.
    */
-  queue_switch<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
-  queue_switch(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
-  queue_switch(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const held = this.hold_input();
+  queue_switch<T>(op: () => Promise<T>, rethrow: true, kind?: HoldKind): Promise<T>;
+  queue_switch(op: () => Promise<unknown>, rethrow?: boolean, kind?: HoldKind): Promise<void>;
+  queue_switch(op: () => Promise<unknown>, rethrow = false, kind: HoldKind = "switch"): Promise<unknown> {
+    const held = this.hold_input(kind);
     const done = this.queue(op, rethrow);
     done.then(held.end, held.end);
     return done;
   }
 
   /** Holds what the writer types until the hold has ended. */
-  hold_input = (): InputHold => this.deps.input.hold();
+  hold_input = (kind?: HoldKind): InputHold => this.deps.input.hold(kind);
 
   /** What is typed is being held for a switch under way. */
   get input_held(): boolean {
@@ -275,6 +240,8 @@ export class LibraryController {
     const host = this.host;
     if (!this.mounted || !host) return;
     const old = this.session;
+    if (old && !old.frozen) await this.land_typing(this.tree, old);
+    if (!this.mounted || this.session !== old) return;
     if (old && !discard && old.isDirty) await old.flush();
     old?.destroy();
     host.replaceChildren();
@@ -390,7 +357,12 @@ export class LibraryController {
     this.reopenedDocument = before;
   }
 
-  /** Takes in an answer of the native side; an absent one (a cancelled dialog) changes nothing. */
+  /**
+   * Takes in an answer of the native side; an absent one (a cancelled
+   * dialog) changes nothing. What was typed in the open manuscript while
+   * the step ran goes into it, before the answer takes the writer elsewhere
+   * (`open` sees to that) or closes it.
+   */
   apply = async (outcome: Outcome | null, select = true): Promise<void> => {
     if (!outcome) return;
     this.tree = outcome.tree;
@@ -404,11 +376,26 @@ export class LibraryController {
       }
       this.setDirectory(selection);
     }
+    if (this.session) await this.land_typing(this.tree, this.session);
     if (this.doc && !find_node(this.tree, this.doc)) this.close_document();
     const lost = !has_root(this.tree, this.dir.root) || (this.dir.rel !== "" && !find_node(this.tree, this.dir));
     if (lost) this.setDirectory(LIBRARY_ROOT);
     this.changed();
   };
+
+  /**
+   * Once the window says every key it took has reached the page, what was
+   * typed in `editor`'s manuscript and held goes into it at its caret, or
+   * nowhere when `tree` no longer holds it, before the writer is taken
+   * elsewhere; a frozen editor keeps it held for the step's end.
+   */
+  private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
+    if (!find_node(tree, editor.at)) return this.deps.input.land(null);
+    if (editor.frozen) return;
+    await this.deps.input.land((input) => {
+      if (this.session === editor) type_held(editor, input);
+    });
+  }
 
   mutate = (change: Change, rethrow = false): Promise<void> => {
     const step = async () => {
@@ -419,12 +406,15 @@ export class LibraryController {
       try {
         const outcome = await this.deps.call("mutate", { op: change });
         if (await this.carry_open_document(change, editor, outcome)) return;
+        // Left where it was, the manuscript takes what was typed meanwhile before the answer moves on.
+        if (freezes && find_node(outcome.tree, editor.at)) editor.freeze(false);
         await this.apply(outcome, !QUIET_KINDS.has(change.kind));
       } finally {
         if (freezes && this.session === editor) editor.freeze(false);
       }
     };
-    return SWITCHING_KINDS.has(change.kind) ? this.queue_switch(step, rethrow) : this.queue(step, rethrow);
+    if (FREEZING_KINDS.has(change.kind)) return this.queue_switch(step, rethrow, "step");
+    return change.kind === "newDocument" ? this.queue_switch(step, rethrow) : this.queue(step, rethrow);
   };
 
   /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */

@@ -3,7 +3,7 @@
 // types (typesetting, tidying) tell it apart.
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { composing } from "../editor/view_modes";
-import type { EditorSession } from "./library_controller";
+import type { EditorSession } from "./editor_session";
 
 export type TypesetEditor = Pick<ManuscriptEditor, "view" | "typeListeners" | "inComposition" | "frozen" | "preview" | "measure" | "focus">;
 

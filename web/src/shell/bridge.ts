@@ -23,7 +23,16 @@ export function invoke(name: string, args: Record<string, unknown>): Promise<Rep
   return post(`/__ipc/${encodeURIComponent(name)}`, JSON.stringify(args));
 }
 
-export type WindowOperation = "is_maximized" | "is_fullscreen" | "start_dragging" | "toggle_maximize" | "request_close" | "input_arrived" | "page_ready";
+export type WindowOperation =
+  | "is_maximized"
+  | "is_fullscreen"
+  | "start_dragging"
+  | "toggle_maximize"
+  | "request_close"
+  | "input_arrived"
+  | "press_arrived"
+  | "settle_input"
+  | "page_ready";
 
 export function window_operation(operation: WindowOperation, args: Record<string, unknown> = {}): Promise<Reply> {
   return post(`/__window/${operation}`, JSON.stringify(args));

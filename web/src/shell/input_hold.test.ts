@@ -1,21 +1,38 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { type HeldKey, InputHolder, held_key, key_text } from "./input_hold";
+import { type HeldInput, type HeldKey, type HeldPress, InputHolder, held_key, key_text } from "./input_hold";
 import { page_element } from "../testing/page_element";
 
-const key = (fields: Partial<HeldKey>): HeldKey => ({ key: "a", ctrlKey: false, altKey: false, metaKey: false, isComposing: false, keyCode: 65, ...fields });
+const key = (fields: Partial<HeldKey>): HeldKey => ({
+  key: "a",
+  ctrlKey: false,
+  shiftKey: false,
+  altKey: false,
+  metaKey: false,
+  isComposing: false,
+  keyCode: 65,
+  ...fields,
+});
+const press = (name: string, fields: Partial<HeldPress> = {}): HeldPress => ({ key: name, ctrlKey: false, shiftKey: false, altKey: false, metaKey: false, ...fields });
 
 describe("keys while input is held", () => {
-  it.each<[string, Partial<HeldKey>, "type" | "ignore"]>([
+  it.each<[string, Partial<HeldKey>, "type" | "edit" | "ignore"]>([
     ["a letter", { key: "a" }, "type"],
     ["a blank", { key: " " }, "type"],
     ["a character beyond the first plane", { key: "𠀀" }, "type"],
-    ["Enter, a line break", { key: "Enter" }, "type"],
     ["an input method at work", { key: "Process", keyCode: 229 }, "type"],
     ["a key of a composition", { key: "n", isComposing: true }, "type"],
-    ["Backspace", { key: "Backspace" }, "ignore"],
-    ["an arrow", { key: "ArrowLeft" }, "ignore"],
+    ["Enter of a composition", { key: "Enter", keyCode: 229 }, "type"],
+    ["Enter", { key: "Enter" }, "edit"],
+    ["Backspace", { key: "Backspace" }, "edit"],
+    ["Delete", { key: "Delete" }, "edit"],
+    ["an arrow", { key: "ArrowLeft" }, "edit"],
+    ["Shift with an arrow", { key: "ArrowUp", shiftKey: true }, "edit"],
+    ["Home", { key: "Home" }, "edit"],
+    ["Ctrl+End", { key: "End", ctrlKey: true }, "edit"],
+    ["Page Down", { key: "PageDown" }, "edit"],
     ["Tab", { key: "Tab" }, "ignore"],
+    ["Escape", { key: "Escape" }, "ignore"],
     ["Shift alone", { key: "Shift" }, "ignore"],
     ["Ctrl+Z", { key: "z", ctrlKey: true }, "ignore"],
     ["Alt with a letter", { key: "x", altKey: true }, "ignore"],
@@ -27,7 +44,7 @@ describe("keys while input is held", () => {
 describe("the text of a key typed elsewhere while input is held", () => {
   it.each<[string, Partial<HeldKey>, string | null]>([
     ["a letter", { key: "a" }, "a"],
-    ["Enter, a line break", { key: "Enter" }, "\n"],
+    ["Enter, a key that edits", { key: "Enter" }, null],
     ["a key an input method handles", { key: "Unidentified", keyCode: 229 }, null],
     ["the same named Process", { key: "Process", keyCode: 229 }, null],
     ["a key of a composition", { key: "n", isComposing: true }, null],
@@ -37,23 +54,30 @@ describe("the text of a key typed elsewhere while input is held", () => {
   });
 });
 
-/** A holder on this page whose frames the test draws, every element shown unless hidden here, and what the page's own listeners see. */
+/**
+ * A holder on this page whose frames the test draws, every element shown
+ * unless hidden here, a window that says at once that the keys have arrived
+ * unless `settling` keeps it back, and what the page's own listeners see.
+ */
 function holder() {
   const frames: (() => void)[] = [];
   const hidden = new Set<Element>();
   const timers: (() => void)[] = [];
+  const settling: (() => void)[] = [];
+  const window_settles = { at_once: true };
   const holder = new InputHolder({
     window,
     next_frame: (step) => void frames.push(step),
     after: (_ms, step) => void timers.push(step),
     visible: (element) => !hidden.has(element),
+    settle: () => (window_settles.at_once ? Promise.resolve() : new Promise<void>((resolve) => settling.push(resolve))),
   });
-  const received: [Element, string][] = [];
-  // As the editor does: it takes the focus through its own view, and the text, if any.
-  holder.set_receiver((target, text) => {
+  const received: [Element, HeldInput[]][] = [];
+  // As the editor does: it takes the focus through its own view, and the input, if any.
+  holder.set_receiver((target, input) => {
     if (!target.classList.contains("editor")) return false;
     (target as HTMLElement).focus();
-    if (text) received.push([target, text]);
+    if (input.length > 0) received.push([target, [...input]]);
     return true;
   });
   const page_keys: string[] = [];
@@ -70,7 +94,11 @@ function holder() {
     target.value = value;
     target.dispatchEvent(new InputEvent("input", { isComposing: composing }));
   };
-  return { holder, received, page_keys, draw, wait_out, field, element, hidden, edit };
+  /** A key pressed in the field. */
+  const key_down = (name: string, fields: KeyboardEventInit = {}) =>
+    field()?.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true, ...fields }));
+  const settle = () => settling.splice(0).forEach((resolve) => resolve());
+  return { holder, received, page_keys, draw, wait_out, field, element, hidden, edit, key_down, window_settles, settle };
 }
 
 afterEach(() => {
@@ -108,7 +136,7 @@ describe("holding what is typed during a switch", () => {
     hold.end();
     expect(h.received).toEqual([]);
     h.draw();
-    expect(h.received).toEqual([[new_editor, "新章\n开头"]]);
+    expect(h.received).toEqual([[new_editor, ["新章\n开头"]]]);
     expect(document.activeElement).toBe(new_editor);
   });
 
@@ -135,7 +163,7 @@ describe("holding what is typed during a switch", () => {
     expect(settled).not.toHaveBeenCalled();
     h.draw();
     await Promise.resolve();
-    expect([h.received, document.activeElement, settled.mock.calls.length]).toEqual([[[new_editor, "世界"]], new_editor, 1]);
+    expect([h.received, document.activeElement, settled.mock.calls.length]).toEqual([[[new_editor, ["世界"]]], new_editor, 1]);
   });
 
   it("focuses at once and is settled while nothing is held", async () => {
@@ -158,7 +186,7 @@ describe("holding what is typed during a switch", () => {
     const hold = h.holder.hold();
     hold.end();
     h.draw();
-    expect(receiver.mock.calls).toEqual([[editor, ""]]);
+    expect(receiver.mock.calls).toEqual([[editor, []]]);
   });
 
   it("waits for the last of several holds and for a new one begun before the frame", () => {
@@ -178,7 +206,7 @@ describe("holding what is typed during a switch", () => {
     h.edit("x");
     again.end();
     h.draw();
-    expect([h.holder.holding, h.received]).toEqual([false, [[editor, "x"]]]);
+    expect([h.holder.holding, h.received]).toEqual([false, [[editor, ["x"]]]]);
   });
 
   it("drops the text where nothing shown takes it: a hidden editor, a button", () => {
@@ -193,6 +221,95 @@ describe("holding what is typed during a switch", () => {
     hold.end();
     h.draw();
     expect([h.received, document.activeElement]).toEqual([[], tab]);
+  });
+
+  it("keeps the keys that edit in their place among the typed text and what a composition commits", () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    h.edit("ab");
+    h.key_down("Backspace");
+    h.edit("abc");
+    h.key_down("End", { ctrlKey: true });
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("abcni hao", true);
+    h.edit("abc你好");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    h.key_down("Enter");
+    hold.end();
+    h.draw();
+    expect(h.received).toEqual([[editor, ["ab", press("Backspace"), "c", press("End", { ctrlKey: true }), "你好", press("Enter")]]]);
+  });
+
+  it("lands what a library step held once the window says every key has arrived, and keeps for a switch begun since what follows it", async () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const step = h.holder.hold("step");
+    h.edit("甲");
+    h.window_settles.at_once = false;
+    const landed: HeldInput[][] = [];
+    const landing = h.holder.land((input) => landed.push([...input]));
+    // Still on their way when the step asked: typed before, so they land too.
+    h.key_down("Backspace");
+    h.edit("甲乙");
+    await Promise.resolve();
+    expect(landed).toEqual([]);
+    h.settle();
+    await landing;
+    expect(landed).toEqual([["甲", press("Backspace"), "乙"]]);
+
+    h.window_settles.at_once = true;
+    const click = h.holder.hold();
+    h.edit("甲乙丙");
+    await h.holder.land((input) => landed.push([...input]));
+    expect(landed).toHaveLength(1);
+    click.end();
+    step.end();
+    h.draw();
+    expect(h.received).toEqual([[editor, ["丙"]]]);
+  });
+
+  it("gives a composition begun during a library step its patience to end before the step lands, but not one begun since a switch", async () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const step = h.holder.hold("step");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("shi jie", true);
+    const landed: HeldInput[][] = [];
+    const landing = h.holder.land((input) => landed.push([...input]));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(landed).toEqual([]);
+    h.edit("世界");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    await landing;
+    expect(landed).toEqual([["世界"]]);
+
+    const click = h.holder.hold();
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("世界ni", true);
+    await h.holder.land((input) => landed.push([...input]));
+    expect(landed).toHaveLength(1);
+    h.edit("世界你");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    click.end();
+    step.end();
+    h.draw();
+    expect(h.received).toEqual([[editor, ["你"]]]);
+  });
+
+  it("drops what a step held for a manuscript it took away", async () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const step = h.holder.hold("step");
+    h.edit("丢");
+    await h.holder.land(null);
+    step.end();
+    h.draw();
+    expect([h.received, h.holder.holding]).toEqual([[], false]);
   });
 
   it("types into a plain field as the keyboard would", () => {
@@ -227,7 +344,7 @@ describe("holding what is typed during a switch", () => {
     h.edit("山你好");
     h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
     h.draw();
-    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, "山你好"]], editor]);
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, ["山", "你好"]]], editor]);
   });
 
   it.each([
@@ -244,7 +361,7 @@ describe("holding what is typed during a switch", () => {
     hold.end();
     h.draw();
     h.wait_out();
-    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, "山"]], editor]);
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, ["山"]]], editor]);
   });
 
   it("takes what a composition committed while the switch was under way", () => {
@@ -258,10 +375,10 @@ describe("holding what is typed during a switch", () => {
     h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
     hold.end();
     h.draw();
-    expect(h.received).toEqual([[editor, "你好"]]);
+    expect(h.received).toEqual([[editor, ["你好"]]]);
   });
 
-  it("takes the text of a key typed elsewhere by hand, Enter as a line break, never an input method's key name", () => {
+  it("takes the text of a key typed elsewhere by hand and keeps the keys that edit, never an input method's key name", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     editor.focus();
@@ -272,6 +389,6 @@ describe("holding what is typed during a switch", () => {
     }
     hold.end();
     h.draw();
-    expect(h.received).toEqual([[editor, "b\n"]]);
+    expect(h.received).toEqual([[editor, ["b", press("Enter")]]]);
   });
 });

@@ -3,31 +3,64 @@
 // types must not reach the editor on screen: that may be the manuscript
 // being left, or gone or read-only by the time the key arrives. From the
 // switch's start to its end the typed text is held in a hidden field of its
-// own, which takes input-method compositions as the editor would; every
-// other key and shortcut is ignored. The focus stays in the field all along:
-// moving it ends an input method's composition open there, so the switch
+// own, which takes input-method compositions as the editor would; the keys
+// that edit (Return, Backspace, Delete, the arrows, Home, End, Page Up and
+// Down, with their modifiers) are kept in their place among the text, and
+// every other key and shortcut is ignored. The focus stays in the field all
+// along: moving it ends an input method's composition open there, so the switch
 // hands its own focusing to the holder, and an element that takes the focus
 // anyway gives it back. Once the switch has ended and the page has drawn
 // what it opened, the focus goes where the switch sent it (else where it
-// was), and the text goes in at that element's caret, when it takes text,
-// and is dropped otherwise.
+// was), and the input goes in at that element's caret, when it takes text
+// (the editor runs the keys through its own bindings), and is dropped
+// otherwise.
 // A composition begun in the field is given a moment to end there: its
 // commit may be on its way already, and the field is where it lands. One
 // still open after that, or one that came in open from elsewhere, is the
 // input method's own: it follows the focus, and the engine commits it there,
 // whether or not it ever does.
+// A library step (a move, a split) holds too, while it freezes the editor:
+// what is typed meanwhile belongs to the manuscript it was typed in, and the
+// step lands it there before it leaves that manuscript, once the window says
+// every key it took has reached the page. What was typed after a switch
+// began stays held for where that switch leads.
 // The window itself keeps input in the order it was given, so everything
 // typed before the switch has reached the page when the switch starts.
+import { window_operation } from "./bridge";
 
 export interface InputHold {
   /** The switch has ended; a second call does nothing. */
   end(): void;
 }
 
+/** A key that edits, kept in its place among the held text. */
+export interface HeldPress {
+  key: string;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+  metaKey: boolean;
+}
+
+/** What was typed while input was held, in order: text as typed, and the keys that edit. */
+export type HeldInput = string | HeldPress;
+
+/**
+ * Why input is held: a switch takes what is typed from its start to where
+ * it leads; a library step leaves it to the manuscript it was typed in.
+ */
+export type HoldKind = "switch" | "step";
+
 /** What the page's flows use of the holder. */
 export interface InputHolding {
   /** Holds what is typed from now until the returned hold and every other one has ended. */
-  hold(): InputHold;
+  hold(kind?: HoldKind): InputHold;
+  /**
+   * Settles once every key the window took before the call has reached the
+   * page; what is held by then, except what a switch still under way
+   * holds for itself, goes to `into` (dropped without one) and no longer waits.
+   */
+  land(into: ((input: readonly HeldInput[]) => void) | null): Promise<void>;
   /** Input is being held now. */
   readonly holding: boolean;
   /**
@@ -40,11 +73,11 @@ export interface InputHolding {
 }
 
 /**
- * Gives `target` the focus and inserts held text (possibly none) at its caret
- * as typed, or drops it when `target` takes none now; false when `target` is
- * not its to serve.
+ * Gives `target` the focus and types held input (possibly none) at its caret
+ * as the writer typed it, or drops it when `target` takes none now; false
+ * when `target` is not its to serve.
  */
-export type TextReceiver = (target: Element, text: string) => boolean;
+export type TextReceiver = (target: Element, input: readonly HeldInput[]) => boolean;
 
 const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
 
@@ -55,20 +88,23 @@ export function is_editable(element: Element | null): boolean {
   return element instanceof HTMLElement && element.isContentEditable;
 }
 
-export interface HeldKey {
-  key: string;
-  ctrlKey: boolean;
-  altKey: boolean;
-  metaKey: boolean;
+export interface HeldKey extends HeldPress {
   isComposing: boolean;
   keyCode: number;
 }
 
-/** What a key does while input is held: types into the held text (a character, Enter, an input method's work) or nothing. */
-export function held_key(event: HeldKey): "type" | "ignore" {
+const EDITING_KEYS = new Set(["Enter", "Backspace", "Delete", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+
+/**
+ * What a key does while input is held: types into the held text (a
+ * character, an input method's work), is kept as a key that edits, or does
+ * nothing.
+ */
+export function held_key(event: HeldKey): "type" | "edit" | "ignore" {
   if (event.isComposing || event.keyCode === 229) return "type";
+  if (EDITING_KEYS.has(event.key)) return "edit";
   if (event.ctrlKey || event.altKey || event.metaKey) return "ignore";
-  return event.key === "Enter" || [...event.key].length === 1 ? "type" : "ignore";
+  return [...event.key].length === 1 ? "type" : "ignore";
 }
 
 /**
@@ -77,14 +113,16 @@ export function held_key(event: HeldKey): "type" | "ignore" {
  * own composition and input events, never by its name.
  */
 export function key_text(event: HeldKey): string | null {
-  if (event.isComposing || event.keyCode === 229 || held_key(event) === "ignore") return null;
-  return event.key === "Enter" ? "\n" : event.key;
+  if (event.isComposing || event.keyCode === 229 || held_key(event) !== "type") return null;
+  return event.key;
 }
+
+const pressed = ({ key, ctrlKey, shiftKey, altKey, metaKey }: HeldPress): HeldPress => ({ key, ctrlKey, shiftKey, altKey, metaKey });
 
 /** How long a composition begun in the hidden field may keep it after the switch has ended. */
 export const COMPOSITION_PATIENCE_MS = 2000;
 
-/** Edits the hidden field takes: typed text, line breaks and what input methods write. */
+/** Edits the hidden field takes: typed text and what input methods write (their line breaks included). */
 const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
 
 export interface HolderPage {
@@ -95,6 +133,8 @@ export interface HolderPage {
   after(ms: number, step: () => void): void;
   /** Whether `element` is shown. */
   visible(element: Element): boolean;
+  /** Settles once every key the window took before the call has reached the page. */
+  settle(): Promise<void>;
 }
 
 export class InputHolder implements InputHolding {
@@ -102,8 +142,18 @@ export class InputHolder implements InputHolding {
   private field: HTMLTextAreaElement | null = null;
   /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
   private typed = 0;
+  /** The field's text up to here is in `taken`, in its place among the keys. */
+  private cut = 0;
+  private taken: HeldInput[] = [];
+  /** What `taken` held before this has landed where it was typed. */
+  private landed = 0;
+  /** Where in `taken` each switch under way began: what follows is its own. */
+  private readonly switches = new Set<{ start: number }>();
   /** A composition begun in the field is open; once the switch has ended, the field waits for it until `patience_over`. */
   private composing = false;
+  /** Where in `taken` the composition open in the field began, and who waits for its end. */
+  private composition_start = 0;
+  private composition_waiters: (() => void)[] = [];
   private waiting_for_composition = false;
   private patience_over = false;
   /** The element focused when the hold began, and the last one the switch focused since. */
@@ -133,19 +183,60 @@ export class InputHolder implements InputHolding {
   }
 
   /** Holds what is typed from now until the returned hold and every other one has ended. */
-  hold = (): InputHold => {
+  hold = (kind: HoldKind = "switch"): InputHold => {
     this.holds++;
     if (!this.field) this.begin();
+    const own = { start: this.take_typed() };
+    if (kind === "switch") this.switches.add(own);
     let ended = false;
     return {
       end: () => {
         if (ended) return;
         ended = true;
+        this.switches.delete(own);
         this.holds--;
         if (this.holds === 0) this.page.next_frame(() => this.finish());
       },
     };
   };
+
+  land = async (into: ((input: readonly HeldInput[]) => void) | null): Promise<void> => {
+    await this.page.settle();
+    await this.own_composition();
+    if (!this.field) return;
+    const end = Math.min(this.take_typed(), this.switch_start());
+    if (end <= this.landed) return;
+    const input = this.taken.slice(this.landed, end);
+    this.landed = end;
+    into?.(input);
+  };
+
+  /** Where in `taken` the first switch under way began: what follows is its own. */
+  private switch_start(): number {
+    return Math.min(...[...this.switches].map((own) => own.start));
+  }
+
+  /**
+   * A composition begun in the field before any switch under way belongs
+   * with the text before it: it is given its patience to end there.
+   */
+  private own_composition(): Promise<void> {
+    if (!this.field || !this.composing || this.composition_start >= this.switch_start()) return Promise.resolve();
+    return new Promise((ended) => {
+      this.composition_waiters.push(ended);
+      this.page.after(COMPOSITION_PATIENCE_MS, ended);
+    });
+  }
+
+  /** The text committed in the field since the last cut goes into `taken`; how much `taken` holds. */
+  private take_typed(): number {
+    const field = this.field;
+    if (field && this.typed > this.cut) {
+      this.taken.push(field.value.slice(this.cut, this.typed));
+      this.cut = this.typed;
+    }
+    return this.taken.length;
+  }
 
   focus = (focus: () => void, place: Element | null): void => {
     if (!this.field) return focus();
@@ -172,13 +263,20 @@ export class InputHolder implements InputHolding {
     field.addEventListener("input", (event) => {
       if (!(event as InputEvent).isComposing) this.typed = field.value.length;
     });
-    field.addEventListener("compositionstart", () => (this.composing = true));
+    field.addEventListener("compositionstart", () => {
+      this.composing = true;
+      this.composition_start = this.take_typed();
+    });
     field.addEventListener("compositionend", () => {
       this.typed = field.value.length;
       this.composing = false;
+      for (const ended of this.composition_waiters.splice(0)) ended();
       if (this.waiting_for_composition) this.page.next_frame(() => this.finish());
     });
     this.typed = 0;
+    this.cut = 0;
+    this.taken = [];
+    this.landed = 0;
     this.composing = false;
     this.waiting_for_composition = false;
     this.patience_over = false;
@@ -192,15 +290,23 @@ export class InputHolder implements InputHolding {
     const field = this.field;
     if (!field || this.holds > 0) return;
     if (this.composing && !this.patience_over) return this.wait_for_composition();
-    const text = field.value.slice(0, this.typed);
+    this.take_typed();
+    const input = this.taken.slice(this.landed);
     this.field = null;
     field.remove();
+    for (const ended of this.composition_waiters.splice(0)) ended();
     const target = this.focus_target();
-    if (target && !this.receiver?.(target, text)) {
+    if (target && !this.receiver?.(target, input)) {
       if (target instanceof HTMLElement) target.focus({ preventScroll: true });
-      if (text && is_editable(target)) this.page.window.document.execCommand("insertText", false, text);
+      if (is_editable(target)) this.type_into_field(input);
     }
     for (const settle of this.settling.splice(0)) settle();
+  }
+
+  /** A plain field takes the text as the keyboard would give it, Return as a line break; its other keys are the editor's. */
+  private type_into_field(input: readonly HeldInput[]): void {
+    const text = input.map((entry) => (typeof entry === "string" ? entry : entry.key === "Enter" ? "\n" : "")).join("");
+    if (text) this.page.window.document.execCommand("insertText", false, text);
   }
 
   /**
@@ -237,7 +343,14 @@ export class InputHolder implements InputHolding {
   private readonly on_key = (event: KeyboardEvent): void => {
     if (!this.field) return;
     event.stopImmediatePropagation();
-    if (held_key(event) === "ignore") return event.preventDefault();
+    const kind = held_key(event);
+    if (kind === "ignore") return event.preventDefault();
+    if (kind === "edit") {
+      event.preventDefault();
+      this.take_typed();
+      this.taken.push(pressed(event));
+      return;
+    }
     const text = key_text(event);
     if (event.target !== this.field && text !== null) {
       // The focus went elsewhere all the same: the key's text is taken by hand.
@@ -270,12 +383,18 @@ export function install_input_hold(window: Window): InputHolder {
     next_frame: (step) => void window.requestAnimationFrame(() => step()),
     after: (ms, step) => void window.setTimeout(step, ms),
     visible: (element) => element.getClientRects().length > 0,
+    // A window that cannot say lets the page go on: nothing is held for ever.
+    settle: () => window_operation("settle_input").then(
+      () => undefined,
+      () => undefined,
+    ),
   });
   return installed;
 }
 
 const HOLDING_NOTHING: InputHolding = {
   hold: () => ({ end: () => undefined }),
+  land: () => Promise.resolve(),
   holding: false,
   focus: (focus) => focus(),
   settled: () => Promise.resolve(),
@@ -284,7 +403,7 @@ const HOLDING_NOTHING: InputHolding = {
 /** The page's holder, or one that holds nothing before it is installed. */
 export const page_input = (): InputHolding => installed ?? HOLDING_NOTHING;
 
-/** Sets who inserts held text into the elements it serves, on the page's holder. */
+/** Sets who types held input into the elements it serves, on the page's holder. */
 export function receive_held_input(receiver: TextReceiver | null): void {
   installed?.set_receiver(receiver);
 }

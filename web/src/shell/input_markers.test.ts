@@ -18,13 +18,20 @@ describe("markers", () => {
     expect(marker_of({ key })).toBe(mark);
   });
 
-  it("reports a marker to the window and keeps it from the page's listeners, but not the writer's keys", () => {
-    const reported: number[] = [];
-    install_input_markers(window, async (mark) => reported.push(mark));
+  it("reports markers and the writer's presses to the window, and keeps the markers from the page's listeners", () => {
+    const reported: unknown[] = [];
+    install_input_markers(window, {
+      marker: async (mark) => reported.push(mark),
+      press: async (x, y) => reported.push([x, y]),
+      real: (event) => !(event as PointerEvent).altKey,
+    });
     const seen: string[] = [];
     document.body.addEventListener("keyup", (event) => seen.push(event.key));
     for (const key of [marker(7), "a", marker(8)]) document.body.dispatchEvent(new KeyboardEvent("keyup", { key, bubbles: true }));
-    expect(reported).toEqual([7, 8]);
+    const pointer = (init: MouseEventInit) => document.body.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, ...init }));
+    pointer({ screenX: 412, screenY: 96 });
+    pointer({ screenX: 5, screenY: 5, altKey: true });
+    expect(reported).toEqual([7, 8, [412, 96]]);
     expect(seen).toEqual(["a"]);
   });
 });

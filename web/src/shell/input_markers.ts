@@ -1,8 +1,10 @@
 // The window keeps the writer's input in order (the window's side says
 // how): a click or a menu command that would overtake keys still on their
 // way to the page waits for a marker, a key release that the window sends
-// behind those keys. The page's part is to report each marker when it
-// arrives and to keep it from its own key listeners.
+// behind those keys, and the keys typed after a press wait until the press
+// has reached the page, as the web view hands presses on by a way of their
+// own. The page's part is to report each marker when it arrives, keeping it
+// from its own key listeners, and each press of the writer's by where it was.
 //
 // A marker is the release of a private-use character of plane 15: the
 // character `mark` places past the start of the plane.
@@ -19,12 +21,27 @@ export function marker_of(event: { key: string }): number | null {
   return is_marker ? code - MARKER_BASE : null;
 }
 
-export type ReportMarker = (mark: number) => Promise<unknown>;
+/** How the page tells the window what has arrived. */
+export interface InputReports {
+  marker(mark: number): Promise<unknown>;
+  /** A press at (x, y) in whole pixels of the screen. */
+  press(x: number, y: number): Promise<unknown>;
+  /** Tells the writer's presses from events a script makes, which the window never passed on. */
+  real(event: Event): boolean;
+}
 
-const report_to_window: ReportMarker = (mark) => window_operation("input_arrived", { mark });
+/** Settles once the page has drawn, and so has told the window where the focus went. */
+const drawn = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
-/** Reports the markers among the page's key releases; installed once at start, before any other key listener. */
-export function install_input_markers(target: Window, report: ReportMarker = report_to_window): void {
+const to_window: InputReports = {
+  marker: (mark) => window_operation("input_arrived", { mark }),
+  // After the focus the press moved is known to the window: the input method follows it.
+  press: (x, y) => drawn().then(() => window_operation("press_arrived", { x, y })),
+  real: (event) => event.isTrusted,
+};
+
+/** Reports the markers among the page's key releases, and the presses; installed once at start, before any other listener. */
+export function install_input_markers(target: Window, reports: InputReports = to_window): void {
   target.addEventListener(
     "keyup",
     (event) => {
@@ -32,7 +49,14 @@ export function install_input_markers(target: Window, report: ReportMarker = rep
       if (mark === null) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      report(mark).catch(() => undefined);
+      reports.marker(mark).catch(() => undefined);
+    },
+    true,
+  );
+  target.addEventListener(
+    "pointerdown",
+    (event) => {
+      if (reports.real(event)) reports.press(Math.round(event.screenX), Math.round(event.screenY)).catch(() => undefined);
     },
     true,
   );

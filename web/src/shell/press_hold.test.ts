@@ -25,6 +25,7 @@ function pressing(real: (event: Event) => boolean = () => true) {
     get holding() {
       return open > 0;
     },
+    land: () => Promise.resolve(),
     focus: (focus) => focus(),
     settled: () => Promise.resolve(),
   };
@@ -101,12 +102,17 @@ describe("keys that reach the page while a press is under way", () => {
     expect(page.log).toEqual(["a free"]);
   });
 
-  it("hold nothing when no key comes during the press", () => {
-    const button = page.element("<button>全书查找</button>");
-    page.pointer("pointerdown", button);
-    page.pointer("pointerup", button);
+  it.each<[string, string, string[]]>([
+    ["on a button, which takes the focus, from the press itself", "<button>全书查找</button>", ["hold", "end"]],
+    ["on a row, which takes the focus, from the press itself", '<div role="treeitem" tabindex="0">乙</div>', ["hold", "end"]],
+    ["on a surface read with the focus, not at all when no key comes during the press", '<div tabindex="0">第一页</div>', []],
+    ["elsewhere, not at all when no key comes during the press", "<div>Penwick</div>", []],
+  ])("hold %s", (_, html, log) => {
+    const target = page.element(html);
+    page.pointer("pointerdown", target);
+    page.pointer("pointerup", target);
     vi.runAllTimers();
     page.key("a");
-    expect(page.log).toEqual(["a free"]);
+    expect(page.log).toEqual([...log, "a free"]);
   });
 });

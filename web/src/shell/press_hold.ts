@@ -7,7 +7,12 @@
 // left. The window keeps everything typed before the press ahead of it, so a
 // key that arrives while a press on the page is under way was typed after
 // it: it is held from then until the click has run (its switch holds on
-// from there) or the press has ended without one.
+// from there) or the press has ended without one. A press on what takes the
+// focus but no text (a row, a button) holds from the press itself: the
+// hidden field takes the focus then, and the window hands on the keys typed
+// after the press only once the page has told it so, so that the input
+// method never finds the focus where nothing is typed (it would pass the
+// first letters plain, or lose them).
 import { DRAG_REGION_ATTRIBUTE } from "./bridge";
 import type { InputHold, InputHolding } from "./input_hold";
 import { is_editable } from "./input_hold";
@@ -20,6 +25,15 @@ import { is_editable } from "./input_hold";
 function leaves_typing_alone(target: EventTarget | null): boolean {
   const kinds = `select, [contenteditable='true'], [${DRAG_REGION_ATTRIBUTE}]`;
   return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null;
+}
+
+/**
+ * What a press gives the focus to, without taking text there: a row or a
+ * button. A surface that takes the focus to be read (the page preview)
+ * is left to its own clicks, which may send the caret into the editor.
+ */
+function takes_focus(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('button, a[href], summary, [role="treeitem"]') !== null;
 }
 
 export class PressHold {
@@ -42,7 +56,9 @@ export class PressHold {
   }
 
   private readonly on_press = (event: PointerEvent): void => {
-    if (this.real(event)) this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
+    if (!this.real(event)) return;
+    this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
+    if (this.pressing && takes_focus(event.target)) this.on_key();
   };
 
   /** After the click that follows the release has run. */

@@ -1,6 +1,7 @@
 import type { Heading, Metrics } from "../client/records";
 import type { EditorOptions } from "../editor/manuscript_editor";
-import type { EditorSession, HistoryStep } from "../library/library_controller";
+import type { EditorSession, HistoryStep } from "../library/editor_session";
+import type { HeldPress } from "../shell/input_hold";
 
 /** Stands in for the editor object: records what it is asked to do; a flush fails while `flush_failure` is set. */
 export class FakeEditor implements EditorSession {
@@ -73,6 +74,9 @@ export class FakeEditor implements EditorSession {
   }
   type(text: string) {
     this.log.push(["type", text]);
+  }
+  press(key: HeldPress) {
+    this.log.push(["press", key.key]);
   }
   mark(text: string) {
     this.log.push(["mark", text]);

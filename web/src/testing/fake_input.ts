@@ -1,13 +1,18 @@
-import type { InputHold, InputHolding } from "../shell/input_hold";
+import type { HeldInput, HoldKind, InputHold, InputHolding } from "../shell/input_hold";
 
 /**
  * Stands in for the page's holder of typed input: counts the holds begun
  * and those not ended, and keeps focusing and settling for the end of the
- * last hold, as the holder does once the page has drawn.
+ * last hold, as the holder does once the page has drawn. What a test puts
+ * in `held` lands at the next `land`, or is dropped there.
  */
 export class FakeInput implements InputHolding {
   begun = 0;
   open = 0;
+  kinds: HoldKind[] = [];
+  held: HeldInput[] = [];
+  /** What each `land` did: landed input, or "dropped". */
+  landings: (readonly HeldInput[] | "dropped")[] = [];
   private deferred: (() => void) | null = null;
   private settling: (() => void)[] = [];
 
@@ -15,9 +20,10 @@ export class FakeInput implements InputHolding {
     return this.open > 0;
   }
 
-  hold = (): InputHold => {
+  hold = (kind: HoldKind = "switch"): InputHold => {
     this.begun++;
     this.open++;
+    this.kinds.push(kind);
     let ended = false;
     return {
       end: () => {
@@ -27,6 +33,12 @@ export class FakeInput implements InputHolding {
         if (this.open === 0) this.finish();
       },
     };
+  };
+
+  land = async (into: ((input: readonly HeldInput[]) => void) | null): Promise<void> => {
+    const input = this.held.splice(0);
+    this.landings.push(into ? input : "dropped");
+    if (into && input.length > 0) into(input);
   };
 
   focus = (focus: () => void): void => {
