@@ -20,6 +20,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "json/reader.hpp"
 #include "json/writer.hpp"
@@ -228,6 +229,8 @@ pid_t start_with_driver(std::vector<std::string> arguments, std::vector<std::str
     ::execve(arguments[0].c_str(), exec_strings(arguments).data(), exec_strings(environment).data());
     ::_exit(127);
   }
+  // A failed fork's -1 must never reach kill(), where it means every process.
+  if (process < 0) throw std::runtime_error("the program could not start");
   return process;
 }
 
@@ -399,7 +402,9 @@ bool AppRun::page_eventually(std::string_view expression, std::chrono::milliseco
   }, limit);
 }
 
-void AppRun::send_signal(int signal_number) { ::kill(pid_, signal_number); }
+void AppRun::send_signal(int signal_number) {
+  if (pid_ > 0) ::kill(pid_, signal_number);
+}
 
 bool AppRun::running() {
   if (exit_code_) return false;

@@ -132,8 +132,11 @@ fs::path InputEngine::daemon_log() const {
   return folder_ / (engine_ == Engine::fcitx5_pinyin ? "fcitx5.log" : "ibus-daemon.log");
 }
 
-void InputEngine::stop() const { ::kill(daemon_, SIGSTOP); }
-void InputEngine::resume() const { ::kill(daemon_, SIGCONT); }
+void InputEngine::signal_daemon(int signal_number) const {
+  if (daemon_ > 0) ::kill(daemon_, signal_number);
+}
+void InputEngine::stop() const { signal_daemon(SIGSTOP); }
+void InputEngine::resume() const { signal_daemon(SIGCONT); }
 
 void InputEngine::start_daemon() {
   if (engine_ == Engine::fcitx5_pinyin) return start_fcitx5();

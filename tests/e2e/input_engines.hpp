@@ -61,9 +61,9 @@ class InputEngine {
 
   // What the program needs in its environment to type through the engine.
   [[nodiscard]] std::vector<std::string> environment() const;
-  // The daemon the program's input-method module talks to (ibus-daemon or
-  // fcitx5), for kill(SIGSTOP), kill(SIGCONT) or kill(SIGKILL).
-  [[nodiscard]] pid_t daemon_pid() const { return daemon_; }
+  // Sends `signal_number` to the daemon the program's input-method module
+  // talks to (ibus-daemon or fcitx5), if it was started.
+  void signal_daemon(int signal_number) const;
   // What the daemon wrote (fcitx5 logs what it loads and every failure).
   [[nodiscard]] std::filesystem::path daemon_log() const;
   void stop() const;

@@ -33,7 +33,7 @@ void letters_come_back_when_the_daemon_dies(AppRun& app, const InputEngine& engi
   std::erase(shown_before, '\n');
   in_window(app, "type --delay 30 '" + letters + "'");
   ASSERT_TRUE(app.page_eventually(shown + " !== '" + shown_before + "'", 30s)) << app.eval("return " + shown + ";");
-  ::kill(engine.daemon_pid(), SIGKILL);
+  engine.signal_daemon(SIGKILL);
   EXPECT_TRUE(eventually([&] { return read_bytes(file) == before + letters; }, 30s)) << read_bytes(file);
 }
 
@@ -55,7 +55,7 @@ TEST_P(DesktopInputMethod, ADaemonStartedAnewTakesTheNextWord) {
   ASSERT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好"; }, 90s))
       << read_bytes(library.first);
 
-  ::kill(engine.daemon_pid(), SIGKILL);
+  engine.signal_daemon(SIGKILL);
   engine.restart();
   in_window(app, "type --delay 30 'women '");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好我们"; }, 30s))

@@ -147,7 +147,7 @@ TEST_P(PinyinEngine, ADaemonKilledInACompositionLosesNoKey) {
   // Digits pass the engine before the composition starts: they stay once.
   in_window(app, "type --delay 20 '12zhong'");
   ASSERT_TRUE(app.page_eventually(shown + ".length > '甲稿你好12'.length", 30s)) << app.eval("return " + shown + ";");
-  ::kill(engine.daemon_pid(), SIGKILL);
+  engine.signal_daemon(SIGKILL);
   in_window(app, "type --delay 20 'guo women'");
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿\n你好12zhongguo women"; }, 30s))
       << read_bytes(library.first);
@@ -202,7 +202,7 @@ TEST_P(PinyinEngine, ADaemonThatDiesGivesItsLettersBackAtOnceAndANewOneIsTakenUp
   ASSERT_TRUE(open_first_and_type_a_word()) << read_bytes(library.first);
   in_window(app, "type --delay 30 'nih'");
   ASSERT_TRUE(app.page_eventually(shown + " !== '甲稿你好'", 30s)) << app.eval("return " + shown + ";");
-  ::kill(engine.daemon_pid(), SIGKILL);
+  engine.signal_daemon(SIGKILL);
   const std::string before = "甲稿\n你好nih";
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == before; }, 30s)) << read_bytes(library.first);
 
@@ -257,7 +257,7 @@ TEST_P(PinyinEngine, ADaemonKilledWhileKeysAreOnTheirWayLosesNoKey) {
   // Half a second into the typing, which takes a second or more.
   std::thread typing([&] { in_window(app, "key --delay 4" + keys); });
   std::this_thread::sleep_for(500ms);
-  ::kill(engine.daemon_pid(), SIGKILL);
+  engine.signal_daemon(SIGKILL);
   typing.join();
   // Hundreds of keys reach a busy machine's page slowly.
   EXPECT_TRUE(eventually([&] { return committed_then_plain(read_bytes(library.first), "women ", words); }, 120s))
