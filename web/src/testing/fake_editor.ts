@@ -14,6 +14,8 @@ export class FakeEditor implements EditorSession {
   revision: string;
   headings: Heading[] = [];
   title_source = "";
+  /** Where the caret is: a click moves it. */
+  caret_at = 7;
   constructor(readonly options: EditorOptions) {
     this.revision = options.revision;
   }
@@ -49,7 +51,7 @@ export class FakeEditor implements EditorSession {
     this.log.push(["destroy"]);
   }
   caret() {
-    return 7;
+    return this.caret_at;
   }
   jump(position: number) {
     this.log.push(["jump", position]);
@@ -74,9 +76,11 @@ export class FakeEditor implements EditorSession {
   }
   type(text: string) {
     this.log.push(["type", text]);
+    this.dirty = true;
   }
   press(key: HeldPress) {
     this.log.push(["press", key.key]);
+    this.dirty = true;
   }
   mark(text: string) {
     this.log.push(["mark", text]);
