@@ -84,9 +84,10 @@ inline double median(std::vector<double> gaps) {
   return *middle;
 }
 
-// Whether a box lies at least partly within a page of `width` and `height`.
-inline bool lies_within(const Box& box, double width, double height) {
-  return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
+// Whether a box lies at least partly within the page's visible box.
+inline bool lies_within(const Box& box, const Box& page) {
+  return std::max(box.left, page.left) < std::min(box.right, page.right) &&
+         std::max(box.bottom, page.bottom) < std::min(box.top, page.top);
 }
 
 }  // namespace penwick::search::pdf

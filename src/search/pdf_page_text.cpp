@@ -424,12 +424,12 @@ bool is_text(char32_t c) { return (c >= 0x20 && c != 0x7F) || c == u'\t'; }
 // The engine's reading of a rectangle: the characters within it in list
 // order, a line end between two of them breaking the line; a space made up
 // or outside it is kept after a character within it.
-std::u16string text_within(const std::vector<Character>& characters, double width, double height) {
+std::u16string text_within(const std::vector<Character>& characters, const Box& page) {
   std::u16string text;
   bool after_character = false;
   bool line_ended = false;
   for (const Character& c : characters) {
-    if (lies_within(c.box, width, height)) {
+    if (lies_within(c.box, page)) {
       if (line_ended && !text.empty()) text += u"\r\n";
       after_character = true;
       line_ended = false;
@@ -451,11 +451,11 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 
 // A page set from top to bottom keeps the engine's lines, its columns: they
 // are no bands across the page.
-std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
+std::u16string page_text(const std::vector<Character>& characters, const Box& page) {
   const std::vector<Character> lines =
-      is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, width, height);
+      is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, page);
   return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
-                     width, height);
+                     page);
 }
 
 }  // namespace penwick::search::pdf

@@ -69,8 +69,8 @@ struct SpanText {
                                                      std::span<const SpanText> spans);
 
 // The text of the characters whose boxes lie at least partly within the
-// page (of `width` and `height`, from the origin), UTF-16, lines ended by
-// "\r\n" as the engine ends them.
-[[nodiscard]] std::u16string page_text(const std::vector<Character>& characters, double width, double height);
+// page's visible box (`page`, where the characters stand), UTF-16, lines
+// ended by "\r\n" as the engine ends them.
+[[nodiscard]] std::u16string page_text(const std::vector<Character>& characters, const Box& page);
 
 }  // namespace penwick::search::pdf

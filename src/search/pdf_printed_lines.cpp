@@ -20,9 +20,7 @@ constexpr double shared_band = 0.25;
 // A character that holds a place in the page's lines: found in the page,
 // with a cell that lies within the page. Lying within takes some width and
 // height: a colour emoji's cell can have no height.
-bool holds_a_place(const Character& c, double page_width, double page_height) {
-  return has_cell(c) && lies_within(c.loose, page_width, page_height);
-}
+bool holds_a_place(const Character& c, const Box& page) { return has_cell(c) && lies_within(c.loose, page); }
 
 // How far an em reaches below its baseline: Chinese type fills its em from
 // an eighth below it.
@@ -94,15 +92,14 @@ void append_line_break(std::vector<Character>& lines, std::span<const Character>
 
 }  // namespace
 
-std::vector<Character> in_printed_lines(const std::vector<Character>& characters, double page_width,
-                                        double page_height) {
+std::vector<Character> in_printed_lines(const std::vector<Character>& characters, const Box& page) {
   std::vector<Character> lines;
   lines.reserve(characters.size());
   const Character* previous = nullptr;  // the last character that holds a place
   std::size_t after_previous = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const Character& c = characters[i];
-    if (!holds_a_place(c, page_width, page_height)) continue;
+    if (!holds_a_place(c, page)) continue;
     const std::span<const Character> between(characters.begin() + static_cast<std::ptrdiff_t>(after_previous),
                                              characters.begin() + static_cast<std::ptrdiff_t>(i));
     if (previous == nullptr) {

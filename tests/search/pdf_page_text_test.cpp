@@ -9,6 +9,7 @@ namespace {
 
 constexpr double baseline = 700;
 constexpr double advance = 10;
+constexpr Box letter_page{0, 0, 612, 792};
 
 // A drawn glyph of type one advance in size: its ink and its cell one
 // advance wide and tall, from its origin.
@@ -128,7 +129,7 @@ TEST(PdfPageText, PutsAPieceDrawnIntoAGapBackInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -151,7 +152,7 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -227,7 +228,7 @@ TEST(PdfPageText, ReadsEachPrintedLineAsALine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -254,7 +255,7 @@ TEST(PdfPageText, MakesUpNoSpaceBetweenChineseAndLatin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -301,7 +302,7 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -320,7 +321,7 @@ TEST(PdfPageText, ReadsTheGapsOfAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -330,7 +331,7 @@ TEST(PdfPageText, PutsBackTheTextOfSpansTheEngineDropped) {
   const Box emoji_span{20, baseline, 30, baseline + advance};
   const std::vector<Character> characters = joined({glyphs(u"AB", 0), {made_up(u' ', 20)}, glyphs(u"BA", 30)});
   const auto read = [&](const std::vector<SpanText>& spans) {
-    return text::utf8_from_utf16(page_text(with_span_texts(characters, spans), 612, 792));
+    return text::utf8_from_utf16(page_text(with_span_texts(characters, spans), letter_page));
   };
   EXPECT_EQ(read({{emoji_span, u"😀"}}), "AB😀BA");
   EXPECT_EQ(read({{{20, baseline, 20, baseline}, u"\uFE0F"}}), "AB\uFE0FBA") << "a span without ink";

@@ -215,7 +215,9 @@ class DrawnPage {
     content_ += "ET\n";
   }
 
-  [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_, cell_); }
+  [[nodiscard]] std::string pdf(std::string_view page_entries = "") const {
+    return testing::make_pdf_page(fonts_, content_, cell_, page_entries);
+  }
 
  private:
   struct Glyph {
@@ -470,6 +472,50 @@ TEST_F(PdfText, ReadsTheGapsOfAVerticalPage) {
   const auto text = extract_pdf_text(write("vertical.pdf", page.pdf()));
   ASSERT_THAT(text, testing::Succeeds());
   EXPECT_EQ(*text, "第七章 渡口\n第八章 夜雾\n“船什么时候开？”他问。\n第九章·回声\n雨是从傍晚开始下的");
+}
+
+// A page turned by /Rotate, as a viewer saves a page turned to landscape,
+// comes in whole, its lines as on the page unturned; a crop box that does
+// not start at the page's corner cuts only what lies beyond it. The lines
+// reach the page's top and right, and are drawn in pieces, which the engine
+// reads backwards on a page turned half round.
+TEST_F(PdfText, ReadsATurnedOrCroppedPageAsItStandsUpright) {
+  struct Line {
+    double x;
+    double y;
+    double size;
+    std::string text;
+  };
+  const std::vector<Line> lines{{72, 770, 12, "长河落日·第一卷"},
+                                {72, 730, 16, "第1章 风起"},
+                                {100, 690, 22, "他手里拿着一部iPhone 15，屏幕亮着"},
+                                {72, 400, 12, "那是2026年3月15日的早晨"},
+                                {300, 60, 10, "3"},
+                                {72, 30, 10, "裁在框外"}};
+  std::vector<std::string> texts;
+  for (const Line& line : lines) texts.push_back(line.text);
+  DrawnPage page({font_of(texts)});
+  std::string whole;
+  for (const Line& line : lines) {
+    page.line_at(line.x, line.y, line.size, as_exported(line.text, 0));
+    whole += (whole.empty() ? "" : "\n") + line.text;
+  }
+  const std::string within_crop_box = whole.substr(0, whole.rfind('\n'));
+  constexpr std::string_view crop_box = "/CropBox [60 50 560 780]";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", whole},
+      {"/Rotate 90", whole},
+      {"/Rotate 180", whole},
+      {"/Rotate 270", whole},
+      {std::string(crop_box), within_crop_box},
+      {"/Rotate 90 " + std::string(crop_box), within_crop_box},
+  };
+  for (const auto& [entries, typed] : cases) {
+    SCOPED_TRACE(entries);
+    const auto text = extract_pdf_text(write("turned.pdf", page.pdf(entries)));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {
