@@ -22,23 +22,10 @@ constexpr double shared_band = 0.25;
 // height: a colour emoji's cell can have no height.
 bool holds_a_place(const Character& c, const Box& page) { return has_cell(c) && lies_within(c.loose, page); }
 
-// How far an em reaches below its baseline: Chinese type fills its em from
-// an eighth below it.
-constexpr double em_below_baseline = 0.12;
-
-// The height a character takes on its line: its em standing on its
-// baseline. Producers record the cells of one type from 1.0 to 1.45 em
-// tall, so that the cells of two lines set at a pitch of 1.0 em can
-// overlap by a third, while their ems, like their ink, do not overlap.
-// A character whose size the engine does not give keeps its cell.
-Box band_of(const Character& c) {
-  if (c.size <= 0) return c.loose;
-  return {c.loose.left, c.y - em_below_baseline * c.size, c.loose.right, c.y + (1 - em_below_baseline) * c.size};
-}
-
+// Whether two characters share a band across the page: their ems overlap.
 bool share_a_band(const Character& left, const Character& right) {
-  const Box left_band = band_of(left);
-  const Box right_band = band_of(right);
+  const Box left_band = em_box(left);
+  const Box right_band = em_box(right);
   const double overlap = std::min(left_band.top, right_band.top) - std::max(left_band.bottom, right_band.bottom);
   return overlap > shared_band * std::min(height(left_band), height(right_band));
 }
