@@ -25,6 +25,7 @@ const std::string row_of_first = "[data-tree-rel=\"甲.md\"]";
 
 // Opens the row menu of `row` by a right-click and clicks its entry `label`.
 void choose_from_row_menu(AppRun& app, const std::string& row, const std::string& label) {
+  ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(row) + ") !== null", 60s));
   click_on(app, row, "click 3");
   ASSERT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
   app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === " + js_literal(label) +
@@ -72,7 +73,7 @@ TEST_P(KeysAroundALibraryStep, LandWhereTheWriterPutThem) {
   static_cast<void>(run_command("xdotool key Return " + pointer_command(app, first_line_end, "click 1") +
                                 " type --delay 30 'tianya '"));
   const std::string after_rename = "甲稿" + as_typed("天涯", "tianya ") + "\n第一段。\n";
-  EXPECT_TRUE(eventually([&] { return read_bytes(renamed) == after_rename; }, 60s))
+  EXPECT_TRUE(eventually([&] { return fs::exists(renamed) && read_bytes(renamed) == after_rename; }, 60s))
       << (fs::exists(renamed) ? read_bytes(renamed) : "no 甲2.md");
 
   choose_from_row_menu(app, "[data-tree-rel=\"甲2.md\"]", "移入废纸篓");
