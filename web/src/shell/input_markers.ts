@@ -31,7 +31,7 @@ export interface InputReports {
 }
 
 /** Settles once the page has drawn, and so has told the window where the focus went. */
-const drawn = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+export const drawn = (): Promise<void> => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 const to_window: InputReports = {
   marker: (mark) => window_operation("input_arrived", { mark }),
