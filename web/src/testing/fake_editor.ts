@@ -41,6 +41,9 @@ export class FakeEditor implements EditorSession {
     this.frozen = on;
     this.log.push(["freeze", on]);
   }
+  async composition_over(patience_ms: number) {
+    this.log.push(["composition_over", patience_ms]);
+  }
   preview(on: boolean) {
     this.log.push(["preview", on]);
   }
