@@ -1,7 +1,8 @@
 // Quitting and a dying page in the real window: exit requests made right
 // after typing, close together, by every way there is, keep every character
 // typed; a quit whose save failed keeps the window; a page that keeps silent
-// is waited for until the writer gives up on it; a page whose process dies is
+// is waited for until the writer gives up on it, and one that answers while
+// the writer is asked gets what was held for it; a page whose process dies is
 // covered by the window at once, which refuses keys until the page is back;
 // a restarted page reopens the manuscript that was open, or none, and one
 // that dies again while it reopens its manuscript comes back without it.
@@ -13,6 +14,7 @@
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
+#include "two_manuscripts.hpp"
 
 namespace penwick::e2e {
 namespace {
@@ -290,6 +292,29 @@ TEST(Quit, ASlowPageIsWaitedForAndTheQuitGoesOnWhenItAnswers) {
     EXPECT_EQ(app.wait_exit(30s), 0);
     EXPECT_EQ(read_bytes(library.path), "甲稿\nS2-kept");
   }
+}
+
+// A stopped page, keys, a click on another manuscript and keys again, then
+// two exit requests: when the page answers while the question is up, the
+// question goes, and the click and the keys land as after Wait (the click
+// opens 乙, the keys after it go there) before the quit saves and ends.
+TEST(Quit, InputHeldForAPageThatAnswersTheQuestionAwayLandsBeforeTheQuit) {
+  TwoManuscripts library;
+  AppRun app(library.profile);
+  library.open_first(app);
+  const std::string click_on_second = click_at(app, "[data-tree-rel=\"乙.md\"]");
+  const pid_t page = app.page_process();
+  ASSERT_GT(page, 0);
+  ASSERT_EQ(::kill(page, SIGSTOP), 0);
+  // xdotool's type takes every argument after it as text: each typing ends a call.
+  in_window(app, "type --delay 30 b0pB && xdotool " + click_on_second +
+                     " type --delay 30 c0pC && xdotool key --clearmodifiers ctrl+q sleep 0.2 key --clearmodifiers ctrl+q");
+  const bool asked = !awaited_question(std::string(question_zh), 60s).empty();
+  ::kill(page, SIGCONT);
+  ASSERT_TRUE(asked) << "the question never showed";
+  EXPECT_EQ(app.wait_exit(60s), 0);
+  EXPECT_EQ(read_bytes(library.first), "甲稿\nb0pB");
+  EXPECT_EQ(read_bytes(library.second), "c0pC乙稿\n");
 }
 
 // Two signals right after the last key: the keys already waiting for the

@@ -42,7 +42,12 @@ std::unique_ptr<WindowQuestion> WindowQuestion::ask(WebWindow& window, const Tex
   auto native = std::make_unique<Native>();
   native->answered = std::move(answered);
   GtkWindow* owner = window.exists() ? GTK_WINDOW(window.native().window) : nullptr;
-  const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  // Not modal: a modal grab takes every event the window hands the page
+  // meanwhile, the click held for a stopped page, and the keys the page
+  // leaves unhandled, which WebKit hands back through the window: with one
+  // of those taken, WebKit passed the next key the writer typed to the
+  // window instead of the page, and the key was lost.
+  const auto flags = GTK_DIALOG_DESTROY_WITH_PARENT;
   GtkWidget* dialog =
       gtk_message_dialog_new(owner, flags, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", texts.title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", texts.text.c_str());

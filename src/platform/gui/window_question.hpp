@@ -1,6 +1,9 @@
 // A question put to the writer over the window, with two answers, that does
 // not hold the main loop: the page's commands and markers are served while
-// it is up, so the page can still answer and take the question away.
+// it is up, so the page can still answer and take the question away. It
+// takes no grab of the window's input either: a page that answers while it
+// is up gets the click and the keys that waited for it, and the keys it
+// leaves to the window, as it would without the question.
 #pragma once
 
 #include <functional>
@@ -21,7 +24,7 @@ class WindowQuestion {
   };
   enum class Answer { keep, leave };
 
-  // Shows the question over `window`, modal, with the focus on `keep`;
+  // Shows the question over `window`, kept above it, with the focus on `keep`;
   // Escape and closing the question answer `keep`. `answered` is called at
   // most once, on the main thread; it may destroy the question.
   [[nodiscard]] static std::unique_ptr<WindowQuestion> ask(WebWindow& window, const Texts& texts,

@@ -8,7 +8,7 @@ import { type_held } from "../library/editor_session";
 import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
-import { receive_held_input } from "../shell/input_hold";
+import { receive_held_input, receive_unplaced_input } from "../shell/input_hold";
 import { handle_menu } from "../workbench/menu_ids";
 import { page_root_deps } from "../workbench/page_hooks";
 import { RootModel } from "../workbench/root_model";
@@ -51,8 +51,10 @@ export function Workbench() {
       type_held(session, input);
       return true;
     });
+    receive_unplaced_input(controller.typedNowhere);
     return () => {
       receive_held_input(null);
+      receive_unplaced_input(null);
       window.removeEventListener("keydown", on_key);
       stop_menu();
       stop_following();

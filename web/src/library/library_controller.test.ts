@@ -5,7 +5,8 @@ import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
 import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of, settled } from "../testing/controller_fixture";
 import type { SaveStatus } from "../editor/manuscript_editor";
-import type { HoldKind } from "../shell/input_hold";
+import type { HeldInput, HoldKind } from "../shell/input_hold";
+import { LIBRARY_TEXTS } from "./library_texts";
 import { EMPTY_ANALYSIS, copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
@@ -15,6 +16,14 @@ const VOLUME: Item = { root: "managed", rel: "卷一" };
 
 const tree = library_tree;
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** Lets the page run until `condition` holds. */
+async function until(condition: () => boolean): Promise<void> {
+  for (let turns = 0; !condition(); turns++) {
+    if (turns > 100) throw new Error("the condition never held");
+    await tick();
+  }
+}
 const LIBRARY = tree("写给用户的一封信.md", "卷一/", "卷一/第一章.md");
 const outcome = (selection: Item | null, t: Tree = LIBRARY): Outcome => outcome_of(selection, t);
 
@@ -368,31 +377,69 @@ describe("mutate", () => {
     expect(h.input.kinds.slice(before)).toEqual(kinds);
   });
 
-  it.each<[string, (h: Harness) => Promise<unknown>, "lands" | "dropped" | "held"]>([
-    ["a move of another manuscript lands it in the open one, not in the moved one it opens", (h) => h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } }), "lands"],
-    ["an import lands what reached the page late in the open one before it opens what it read", (h) => h.controller.queue(() => h.controller.apply(outcome(CHAPTER))), "lands"],
-    ["a trash of the open one's folder drops it", (h) => h.controller.mutate({ kind: "trash", at: VOLUME }), "dropped"],
-    ["a rename of the open one's folder keeps it for the one reopened at its new place", (h) => h.controller.mutate({ kind: "rename", at: VOLUME, name: "卷二" }), "held"],
-  ])("typing held during a library step: %s", async (_, step, verdict) => {
+  it("lands what reached the page late in the open document before an import opens what it read", async () => {
     const h = await started();
-    if (verdict !== "lands") await open_chapter(h);
+    const letter = h.editors[0];
+    h.input.held = ["世界"];
+    await h.controller.queue(() => h.controller.apply(outcome(CHAPTER)));
+    expect(letter.log.filter(([what]) => what === "type" || what === "destroy")).toEqual([["type", "世界"], ["destroy"]]);
+    expect(h.editors[1].log.filter(([what]) => what === "type")).toEqual([]);
+  });
+
+  const END: HeldInput = { key: "End", ctrlKey: true, shiftKey: false, altKey: false, metaKey: false };
+  it.each<[string, Change, "lands" | "shown" | "held"]>([
+    ["a move of another manuscript: all of it into the open one, none into the moved one it opens", { kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } }, "lands"],
+    ["a trash of the open one's folder: what came before it into the trashed one, what came while it ran into the banner", { kind: "trash", at: VOLUME }, "shown"],
+    ["a rename of the open one's folder: what came before it into the one renamed, what came while it ran kept for it at its new place", { kind: "rename", at: VOLUME, name: "卷二" }, "held"],
+  ])("typing held during a library step, %s", async (_, change, while_running) => {
+    const h = await started();
+    if (change.kind !== "move") await open_chapter(h);
     const editor = h.editors.at(-1) as FakeEditor;
     const opened = h.editors.length;
-    const landed = h.input.landings.length;
-    const typed = ["世界", { key: "End", ctrlKey: true, shiftKey: false, altKey: false, metaKey: false }];
-    h.input.held = [...typed];
-    await step(h);
-    const landings = h.input.landings.slice(landed);
     const typed_in = (e: FakeEditor) => e.log.filter(([what]) => what === "type" || what === "press");
+    h.input.held = ["世界", END];
+    h.commands.hold("mutate");
+    const stepping = h.controller.mutate(change);
+    await until(() => h.commands.named("mutate").length === 2);
+    // Typed before the step took effect: in the manuscript, saved, before the change is asked for.
+    expect(editor.log.slice(-4)).toEqual([["type", "世界"], ["press", "End"], ["flush"], ["freeze", true]]);
+    h.input.held = [END, "你好"];
+    h.commands.release("mutate", () => mutate_answer(change));
+    await stepping;
     const elsewhere = h.editors.filter((e) => e !== editor).flatMap(typed_in);
-    if (verdict === "lands") {
-      expect(typed_in(editor)).toEqual([["type", "世界"], ["press", "End"]]);
-      expect(editor.log.findIndex(([what]) => what === "type")).toBeLessThan(editor.log.findIndex(([what]) => what === "destroy"));
-      expect(h.editors.length).toBe(opened + 1);
-    }
-    if (verdict === "dropped") expect([landings, typed_in(editor)]).toEqual([["dropped"], []]);
-    if (verdict === "held") expect([landings, h.input.held]).toEqual([[], typed]);
     expect(elsewhere).toEqual([]);
+    if (while_running === "lands") expect([typed_in(editor).slice(2), h.editors.length]).toEqual([[["press", "End"], ["type", "你好"]], opened + 1]);
+    // The banner shows the text; a key that types none shows nothing.
+    if (while_running === "shown") expect([typed_in(editor).length, h.controller.error]).toEqual([2, `${LIBRARY_TEXTS.unwritten[0]}你好`]);
+    if (while_running === "held") expect([typed_in(editor).length, h.input.held, h.controller.error]).toEqual([2, [END, "你好"], ""]);
+  });
+
+  it("shows text typed where nothing takes it once a step took the open document away, until another is open", async () => {
+    const h = await started();
+    await open_chapter(h);
+    h.controller.typedNowhere(["未"]);
+    expect(h.controller.error).toBe("");
+    await h.controller.mutate({ kind: "trash", at: VOLUME });
+    h.controller.typedNowhere(["wo"]);
+    h.controller.typedNowhere([END, "men"]);
+    expect(h.controller.error).toBe(`${LIBRARY_TEXTS.unwritten[0]}women`);
+    h.controller.select(LETTER, false);
+    await h.controller.queue(async () => undefined);
+    h.controller.typedNowhere(["丢"]);
+    expect(h.controller.error).toBe(`${LIBRARY_TEXTS.unwritten[0]}women`);
+  });
+
+  it("reopens a renamed document at the caret a click put in it while the rename ran", async () => {
+    const h = await started();
+    const letter = h.editors[0];
+    h.commands.on("mutate", () => outcome({ root: "managed", rel: "信.md" }, tree("信.md", "卷一/", "卷一/第一章.md")));
+    h.commands.hold("read_document");
+    const renaming = h.controller.mutate({ kind: "rename", at: LETTER, name: "信.md" }, true);
+    await until(() => h.commands.named("read_document").length === 2);
+    letter.caret_at = 3;
+    h.commands.release("read_document", () => document_bytes("正文"));
+    await renaming;
+    expect([h.controller.doc, h.store.getItem('penwick11.caret.["managed","信.md"]')]).toEqual([{ root: "managed", rel: "信.md" }, "3"]);
   });
 
   it.each<[string, Change, Item]>([

@@ -7,7 +7,7 @@ import type { Change, Heading, Item, Metrics, Outcome, Tree, Typesetting } from 
 import { type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
-import { COMPOSITION_PATIENCE_MS, type HoldKind, type InputHold, type InputHolding } from "../shell/input_hold";
+import { COMPOSITION_PATIENCE_MS, type HeldInput, type HoldKind, type InputHold, type InputHolding, typed_text } from "../shell/input_hold";
 import { type EditorSession, type_held } from "./editor_session";
 import { caret_key, carry_carets } from "./stored_carets";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
@@ -52,6 +52,12 @@ export interface OpenOptions {
   focus?: boolean;
   flush?: boolean;
   discard?: boolean;
+  /**
+   * The document is the open one at a new place: it starts at the caret the
+   * open editor has when it is replaced, so that a click made while the
+   * step ran goes where it was made.
+   */
+  carryCaret?: boolean;
 }
 
 /** The name of a copy of a document: its base name without the last extension, and the suffix. */
@@ -113,6 +119,8 @@ export class LibraryController {
 
   private tail: Promise<void> = Promise.resolve();
   private mounted = true;
+  /** A step took the open document away, and none has been opened since. */
+  private takenAway = false;
   /** The open document's title line when it was opened or its last change was followed. */
   private savedTitle = "";
   private titleRefresh: ReturnType<typeof setTimeout> | undefined;
@@ -234,7 +242,7 @@ export class LibraryController {
 
   /** Opens a document; runs inside a queued operation. */
   open = async (item: Item, options: OpenOptions = {}): Promise<void> => {
-    const { reuse = true, focus = true, flush = true, discard = false } = options;
+    const { reuse = true, focus = true, flush = true, discard = false, carryCaret = false } = options;
     const current = this.session;
     if (current && reuse && same_item(current.at, item)) {
       if (focus) this.focus_editor(current);
@@ -256,6 +264,7 @@ export class LibraryController {
     const held = leaving && !this.deps.input.holding ? this.deps.input.hold("step") : null;
     try {
       const left_on_screen = [...host.childNodes];
+      if (old && carryCaret) write_key(caret_key(item), String(old.caret()), this.deps.store);
       if (!leaving) old?.destroy();
       host.replaceChildren();
       const session = this.create_editor(host, item, read.revision, read.text, typesetting);
@@ -277,6 +286,7 @@ export class LibraryController {
   private show(session: EditorSession): void {
     this.session = session;
     this.savedTitle = session.titleSource();
+    this.takenAway = false;
     // A newly opened editor holds what is on disk, whatever the last one reported.
     this.set_status(status_of(session));
     this.doc = session.at;
@@ -374,6 +384,7 @@ export class LibraryController {
   }
 
   private close_document(): void {
+    this.takenAway = true;
     this.session?.destroy();
     this.session = null;
     this.doc = null;
@@ -446,24 +457,48 @@ export class LibraryController {
 
   /**
    * Once the window says every key it took has reached the page, what was
-   * typed in `editor`'s manuscript and held goes into it at its caret, or
-   * nowhere when `tree` no longer holds it, before the writer is taken
-   * elsewhere; a frozen editor keeps it held for the step's end.
+   * typed in `editor`'s manuscript and held goes into it at its caret
+   * before the writer is taken elsewhere; a frozen editor keeps it held for
+   * the step's end. When `tree` no longer holds the manuscript (a step took
+   * it away after the typing began), the text goes into no other and the
+   * banner shows it.
    */
   private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
-    if (!find_node(tree, editor.at)) return this.deps.input.land(null);
+    if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten);
     if (editor.frozen) return;
     await this.deps.input.land((input) => {
       if (this.session === editor) type_held(editor, input);
     });
   }
 
+  /**
+   * Text typed for a manuscript that a step took away, in the banner rather
+   * than lost: what the step held, and what is typed where nothing takes
+   * text until another document is open.
+   */
+  private readonly show_unwritten = (input: readonly HeldInput[]): void => {
+    const typed = typed_text(input);
+    if (typed === "") return;
+    const lead = text(LIBRARY_TEXTS.unwritten, this.en);
+    this.setError(this.error.startsWith(lead) ? this.error + typed : lead + typed);
+  };
+
+  /** Text that found no place on the page. */
+  typedNowhere = (input: readonly HeldInput[]): void => {
+    if (this.takenAway) this.show_unwritten(input);
+  };
+
   mutate = (change: Change, rethrow = false): Promise<void> => {
     const step = async () => {
       const editor = this.session;
       await editor?.flush();
       const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
-      if (freezes) editor.freeze(true);
+      if (freezes) {
+        // What was typed before the step takes effect is saved in the manuscript first: a trash or an unmount takes it away.
+        await this.land_typing(this.tree, editor);
+        if (editor.isDirty) await editor.flush();
+        editor.freeze(true);
+      }
       try {
         const outcome = await this.deps.call("mutate", { op: change });
         this.carry_places(change, outcome);
@@ -489,10 +524,9 @@ export class LibraryController {
     if ((change.kind !== "move" && change.kind !== "rename") || !editor || !outcome.selection) return false;
     if (!lies_in(editor.at, change.at)) return false;
     const moved = carried(editor.at, change.at, outcome.selection);
-    write_key(caret_key(moved), String(editor.caret()), this.deps.store);
     this.tree = outcome.tree;
     this.changed();
-    await this.open(moved, { flush: false });
+    await this.open(moved, { flush: false, carryCaret: true });
     return true;
   }
 

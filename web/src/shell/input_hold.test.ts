@@ -174,6 +174,17 @@ describe("holding what is typed during a switch", () => {
     await expect(h.holder.settled()).resolves.toBeUndefined();
   });
 
+  it("takes the focus back when something blurs the field to nothing, as an editor that takes no text does when pressed", () => {
+    const h = holder();
+    const hold = h.holder.hold();
+    h.field()?.blur();
+    expect(document.activeElement).toBe(document.body);
+    h.wait_out();
+    expect(document.activeElement).toBe(h.field());
+    hold.end();
+    h.draw();
+  });
+
   it("lets the receiver give the editor the focus also when nothing was typed: a bare focus would move its caret", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
@@ -209,10 +220,13 @@ describe("holding what is typed during a switch", () => {
     expect([h.holder.holding, h.received]).toEqual([false, [[editor, ["x"]]]]);
   });
 
-  it("drops the text where nothing shown takes it: a hidden editor, a button", () => {
+  it("hands the text where nothing shown takes it (a hidden editor, a button) to whoever hears of it, as a character typed later with nothing focused", () => {
     const h = holder();
+    const unplaced: HeldInput[][] = [];
+    h.holder.set_unplaced((input) => unplaced.push([...input]));
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     const tab = h.element("<button>DOCX</button>");
+    const query = h.element('<input type="search">');
     editor.focus();
     const hold = h.holder.hold();
     tab.focus();
@@ -220,7 +234,12 @@ describe("holding what is typed during a switch", () => {
     h.hidden.add(editor);
     hold.end();
     h.draw();
-    expect([h.received, document.activeElement]).toEqual([[], tab]);
+    expect([h.received, document.activeElement, unplaced]).toEqual([[], tab, [["丢"]]]);
+    const body = document.body;
+    for (const [target, name, fields] of [[body, "x", {}], [body, "Process", { keyCode: 229 }], [body, "z", { ctrlKey: true }], [query, "y", {}], [tab, " ", {}]] as const) {
+      target.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, ...fields }));
+    }
+    expect(unplaced).toEqual([["丢"], ["x"]]);
   });
 
   it("keeps the keys that edit in their place among the typed text and what a composition commits", () => {

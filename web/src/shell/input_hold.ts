@@ -12,8 +12,9 @@
 // anyway gives it back. Once the switch has ended and the page has drawn
 // what it opened, the focus goes where the switch sent it (else where it
 // was), and the input goes in at that element's caret, when it takes text
-// (the editor runs the keys through its own bindings), and is dropped
-// otherwise.
+// (the editor runs the keys through its own bindings); otherwise it goes to
+// whoever hears of text that finds no place, as do the characters typed
+// while nothing is held and nothing has the focus.
 // A composition begun in the field is given a moment to end there: its
 // commit may be on its way already, and the field is where it lands. One
 // still open after that, or one that came in open from elsewhere, is the
@@ -72,6 +73,9 @@ export interface InputHolding {
   settled(): Promise<void>;
 }
 
+/** Hears of input that found no place. */
+export type TextSink = (input: readonly HeldInput[]) => void;
+
 /**
  * Gives `target` the focus and types held input (possibly none) at its caret
  * as the writer typed it, or drops it when `target` takes none now; false
@@ -119,6 +123,11 @@ export function key_text(event: HeldKey): string | null {
 
 const pressed = ({ key, ctrlKey, shiftKey, altKey, metaKey }: HeldPress): HeldPress => ({ key, ctrlKey, shiftKey, altKey, metaKey });
 
+/** The text held input types, as the keyboard would give it: Return as a line break, the other keys that edit as nothing. */
+export function typed_text(input: readonly HeldInput[]): string {
+  return input.map((entry) => (typeof entry === "string" ? entry : entry.key === "Enter" ? "\n" : "")).join("");
+}
+
 /** How long a composition begun in the hidden field may keep it after the switch has ended. */
 export const COMPOSITION_PATIENCE_MS = 2000;
 
@@ -162,6 +171,7 @@ export class InputHolder implements InputHolding {
   /** The switch's own focusing, kept for the end of the hold (it replaces `wanted`), and where its text shows. */
   private deferred: { focus: () => void; place: Element | null } | null = null;
   private receiver: TextReceiver | null = null;
+  private unplaced: TextSink | null = null;
   private settling: (() => void)[] = [];
 
   constructor(private readonly page: HolderPage) {
@@ -180,6 +190,11 @@ export class InputHolder implements InputHolding {
   /** Who inserts held text into the elements it serves (the editor); the rest is typed in as by the keyboard. */
   set_receiver(receiver: TextReceiver | null): void {
     this.receiver = receiver;
+  }
+
+  /** Who hears of text that finds no place: held input that nothing takes, keys typed while nothing has the focus. */
+  set_unplaced(sink: TextSink | null): void {
+    this.unplaced = sink;
   }
 
   /** Holds what is typed from now until the returned hold and every other one has ended. */
@@ -263,6 +278,12 @@ export class InputHolder implements InputHolding {
     field.addEventListener("input", (event) => {
       if (!(event as InputEvent).isComposing) this.typed = field.value.length;
     });
+    // A press may take the focus to nothing (an editor that takes no text
+    // blurs what had it): the field takes it back, or the keys typed next
+    // would reach no field and the input method would pass them plain.
+    field.addEventListener("blur", (event) => {
+      if (this.field === field && event.relatedTarget === null) this.page.after(0, () => this.keep_focus(field));
+    });
     field.addEventListener("compositionstart", () => {
       this.composing = true;
       this.composition_start = this.take_typed();
@@ -295,17 +316,23 @@ export class InputHolder implements InputHolding {
     this.field = null;
     field.remove();
     for (const ended of this.composition_waiters.splice(0)) ended();
-    const target = this.focus_target();
-    if (target && !this.receiver?.(target, input)) {
-      if (target instanceof HTMLElement) target.focus({ preventScroll: true });
-      if (is_editable(target)) this.type_into_field(input);
-    }
+    if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
     for (const settle of this.settling.splice(0)) settle();
   }
 
-  /** A plain field takes the text as the keyboard would give it, Return as a line break; its other keys are the editor's. */
+  /** Puts the held input in where the focus goes; false when nothing there takes text. */
+  private place(target: Element | null, input: readonly HeldInput[]): boolean {
+    if (!target) return false;
+    if (this.receiver?.(target, input)) return true;
+    if (target instanceof HTMLElement) target.focus({ preventScroll: true });
+    if (!is_editable(target)) return false;
+    this.type_into_field(input);
+    return true;
+  }
+
+  /** A plain field takes the text as the keyboard would give it; its other keys are the editor's. */
   private type_into_field(input: readonly HeldInput[]): void {
-    const text = input.map((entry) => (typeof entry === "string" ? entry : entry.key === "Enter" ? "\n" : "")).join("");
+    const text = typed_text(input);
     if (text) this.page.window.document.execCommand("insertText", false, text);
   }
 
@@ -341,7 +368,7 @@ export class InputHolder implements InputHolding {
   }
 
   private readonly on_key = (event: KeyboardEvent): void => {
-    if (!this.field) return;
+    if (!this.field) return this.on_free_key(event);
     event.stopImmediatePropagation();
     const kind = held_key(event);
     if (kind === "ignore") return event.preventDefault();
@@ -360,9 +387,22 @@ export class InputHolder implements InputHolding {
     }
   };
 
+  /** A character typed while nothing is held and nothing has the focus. */
+  private on_free_key(event: KeyboardEvent): void {
+    const { body, documentElement } = this.page.window.document;
+    const text = key_text(event);
+    if (text !== null && (event.target === body || event.target === documentElement)) this.unplaced?.([text]);
+  }
+
   private readonly on_other_key = (event: KeyboardEvent): void => {
     if (this.field) event.stopImmediatePropagation();
   };
+
+  /** The field, still holding, takes the focus back from nothing. */
+  private keep_focus(field: HTMLTextAreaElement): void {
+    const { activeElement, body } = this.page.window.document;
+    if (this.field === field && (activeElement === null || activeElement === body)) field.focus({ preventScroll: true });
+  }
 
   /** What the switch focuses gets the focus at its end; until then the hidden field keeps it. */
   private readonly on_focus = (event: FocusEvent): void => {
@@ -406,4 +446,9 @@ export const page_input = (): InputHolding => installed ?? HOLDING_NOTHING;
 /** Sets who types held input into the elements it serves, on the page's holder. */
 export function receive_held_input(receiver: TextReceiver | null): void {
   installed?.set_receiver(receiver);
+}
+
+/** Sets who hears of text that finds no place, on the page's holder. */
+export function receive_unplaced_input(sink: TextSink | null): void {
+  installed?.set_unplaced(sink);
 }

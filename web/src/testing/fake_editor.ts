@@ -14,6 +14,8 @@ export class FakeEditor implements EditorSession {
   revision: string;
   headings: Heading[] = [];
   title_source = "";
+  /** Where the caret is: a click moves it. */
+  caret_at = 7;
   constructor(readonly options: EditorOptions) {
     this.revision = options.revision;
   }
@@ -52,7 +54,7 @@ export class FakeEditor implements EditorSession {
     this.log.push(["destroy"]);
   }
   caret() {
-    return 7;
+    return this.caret_at;
   }
   jump(position: number) {
     this.log.push(["jump", position]);
@@ -81,6 +83,7 @@ export class FakeEditor implements EditorSession {
   }
   press(key: HeldPress) {
     this.log.push(["press", key.key]);
+    this.dirty = true;
   }
   mark(text: string) {
     this.log.push(["mark", text]);
