@@ -403,6 +403,9 @@ int Shell::run(const StartOptions& options) {
   window_->set_cover_look(cover_texts(false), false);
   if (auto menu = install_menu({}); !menu) startup_log("menu init: " + menu.error());
   window_->pass_at_once(std::string(menus::quit_accelerator));
+  for (const std::string_view accelerator : {menus::undo_accelerator, menus::redo_accelerator}) {
+    window_->keep_composition_at(std::string(accelerator));
+  }
   if (options.on_window_created) options.on_window_created(*window_);
   platform::gui::watch_exit_signals([this](platform::gui::ExitSignal) { on_exit_signal(); });
   platform::gui::run_on_main([] {

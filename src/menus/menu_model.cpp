@@ -69,8 +69,8 @@ NativeMenuItem file_menu(const AppearanceFlags& flags, const Labels& text) {
 
 NativeMenuItem edit_menu(const AppearanceFlags& flags, const Labels& text) {
   return submenu("edit", text("编辑", "Edit"),
-                 {item("undo", text("撤销", "Undo"), "CmdOrCtrl+Z"),
-                  item("redo", text("重做", "Redo"), "CmdOrCtrl+Shift+Z"),
+                 {item("undo", text("撤销", "Undo"), std::string(undo_accelerator)),
+                  item("redo", text("重做", "Redo"), std::string(redo_accelerator)),
                   separator(),
                   standard(Kind::cut, text("剪切", "Cut")),
                   standard(Kind::copy, text("复制", "Copy")),

@@ -27,6 +27,11 @@ struct AppearanceFlags {
 inline constexpr std::string_view quit_id = "quit";
 inline constexpr std::string_view quit_accelerator = "CmdOrCtrl+Q";
 
+// The shortcuts of Undo and Redo, which work on the text typed so far: an
+// input method's composition open at them stays open.
+inline constexpr std::string_view undo_accelerator = "CmdOrCtrl+Z";
+inline constexpr std::string_view redo_accelerator = "CmdOrCtrl+Shift+Z";
+
 // The brand, File, Edit, View and Help submenus, in that order, with the ids
 // the page acts on.
 [[nodiscard]] std::vector<NativeMenuItem> build_menu_model(const AppearanceFlags& flags);

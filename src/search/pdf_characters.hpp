@@ -59,6 +59,26 @@ inline constexpr double touching = 0.03;
 // space is about a quarter of it, kerning far less.
 inline constexpr double room_for_space = 0.15;
 
+// Whether a gap holds a space beyond the spacing that a line or column adds
+// after each character, both in parts of the type's size.
+inline bool holds_a_space(double gap, double spacing) { return gap > spacing + room_for_space; }
+
+// How far an em reaches below its baseline: Chinese type fills its em from
+// an eighth below it.
+inline constexpr double em_below_baseline = 0.12;
+
+// The room a character takes on its line or down its column: its em
+// standing on its baseline, as wide as its cell. Producers record the cells
+// of one type from 1.0 to 1.45 em tall, so that the cells of two lines set
+// at a pitch of 1.0 em can overlap by a third, and so can those of two
+// characters one below the other in a column; their ems, like their ink, do
+// not overlap. A character whose size the engine does not give, as type
+// turned on its side, keeps its cell.
+inline Box em_box(const Character& c) {
+  if (c.size <= 0) return c.loose;
+  return {c.loose.left, c.y - em_below_baseline * c.size, c.loose.right, c.y + (1 - em_below_baseline) * c.size};
+}
+
 // A character that takes room on its line: found in the page, with a cell.
 inline bool has_cell(const Character& c) { return !c.made_up && c.loose.left < c.loose.right; }
 
@@ -84,9 +104,10 @@ inline double median(std::vector<double> gaps) {
   return *middle;
 }
 
-// Whether a box lies at least partly within a page of `width` and `height`.
-inline bool lies_within(const Box& box, double width, double height) {
-  return std::max(box.left, 0.0) < std::min(box.right, width) && std::max(box.bottom, 0.0) < std::min(box.top, height);
+// Whether a box lies at least partly within the page's visible box.
+inline bool lies_within(const Box& box, const Box& page) {
+  return std::max(box.left, page.left) < std::min(box.right, page.right) &&
+         std::max(box.bottom, page.bottom) < std::min(box.top, page.top);
 }
 
 }  // namespace penwick::search::pdf

@@ -17,14 +17,17 @@ double width(const Box& box) { return box.right - box.left; }
 // this part of the narrower one.
 constexpr double shared_breadth = 0.25;
 
-// The gap from `upper` down to `lower`, in parts of the column's breadth
-// (the type's size, whether a glyph stands upright or is turned on its
-// side), when `lower` goes on down the column from `upper`; none otherwise.
+// The gap from `upper` down to `lower`, from em to em (em_box), in parts
+// of the column's breadth (the type's size, whether a glyph stands upright
+// or is turned on its side), when `lower` goes on down the column from
+// `upper`; none otherwise.
 std::optional<double> gap_down(const Character& upper, const Character& lower) {
-  const double across = std::min(upper.loose.right, lower.loose.right) - std::max(upper.loose.left, lower.loose.left);
-  const double breadth = std::max(width(upper.loose), width(lower.loose));
-  const double gap = upper.loose.bottom - lower.loose.top;
-  if (across <= shared_breadth * std::min(width(upper.loose), width(lower.loose)) || gap < -slack(lower)) {
+  const Box upper_em = em_box(upper);
+  const Box lower_em = em_box(lower);
+  const double across = std::min(upper_em.right, lower_em.right) - std::max(upper_em.left, lower_em.left);
+  const double breadth = std::max(width(upper_em), width(lower_em));
+  const double gap = upper_em.bottom - lower_em.top;
+  if (across <= shared_breadth * std::min(width(upper_em), width(lower_em)) || gap < -stray * height(lower_em)) {
     return std::nullopt;
   }
   return gap / breadth;
@@ -75,7 +78,7 @@ double spacing_of(const std::vector<Step>& steps) {
 
 bool shows_space(const Step& step, double spacing) {
   if (step.chinese_beside_latin) return step.gap > widest_automatic_gap(spacing);
-  return step.gap > spacing + room_for_space;
+  return holds_a_space(step.gap, spacing);
 }
 
 // A space the column shows by a gap. It is no space of the engine's: the

@@ -21,7 +21,9 @@ namespace penwick::search::pdf {
 // a middle dot) that leaves none. Where a character goes on down a column
 // from the one before it, the spaces the engine made up between them give
 // way to one space if the gap is wider than the column's own spacing by
-// room for a space, and to none otherwise. Spaces the page draws stay.
+// room for a space, and to none otherwise. Gaps are measured between the
+// characters' ems (em_box), whatever cells the producer records for them.
+// Spaces the page draws stay.
 [[nodiscard]] std::vector<Character> in_printed_columns(const std::vector<Character>& characters);
 
 }  // namespace penwick::search::pdf

@@ -24,8 +24,8 @@ std::optional<Engine> bind_engine() {
                         resolve(*library, "FPDF_GetPageCount", engine.page_count) &&
                         resolve(*library, "FPDF_LoadPage", engine.load_page) &&
                         resolve(*library, "FPDF_ClosePage", engine.close_page) &&
-                        resolve(*library, "FPDF_GetPageWidthF", engine.page_width) &&
-                        resolve(*library, "FPDF_GetPageHeightF", engine.page_height) &&
+                        resolve(*library, "FPDFPage_SetRotation", engine.set_rotation) &&
+                        resolve(*library, "FPDF_GetPageBoundingBox", engine.page_box) &&
                         resolve(*library, "FPDFText_LoadPage", engine.load_text_page) &&
                         resolve(*library, "FPDFText_CountChars", engine.count_characters) &&
                         resolve(*library, "FPDFText_GetUnicode", engine.character_code) &&

@@ -51,8 +51,11 @@ struct Engine {
   int (*page_count)(Document document);
   Page (*load_page)(Document document, int index);
   void (*close_page)(Page page);
-  float (*page_width)(Page page);
-  float (*page_height)(Page page);
+  // Sets the page's quarter turns; the document is only changed in memory.
+  void (*set_rotation)(Page page, int quarter_turns);
+  // The page's visible box on the page unturned: its crop box within its
+  // media box.
+  int (*page_box)(Page page, FloatRect* box);
   TextPage (*load_text_page)(Page page);
   int (*count_characters)(TextPage text_page);
   unsigned int (*character_code)(TextPage text_page, int index);

@@ -325,22 +325,54 @@ bool shows_spacing(char32_t c) { return is_han(c) || is_latin_letter_or_digit(c)
 // between Chinese and Latin together.
 constexpr std::size_t least_pairs_for_spacing = 3;
 
-// What a line adds between its characters when justification stretches it
-// or its letters are spaced: the median gap between its neighbouring Han
-// characters, Latin letters and digits; in a line of fewer such pairs, the
-// median gap between any two neighbouring characters (a line of marks and
-// few letters, 真的!? 是); in a line of fewer such pairs still, between
-// its neighbouring Chinese characters (a heading of three, 第一章), but
-// never between two Latin words alone, whose gap is a word's. None for a
-// line set tight, or without such pairs.
-std::optional<double> spacing_of(std::span<const Character> line) {
-  std::vector<double> gaps = gaps_between(line, shows_spacing);
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t) { return true; });
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, is_chinese);
+// The spacing some gaps show: their median; none for a line set tight, or
+// without such gaps.
+std::optional<double> spacing_shown(std::vector<double> gaps) {
   if (gaps.empty()) return std::nullopt;
   const double spacing = median(std::move(gaps));
   if (spacing <= touching) return std::nullopt;
   return spacing;
+}
+
+// What a line adds between its characters when justification stretches it
+// or its letters are spaced. A line of Chinese justified to its width
+// stretches at its Chinese characters only, so its Latin words, set tight,
+// can outnumber them: beside Chinese, the spacing is the median gap
+// between the line's neighbouring Han characters, and between Latin
+// letters and digits, between its neighbouring ones, where the line has
+// enough such pairs to show it.
+struct LineSpacing {
+  std::optional<double> chinese;
+  std::optional<double> latin;
+  // Between other characters, and where one script shows too little: the
+  // median gap between the line's neighbouring Han characters, Latin
+  // letters and digits; in a line of fewer such pairs, between any two
+  // neighbouring characters (a line of marks and few letters, 真的!? 是); in
+  // a line of fewer such pairs still, between its neighbouring Chinese
+  // characters (a heading of three, 第一章), but never between two Latin
+  // words alone, whose gap is a word's.
+  std::optional<double> any;
+};
+
+std::optional<double> script_spacing(std::span<const Character> line, bool (*of_script)(char32_t),
+                                     std::optional<double> otherwise) {
+  std::vector<double> gaps = gaps_between(line, of_script);
+  return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
+}
+
+LineSpacing spacing_of(std::span<const Character> line) {
+  std::vector<double> gaps = gaps_between(line, shows_spacing);
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t) { return true; });
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, is_chinese);
+  const std::optional<double> any = spacing_shown(std::move(gaps));
+  return {script_spacing(line, is_han, any), script_spacing(line, is_latin_letter_or_digit, any), any};
+}
+
+// The spacing of the line at a gap between `left` and `right`.
+std::optional<double> spacing_between(const LineSpacing& spacing, char32_t left, char32_t right) {
+  if (is_chinese(left) || is_chinese(right)) return spacing.chinese;
+  if (is_latin_letter_or_digit(left) && is_latin_letter_or_digit(right)) return spacing.latin;
+  return spacing.any;
 }
 
 // How many characters the glyph at the end of `characters` draws: the
@@ -359,18 +391,20 @@ std::size_t characters_of_last_glyph(std::span<const Character> characters) {
   return count;
 }
 
-// Whether the made-up spaces between `left` and `right` stand in a gap no
-// wider than the line's own spacing, between two printed characters of
-// any kind ("第 1 2 章" is "第12章" spaced out, "长 · 河" is "长·河"). A
-// line spread to its full width spreads the spacing after each character
-// a ligature draws, so the gap after a ligature of n characters may be n
-// times as wide. A word break is wider: the spacing comes at both sides of
-// its space.
+// Whether the made-up spaces between `left` and `right` stand in a gap
+// that holds no space beyond the line's own spacing there, between
+// two printed characters of any kind ("第 1 2 章" is "第12章" spaced out,
+// "长 · 河" is "长·河", "1 :" is "1:"). A line spread to its full width
+// spreads the spacing after each character a ligature draws, so the gap
+// after a ligature of n characters may be n times as wide. A word break is
+// wider by a space, and the spacing comes at both sides of it; what
+// letter-spaced type positions to whole points, or a glyph's cell only as
+// wide as its ink, makes a gap stray by less.
 bool is_spacing_gap(std::span<const Character> before, const Character& right, std::optional<double> spacing) {
   const Character& left = before.back();
   if (!spacing || is_space(left) || is_space(right)) return false;
   const auto gap = relative_gap(left, right);
-  return gap && *gap <= static_cast<double>(characters_of_last_glyph(before)) * *spacing + touching;
+  return gap && !holds_a_space(*gap, static_cast<double>(characters_of_last_glyph(before)) * *spacing);
 }
 
 // Full-width marks that close what comes before them. Chinese text sets no
@@ -393,7 +427,7 @@ bool is_closing_mark_after(const Character& left, const Character& right, char32
 // before a closing mark. Spaces the page draws are found, not made up, and
 // stay.
 void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::vector<Character>& result) {
-  const std::optional<double> spacing = spacing_of(line);
+  const LineSpacing spacing = spacing_of(line);
   const std::size_t line_start = result.size();
   for (std::size_t i = 0; i < line.size();) {
     if (!is_made_up_space(line[i])) {
@@ -406,9 +440,10 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
       const std::span<const Character> before(result.begin() + static_cast<std::ptrdiff_t>(line_start), result.end());
       const char32_t left_code = code_point_ending_at(before, before.size());
       const char32_t right_code = code_point_starting_at(line, after);
+      const std::optional<double> spacing_here = spacing_between(spacing, left_code, right_code);
       if (is_closing_mark_after(result.back(), line[after], right_code) ||
-          is_automatic_gap(result.back(), left_code, line[after], right_code, spacing) ||
-          is_spacing_gap(before, line[after], spacing)) {
+          is_automatic_gap(result.back(), left_code, line[after], right_code, spacing_here) ||
+          is_spacing_gap(before, line[after], spacing_here)) {
         i = after;
         continue;
       }
@@ -424,12 +459,12 @@ bool is_text(char32_t c) { return (c >= 0x20 && c != 0x7F) || c == u'\t'; }
 // The engine's reading of a rectangle: the characters within it in list
 // order, a line end between two of them breaking the line; a space made up
 // or outside it is kept after a character within it.
-std::u16string text_within(const std::vector<Character>& characters, double width, double height) {
+std::u16string text_within(const std::vector<Character>& characters, const Box& page) {
   std::u16string text;
   bool after_character = false;
   bool line_ended = false;
   for (const Character& c : characters) {
-    if (lies_within(c.box, width, height)) {
+    if (lies_within(c.box, page)) {
       if (line_ended && !text.empty()) text += u"\r\n";
       after_character = true;
       line_ended = false;
@@ -451,11 +486,11 @@ std::u16string text_within(const std::vector<Character>& characters, double widt
 
 // A page set from top to bottom keeps the engine's lines, its columns: they
 // are no bands across the page.
-std::u16string page_text(const std::vector<Character>& characters, double width, double height) {
+std::u16string page_text(const std::vector<Character>& characters, const Box& page) {
   const std::vector<Character> lines =
-      is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, width, height);
+      is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, page);
   return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
-                     width, height);
+                     page);
 }
 
 }  // namespace penwick::search::pdf

@@ -28,16 +28,21 @@
 //   punctuation mark of Chinese text) and a Latin letter or digit: writers'
 //   exports leave a small gap there, which is no word break ("第1章"); and
 //   in a line whose characters are spaced apart (stretched by
-//   justification, or letter-spaced: the median gap between its
-//   neighbouring Han characters, Latin letters and digits, or in a line of
-//   few such, between any of its characters), where it would stand in a
-//   gap no wider than that spacing between two printed characters of any
-//   kind, punctuation included (n times the spacing after a ligature of n
-//   characters), or in a gap between Chinese and a Latin letter or digit no
-//   wider than twice the spacing. A wider gap, a word space with the
-//   spacing on top, keeps one space. Gaps are measured in parts of the
-//   type's size. A line set from top to bottom has no neighbours on one
-//   baseline for these rules.
+//   justification, or letter-spaced), where it would stand in a gap that
+//   holds no room for a space beyond the line's spacing there, between two
+//   printed characters of any kind, punctuation included (n times the
+//   spacing after a ligature of n characters), or in a gap between Chinese
+//   and a Latin letter or digit no wider than twice the spacing. Beside
+//   Chinese, the spacing is the median gap between the line's neighbouring
+//   Han characters (a justified line stretches at its Chinese only, and its
+//   Latin words, set tight, can outnumber them); between Latin letters and
+//   digits, between its neighbouring ones; elsewhere, and where a script
+//   has few such pairs, between its neighbouring Han characters, Latin
+//   letters and digits together, or in a line of few such, between any of
+//   its characters. A wider gap, a word space with the spacing on top,
+//   keeps one space. Gaps are measured in parts of the type's size. A line
+//   set from top to bottom has no neighbours on one baseline for these
+//   rules.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 
@@ -69,8 +74,8 @@ struct SpanText {
                                                      std::span<const SpanText> spans);
 
 // The text of the characters whose boxes lie at least partly within the
-// page (of `width` and `height`, from the origin), UTF-16, lines ended by
-// "\r\n" as the engine ends them.
-[[nodiscard]] std::u16string page_text(const std::vector<Character>& characters, double width, double height);
+// page's visible box (`page`, where the characters stand), UTF-16, lines
+// ended by "\r\n" as the engine ends them.
+[[nodiscard]] std::u16string page_text(const std::vector<Character>& characters, const Box& page);
 
 }  // namespace penwick::search::pdf

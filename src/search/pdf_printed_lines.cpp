@@ -20,27 +20,12 @@ constexpr double shared_band = 0.25;
 // A character that holds a place in the page's lines: found in the page,
 // with a cell that lies within the page. Lying within takes some width and
 // height: a colour emoji's cell can have no height.
-bool holds_a_place(const Character& c, double page_width, double page_height) {
-  return has_cell(c) && lies_within(c.loose, page_width, page_height);
-}
+bool holds_a_place(const Character& c, const Box& page) { return has_cell(c) && lies_within(c.loose, page); }
 
-// How far an em reaches below its baseline: Chinese type fills its em from
-// an eighth below it.
-constexpr double em_below_baseline = 0.12;
-
-// The height a character takes on its line: its em standing on its
-// baseline. Producers record the cells of one type from 1.0 to 1.45 em
-// tall, so that the cells of two lines set at a pitch of 1.0 em can
-// overlap by a third, while their ems, like their ink, do not overlap.
-// A character whose size the engine does not give keeps its cell.
-Box band_of(const Character& c) {
-  if (c.size <= 0) return c.loose;
-  return {c.loose.left, c.y - em_below_baseline * c.size, c.loose.right, c.y + (1 - em_below_baseline) * c.size};
-}
-
+// Whether two characters share a band across the page: their ems overlap.
 bool share_a_band(const Character& left, const Character& right) {
-  const Box left_band = band_of(left);
-  const Box right_band = band_of(right);
+  const Box left_band = em_box(left);
+  const Box right_band = em_box(right);
   const double overlap = std::min(left_band.top, right_band.top) - std::max(left_band.bottom, right_band.bottom);
   return overlap > shared_band * std::min(height(left_band), height(right_band));
 }
@@ -94,15 +79,14 @@ void append_line_break(std::vector<Character>& lines, std::span<const Character>
 
 }  // namespace
 
-std::vector<Character> in_printed_lines(const std::vector<Character>& characters, double page_width,
-                                        double page_height) {
+std::vector<Character> in_printed_lines(const std::vector<Character>& characters, const Box& page) {
   std::vector<Character> lines;
   lines.reserve(characters.size());
   const Character* previous = nullptr;  // the last character that holds a place
   std::size_t after_previous = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const Character& c = characters[i];
-    if (!holds_a_place(c, page_width, page_height)) continue;
+    if (!holds_a_place(c, page)) continue;
     const std::span<const Character> between(characters.begin() + static_cast<std::ptrdiff_t>(after_previous),
                                              characters.begin() + static_cast<std::ptrdiff_t>(i));
     if (previous == nullptr) {

@@ -11,8 +11,8 @@
 
 namespace penwick::search::pdf {
 
-// The engine's list with its line ends where the printed lines of a page of
-// `page_width` and `page_height` end. In the engine's order, a character
+// The engine's list with its line ends where the printed lines of a page
+// (its visible box) end. In the engine's order, a character
 // whose band (the height its em takes, standing on its baseline, whatever
 // cell the producer records) shares that of the one before it goes on that
 // one's line, and one that does not starts a new line, whatever the engine
@@ -25,7 +25,6 @@ namespace penwick::search::pdf {
 // hyphenated at a line's end, whose halves the engine joins); a line end of
 // the engine's within a line becomes a space where the cells leave room for
 // one.
-[[nodiscard]] std::vector<Character> in_printed_lines(const std::vector<Character>& characters, double page_width,
-                                                      double page_height);
+[[nodiscard]] std::vector<Character> in_printed_lines(const std::vector<Character>& characters, const Box& page);
 
 }  // namespace penwick::search::pdf

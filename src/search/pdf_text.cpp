@@ -141,23 +141,28 @@ std::vector<pdf::SpanText> dropped_span_texts(const pdf::Engine& engine, pdf::Pa
   return dropped;
 }
 
-// The text within the page's whole rectangle, from the engine's characters
-// one by one: their positions are what puts a misplaced piece back.
+// The text within the page's visible box, from the engine's characters one
+// by one: their positions are what puts a misplaced piece back. The page is
+// read unturned: the engine gives the characters' boxes on the page
+// unturned, but orders them as the turned page shows them (a page turned
+// half round reads each line's pieces backwards).
 std::expected<std::string, std::string> page_text(const Calls& calls, pdf::Document document, int index) {
   const pdf::Engine& engine = calls.engine();
   auto page = calls.load(engine.load_page, document, index);
   if (!page) return std::unexpected(page.error());
   const Closing page_closing(calls, *page, engine.close_page);
+  calls(engine.set_rotation, *page, 0);
+  pdf::FloatRect visible{};
+  if (calls(engine.page_box, *page, &visible) == 0) return failure(pdf_unreadable);
   auto text_page = calls.load(engine.load_text_page, *page);
   if (!text_page) return std::unexpected(text_page.error());
   const Closing text_page_closing(calls, *text_page, engine.close_text_page);
 
-  const double width = calls(engine.page_width, *page);
-  const double height = calls(engine.page_height, *page);
   std::vector<pdf::Character> characters = characters_of(engine, *text_page);
   const auto dropped = dropped_span_texts(engine, *page, *text_page, static_cast<int>(characters.size()));
   if (!dropped.empty()) characters = pdf::with_span_texts(std::move(characters), dropped);
-  return text::utf8_from_utf16(pdf::page_text(characters, width, height));
+  const pdf::Box box{visible.left, visible.bottom, visible.right, visible.top};
+  return text::utf8_from_utf16(pdf::page_text(characters, box));
 }
 
 std::expected<std::string, std::string> document_text(const Calls& calls, pdf::Document document) {

@@ -1,5 +1,7 @@
-// The text of a PDF file, for importing it as a manuscript: every page's text
-// as the PDF engine reads it (in the page's printed lines, with words
+// The text of a PDF file, for importing it as a manuscript: the text within
+// every page's visible box (its crop box, wherever it stands), the page read
+// as it stands unturned whatever its rotation, as the PDF engine reads it
+// (in the page's printed lines, with words
 // hyphenated at a line end joined, a piece of a line the engine misplaces
 // put back where it is drawn, no space where a letter-spaced line only
 // leaves its spacing, and the text of spans the engine drops put back: see

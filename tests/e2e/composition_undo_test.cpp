@@ -4,15 +4,21 @@
 // open composition is saved without them, an exit request ends the
 // composition as a text field losing the focus does and saves what the
 // engine commits, and Tab changes nothing in the editor, nor in a
-// composition anywhere. One window per engine.
+// composition anywhere; the undo and redo keys pressed in a composition
+// change nothing and leave it open, as in a plain GTK text view with the same
+// engine. Two windows per engine.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.hpp"
 #include "input_engines.hpp"
+#include "plain_text_view.hpp"
 #include "support/test_support.hpp"
 #include "two_manuscripts.hpp"
 
@@ -131,6 +137,74 @@ TEST_P(CompositionInTheEditor, UndoTakesWordsBackWholeTheFileNeverHoldsPassingLe
   app.send_signal(SIGTERM);
   EXPECT_EQ(app.wait_exit(60s), 0);
   EXPECT_EQ(read_bytes(library.first), text + (GetParam() == Engine::ibus_libpinyin ? "中国" : "zhong guo"));
+}
+
+// Where the same keys go: the editor or the plain text view. `text` is
+// what it holds, a composition's passing text left out.
+struct KeysTarget {
+  std::function<void(const std::string& actions)> keys;
+  std::function<std::string()> text;
+};
+
+// A word left in composition, then an undo or redo key, the pause a writer
+// makes, Space and a digit.
+struct HistoryKey {
+  std::string key;
+  std::chrono::milliseconds pause;
+};
+const std::vector<HistoryKey> history_keys{{"ctrl+z", 3s}, {"ctrl+shift+z", 1s}, {"ctrl+y", 1s}};
+
+// Types a word, then the history keys each in a composition, then a word, an
+// undo key and a word at once, into `target`; its text after each of these.
+std::vector<std::string> type_history_keys_in_compositions(const KeysTarget& target) {
+  const auto text_becomes = [&](const std::function<bool(const std::string&)>& condition) {
+    EXPECT_TRUE(eventually([&] { return condition(target.text()); }, 30s)) << target.text();
+    return target.text();
+  };
+  target.keys("type --delay 30 'nihao '");
+  // The first keys wait while the engine loads its dictionaries.
+  EXPECT_TRUE(eventually([&] { return target.text() == "你好"; }, 90s)) << target.text();
+  std::vector<std::string> texts{target.text()};
+  for (std::size_t row = 0; row < history_keys.size(); ++row) {
+    SCOPED_TRACE(history_keys[row].key);
+    const std::string digit = std::to_string(row + 1);
+    target.keys("type --delay 30 zhong");
+    std::this_thread::sleep_for(1s);
+    target.keys("key --clearmodifiers " + history_keys[row].key);
+    std::this_thread::sleep_for(history_keys[row].pause);
+    // Nothing committed, nothing taken back: no letter of the composition in the text.
+    EXPECT_EQ(target.text(), texts.back());
+    target.keys("key space");
+    std::this_thread::sleep_for(1s);
+    target.keys("type " + digit);
+    texts.push_back(text_becomes([&](const std::string& text) { return text.ends_with(digit); }));
+  }
+  target.keys("type --delay 20 shijie && xdotool key --clearmodifiers ctrl+z && xdotool type --delay 20 'women '");
+  texts.push_back(text_becomes([](const std::string& text) { return text.ends_with("们"); }));
+  return texts;
+}
+
+// The undo and redo keys pressed in a composition leave it open as the
+// engine has it and change no text: the next keys go on with it, as in a
+// plain text view with the same engine. An exit request right after one
+// ends the composition and saves what the engine commits.
+TEST_P(CompositionInTheEditor, UndoAndRedoKeysInACompositionChangeNothingAsInAPlainTextView) {
+  PlainTextView view(library.home.path() / "text-view", engine.environment());
+  const std::vector<std::string> in_the_view = type_history_keys_in_compositions(
+      {[&](const std::string& actions) { view.in_view(actions); }, [&] { return view.text(); }});
+
+  library.open_first(app);
+  const std::string title = "甲稿\n";
+  const std::vector<std::string> in_the_editor = type_history_keys_in_compositions(
+      {[&](const std::string& actions) { in_window(app, actions); },
+       [&] { return read_bytes(library.first).substr(title.size()); }});
+  EXPECT_EQ(in_the_editor, in_the_view);
+
+  in_window(app, "type --delay 30 zhong && xdotool key --clearmodifiers ctrl+z && sleep 0.5 && "
+                 "xdotool key --clearmodifiers ctrl+q");
+  EXPECT_EQ(app.wait_exit(60s), 0);
+  EXPECT_EQ(read_bytes(library.first),
+            title + in_the_editor.back() + (GetParam() == Engine::ibus_libpinyin ? "中" : "zhong"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, CompositionInTheEditor, ::testing::ValuesIn(real_pinyin_engines),

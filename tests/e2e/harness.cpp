@@ -128,14 +128,27 @@ void click_on(AppRun& app, const std::string& selector, const std::string& click
   if (const auto at = find_point(app, selector, 0.5)) pointer_at(app, *at, clicks);
 }
 
-void answer_dialog(const std::string& title, const std::string& name) {
+std::string fill_dialog(const std::string& title, const std::string& name) {
   const std::string dialog = run_command("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
-  ASSERT_FALSE(dialog.empty()) << "the dialog " << title << " never opened";
+  if (dialog.empty()) {
+    ADD_FAILURE() << "the dialog " << title << " never opened";
+    return dialog;
+  }
   static_cast<void>(run_command("xdotool windowactivate --sync " + dialog + " key ctrl+l"));
   static_cast<void>(run_command("xdotool type --delay 20 '" + name + "'"));
+  return dialog;
+}
+
+void answer_dialog(const std::string& title, const std::string& name) {
+  if (fill_dialog(title, name).empty()) return;
   static_cast<void>(run_command("xdotool key Return"));
   const std::string search = "xdotool search --onlyvisible --name '^" + title + "$'";
   EXPECT_TRUE(eventually([&] { return run_command(search).empty(); })) << "the dialog " << title << " never closed";
+}
+
+std::string click_dialog_button(const std::string& dialog) {
+  const Box box = window_box(dialog);
+  return "mousemove " + std::to_string(box.x + box.width - 50) + " " + std::to_string(box.y + box.height - 45) + " click 1";
 }
 
 bool drop_files_from_another_program(AppRun& app, const std::vector<fs::path>& files, Point onto) {

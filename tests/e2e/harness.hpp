@@ -158,6 +158,12 @@ void click_on(AppRun& app, const std::string& selector, const std::string& click
 
 // Answers the native dialog titled `title` by typing `name` into its location field, and waits until it has closed.
 void answer_dialog(const std::string& title, const std::string& name);
+// Types `name` into the location field of the native dialog titled `title`;
+// the dialog's window, "" (and the test fails) when none opened.
+[[nodiscard]] std::string fill_dialog(const std::string& title, const std::string& name);
+// The xdotool actions that click the dialog's main button (Open, Save) at
+// its bottom right, as a writer does, to run with others.
+[[nodiscard]] std::string click_dialog_button(const std::string& dialog);
 
 // Drags `files` from another program's window, as from a file manager, and
 // drops them at `onto` in window coordinates; whether a target took the drop.

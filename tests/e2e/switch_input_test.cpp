@@ -18,6 +18,7 @@
 #include "input_engines.hpp"
 #include "support/test_support.hpp"
 #include "two_manuscripts.hpp"
+#include "word_file.hpp"
 
 namespace penwick::e2e {
 namespace {
@@ -123,33 +124,13 @@ INSTANTIATE_TEST_SUITE_P(Loaded, KeysAfterAClick,
                            return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
                          });
 
-// A Word file of 300 chapters of 200 paragraphs (about 7 MB once read) at
-// `path`, written by the program's own export from a library of its own.
-void write_large_word_file(const fs::path& path) {
-  const penwick::testing::TempFolder scratch;
-  const std::string call = command_program().string() + " --app-folder '" + (scratch.path() / "app").string() +
-                           "' --documents '" + (scratch.path() / "documents").string() + "' ";
-  ASSERT_EQ(run_command(call + "mutate '{\"op\":{\"kind\":\"welcome\",\"en\":false}}' >/dev/null && echo made"), "made");
-  std::string book;
-  for (int chapter = 1; chapter <= 300; ++chapter) {
-    book += "# 第" + std::to_string(chapter) + "章 山雨\n\n";
-    for (int paragraph = 1; paragraph <= 200; ++paragraph) {
-      book += "山路上的雾一点一点散开，他们走了很久，终于看见了村口的那棵老树。" + std::to_string(paragraph) + "\n\n";
-    }
-  }
-  penwick::testing::write_bytes(scratch.path() / "documents" / "Penwick" / "文稿箱" / "长篇.md", book);
-  ASSERT_EQ(run_command(call + "--choose '" + path.string() +
-                        "' export_text '{\"at\":{\"root\":\"managed\",\"rel\":\"长篇.md\"},\"format\":\"doc\",\"en\":false}'"),
-            "true");
-}
-
 // Typed while the large file is imported, the keys go into 甲, where they
 // were typed, never into what the import opens; then once more, with two
 // quit requests right behind the keys.
 TEST(KeysDuringAnImport, GoIntoTheManuscriptTypedInAndAQuitWaitsForThem) {
   TwoManuscripts library;
   penwick::testing::write_bytes(library.first, first_text);
-  write_large_word_file(library.home.path() / "long-book.docx");
+  write_large_word_file(library.home.path() / "long-book.docx", 300);
   BusyLoops loops{8, BusyLoops::Cores::two_shared};
   AppRun app(library.profile);
   loops.leave_cores();

@@ -139,5 +139,32 @@ TEST(HeldComposition, AKeyTheFallbackTookIsInDoubtUntilTheDaemonAnswers) {
   EXPECT_EQ(held.take().keys, U"zho");
 }
 
+// The window ends a composition by moving the focus. One the module stops
+// showing there and then stays on the page as it was shown, and the engine
+// commits nothing more for it: nothing waits, and a daemon that goes later
+// takes no letters of it along. One the module still shows is committed later.
+TEST(HeldComposition, ACommitIsAwaitedForAnEndedCompositionOnlyWhileTheModuleStillShowsIt) {
+  struct Ended {
+    const char* name;
+    std::vector<Press> presses;
+    bool still_shown;
+    bool commit_to_come;
+    std::u32string held_after;
+  };
+  const std::vector<Ended> cases{
+      {"letters no longer shown", {typed('z'), typed('h')}, false, false, U""},
+      {"letters still shown", {typed('z'), typed('h')}, true, true, U"zh"},
+      {"nothing held, nothing shown", {typed_committing(' ', U"中")}, false, false, U""},
+      {"nothing held, something shown", {typed_committing(' ', U"中")}, true, false, U""},
+      {"a key in doubt keeps its letters", {typed('w'), typed('o'), typed_committing('m', U"m")}, false, false, U"wom"},
+  };
+  for (const Ended& ended : cases) {
+    HeldComposition held;
+    play(held, ended.presses);
+    EXPECT_EQ(held.commit_to_come(ended.still_shown), ended.commit_to_come) << ended.name;
+    EXPECT_EQ(held.take().keys, ended.held_after) << ended.name;
+  }
+}
+
 }  // namespace
 }  // namespace penwick::platform::gui

@@ -9,6 +9,7 @@ namespace {
 
 constexpr double baseline = 700;
 constexpr double advance = 10;
+constexpr Box letter_page{0, 0, 612, 792};
 
 // A drawn glyph of type one advance in size: its ink and its cell one
 // advance wide and tall, from its origin.
@@ -128,7 +129,7 @@ TEST(PdfPageText, PutsAPieceDrawnIntoAGapBackInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -151,7 +152,7 @@ TEST(PdfPageText, ReadsThePageAsTheEngineDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -227,7 +228,7 @@ TEST(PdfPageText, ReadsEachPrintedLineAsALine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -254,7 +255,7 @@ TEST(PdfPageText, MakesUpNoSpaceBetweenChineseAndLatin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -273,6 +274,30 @@ std::vector<Character> spaced(std::u16string_view units, double x, double spacin
       drawn.push_back(c);
     }
     x = c.loose.right + spacing;
+  }
+  return drawn;
+}
+
+// English letter-spaced by 0.4 of the type's size, as pango sets it: each
+// glyph at a whole point, so that its gap strays from the spacing by up to
+// a point, the cells of N, e and h only as wide as their ink, a space left
+// blank; the engine makes up a space in every gap.
+std::vector<Character> letter_spaced_english(std::u16string_view units) {
+  constexpr double spacing = 4;
+  constexpr double strays[] = {0.45, -0.45, 0.3, -0.2};
+  constexpr std::u16string_view ink_narrow = u"Neh";
+  std::vector<Character> drawn;
+  double x = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] == u' ') {
+      x += advance / 4 + spacing;
+      continue;
+    }
+    if (!drawn.empty()) drawn.push_back(made_up(u' ', drawn.back().loose.right));
+    Character c = glyph(units[i], x + strays[i % std::size(strays)]);
+    if (ink_narrow.find(units[i]) != std::u16string_view::npos) c.loose.right = c.box.right -= 0.3;
+    drawn.push_back(c);
+    x += advance + spacing;
   }
   return drawn;
 }
@@ -298,11 +323,28 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
       {"a word space after it", joined({spaced(u"第一章——", 0, spacing, u"—"), {made_up(u' ', 63)},
                                         spaced(u"风起", 59 + 2 * spacing + 3, spacing)}),
        "第一章—— 风起"},
+      {"English whose gaps stray, some cells as narrow as their ink", letter_spaced_english(u"Chapter 1: Night"),
+       "Chapter 1: Night"},
+      {"English with words of one and two letters", letter_spaced_english(u"Hello, world and friends, he is N"),
+       "Hello, world and friends, he is N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
+}
+
+// Glyphs one below the other in a column at `x`, a pitch of one em, in
+// cells 1.43 em tall as pango and cairo record them; an ideographic space
+// is left blank, and so is a word space, a third of an em.
+std::vector<Character> tall_column(std::u16string_view units, double x) {
+  std::vector<Character> drawn;
+  double y = baseline;
+  for (const char16_t unit : units) {
+    if (unit != u' ' && unit != u'　') drawn.push_back(tall_glyph(unit, x, y, advance));
+    y -= unit == u' ' ? advance / 3 : advance;
+  }
+  return drawn;
 }
 
 // A page set from top to bottom: a gap down a column wider than the
@@ -317,10 +359,12 @@ TEST(PdfPageText, ReadsTheGapsOfAColumn) {
        "“船”他"},
       {"Chinese beside a digit, a quarter apart", column(u"第8章", 100, 2.5), "第8章"},
       {"Chinese beside a letter, an em apart", column(u"章　N", 100), "章 N"},
+      {"cells taller than the pitch, an ideographic space", tall_column(u"第一章　风起", 100), "第一章 风起"},
+      {"cells taller than the pitch, a word space", tall_column(u"第8章 夜雾", 100), "第8章 夜雾"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, 612, 792)), c.text);
+    EXPECT_EQ(text::utf8_from_utf16(page_text(c.characters, letter_page)), c.text);
   }
 }
 
@@ -330,7 +374,7 @@ TEST(PdfPageText, PutsBackTheTextOfSpansTheEngineDropped) {
   const Box emoji_span{20, baseline, 30, baseline + advance};
   const std::vector<Character> characters = joined({glyphs(u"AB", 0), {made_up(u' ', 20)}, glyphs(u"BA", 30)});
   const auto read = [&](const std::vector<SpanText>& spans) {
-    return text::utf8_from_utf16(page_text(with_span_texts(characters, spans), 612, 792));
+    return text::utf8_from_utf16(page_text(with_span_texts(characters, spans), letter_page));
   };
   EXPECT_EQ(read({{emoji_span, u"😀"}}), "AB😀BA");
   EXPECT_EQ(read({{{20, baseline, 20, baseline}, u"\uFE0F"}}), "AB\uFE0FBA") << "a span without ink";

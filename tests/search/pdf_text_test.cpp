@@ -159,7 +159,8 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
 // at its own position (or column by column, from top to bottom); a piece's
 // characters may be spaced apart, by adjustments between its glyphs as
 // justification positions them, or each glyph placed on its own as
-// letter-spaced type.
+// letter-spaced type, also as pango places it: at a whole point, a space
+// left blank.
 class DrawnPage {
  public:
   struct Piece {
@@ -168,6 +169,7 @@ class DrawnPage {
     double gap = 0;       // before the piece, of the type size
     double spacing = 0;   // after each character, of the type size
     bool letter_spaced = false;
+    bool whole_points = false;  // of letter-spaced type
   };
 
   explicit DrawnPage(std::vector<std::vector<std::string>> fonts, testing::FontCell cell = {})
@@ -183,12 +185,14 @@ class DrawnPage {
     for (const Piece& piece : pieces) {
       x += piece.gap * size;
       const std::string font = "/F" + std::to_string(piece.font) + " " + std::to_string(size) + " Tf ";
-      const std::string at = "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm ";
-      content_ += "BT " + font + at + (piece.letter_spaced ? "" : "[");
+      const auto at = [&](double left) { return "1 0 0 1 " + std::to_string(left) + " " + std::to_string(y) + " Tm "; };
+      content_ += "BT " + font + (piece.letter_spaced ? "" : at(x) + "[");
       for (const Glyph& glyph : glyphs_of(piece.font, piece.text)) {
         const double advance = glyph.width + piece.spacing;
-        if (piece.letter_spaced) {
-          content_ += "<" + glyph.code + "> Tj " + std::to_string(advance * size) + " 0 Td ";
+        if (piece.whole_points) {
+          if (!glyph.blank) content_ += at(std::round(x)) + "<" + glyph.code + "> Tj ";
+        } else if (piece.letter_spaced) {
+          content_ += at(x) + "<" + glyph.code + "> Tj ";
         } else {
           content_ += "<" + glyph.code + "> " + std::to_string(-piece.spacing * 1000) + " ";
         }
@@ -215,7 +219,9 @@ class DrawnPage {
     content_ += "ET\n";
   }
 
-  [[nodiscard]] std::string pdf() const { return testing::make_pdf_page(fonts_, content_, cell_); }
+  [[nodiscard]] std::string pdf(std::string_view page_entries = "") const {
+    return testing::make_pdf_page(fonts_, content_, cell_, page_entries);
+  }
 
  private:
   struct Glyph {
@@ -282,9 +288,10 @@ TEST_F(PdfText, JoinsHanAndLatinWhereNoSpaceIsDrawn) {
 // today's rule, as does a table of contents' wide gap before the page.
 TEST_F(PdfText, JoinsTheCharactersOfAStretchedOrLetterSpacedLine) {
   DrawnPage page({{"里", "面", "只", "有", "短", "的", "。", "老", "陈", "说", "这", "台", "不", "错", "第", "7", "章",
-                   " ", "风", "起", "他", "用", "写", "作", "，", "共", "人", "年", "月", "买", "了", "1", "2"},
+                   " ", "风", "起", "他", "用", "写", "作", "，", "共", "人", "年", "月", "买", "了", "1", "2",
+                   "死", "薄", "船", "发", "亮", "部", "味"},
                   {"T", "h", "i", "n", "k", "P", "a", "d", "L", "u", "x", "3", "2", "0", "4", "5", "1", "e", "o",
-                   " "}});
+                   " ", "H", "r", "y", "t"}});
   // Wide enough for the engine to make up spaces in a line of these glyphs.
   constexpr double stretch = 0.2;
   constexpr double autospace = 0.25;
@@ -308,12 +315,17 @@ TEST_F(PdfText, JoinsTheCharactersOfAStretchedOrLetterSpacedLine) {
                  {1, "月买了", autospace},
                  {2, "iPhone 15", autospace}});
   page.line(12, {{1, "第"}, {1, "1", autospace}, {1, "章 风起", autospace}, {1, "12", 20}});
+  // A line stretched at its Chinese characters only, around a title whose
+  // letters, set tight, outnumber them; the stretch also comes between the
+  // title and the Chinese after it.
+  page.line(12, {{1, "死薄船发", 0, 1.5 * stretch}, {2, "Harry Potter and the", autospace}});
+  page.line(12, {{2, "Harry Potter and the"}, {1, "亮只部味", autospace + 1.5 * stretch, 1.5 * stretch}});
   const fs::path pdf = write("spaced.pdf", page.pdf());
   const auto text = extract_pdf_text(pdf);
   ASSERT_THAT(text, testing::Succeeds());
   EXPECT_EQ(*text,
             "里面只有短的。老陈说这台ThinkPad不错\n老陈说这台iPhone 15不错\n第7章 风起\n第12章 风起\n他用Linux写作，共3人，2024年5月买了iPhone 15\n"
-            "第1章 风起 12");
+            "第1章 风起 12\n死薄船发Harry Potter and the\nHarry Potter and the亮只部味");
 }
 
 // Each character of `texts` once, in the order met: the texts of a font.
@@ -377,6 +389,31 @@ TEST_F(PdfText, ReadsLetterSpacedLinesAsTyped) {
     for (const std::string& line : lines) page.line(10, as_exported(line, spacing));
     page.line(10, {{1, "他侧着身子", 0, spacing}, {1, "，", 0.17}});
     const auto text = extract_pdf_text(write("spaced.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
+}
+
+// English letter-spaced as pango sets it, each glyph at a whole point, so
+// that its gaps stray from the spacing by up to half a point either way, and
+// each space left blank: the lines keep their words and typed spaces, with
+// none before a colon, comma or full stop, and the Chinese lines stay as
+// printed. The type's size puts its glyphs' ends between whole points.
+TEST_F(PdfText, ReadsEnglishLetterSpacedToWholePointsAsTyped) {
+  const std::vector<std::string> lines{"Chapter 1: Night", "Hello, world and friends", "The Old Man and the Sea.",
+                                       "长河落日·第一卷", "“长河”落日"};
+  const std::vector<std::string> font = font_of(lines);
+  constexpr double size = 10.4;
+  std::string typed;
+  for (const std::string& line : lines) typed += (typed.empty() ? "" : "\n") + line;
+  for (const double points : {1, 2, 3, 4, 6, 8}) {
+    SCOPED_TRACE(points);
+    DrawnPage page({font});
+    for (const std::string& line : lines) {
+      page.line(size,
+                {{.font = 1, .text = line, .spacing = points / size, .letter_spaced = true, .whole_points = true}});
+    }
+    const auto text = extract_pdf_text(write("pango.pdf", page.pdf()));
     ASSERT_THAT(text, testing::Succeeds());
     EXPECT_EQ(*text, typed);
   }
@@ -462,14 +499,68 @@ TEST_F(PdfText, KeepsLinesSetCloseApart) {
 // for an ideographic space or a quarter for a word space, comes in as a
 // space, and the space the engine makes up after a mark turned on its side
 // goes where the column shows none.
+// Fonts that record cells 1.43 em tall, as pango and cairo set Chinese,
+// make the cells of neighbours down a column overlap; their gaps are
+// measured from em to em all the same.
 TEST_F(PdfText, ReadsTheGapsOfAVerticalPage) {
   const std::vector<std::string> columns{"第七章　渡口", "第八章 夜雾", "“船什么时候开？”他问。", "第九章·回声",
-                                         "雨是从傍晚开始下的"};
-  DrawnPage page({font_of(columns)});
-  for (std::size_t i = 0; i < columns.size(); ++i) page.column_at(400 - 20 * static_cast<double>(i), 700, 12, columns[i]);
-  const auto text = extract_pdf_text(write("vertical.pdf", page.pdf()));
-  ASSERT_THAT(text, testing::Succeeds());
-  EXPECT_EQ(*text, "第七章 渡口\n第八章 夜雾\n“船什么时候开？”他问。\n第九章·回声\n雨是从傍晚开始下的");
+                                         "雨是从傍晚开始下的", "第8章 夜雾", "说：“你来晚了"};
+  for (const testing::FontCell cell : {testing::FontCell{}, testing::FontCell{.descent = 288, .ascent = 1143}}) {
+    SCOPED_TRACE(cell.ascent);
+    DrawnPage page({font_of(columns)}, cell);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      page.column_at(400 - 20 * static_cast<double>(i), 700, 12, columns[i]);
+    }
+    const auto text = extract_pdf_text(write("vertical.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text,
+              "第七章 渡口\n第八章 夜雾\n“船什么时候开？”他问。\n第九章·回声\n雨是从傍晚开始下的\n第8章 夜雾\n"
+              "说：“你来晚了");
+  }
+}
+
+// A page turned by /Rotate, as a viewer saves a page turned to landscape,
+// comes in whole, its lines as on the page unturned; a crop box that does
+// not start at the page's corner cuts only what lies beyond it. The lines
+// reach the page's top and right, and are drawn in pieces, which the engine
+// reads backwards on a page turned half round.
+TEST_F(PdfText, ReadsATurnedOrCroppedPageAsItStandsUpright) {
+  struct Line {
+    double x;
+    double y;
+    double size;
+    std::string text;
+  };
+  const std::vector<Line> lines{{72, 770, 12, "长河落日·第一卷"},
+                                {72, 730, 16, "第1章 风起"},
+                                {100, 690, 22, "他手里拿着一部iPhone 15，屏幕亮着"},
+                                {72, 400, 12, "那是2026年3月15日的早晨"},
+                                {300, 60, 10, "3"},
+                                {72, 30, 10, "裁在框外"}};
+  std::vector<std::string> texts;
+  for (const Line& line : lines) texts.push_back(line.text);
+  DrawnPage page({font_of(texts)});
+  std::string whole;
+  for (const Line& line : lines) {
+    page.line_at(line.x, line.y, line.size, as_exported(line.text, 0));
+    whole += (whole.empty() ? "" : "\n") + line.text;
+  }
+  const std::string within_crop_box = whole.substr(0, whole.rfind('\n'));
+  constexpr std::string_view crop_box = "/CropBox [60 50 560 780]";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", whole},
+      {"/Rotate 90", whole},
+      {"/Rotate 180", whole},
+      {"/Rotate 270", whole},
+      {std::string(crop_box), within_crop_box},
+      {"/Rotate 90 " + std::string(crop_box), within_crop_box},
+  };
+  for (const auto& [entries, typed] : cases) {
+    SCOPED_TRACE(entries);
+    const auto text = extract_pdf_text(write("turned.pdf", page.pdf(entries)));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
 }
 
 TEST_F(PdfText, AnswersEachFailureWithItsCode) {

@@ -123,7 +123,8 @@ std::string make_pdf(const std::vector<PdfPage>& pages) {
   return pdf_file(objects);
 }
 
-std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content, FontCell cell) {
+std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content, FontCell cell,
+                          std::string_view page_entries) {
   // Objects 1 to 4 are the catalogue, the page tree, the page and its
   // content; each font adds four.
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -134,7 +135,7 @@ std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, st
     for (std::string& object : square_glyph_font(fonts[i], objects.size() + 1, cell)) objects.push_back(std::move(object));
   }
   objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font <<" + font_resources +
-               " >> >> /Contents 4 0 R >>";
+               " >> >> /Contents 4 0 R " + std::string(page_entries) + " >>";
   return pdf_file(objects);
 }
 

@@ -37,8 +37,9 @@ struct FontCell {
 // filled square, its box and advance one unit of text space (1,000 glyph
 // units), so positions are exact and nothing depends on installed fonts;
 // the text " " is a space as fonts draw it, without ink and a quarter of
-// that wide. The fonts record `cell` for each glyph.
+// that wide. The fonts record `cell` for each glyph. `page_entries` go into
+// the page's dictionary (a /Rotate, a /CropBox).
 [[nodiscard]] std::string make_pdf_page(const std::vector<std::vector<std::string>>& fonts, std::string_view content,
-                                        FontCell cell = {});
+                                        FontCell cell = {}, std::string_view page_entries = "");
 
 }  // namespace penwick::testing

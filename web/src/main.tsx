@@ -17,11 +17,13 @@ import { install_bridge } from "./shell/bridge";
 import { install_composition_tab } from "./shell/composition_tab";
 import { install_input_hold, page_input } from "./shell/input_hold";
 import { install_input_markers } from "./shell/input_markers";
+import { install_press_focus } from "./shell/press_focus";
 import { install_press_hold } from "./shell/press_hold";
 import { Workbench } from "./frame/Workbench";
 
 install_input_markers(window);
 install_press_hold(window, page_input);
+install_press_focus(window);
 install_input_hold(window);
 install_composition_tab(window);
 install_bridge(window);

@@ -81,6 +81,18 @@ void drop_engine_composition(const WebWindow::Native& native) {
   g_signal_handlers_unblock_matched(context, G_SIGNAL_MATCH_ID, committed, 0, nullptr, nullptr, nullptr);
 }
 
+// Whether the module shows a composition in the page.
+bool shows_composition(const WebWindow::Native& native) {
+  WebKitInputMethodContext* context =
+      native.view != nullptr ? webkit_web_view_get_input_method_context(native.view) : nullptr;
+  if (context == nullptr) return false;
+  gchar* text = nullptr;
+  webkit_input_method_context_get_preedit(context, &text, nullptr, nullptr);
+  const bool shown = text != nullptr && *text != '\0';
+  g_free(text);
+  return shown;
+}
+
 // What waited for the commit of an ended composition goes on.
 void commit_handed_on(WebWindow::Native& native) {
   if (native.commit_patience != 0) g_source_remove(native.commit_patience);
@@ -218,7 +230,7 @@ void stop_watching_engine(WebWindow::Native& native) {
 // A daemon that commits nothing for the ended composition holds up the
 // keys after it no longer than one that does not answer a key.
 void await_commit(WebWindow::Native& native, InputOrder::Step answered) {
-  if (!native.engine_gate || !native.held_composition.holds_letters()) return answered();
+  if (!native.engine_gate || !native.held_composition.commit_to_come(shows_composition(native))) return answered();
   commit_handed_on(native);
   native.commit_awaited = std::move(answered);
   native.commit_patience = g_timeout_add(

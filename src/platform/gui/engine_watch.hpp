@@ -28,8 +28,10 @@ void stop_watching_engine(WebWindow::Native& native);
 void pass_to_engine(WebWindow::Native& native, GdkEvent* event);
 // The window has just ended the engine's composition: `answered` is called
 // once what the engine commits for it has been handed to the page, at once
-// when the engine holds no letters, or when the daemon is found gone or
-// silent past its patience (its letters then come as plain keys, after it).
+// when the engine holds no letters or its module stopped showing the
+// composition as the focus moved (the page keeps what it showed, and the
+// engine commits nothing more), or when the daemon is found gone or silent
+// past its patience (its letters then come as plain keys, after it).
 void await_commit(WebWindow::Native& native, InputOrder::Step answered);
 
 }  // namespace penwick::platform::gui

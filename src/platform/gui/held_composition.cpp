@@ -67,6 +67,12 @@ void HeldComposition::press_ended(bool reached_page) {
   }
 }
 
+bool HeldComposition::commit_to_come(bool still_shows) {
+  if (still_shows) return holds_letters();
+  if (!in_doubt_) keys_.clear();
+  return false;
+}
+
 bool HeldComposition::engine_alive() {
   if (!std::exchange(in_doubt_, false)) return false;
   fallback_on_page_ = 0;

@@ -45,6 +45,11 @@ class HeldComposition {
 
   // The engine holds letters in a composition it has not committed.
   [[nodiscard]] bool holds_letters() const { return !keys_.empty(); }
+  // The window ended the composition by moving the focus, and the module
+  // `still_shows` it or not: whether the engine's commit for it is still to
+  // come. One the module stopped showing there and then stays on the page as
+  // it was shown (the web view keeps it), so nothing is held any more.
+  [[nodiscard]] bool commit_to_come(bool still_shows);
   // A commit looks like the fallback's: ask the daemon before anything else happens.
   [[nodiscard]] bool in_doubt() const { return in_doubt_; }
   // The daemon answered after the key in doubt: what came back was its own,

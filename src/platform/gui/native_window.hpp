@@ -13,6 +13,7 @@
 #include "platform/gui/engine_probe.hpp"
 #include "platform/gui/held_composition.hpp"
 #include "platform/gui/input_order.hpp"
+#include "platform/gui/shortcut_keys.hpp"
 #include "platform/gui/web_window.hpp"
 
 namespace penwick::platform::gui {
@@ -51,6 +52,7 @@ struct WebWindow::Native {
   CoverTexts cover_texts;
   guint at_once_key = 0;  // the shortcut that skips what waits; none when 0
   guint at_once_modifiers = 0;
+  ShortcutKeys shortcut_keys;
   struct Press {
     guint button = 0;
     double x_root = 0;

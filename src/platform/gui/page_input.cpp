@@ -130,19 +130,18 @@ void send_focus_change(GtkWidget* widget, bool in) {
 }
 
 // The window's own shortcut that a key press stands for, as its accelerators know it.
-struct Shortcut {
-  guint key = 0;
-  GdkModifierType modifiers{};
-};
-
-std::optional<Shortcut> window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
+std::optional<Accelerator> window_shortcut(const WebWindow::Native& native, const GdkEvent* event) {
   if (event->type != GDK_KEY_PRESS || native.window == nullptr || native.accelerators == nullptr) return std::nullopt;
-  const Shortcut shortcut{gdk_keyval_to_lower(event->key.keyval),
-                          static_cast<GdkModifierType>(event->key.state & gtk_accelerator_get_default_mod_mask())};
+  const Accelerator shortcut{gdk_keyval_to_lower(event->key.keyval),
+                             event->key.state & gtk_accelerator_get_default_mod_mask()};
   guint found = 0;
-  gtk_accel_group_query(native.accelerators, shortcut.key, shortcut.modifiers, &found);
+  gtk_accel_group_query(native.accelerators, shortcut.key, static_cast<GdkModifierType>(shortcut.modifiers), &found);
   if (found == 0) return std::nullopt;
   return shortcut;
+}
+
+void activate(const WebWindow::Native& native, Accelerator shortcut) {
+  gtk_accel_groups_activate(G_OBJECT(native.window), shortcut.key, static_cast<GdkModifierType>(shortcut.modifiers));
 }
 
 // Ends a composition open in the page as when the focus moves to another
@@ -157,17 +156,16 @@ void end_composition(const WebWindow::Native& native) {
 }
 
 // A key press the window runs as one of its menu shortcuts goes to that
-// shortcut alone, never to the input method, which watches keys before the
-// window does and may take some for its own (ibus-libpinyin switches to
-// Traditional characters on Ctrl+Shift+F). A composition open in the page
-// ends first, where it was typed: the command may switch away from it.
-// False for any other key.
+// shortcut alone, never to the input method (shortcut_keys.hpp), behind the
+// keys typed before it; a composition open in the page ends first, where it
+// was typed, unless the command works on the text typed so far. False for
+// any other key.
 bool run_as_window_shortcut(WebWindow::Native& native, const GdkEvent* event) {
-  const std::optional<Shortcut> shortcut = window_shortcut(native, event);
+  const std::optional<Accelerator> shortcut = window_shortcut(native, event);
   if (!shortcut) return false;
-  end_composition_in_order(native);
+  if (native.shortcut_keys.take(*shortcut) == ShortcutKeys::Composition::ends) end_composition_in_order(native);
   native.input_order->after_input([&native, shortcut = *shortcut] {
-    if (native.window != nullptr) gtk_accel_groups_activate(G_OBJECT(native.window), shortcut.key, shortcut.modifiers);
+    if (native.window != nullptr) activate(native, shortcut);
   });
   return true;
 }
@@ -175,9 +173,25 @@ bool run_as_window_shortcut(WebWindow::Native& native, const GdkEvent* event) {
 // The shortcut that must be heard whatever waits for the page runs now:
 // what it asks for takes its place in the order of the page's input itself.
 void run_at_once(const WebWindow::Native& native, GdkEvent* event) {
-  const std::optional<Shortcut> shortcut = window_shortcut(native, event);
+  const std::optional<Accelerator> shortcut = window_shortcut(native, event);
   if (!shortcut) return static_cast<void>(gtk_main_do_event(event));
-  gtk_accel_groups_activate(G_OBJECT(native.window), shortcut->key, shortcut->modifiers);
+  activate(native, *shortcut);
+}
+
+ShortcutKeys::Key shortcut_key_kind(const GdkEventKey& key) {
+  if (key.type == GDK_KEY_PRESS) return ShortcutKeys::Key::press;
+  return key.is_modifier ? ShortcutKeys::Key::modifier_release : ShortcutKeys::Key::other_release;
+}
+
+// A key the gate lets on to the input method, unless the window takes it
+// for a shortcut or it lets go of the modifiers held for one.
+void pass_to_engine_unless_shortcut(WebWindow::Native& native, GdkEvent* event) {
+  if (run_as_window_shortcut(native, event)) return;
+  if (native.shortcut_keys.passes_engine_by(shortcut_key_kind(event->key))) {
+    event->key.state |= passed_by_input_method;
+    return static_cast<void>(gtk_main_do_event(event));
+  }
+  pass_to_engine(native, event);
 }
 
 // Tab is the page's own key, never the input method's: the editor keeps it
@@ -225,9 +239,7 @@ void on_display_event(GdkEvent* event, gpointer data) {
       copy->key.state |= passed_by_input_method;
       return order.input(InputOrder::Input::key, pass);
     }
-    order.input(InputOrder::Input::engine_key, [native, copy] {
-      if (!run_as_window_shortcut(*native, copy.get())) pass_to_engine(*native, copy.get());
-    });
+    order.input(InputOrder::Input::engine_key, [native, copy] { pass_to_engine_unless_shortcut(*native, copy.get()); });
   });
 }
 

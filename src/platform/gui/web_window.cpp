@@ -684,6 +684,11 @@ void WebWindow::pass_at_once(const std::string& accelerator) {
   native_->at_once_modifiers = parsed.modifiers;
 }
 
+void WebWindow::keep_composition_at(const std::string& accelerator) {
+  Accelerator parsed;
+  if (parse_accelerator(accelerator, parsed)) native_->shortcut_keys.keep_composition_at(parsed);
+}
+
 namespace {
 
 struct PageCall {

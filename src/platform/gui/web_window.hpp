@@ -140,6 +140,10 @@ class WebWindow {
   // what it asks for must be heard whatever waits, and orders itself behind
   // that input (after_input_to_save).
   void pass_at_once(const std::string& accelerator);
+  // The command of the shortcut `accelerator` ("CmdOrCtrl+Z") works on the
+  // text typed so far: its key leaves a composition open in the page as the
+  // input method has it (shortcut_keys.hpp).
+  void keep_composition_at(const std::string& accelerator);
   // The page reports the marker `mark`: a key release of the private-use
   // character `mark` places past the start of plane 15, which the window
   // sent behind the keys it had passed on.

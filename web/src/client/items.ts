@@ -23,6 +23,16 @@ export function parent_item(item: Item): Item {
   return { root: item.root, rel: parent_rel(item.rel) };
 }
 
+/** Whether `item` is the entry `entry` or lies inside it. */
+export function lies_in(item: Item, entry: Item): boolean {
+  return item.root === entry.root && (item.rel === entry.rel || item.rel.startsWith(`${entry.rel}/`));
+}
+
+/** Where `item`, which lies in the entry `from`, stands once that entry has moved to `to`. */
+export function carried(item: Item, from: Item, to: Item): Item {
+  return { root: to.root, rel: to.rel + item.rel.slice(from.rel.length) };
+}
+
 function strip_trailing_slashes(path: string): string {
   return path.replace(/\/+$/, "");
 }

@@ -131,6 +131,24 @@ describe("saving around an input method's composition", () => {
     expect(editor.isDirty).toBe(false);
   });
 
+  it("tells when no composition is open: at once without one, when one ends, or once the patience is over", async () => {
+    const { editor } = setup();
+    const over: string[] = [];
+    void editor.composition_over(2000).then(() => over.push("none open"));
+    compose(editor, true);
+    void editor.composition_over(2000).then(() => over.push("ended"));
+    await settle(1000);
+    expect(over).toEqual(["none open"]);
+    compose(editor, false);
+    await settle(0);
+    compose(editor, true);
+    void editor.composition_over(2000).then(() => over.push("patience over"));
+    await settle(1999);
+    expect(over).toEqual(["none open", "ended"]);
+    await settle(1);
+    expect(over).toEqual(["none open", "ended", "patience over"]);
+  });
+
   it("saves the bands of the writer's text while a composition shifts them on screen", async () => {
     const { editor, commands } = setup("标题\n正文", { styles: { size: [{ from: 3, to: 5, value: 24 }] }, token: "t0" });
     editor.view.dispatch({ selection: { anchor: 0 } });

@@ -94,6 +94,7 @@ export class ManuscriptEditor {
   }
   private positionTimer: Timer;
   private composeEndTimer: Timer;
+  private compositionWaiters: (() => void)[] = [];
   private styleDirty = false;
   private styleToken: string | null;
   // Once the stored typesetting changed elsewhere, the bands are no longer
@@ -186,7 +187,20 @@ export class ManuscriptEditor {
     if (on) return;
     this.composeEndTimer = setTimeout(() => {
       this.composing = false;
+      this.end_composition_waits();
     }, 0);
+  }
+
+  composition_over(patience_ms: number): Promise<void> {
+    if (!this.composing) return Promise.resolve();
+    return new Promise((over) => {
+      this.compositionWaiters.push(over);
+      setTimeout(over, patience_ms);
+    });
+  }
+
+  private end_composition_waits(): void {
+    for (const over of this.compositionWaiters.splice(0)) over();
   }
 
   private on_blur(): void {
@@ -442,6 +456,7 @@ export class ManuscriptEditor {
     this.dead = true;
     clearTimeout(this.timer);
     clearTimeout(this.composeEndTimer);
+    this.end_composition_waits();
     this.reject_waiters(DOCUMENT_CLOSED);
     this.view.dom.ownerDocument.removeEventListener("selectionchange", this.selection_listener);
     this.worker.terminate();

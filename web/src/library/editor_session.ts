@@ -18,6 +18,8 @@ export interface EditorSession {
   /** The statistics and headings of the current text, once the worker has counted it. */
   analysis(): Promise<Metrics>;
   freeze(on: boolean): void;
+  /** Settles once no input-method composition is open in the editor, or after `patience_ms` however it stands. */
+  composition_over(patience_ms: number): Promise<void>;
   preview(on: boolean): void;
   persistPosition(): void;
   destroy(): void;

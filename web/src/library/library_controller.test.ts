@@ -3,10 +3,10 @@ import type { Change, Item, Outcome, Tree } from "../client/records";
 import { FakeCommands } from "../testing/fake_commands";
 import { MemoryStore } from "../testing/memory_store";
 import type { FakeEditor } from "../testing/fake_editor";
-import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of } from "../testing/controller_fixture";
+import { type ControllerFixture, type PageLoad, controller_fixture, document_bytes, library_tree, outcome_of, settled } from "../testing/controller_fixture";
 import type { SaveStatus } from "../editor/manuscript_editor";
 import type { HoldKind } from "../shell/input_hold";
-import { copy_name } from "./library_controller";
+import { EMPTY_ANALYSIS, copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
 
 const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
@@ -395,12 +395,73 @@ describe("mutate", () => {
     expect(elsewhere).toEqual([]);
   });
 
+  it.each<[string, Change, Item]>([
+    ["a moved manuscript", { kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } }, { root: "m2", rel: "b/第一章.md" }],
+    ["a manuscript in a renamed folder", { kind: "rename", at: VOLUME, name: "卷二" }, { root: "managed", rel: "卷二/第一章.md" }],
+  ])("%s opens again where the writer left it, its place kept under its new key alone", async (_, change, moved) => {
+    const store = new MemoryStore({ 'penwick11.caret.["managed","卷一/第一章.md"]': "12", 'penwick11.caret.["managed","卷一x.md"]': "3" });
+    const h = await started(store);
+    await h.controller.mutate(change);
+    await h.controller.queue(() => h.controller.open(moved));
+    const caret_key = (item: Item) => `penwick11.caret.${JSON.stringify([item.root, item.rel])}`;
+    expect(h.editors.at(-1)?.options.positionKey).toBe(caret_key(moved));
+    const carets = Object.fromEntries([...store.entries].filter(([key]) => key.startsWith("penwick11.caret.")));
+    expect(carets).toEqual({ [caret_key(moved)]: "12", 'penwick11.caret.["managed","卷一x.md"]': "3" });
+  });
+
   it("unfreezes the editor when the operation fails", async () => {
     const h = await started();
     h.commands.fail("mutate", "NAME_EXISTS");
     await h.controller.mutate({ kind: "rename", at: LETTER, name: "x" });
     expect(h.editors[0].log.slice(-2)).toEqual([["freeze", true], ["freeze", false]]);
     expect(h.controller.error).toBe("NAME_EXISTS");
+  });
+});
+
+describe("a step that opens another manuscript", () => {
+  it.each<[string, (h: Harness) => Promise<unknown>]>([
+    ["a move of another manuscript", (h) => h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } })],
+    ["an import", (h) => h.controller.queue(() => h.controller.apply(outcome(CHAPTER)))],
+    [
+      "a drop of files",
+      (h) => {
+        h.commands.on("collect_drop", () => outcome(CHAPTER));
+        h.events.get("writer-files-dropped")?.([0, 0]);
+        return settled(h.controller);
+      },
+    ],
+  ])("%s: what reaches the page until it has drawn the opened one goes into the one typed in, saved before it ends", async (_, step) => {
+    const h = await started();
+    const typed_in = h.editors[0];
+    h.page.made = () => void h.input.held.push("晚");
+    h.page.drawing = () => {
+      h.input.held.push({ key: "Enter", ctrlKey: false, shiftKey: false, altKey: false, metaKey: false });
+      typed_in.options.hooks.analysis({ words: 99, characters: 99, lines: 9, headings: [] });
+    };
+    await step(h);
+    const opened = h.editors.at(-1) as FakeEditor;
+    expect(opened.at).not.toEqual(LETTER);
+    const handover = typed_in.log.slice(typed_in.log.findIndex(([what]) => what === "composition_over"));
+    expect(handover).toEqual([["composition_over", 2000], ["type", "晚"], ["press", "Enter"], ["flush"], ["destroy"]]);
+    expect(opened.log.filter(([what]) => what === "type" || what === "press")).toEqual([]);
+    expect(opened.log.at(-1)).toEqual(["focus"]);
+    // The statistics shown are the opened one's, never those of the one left.
+    expect(h.controller.analysis).toEqual(EMPTY_ANALYSIS);
+    expect(h.input.open).toBe(0);
+  });
+
+  it("brings the one typed in back with its text when saving what it took fails, and ends the opened one", async () => {
+    const h = await started();
+    const typed_in = h.editors[0];
+    h.page.drawing = () => {
+      h.input.held.push("晚");
+      typed_in.flush_failure = "ACCESS";
+    };
+    await h.controller.queue(() => h.controller.apply(outcome(CHAPTER)));
+    const opened = h.editors.at(-1) as FakeEditor;
+    expect([h.controller.session === typed_in, h.controller.doc, h.controller.status, h.controller.error]).toEqual([true, LETTER, "unsaved", "ACCESS"]);
+    expect(opened.log.at(-1)).toEqual(["destroy"]);
+    expect(typed_in.log.slice(-3)).toEqual([["measure"], ["analysis"], ["focus"]]);
   });
 });
 

@@ -2,13 +2,14 @@
 // open document and its editor object. Every library step runs in one queue,
 // one after another, each seeing the state the previous one left.
 import { type CallCommand, failure_text, read_document_bytes } from "../client/commands";
-import { base_name, item_key, parent_item, same_item } from "../client/items";
-import type { Change, Heading, Item, Metrics, Outcome, Tree } from "../client/records";
-import { CARET_PREFIX, type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
+import { base_name, carried, item_key, lies_in, parent_item, same_item } from "../client/items";
+import type { Change, Heading, Item, Metrics, Outcome, Tree, Typesetting } from "../client/records";
+import { type KeyStore, read_key, read_pref, remove_key, write_key, write_pref } from "../client/storage";
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
-import type { HoldKind, InputHold, InputHolding } from "../shell/input_hold";
+import { COMPOSITION_PATIENCE_MS, type HoldKind, type InputHold, type InputHolding } from "../shell/input_hold";
 import { type EditorSession, type_held } from "./editor_session";
+import { caret_key, carry_carets } from "./stored_carets";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
 import { Notifier } from "../ui/notifier";
@@ -34,6 +35,8 @@ export interface ControllerDeps {
   pixel_ratio: () => number;
   /** Holds what the writer types while a switch is under way. */
   input: InputHolding;
+  /** Settles once the page has drawn what changed. */
+  drawn: () => Promise<void>;
   /** The window loaded this page anew because the previous page's process died. */
   restarted: boolean;
   /** The page died again right after it reopened its manuscript: this one names it instead of reopening it. */
@@ -65,6 +68,9 @@ function with_ancestors(item: Item): Item[] {
   }
   return chain;
 }
+
+/** The save status an editor's state stands for. */
+const status_of = (editor: EditorSession): SaveStatus => (editor.saveFailed ? "failed" : editor.isDirty ? "unsaved" : "saved");
 
 const same_heading = (a: Heading, b: Heading) => a.from === b.from && a.line === b.line && a.level === b.level && a.title === b.title;
 
@@ -243,27 +249,73 @@ export class LibraryController {
     if (old && !old.frozen) await this.land_typing(this.tree, old);
     if (!this.mounted || this.session !== old) return;
     if (old && !discard && old.isDirty) await old.flush();
-    old?.destroy();
-    host.replaceChildren();
-    this.session = this.deps.create_editor({
-      host,
-      at: item,
-      revision: read.revision,
-      text: read.text,
-      hooks: this.editor_hooks(),
-      positionKey: CARET_PREFIX + item_key(item),
-      typesetting,
-    });
-    this.savedTitle = this.session.titleSource();
-    // A newly opened editor holds what is on disk, whatever the last one reported.
-    this.set_status("saved");
-    this.doc = item;
-    write_key(OPEN_DOCUMENT_KEY, item_key(item), this.deps.session);
-    this.analysis = EMPTY_ANALYSIS;
-    this.setDirectory(parent_item(item), false);
-    this.session.label(this.label());
-    if (focus) this.focus_editor(this.session);
+    const leaving = old && !discard && !old.frozen && !same_item(old.at, item) && find_node(this.tree, old.at) ? old : null;
+    // A word being composed in the manuscript left is finished there, as the input method commits it.
+    await leaving?.composition_over(COMPOSITION_PATIENCE_MS);
+    if (!this.mounted || this.session !== old) return;
+    const held = leaving && !this.deps.input.holding ? this.deps.input.hold("step") : null;
+    try {
+      const left_on_screen = [...host.childNodes];
+      if (!leaving) old?.destroy();
+      host.replaceChildren();
+      const session = this.create_editor(host, item, read.revision, read.text, typesetting);
+      this.show(session);
+      if (focus) this.focus_editor(session);
+      if (leaving) await this.hand_over(leaving, session, left_on_screen);
+    } finally {
+      held?.end();
+    }
   };
+
+  private create_editor(host: HTMLElement, at: Item, revision: string, text: string, typesetting: Typesetting): EditorSession {
+    const reporter: { session: EditorSession | null } = { session: null };
+    reporter.session = this.deps.create_editor({ host, at, revision, text, hooks: this.editor_hooks(reporter), positionKey: caret_key(at), typesetting });
+    return reporter.session;
+  }
+
+  /** Makes `session` the open document's editor, its reports those the views show. */
+  private show(session: EditorSession): void {
+    this.session = session;
+    this.savedTitle = session.titleSource();
+    // A newly opened editor holds what is on disk, whatever the last one reported.
+    this.set_status(status_of(session));
+    this.doc = session.at;
+    write_key(OPEN_DOCUMENT_KEY, item_key(session.at), this.deps.session);
+    this.analysis = EMPTY_ANALYSIS;
+    this.setDirectory(parent_item(session.at), false);
+    session.label(this.label());
+  }
+
+  /**
+   * A step opened `shown` in place of `leaving`, the manuscript typed in:
+   * what was typed until the page drew it goes into `leaving` at its caret,
+   * as the input method commits it, and is saved before `leaving` ends;
+   * what follows stays held for `shown`. Should that save fail, `leaving`
+   * comes back in its place with its text, where `view` shows it.
+   */
+  private async hand_over(leaving: EditorSession, shown: EditorSession, view: Node[]): Promise<void> {
+    await this.deps.drawn();
+    const title = leaving.titleSource();
+    await this.deps.input.land((input) => type_held(leaving, input));
+    try {
+      if (leaving.isDirty) await leaving.flush();
+    } catch (failure) {
+      if (this.mounted && this.session === shown) this.bring_back(leaving, view);
+      else leaving.destroy();
+      throw failure;
+    }
+    leaving.destroy();
+    if (leaving.titleSource() !== title) void this.refresh();
+  }
+
+  private bring_back(leaving: EditorSession, view: Node[]): void {
+    this.session?.destroy();
+    this.host?.replaceChildren(...view);
+    this.show(leaving);
+    leaving.measure();
+    leaving.analysis().then((value) => this.show_analysis(leaving, value), () => undefined);
+    this.focus_editor(leaving);
+  }
 
   /**
    * Focuses the editor; while typing is held for a switch, when the hold
@@ -276,13 +328,12 @@ export class LibraryController {
     }, this.host);
   }
 
-  private editor_hooks(): EditorHooks {
+  /** What an editor reports reaches the views while it is the one on screen (or being made). */
+  private editor_hooks(reporter: { session: EditorSession | null }): EditorHooks {
     return {
-      analysis: (value) => {
-        this.analysis = keeping_headings(this.analysis, value);
-        this.analysisChanges.notify();
-      },
+      analysis: (value) => this.show_analysis(reporter.session, value),
       status: (status) => {
+        if (!this.on_screen(reporter.session)) return;
         if (status === "saved") this.follow_title();
         this.set_status(status);
       },
@@ -292,6 +343,16 @@ export class LibraryController {
         if (this.error === text) this.setError("");
       },
     };
+  }
+
+  private on_screen(session: EditorSession | null): boolean {
+    return session === null || session === this.session;
+  }
+
+  private show_analysis(session: EditorSession | null, value: Metrics): void {
+    if (!this.on_screen(session)) return;
+    this.analysis = keeping_headings(this.analysis, value);
+    this.analysisChanges.notify();
   }
 
   /**
@@ -405,6 +466,7 @@ export class LibraryController {
       if (freezes) editor.freeze(true);
       try {
         const outcome = await this.deps.call("mutate", { op: change });
+        this.carry_places(change, outcome);
         if (await this.carry_open_document(change, editor, outcome)) return;
         // Left where it was, the manuscript takes what was typed meanwhile before the answer moves on.
         if (freezes && find_node(outcome.tree, editor.at)) editor.freeze(false);
@@ -417,14 +479,17 @@ export class LibraryController {
     return change.kind === "newDocument" ? this.queue_switch(step, rethrow) : this.queue(step, rethrow);
   };
 
+  /** A moved or renamed manuscript, or those in a moved or renamed folder, open again where the writer left them. */
+  private carry_places(change: Change, outcome: Outcome): void {
+    if ((change.kind === "move" || change.kind === "rename") && outcome.selection) carry_carets(change.at, outcome.selection, this.deps.store);
+  }
+
   /** After a move or rename of the open document or a folder above it, reopens it at its new place with its caret. */
   private async carry_open_document(change: Change, editor: EditorSession | null, outcome: Outcome): Promise<boolean> {
     if ((change.kind !== "move" && change.kind !== "rename") || !editor || !outcome.selection) return false;
-    const { at } = change;
-    const doc = editor.at;
-    if (doc.root !== at.root || (doc.rel !== at.rel && !doc.rel.startsWith(`${at.rel}/`))) return false;
-    const moved = { root: outcome.selection.root, rel: outcome.selection.rel + doc.rel.slice(at.rel.length) };
-    write_key(CARET_PREFIX + item_key(moved), String(editor.caret()), this.deps.store);
+    if (!lies_in(editor.at, change.at)) return false;
+    const moved = carried(editor.at, change.at, outcome.selection);
+    write_key(caret_key(moved), String(editor.caret()), this.deps.store);
     this.tree = outcome.tree;
     this.changed();
     await this.open(moved, { flush: false });
@@ -515,7 +580,7 @@ export class LibraryController {
       try {
         await this.save_and_close(editor);
       } catch (failure) {
-        if (editor && this.session === editor) this.set_status(editor.saveFailed ? "failed" : editor.isDirty ? "unsaved" : "saved");
+        if (editor && this.session === editor) this.set_status(status_of(editor));
         throw failure;
       }
     });

@@ -4,6 +4,7 @@ import { page_storage, session_storage } from "../client/storage";
 import { ManuscriptEditor } from "../editor/manuscript_editor";
 import { listen, window_operation } from "../shell/bridge";
 import { page_input } from "../shell/input_hold";
+import { drawn } from "../shell/input_markers";
 import type { ControllerDeps } from "./library_controller";
 import { tree_hit_test } from "./tree_hit_test";
 
@@ -25,6 +26,7 @@ export function page_controller_deps(): ControllerDeps {
     hit_test: (x, y) => tree_hit_test(x, y),
     pixel_ratio: () => window.devicePixelRatio || 1,
     input: page_input(),
+    drawn,
     // The window loads the page with this query after the page's process died.
     restarted: new URLSearchParams(window.location.search).has("restarted"),
     held: new URLSearchParams(window.location.search).has("held"),

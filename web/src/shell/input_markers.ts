@@ -30,8 +30,12 @@ export interface InputReports {
   real(event: Event): boolean;
 }
 
-/** Settles once the page has drawn, and so has told the window where the focus went. */
-const drawn = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+/**
+ * Settles once the page has drawn, and so has told the window where the
+ * focus went; at once while the page is hidden, as it then draws no frame.
+ */
+export const drawn = (): Promise<void> =>
+  document.hidden ? Promise.resolve() : new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 const to_window: InputReports = {
   marker: (mark) => window_operation("input_arrived", { mark }),

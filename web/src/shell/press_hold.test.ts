@@ -73,10 +73,11 @@ describe("keys that reach the page while a press is under way", () => {
     ["a press in an editable text types there", '<div contenteditable="true"><p>正文</p></div>', {}],
     ["a press on a choice list leaves its keys to it", "<select><option>一</option></select>", {}],
     ["a press on the caption's drag region, which may move the window", '<div data-penwick-drag-region=""></div>', {}],
+    ["a press where nothing is typed, which leaves the focus where the keys go", '<aside style="user-select: none"><hr></aside>', {}],
     ["a press of another button", "<button>新建文稿</button>", { button: 2 }],
   ])("are left alone after %s", (_, html, fields) => {
     const target = page.element(html);
-    page.pointer("pointerdown", target.querySelector("p") ?? target, fields);
+    page.pointer("pointerdown", target.querySelector("p, hr") ?? target, fields);
     page.key("a");
     expect(page.log).toEqual(["a free"]);
   });

@@ -16,15 +16,17 @@
 import { DRAG_REGION_ATTRIBUTE } from "./bridge";
 import type { InputHold, InputHolding } from "./input_hold";
 import { is_editable } from "./input_hold";
+import { takes_no_typing } from "./press_focus";
 
 /**
  * A press on what takes keys itself (a field, a choice list) leaves typing
  * alone, and so does one that may move the window (the window manager then
- * takes the pointer and the page never sees the press end).
+ * takes the pointer and the page never sees the press end), and one on a
+ * surface that takes no typing: the focus stays where the keys go.
  */
 function leaves_typing_alone(target: EventTarget | null): boolean {
   const kinds = `select, [contenteditable='true'], [${DRAG_REGION_ATTRIBUTE}]`;
-  return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null;
+  return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null || takes_no_typing(target);
 }
 
 /**

@@ -34,6 +34,8 @@ export interface ControllerFixture {
   hit: { value: TreeHit | null; seen: number[][] };
   /** The holds of typed input: how many began, and how many have not ended. */
   input: FakeInput;
+  /** What happens once an editor is made, and while the page draws (typing that arrives then, a test puts in `input.held`). */
+  page: { made: (editor: FakeEditor) => void; drawing: () => void };
   /** Each time the page told the window it is back: whether with the manuscript it had open. */
   readiness: { reported: boolean[] };
 }
@@ -58,6 +60,7 @@ export function controller_fixture(
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
   const input = new FakeInput();
   const readiness = { reported: [] as boolean[] };
+  const page = { made: (_editor: FakeEditor) => undefined as void, drawing: () => undefined as void };
   const controller = new LibraryController({
     call: commands.call,
     store,
@@ -72,6 +75,7 @@ export function controller_fixture(
     create_editor: (options) => {
       const editor = new FakeEditor(options);
       editors.push(editor);
+      page.made(editor);
       return editor;
     },
     hit_test: (x, y) => {
@@ -80,13 +84,14 @@ export function controller_fixture(
     },
     pixel_ratio: () => 2,
     input,
+    drawn: async () => page.drawing(),
     restarted: load.restarted,
     held: load.held ?? false,
     page_ready: (reopened) => void readiness.reported.push(reopened),
     session: load.session,
   });
-  controller.host = { replaceChildren: () => undefined } as unknown as HTMLElement;
-  return { controller, commands, editors, store, events, focus: () => focus(), hit, input, readiness };
+  controller.host = { childNodes: [], replaceChildren: () => undefined } as unknown as HTMLElement;
+  return { controller, commands, editors, store, events, focus: () => focus(), hit, input, page, readiness };
 }
 
 /** Waits until every operation queued so far has ended. */

@@ -39,6 +39,9 @@ export class FakeEditor implements EditorSession {
     this.frozen = on;
     this.log.push(["freeze", on]);
   }
+  async composition_over(patience_ms: number) {
+    this.log.push(["composition_over", patience_ms]);
+  }
   preview(on: boolean) {
     this.log.push(["preview", on]);
   }
@@ -74,6 +77,7 @@ export class FakeEditor implements EditorSession {
   }
   type(text: string) {
     this.log.push(["type", text]);
+    this.dirty = true;
   }
   press(key: HeldPress) {
     this.log.push(["press", key.key]);

@@ -80,14 +80,19 @@ describe("LibraryTree", () => {
     await fire(row("信.md"), new MouseEvent("dblclick", { bubbles: true }));
     await fire(row("卷一").querySelector(".disclosure")!, new MouseEvent("click", { bubbles: true }));
     const more = row("信.md").querySelector<HTMLButtonElement>(".row-more button")!;
+    more.getBoundingClientRect = () => new DOMRect(150, 60, 24, 24);
+    // The menu opens under the button even when the press sent the focus elsewhere (the held input's field).
+    const elsewhere = document.body.appendChild(document.createElement("textarea"));
+    elsewhere.focus();
     await fire(more, pointer("pointerdown", 5, 5));
     await fire(window, pointer("pointermove", 50, 50));
     await fire(more, new MouseEvent("click", { bubbles: true }));
     expect(log).toEqual([
       ["toggle", "卷一"],
       ["toggle", "卷一"],
-      ["context", "信.md", 140, 90],
+      ["context", "信.md", 150, 84],
     ]);
+    elsewhere.remove();
   });
 
   it("a drag marks the row under the pointer, moves on release and swallows the click that follows", async () => {

@@ -48,11 +48,9 @@ export interface LibraryTreeProps {
 
 type RowActions = Pick<LibraryTreeProps, "toggle" | "select" | "context"> & { press: (item: Item, x: number, y: number) => void; guarded: () => boolean };
 
-/** Where the more button asks for the menu: under the focused element, else a fixed point. */
-function menu_point(): [number, number] {
-  const focused = document.activeElement;
-  if (!focused || focused === document.body) return [140, 90];
-  const box = focused.getBoundingClientRect();
+/** The row menu opens under the more button, wherever the focus is: a press may have sent it elsewhere meanwhile. */
+function under(button: Element): [number, number] {
+  const box = button.getBoundingClientRect();
   return [box.left, box.bottom];
 }
 
@@ -134,7 +132,7 @@ const LibraryTreeRow = memo(function LibraryTreeRow({ row, selected, expanded, m
       <span className="row-title">{row.label}</span>
       {row.offline && <span className="row-offline">{text(TREE_TEXTS.offline, en)}</span>}
       <span className="row-more" onClick={keep_from_row} onDoubleClick={keep_from_row} onPointerDown={keep_from_row}>
-        <ToolButton icon="more" label={text(TREE_TEXTS.actions, en)} action={() => actions.context(item, folder, ...menu_point())} />
+        <ToolButton icon="more" label={text(TREE_TEXTS.actions, en)} action={(event) => actions.context(item, folder, ...under(event.currentTarget))} />
       </span>
     </div>
   );

@@ -1,10 +1,12 @@
+import type { MouseEvent } from "react";
 import { Icon } from "./Icon";
 import type { IconName } from "./icons";
 
 export interface ToolButtonProps {
   icon: IconName;
   label: string;
-  action: () => void;
+  /** Runs on the button's click; the event's `currentTarget` is the button. */
+  action: (event: MouseEvent<HTMLButtonElement>) => void;
   active?: boolean;
   disabled?: boolean;
   /** For tools that switch something on and off: announced as pressed. */

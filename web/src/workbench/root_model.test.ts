@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Item } from "../client/records";
 import { DEFAULT_PREFS } from "../client/prefs";
-import { settled } from "../testing/controller_fixture";
+import { library_tree, outcome_of, settled } from "../testing/controller_fixture";
 import { MemoryStore } from "../testing/memory_store";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { handle_menu } from "./menu_ids";
@@ -65,15 +65,17 @@ describe("menu ids", () => {
     expect(h.root.derived.writingView).toBe(false);
   });
 
-  it("imports into the current folder between two flushes and opens what came in, holding nothing meanwhile", async () => {
+  it("imports into the current folder between two flushes and opens what came in, holding nothing while the files are read", async () => {
     const h = await started();
     h.controller.setDirectory(VOLUME);
-    const holds = h.input.begun;
+    const imported = outcome_of({ root: "managed", rel: "卷一/导入.md" }, library_tree("写给用户的一封信.md", "卷一/", "卷一/导入.md"));
+    h.commands.hold("import_files");
     handle_menu(h.root, "import-pdf");
-    await settled(h.controller);
+    await vi.waitFor(() => expect(h.commands.named("import_files")).toEqual([{ dir: VOLUME, format: "pdf", en: false }]));
     // What is typed while the files are read goes into the open manuscript and is saved by the second flush.
-    expect(h.input.begun).toBe(holds);
-    expect(h.commands.named("import_files")).toEqual([{ dir: VOLUME, format: "pdf", en: false }]);
+    expect(h.input.open).toBe(0);
+    h.commands.release("import_files", () => imported);
+    await settled(h.controller);
     expect(h.editors[0].log.filter(([name]) => name === "flush").length).toBe(2);
     expect(h.controller.doc).toEqual({ root: "managed", rel: "卷一/导入.md" });
   });
