@@ -2,7 +2,7 @@
 // reach the open manuscript's file through the autosave (a line left
 // unclosed does not turn the pairs of the lines after it) and one Ctrl+Z
 // brings its bytes back; renumbering a folder of three documents numbers
-// their chapters on in tree order, reopens the open one from disk and keeps
+// their chapters on in tree order, shows the open one renumbered and keeps
 // the old bytes in a backup batch.
 #include <gtest/gtest.h>
 

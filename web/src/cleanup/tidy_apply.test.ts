@@ -8,7 +8,7 @@ import { is_reading, set_frozen } from "../editor/editor_view";
 import { composition_views } from "../editor/view_modes";
 import { FakeEditor } from "../testing/fake_editor";
 import { document_bytes, library_tree, settled } from "../testing/controller_fixture";
-import { real_editor } from "../testing/real_editor";
+import { editor_commands, real_editor } from "../testing/real_editor";
 import { type RootFixture, started } from "../testing/root_fixture";
 import { tidy_text } from "../tidy/tidy_text";
 import { apply_tidy, folder_members, folder_tidy } from "./tidy_apply";
@@ -20,12 +20,13 @@ afterEach(() => {
   editor = null;
 });
 
-/** A started root whose open editor object is a real editor over `text`. */
-async function with_editor(text: string): Promise<RootFixture & { editor: ManuscriptEditor }> {
+/** A started root whose open editor object is a real editor over `text`, saving through `saves`, in a library of two chapters; a folder plan is written without ado. */
+async function with_editor(text: string, saves = editor_commands()): Promise<RootFixture & { editor: ManuscriptEditor }> {
   const fixture = await started();
-  editor = real_editor(text);
+  editor = real_editor(text, {}, saves);
   fixture.controller.session = editor;
   fixture.controller.doc = editor.at;
+  fixture.commands.on("tidy_folder", () => null).on("workspace", () => library_tree("第一章.md", "第二章.md"));
   return { ...fixture, editor };
 }
 
@@ -96,45 +97,66 @@ describe("the members of a folder renumbering", () => {
 });
 
 describe("applying a folder renumbering", () => {
-  const chapters = [{ at: { root: "managed", rel: "第一章.md" }, revision: "r1", edits: [{ from: 3, to: 4, text: "1" }] }];
+  const own = { at: { root: "managed", rel: "第一章.md" }, revision: "rev1", edits: [{ from: 4, to: 5, text: "1" }] };
+  const other = { at: { root: "managed", rel: "第二章.md" }, revision: "r2", edits: [{ from: 4, to: 5, text: "2" }] };
+  const written = "0".repeat(64);
 
-  it("freezes, saves, keeps the caret, writes, reopens from disk and refreshes the tree, then lets go", async () => {
-    const { editor, commands, controller, editors } = await with_editor("## 第一章");
-    editor.view.dispatch({ changes: { from: 6, insert: "\n" } });
+  it("writes frozen, takes the open manuscript's part in as one undo step at the written revision, keeps the editor and focuses it", async () => {
+    const saves = editor_commands();
+    const { editor, commands, controller } = await with_editor("## 第一章\n山高。删去", saves);
+    editor.view.dispatch({ changes: { from: 10, to: 12 }, userEvent: "delete.backward" });
     const keep_caret = vi.spyOn(editor, "persistPosition");
     commands.on("tidy_folder", () => {
       expect([editor.frozen, editor.isDirty, keep_caret.mock.calls.length]).toEqual([true, false, 1]);
       return null;
     });
-    commands.on("read_document", () => document_bytes("## 第1章\n"));
-    commands.on("workspace", () => library_tree("第一章.md", "新.md"));
+    commands.on("read_document", () => document_bytes("## 第1章\n山高。"));
     const calls_before = commands.calls.length;
 
-    await folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, chapters);
+    await folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, [own, other]);
     const names = commands.calls.slice(calls_before).map((call) => call.name);
     expect(names).toEqual(["tidy_folder", "read_document", "read_typesetting", "workspace"]);
-    expect(commands.named("tidy_folder")[0]).toEqual({ folder: { root: "managed", rel: "" }, chapters });
-    expect(controller.session).toBe(editors[editors.length - 1]);
-    expect((controller.session as FakeEditor).options.text).toBe("## 第1章\n");
-    expect(controller.tree.roots[0].nodes.map((node) => node.rel)).toEqual(["第一章.md", "新.md"]);
-    expect(editor.frozen).toBe(true);
+    expect(commands.named("tidy_folder")[0]).toEqual({ folder: { root: "managed", rel: "" }, chapters: [own, other] });
+    expect(controller.tree.roots[0].nodes.map((node) => node.rel)).toEqual(["第一章.md", "第二章.md"]);
+    expect(controller.session).toBe(editor);
+    expect([editor.text(), editor.revision, editor.isDirty, editor.frozen]).toEqual(["## 第1章\n山高。", written, false, false]);
+    expect(document.activeElement).toBe(editor.view.contentDOM);
+    undo(editor.view);
+    expect(editor.text()).toBe("## 第一章\n山高。");
+    undo(editor.view);
+    expect(editor.text()).toBe("## 第一章\n山高。删去");
+    await editor.flush();
+    expect(saves.named("save_document").map((call) => call.revision)).toEqual(["rev0", written]);
   });
 
-  it("fails with CONFLICT, writing nothing, when the text changed since the preview; the queue reports it too", async () => {
-    const { editor, commands, controller } = await with_editor("## 第一章");
+  it("reads the manuscript anew from disk, and focuses it, when the disk holds other text than the edits give", async () => {
+    const { editor, commands, controller, editors } = await with_editor("## 第一章\n");
+    commands.on("read_document", () => document_bytes("## 第1章\n别处写的"));
+    await folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, [own]);
+    const reopened = controller.session as FakeEditor;
+    expect(reopened).toBe(editors[editors.length - 1]);
+    expect(reopened.options.text).toBe("## 第1章\n别处写的");
+    expect(reopened.log).toContainEqual(["focus"]);
+  });
+
+  it.each([
+    ["when its manuscript has no edits in the plan", [other], () => undefined, "", ["tidy_folder", "workspace"]],
+    ["when the text changed since the preview, failing with CONFLICT", [own], (editor: ManuscriptEditor) => editor.view.dispatch({ changes: { from: 0, insert: "字" } }), "CONFLICT", []],
+    ["when the command fails", [own], () => undefined, "RECOVERY_REQUIRED", ["tidy_folder"]],
+  ])("keeps the open editor as it is, unfrozen and focused, %s", async (_, chapters, spoil, failure, names) => {
+    const { editor, commands, controller } = await with_editor("## 第一章\n");
     const previewed = editor.view.state.doc;
-    editor.view.dispatch({ changes: { from: 0, insert: "字" } });
-    await expect(folder_tidy(controller, commands.call).apply(editor, previewed, chapters)).rejects.toThrow("CONFLICT");
+    spoil(editor);
+    if (failure === "RECOVERY_REQUIRED") commands.fail("tidy_folder", failure);
+    const text = editor.text();
+    const calls_before = commands.calls.length;
+    const applied = folder_tidy(controller, commands.call).apply(editor, previewed, chapters);
+    if (failure) await expect(applied).rejects.toThrow(failure);
+    else await applied;
     await settled(controller);
-    expect(commands.named("tidy_folder")).toEqual([]);
-    expect(controller.error).toBe("CONFLICT");
-  });
-
-  it("unfreezes the editor that stays open when the command fails", async () => {
-    const { editor, commands, controller } = await with_editor("## 第一章");
-    commands.fail("tidy_folder", "RECOVERY_REQUIRED");
-    await expect(folder_tidy(controller, commands.call).apply(editor, editor.view.state.doc, chapters)).rejects.toThrow("RECOVERY_REQUIRED");
-    expect(editor.frozen).toBe(false);
-    expect(commands.named("read_document")).toHaveLength(1);
+    expect(commands.calls.slice(calls_before).map((call) => call.name)).toEqual(names);
+    expect(controller.error).toBe(failure);
+    expect([controller.session, editor.text(), editor.frozen]).toEqual([editor, text, false]);
+    expect(document.activeElement).toBe(editor.view.contentDOM);
   });
 });

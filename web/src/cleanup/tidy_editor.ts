@@ -9,7 +9,7 @@ import { is_composing, is_open_editor, real_editor } from "../library/typeset_ed
 
 export type TidyEditor = Pick<
   ManuscriptEditor,
-  "at" | "view" | "frozen" | "inComposition" | "preview" | "flush" | "freeze" | "persistPosition" | "focus"
+  "at" | "view" | "frozen" | "inComposition" | "preview" | "flush" | "freeze" | "persistPosition" | "focus" | "takeWritten"
 >;
 
 /** Applies a document preview to the editor; whether it did. */

@@ -121,3 +121,11 @@ export function widest_band(styles: Styles): number | null {
   const widths = styles.width;
   return widths ? Math.max(...widths.map((band) => band.value)) : null;
 }
+
+/** Whether two sets of bands are the same, kind by kind and band by band. */
+export function same_styles(a: Styles, b: Styles): boolean {
+  return STYLE_KINDS.every((kind) => {
+    const [these, those] = [a[kind] ?? [], b[kind] ?? []];
+    return these.length === those.length && these.every((band, i) => band.from === those[i].from && band.to === those[i].to && band.value === those[i].value);
+  });
+}

@@ -264,6 +264,46 @@ describe("style bands", () => {
   });
 });
 
+describe("a change a library step already wrote", () => {
+  const text = "## 第十二章 山\n正文";
+  const renumber = { changes: { from: 4, to: 6, insert: "1" } };
+  const written = { revision: "rev9", text: "## 第1章 山\n正文" };
+  const typesetting = (styles: Styles): Typesetting => ({ styles, token: "t9", titleLine: false });
+
+  it("is one undo step, saved as the written revision: nothing is saved for it, and the next save names that revision", async () => {
+    const { editor, commands, statuses } = setup(text);
+    expect(editor.takeWritten(renumber, written, typesetting({}))).toBe(true);
+    expect([editor.text(), editor.revision, editor.isDirty, statuses.at(-1)]).toEqual([written.text, "rev9", false, "saved"]);
+    await settle(3000);
+    expect(commands.calls.map((call) => call.name)).not.toContain("save_document");
+    editor.history("undo");
+    expect(editor.text()).toBe(text);
+    await editor.flush();
+    expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev9", edits: [{ from: 4, to: 5, text: "十二" }] }]);
+  });
+
+  it.each([
+    ["stored as they moved: nothing is saved", { size: [{ from: 9, to: 11, value: 24 }] }, []],
+    ["stored elsewhere: saved for the written revision, with its token", { size: [{ from: 10, to: 12, value: 24 }] }, [["rev9", "t9"]]],
+  ])("keeps bands %s", async (_, stored, saved) => {
+    const { editor, commands } = setup(text, { styles: { size: [{ from: 10, to: 12, value: 24 }] }, token: "t0" });
+    expect(editor.takeWritten(renumber, written, typesetting(stored))).toBe(true);
+    await settle(3000);
+    expect(commands.named("save_typesetting").map((call) => [call.revision, call.token])).toEqual(saved);
+  });
+
+  it.each([
+    ["while typing waits to be saved", (editor: ManuscriptEditor) => type(editor, "字"), { ...written, text: written.text + "字" }],
+    ["when the change does not give the written text", () => undefined, { ...written, text: "## 第1章 海\n正文" }],
+  ])("is refused %s, and nothing changes", (_, spoil, on_disk) => {
+    const { editor } = setup(text);
+    spoil(editor);
+    const before = [editor.text(), editor.revision, editor.isDirty];
+    expect(editor.takeWritten(renumber, on_disk, typesetting({}))).toBe(false);
+    expect([editor.text(), editor.revision, editor.isDirty]).toEqual(before);
+  });
+});
+
 describe("statistics", () => {
   it("ignores stale answers and caches each saved revision once", async () => {
     const { editor, commands, worker } = setup();

@@ -2,17 +2,17 @@
 // worker and everything about saving (net edits only, one save at a time,
 // never an input method's passing text), the caret and the statistics cache.
 import { isolateHistory, redo, undo } from "@codemirror/commands";
-import { type ChangeSet, EditorSelection, type Transaction } from "@codemirror/state";
+import { type ChangeSet, EditorSelection, type Transaction, type TransactionSpec } from "@codemirror/state";
 import { EditorView, type ViewUpdate, runScopeHandlers } from "@codemirror/view";
 import type { AnalysisAnswer, AnalysisMessage } from "../analysis/analysis_session";
-import { type CallCommand, call_command, failure_text } from "../client/commands";
+import { type CallCommand, type DocumentRead, call_command, failure_text } from "../client/commands";
 import { ERROR_CODES } from "../client/error_codes";
 import type { Item, Metrics, Styles, Typesetting } from "../client/records";
 import { type KeyStore, page_storage, read_key, write_key } from "../client/storage";
 import type { HeldPress } from "../shell/input_hold";
 import { plan_autosave } from "./autosave";
 import { styles_field } from "./band_field";
-import { map_styles } from "./bands";
+import { map_styles, same_styles } from "./bands";
 import { restore_caret } from "./caret";
 import { composition_ended, open_composition_of, outside_composition, passing_change, record_ended_composition, written_text } from "./composition_history";
 import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
@@ -285,6 +285,30 @@ export class ManuscriptEditor {
       this.hooks.error(text);
       throw failure;
     }
+  }
+
+  /**
+   * Takes in a change a library step has already written (a folder
+   * renumber): applied to the text it gives `written`, stored with
+   * `typesetting`. It becomes one step of the editor's history, undone like
+   * any other, and is not saved again; the bands are saved only where they
+   * moved otherwise than the stored ones. False, changing nothing, while
+   * anything is unsaved or when the change does not give the written text.
+   */
+  takeWritten(change: TransactionSpec, written: DocumentRead, typesetting: Typesetting): boolean {
+    if (this.dead || this.isDirty) return false;
+    const transaction = this.view.state.update(change);
+    if (transaction.newDoc.toString() !== written.text) return false;
+    this.view.dispatch(transaction);
+    clearTimeout(this.timer);
+    this.pending = null;
+    this.dirtyAt = 0;
+    this.revision = written.revision;
+    this.styleToken = typesetting.token;
+    this.styleDirty = !same_styles(this.view.state.field(styles_field), typesetting.styles);
+    this.report(this.styles_to_save() ? "unsaved" : "saved");
+    this.schedule();
+    return true;
   }
 
   private on_answer(answer: AnalysisAnswer): void {

@@ -369,7 +369,7 @@ describe("holding what is typed during a switch", () => {
   it.each([
     ["a composition begun in the field that never ends", true],
     ["a composition that came in open from the editor", false],
-  ])("leaves %s to the engine, ending the hold no later than the patience", (_, begun_in_field) => {
+  ])("leaves %s to the engine, ending the hold once it has rested for the patience", async (_, begun_in_field) => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     editor.focus();
@@ -380,7 +380,31 @@ describe("holding what is typed during a switch", () => {
     hold.end();
     h.draw();
     h.wait_out();
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, ["山"]]], editor]);
+  });
+
+  it("waits for a composition the engine is still at work on: each change, and each key the window still hands on, restarts its patience", async () => {
+    const h = holder();
+    const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    editor.focus();
+    const hold = h.holder.hold();
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("t", true);
+    hold.end();
+    h.draw();
+    h.edit("ti a", true);
+    h.wait_out();
+    h.window_settles.at_once = false;
+    h.wait_out();
+    h.edit("tian ya", true);
+    h.settle();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([h.holder.holding, document.activeElement]).toEqual([true, h.field()]);
+    h.edit("天涯");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    h.draw();
+    expect([h.holder.holding, h.received, document.activeElement]).toEqual([false, [[editor, ["天涯"]]], editor]);
   });
 
   it("takes what a composition committed while the switch was under way", () => {

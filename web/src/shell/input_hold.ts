@@ -16,7 +16,10 @@
 // whoever hears of text that finds no place, as do the characters typed
 // while nothing is held and nothing has the focus.
 // A composition begun in the field is given a moment to end there: its
-// commit may be on its way already, and the field is where it lands. One
+// commit may be on its way already, and the field is where it lands. The
+// moment starts again while the engine is still at work on keys typed in
+// the same breath: on a loaded machine it may take seconds over them, and a
+// focus moved from under its work loses them and what is typed after. One
 // still open after that, or one that came in open from elsewhere, is the
 // input method's own: it follows the focus, and the engine commits it there,
 // whether or not it ever does.
@@ -163,6 +166,8 @@ export class InputHolder implements InputHolding {
   /** Where in `taken` the composition open in the field began, and who waits for its end. */
   private composition_start = 0;
   private composition_waiters: (() => void)[] = [];
+  /** How often the field's text has changed: a composition still changing is still the engine's work. */
+  private changes = 0;
   private waiting_for_composition = false;
   private patience_over = false;
   /** The element focused when the hold began, and the last one the switch focused since. */
@@ -239,7 +244,21 @@ export class InputHolder implements InputHolding {
     if (!this.field || !this.composing || this.composition_start >= this.switch_start()) return Promise.resolve();
     return new Promise((ended) => {
       this.composition_waiters.push(ended);
-      this.page.after(COMPOSITION_PATIENCE_MS, ended);
+      this.once_composition_rests(ended);
+    });
+  }
+
+  /**
+   * Runs `step` once the composition in the field has rested: unchanged
+   * for the patience, and still unchanged once the window has handed on
+   * every key it took, which the engine may still be at work on.
+   */
+  private once_composition_rests(step: () => void): void {
+    const seen = this.changes;
+    const rested = () => (this.changes === seen ? step() : this.once_composition_rests(step));
+    this.page.after(COMPOSITION_PATIENCE_MS, () => {
+      if (this.changes !== seen) return this.once_composition_rests(step);
+      void this.page.settle().then(rested);
     });
   }
 
@@ -276,6 +295,7 @@ export class InputHolder implements InputHolding {
     });
     // A composition may also come in open from the element the hold took the focus from.
     field.addEventListener("input", (event) => {
+      this.changes++;
       if (!(event as InputEvent).isComposing) this.typed = field.value.length;
     });
     // A press may take the focus to nothing (an editor that takes no text
@@ -360,7 +380,7 @@ export class InputHolder implements InputHolding {
     const field = this.field;
     const box = (this.deferred ? this.deferred.place : this.shown_target())?.getBoundingClientRect();
     if (field && box) Object.assign(field.style, { left: `${box.left}px`, top: `${box.top}px` });
-    this.page.after(COMPOSITION_PATIENCE_MS, () => {
+    this.once_composition_rests(() => {
       if (this.field !== field) return;
       this.patience_over = true;
       this.finish();

@@ -4,11 +4,14 @@ import { FakeCommands } from "./fake_commands";
 import { FakeWorker } from "./fake_worker";
 import { MemoryStore } from "./memory_store";
 
+/** The commands a real editor object saves through, unless a test gives its own. */
+export const editor_commands = () =>
+  new FakeCommands().on("save_document", () => "rev1").on("save_typesetting", () => "token1").on("cache_analysis", () => null);
+
 /** A real editor object over fake commands and worker, its view in the jsdom document; destroy it after use. */
-export function real_editor(text: string, styles: Styles = {}): ManuscriptEditor {
+export function real_editor(text: string, styles: Styles = {}, commands = editor_commands()): ManuscriptEditor {
   const host = document.createElement("div");
   document.body.append(host);
-  const commands = new FakeCommands().on("save_document", () => "rev1").on("save_typesetting", () => "token1").on("cache_analysis", () => null);
   return new ManuscriptEditor(
     {
       host,
