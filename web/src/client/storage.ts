@@ -69,6 +69,13 @@ export function write_pref(name: string, value: unknown, store: KeyStore | null 
   write_key(PREF_PREFIX + name, JSON.stringify(value), store);
 }
 
+/** Every key the store holds now; a failing store throws. */
+export function store_keys(store: KeyStore): string[] {
+  const keys: string[] = [];
+  for (let i = 0; i < store.length; i++) keys.push(store.key(i) ?? "");
+  return keys;
+}
+
 const RETIRED_KEYS = ["penwick11.doc", "penwick11.dir", "penwick11.expanded", "penwick11.welcomed"];
 
 /** Drops the keys of earlier versions once per profile, before the first render. */
@@ -76,11 +83,7 @@ export function clean_old_keys(store: KeyStore | null = page_storage()): void {
   if (!store) return;
   try {
     if (store.getItem(CLEAN_UP_MARKER) !== null) return;
-    const carets: string[] = [];
-    for (let i = 0; i < store.length; i++) {
-      const key = store.key(i);
-      if (key?.startsWith(CARET_PREFIX)) carets.push(key);
-    }
+    const carets = store_keys(store).filter((key) => key.startsWith(CARET_PREFIX));
     for (const key of [...RETIRED_KEYS, ...carets]) store.removeItem(key);
     store.setItem(CLEAN_UP_MARKER, "1");
   } catch {

@@ -3,7 +3,7 @@
 // the places of the manuscripts in it along to their new keys.
 import { carried, item_key, lies_in } from "../client/items";
 import type { Item } from "../client/records";
-import { CARET_PREFIX, type KeyStore, read_key, remove_key, write_key } from "../client/storage";
+import { CARET_PREFIX, type KeyStore, read_key, remove_key, store_keys, write_key } from "../client/storage";
 
 /** The key the caret of the manuscript `item` is stored under. */
 export const caret_key = (item: Item): string => CARET_PREFIX + item_key(item);
@@ -20,13 +20,12 @@ function caret_item(key: string): Item | null {
 }
 
 function stored_keys(store: KeyStore): string[] {
-  const keys: string[] = [];
   try {
-    for (let i = 0; i < store.length; i++) keys.push(store.key(i) ?? "");
+    return store_keys(store);
   } catch {
     // An unavailable store has no places to carry.
+    return [];
   }
-  return keys;
 }
 
 /** The stored carets of `from` and of every manuscript below it move to the same places below `to`. */
