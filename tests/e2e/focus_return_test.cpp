@@ -2,9 +2,10 @@
 // panels, and after the page's own menus and confirmations close, in the
 // real window: clicks on the empty parts of the typesetting panel and of the
 // details panel; a row menu left by Escape, a trash confirmation left by
-// Escape or by Cancel, and another manuscript trashed. Each follows a click into 甲's text, and the word
-// typed then lands at its caret. Without an input method, with the Pinyin
-// engines writers use, and with one beside busy loops: one window each.
+// Escape or by Cancel, a rename form left by Escape, and another manuscript
+// trashed. Each follows a click into 甲's text, and the word typed then lands
+// at its caret. Without an input method, with the Pinyin engines writers
+// use, and with one beside busy loops: one window each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +63,7 @@ struct MenuRound {
   std::string entry;  // "" when the menu itself is left
   std::string keys;  // what leaves it, or
   std::string button;  // the button clicked to leave it
+  std::string field_text = "";  // typed into the form's field before it is left
 };
 
 const std::vector<MenuRound> menu_rounds{
@@ -69,6 +71,7 @@ const std::vector<MenuRound> menu_rounds{
     {"the row menu from the ··· button left by Escape", "甲.md", true, "", "Escape", ""},
     {"the trash confirmation left by Escape", "甲.md", false, "移入废纸篓", "Escape", ""},
     {"the trash confirmation left by its Cancel", "甲.md", false, "移入废纸篓", "", "dialog.sheet[open] footer button:not(.primary)"},
+    {"the rename form left by Escape after a digit typed in it", "乙.md", false, "重命名", "Escape", "", "7"},
     {"another manuscript trashed", "乙.md", false, "移入废纸篓", "", "dialog.sheet[open] .primary"},
 };
 
@@ -132,14 +135,19 @@ class FocusWhereNothingIsTyped : public ::testing::TestWithParam<Typist> {
     app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === " + js_literal(round.entry) +
              ").dataset.chosen = 'yes'; return null;");
     click_on(app, ".context-menu [data-chosen=yes]");
-    ASSERT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open]') !== null"));
+    ASSERT_TRUE(app.page_eventually("document.querySelector('dialog.sheet[open], .inline-name') !== null"));
+    if (round.field_text.empty()) return;
+    // The form's field keeps the focus the entry's click gave it.
+    static_cast<void>(run_command("xdotool" + typing(round.field_text)));
+    EXPECT_TRUE(app.page_eventually("document.querySelector('.name-field')?.value.includes(" + js_literal(round.field_text) + ")", 30s))
+        << app.eval("return document.activeElement?.outerHTML.slice(0, 200);");
   }
 };
 
 // With the details in the middle column and the typesetting panel beside
 // the text: a click into 甲's text, then one on an empty spot of a panel and
-// a word in the same breath; then a click into the text, a row menu or a
-// trash confirmation left, and a word once the focus is back there. An
+// a word in the same breath; then a click into the text, a row menu, a
+// confirmation or the rename form left, and a word once the focus is back there. An
 // Escape that leaves the menu leaves the panel open.
 TEST_P(FocusWhereNothingIsTyped, GoesBackToTheText) {
   // Tall enough for room below the typesetting panel's last control, asked
