@@ -20,9 +20,11 @@ import { install_input_hold, page_input } from "./shell/input_hold";
 import { install_input_markers } from "./shell/input_markers";
 import { install_press_focus } from "./shell/press_focus";
 import { install_press_hold } from "./shell/press_hold";
+import { install_focus_return } from "./ui/focus_return";
 import { Workbench } from "./frame/Workbench";
 
 install_input_markers(window);
+install_focus_return(window);
 install_press_hold(window, page_input);
 install_press_focus(window);
 install_input_hold(window);

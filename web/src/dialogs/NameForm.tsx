@@ -1,6 +1,7 @@
 import type { Tree } from "../client/records";
 import { text } from "../client/language";
 import { ConfirmButton } from "../ui/ConfirmButton";
+import { useFocusReturn } from "../ui/focus_return";
 import { DIALOGS_TEXTS, NAME_DIALOG_TITLES, NAME_DIALOG_WARNINGS } from "./dialogs_texts";
 import { type NameDialog, type Placement, can_confirm, can_undo, folder_label, is_inline } from "./name_dialog";
 import { SHEET_START } from "./Sheet";
@@ -65,8 +66,9 @@ export function NameForm({ dialog, tree, en, edit, close, submit }: NameFormProp
   );
 }
 
-/** The inline form in the sidebar; Escape inside it goes no further and closes it. */
+/** The inline form in the sidebar; Escape inside it goes no further and closes it. The focus goes back when it closes. */
 export function InlineName(props: NameFormProps) {
+  useFocusReturn();
   const title = text(NAME_DIALOG_TITLES[props.dialog.kind], props.en);
   return (
     <section

@@ -1,5 +1,6 @@
 import { type ReactNode, useLayoutEffect, useRef } from "react";
 import { text } from "../client/language";
+import { useFocusReturn } from "../ui/focus_return";
 import { ToolButton } from "../ui/ToolButton";
 import { DIALOGS_TEXTS } from "./dialogs_texts";
 
@@ -16,7 +17,7 @@ export interface SheetProps {
   children: ReactNode;
 }
 
-/** The page's modal dialog: Escape, the close button and a click on the dimmed backdrop call `close`. */
+/** The page's modal dialog: Escape, the close button and a click on the dimmed backdrop call `close`; the focus goes back when it closes. */
 export function Sheet({ title, close, en, wide = false, enter, children }: SheetProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   useLayoutEffect(() => {
@@ -29,6 +30,7 @@ export function Sheet({ title, close, en, wide = false, enter, children }: Sheet
     else if (element.ownerDocument.activeElement === element.querySelector("header .tool")) element.focus({ preventScroll: true });
     return () => element.close();
   }, []);
+  useFocusReturn();
   return (
     <dialog
       ref={dialog}

@@ -9,6 +9,7 @@ import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
 import { receive_held_input, receive_unplaced_input } from "../shell/input_hold";
+import { give_focus_through } from "../ui/focus_return";
 import { handle_menu } from "../workbench/menu_ids";
 import { page_root_deps } from "../workbench/page_hooks";
 import { RootModel } from "../workbench/root_model";
@@ -52,7 +53,16 @@ export function Workbench() {
       return true;
     });
     receive_unplaced_input(controller.typedNowhere);
+    // The focus a closing menu or dialog gives back to the editor goes in
+    // through its view too, once a step under way has ended.
+    give_focus_through((element) => {
+      const session = controller.session;
+      if (!session?.owns(element)) return false;
+      controller.focus_editor(session);
+      return true;
+    });
     return () => {
+      give_focus_through(null);
       receive_held_input(null);
       receive_unplaced_input(null);
       window.removeEventListener("keydown", on_key);

@@ -83,12 +83,12 @@ describe("keys that reach the page while a press is under way", () => {
   });
 
   it("are no longer held once a press the page never saw end is over: the pointer moves without a button", () => {
-    const caption = page.element("<div>Penwick</div>");
-    page.pointer("pointerdown", caption);
+    const stage = page.element('<div tabindex="0">第一页</div>');
+    page.pointer("pointerdown", stage);
     page.key("a");
-    page.pointer("pointermove", caption, { buttons: 1 });
+    page.pointer("pointermove", stage, { buttons: 1 });
     page.key("b");
-    page.pointer("pointermove", caption, { buttons: 0 });
+    page.pointer("pointermove", stage, { buttons: 0 });
     vi.runAllTimers();
     page.key("c");
     expect(page.log).toEqual(["hold", "a held", "b held", "end", "c free"]);

@@ -16,7 +16,7 @@
 import { DRAG_REGION_ATTRIBUTE } from "./bridge";
 import type { InputHold, InputHolding } from "./input_hold";
 import { is_editable } from "./input_hold";
-import { takes_no_typing } from "./press_focus";
+import { type Press, takes_no_typing } from "./press_focus";
 
 /**
  * A press on what takes keys itself (a field, a choice list) leaves typing
@@ -24,9 +24,10 @@ import { takes_no_typing } from "./press_focus";
  * takes the pointer and the page never sees the press end), and one on a
  * surface that takes no typing: the focus stays where the keys go.
  */
-function leaves_typing_alone(target: EventTarget | null): boolean {
+function leaves_typing_alone(press: Press): boolean {
+  const { target } = press;
   const kinds = `select, [contenteditable='true'], [${DRAG_REGION_ATTRIBUTE}]`;
-  return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null || takes_no_typing(target);
+  return !(target instanceof Element) || is_editable(target) || target.closest(kinds) !== null || takes_no_typing(press);
 }
 
 /**
@@ -59,7 +60,7 @@ export class PressHold {
 
   private readonly on_press = (event: PointerEvent): void => {
     if (!this.real(event)) return;
-    this.pressing = event.button === 0 && !leaves_typing_alone(event.target);
+    this.pressing = event.button === 0 && !leaves_typing_alone(event);
     if (this.pressing && takes_focus(event.target)) this.on_key();
   };
 

@@ -198,14 +198,15 @@ describe("modes", () => {
 });
 
 describe("keys and undo", () => {
-  it("saves on Ctrl+S, also with nothing open, and closes the context menu on Escape", async () => {
+  it("saves on Ctrl+S, also with nothing open, and takes Escape only to close the context menu", async () => {
     const h = await started({ open: false });
     expect(h.root.on_key({ key: "S", ctrlKey: true, metaKey: false })).toBe(true);
     await settled(h.controller);
     expect(h.controller.error).toBe("");
     h.root.open_context_menu({ item: VOLUME, folder: true, x: 1, y: 2 });
-    expect(h.root.on_key({ key: "Escape", ctrlKey: false, metaKey: false })).toBe(false);
+    expect(h.root.on_key({ key: "Escape", ctrlKey: false, metaKey: false })).toBe(true);
     expect(h.root.state.contextMenu).toBeNull();
+    expect(h.root.on_key({ key: "Escape", ctrlKey: false, metaKey: false })).toBe(false);
   });
 
   it.each([

@@ -415,13 +415,17 @@ export class RootModel extends Notifier {
   window_action = (action: string): void =>
     void this.deps.call("window_action", { action }).catch((failure) => this.controller.setError(failure_text(failure)));
 
-  /** Ctrl or Cmd with S saves now; Escape closes the context menu. Whether the key was taken. */
+  /**
+   * Ctrl or Cmd with S saves now; Escape closes the context menu and goes no
+   * further: the panel or page behind it stays. Whether the key was taken.
+   */
   on_key = (event: { key: string; ctrlKey: boolean; metaKey: boolean }): boolean => {
     if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
       void this.controller.queue(async () => this.controller.session?.flush());
       return true;
     }
-    if (event.key === "Escape") this.close_context_menu();
-    return false;
+    if (event.key !== "Escape" || !this.state.contextMenu) return false;
+    this.close_context_menu();
+    return true;
   };
 }

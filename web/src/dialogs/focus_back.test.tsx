@@ -1,0 +1,95 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Item } from "../client/records";
+import { type Rendered, press, render } from "../testing/render";
+import { install_focus_return } from "../ui/focus_return";
+import { ContextMenu } from "./ContextMenu";
+import { NameForm } from "./NameForm";
+import { Sheet } from "./Sheet";
+
+const FIRST: Item = { root: "managed", rel: "甲.md" };
+const nothing = () => undefined;
+
+beforeAll(() => {
+  // jsdom has no modal dialogs: opening and closing only set the attribute.
+  HTMLDialogElement.prototype.showModal = function () {
+    this.setAttribute("open", "");
+  };
+  HTMLDialogElement.prototype.close = function () {
+    this.removeAttribute("open");
+  };
+  install_focus_return(window);
+});
+
+let view: Rendered | null = null;
+afterEach(async () => {
+  await view?.unmount();
+  view = null;
+});
+
+/** The text typed in, a row of the tree, and over them the row's menu or the trash confirmation it opens. */
+function Page({ shown }: { shown: "menu" | "sheet" | null }) {
+  return (
+    <>
+      <textarea aria-label="正文" />
+      <div role="treeitem" tabIndex={0}>
+        甲
+      </div>
+      {shown === "menu" && <ContextMenu request={{ item: FIRST, folder: false, x: 1, y: 1 }} roots={[]} en={false} run={nothing} close={nothing} />}
+      {shown === "sheet" && (
+        <Sheet title="移入废纸篓" close={nothing} en={false}>
+          <NameForm dialog={{ kind: "remove", at: FIRST, text: "甲.md" }} tree={{ roots: [] }} en={false} edit={nothing} close={nothing} submit={nothing} />
+        </Sheet>
+      )}
+    </>
+  );
+}
+
+const $ = (selector: string) => document.querySelector<HTMLElement>(selector)!;
+
+/** A press as the web view makes it: the page hears it, then the focus moves to what was pressed. */
+const press_on = (target: HTMLElement, button = 0) =>
+  act(async () => {
+    target.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button }));
+    target.focus();
+  });
+
+describe("the page's menus and confirmations give the focus back when they close", () => {
+  it("to the text typed in, when the menu a right-click opened on a row is left, not to the row", async () => {
+    view = await render(<Page shown={null} />);
+    $("textarea").focus();
+    await press_on($("[role=treeitem]"), 2);
+    await view.rerender(<Page shown="menu" />);
+    expect(document.activeElement).toBe($(".context-menu"));
+    await view.rerender(<Page shown={null} />);
+    expect(document.activeElement).toBe($("textarea"));
+  });
+
+  it("to the text typed in, when a confirmation chosen in the menu is cancelled", async () => {
+    view = await render(<Page shown={null} />);
+    $("textarea").focus();
+    await press_on($("[role=treeitem]"), 2);
+    await view.rerender(<Page shown="menu" />);
+    await press_on($("[role=menuitem]"));
+    await view.rerender(<Page shown="sheet" />);
+    // Trashing can be undone: the confirmation starts on Confirm.
+    expect(document.activeElement).toBe($("dialog .primary"));
+    await press_on($("dialog footer button"));
+    await view.rerender(<Page shown={null} />);
+    expect(document.activeElement).toBe($("textarea"));
+  });
+
+  it("to the row, when the menu was opened from it by a key and its confirmation left by Escape", async () => {
+    view = await render(<Page shown={null} />);
+    $("[role=treeitem]").focus();
+    await press($("[role=treeitem]"), "ContextMenu");
+    await view.rerender(<Page shown="menu" />);
+    $("[role=menuitem]").focus();
+    await press($("[role=menuitem]"), "Enter");
+    await view.rerender(<Page shown="sheet" />);
+    await press($("dialog .primary"), "Escape");
+    await view.rerender(<Page shown={null} />);
+    expect(document.activeElement).toBe($("[role=treeitem]"));
+  });
+});
