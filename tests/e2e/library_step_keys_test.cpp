@@ -109,9 +109,7 @@ TEST_P(KeysAroundALibraryStep, LandWhereTheWriterPutThem) {
 INSTANTIATE_TEST_SUITE_P(Real, KeysAroundALibraryStep,
                          ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
                                            std::optional{Engine::fcitx5_pinyin}),
-                         [](const auto& info) {
-                           return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
-                         });
+                         [](const auto& info) { return input_method_name(info.param); });
 
 }  // namespace
 }  // namespace penwick::e2e
