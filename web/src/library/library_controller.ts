@@ -199,17 +199,38 @@ export class LibraryController {
    * another manuscript or page: what is typed from the request until the
    * step has ended is held. For a switch it goes in where the step leaves
    * the focus and the caret; a library step (`kind` "step") lands it in the
-   * manuscript it was typed in before it leaves or closes that one. Steps
-   * that leave the editor editable hold nothing: what is typed meanwhile
-   * goes into the manuscript it was typed in.
+   * manuscript it was typed in before it leaves or closes that one, and in
+   * that one, with the focus, when the step cannot go on. Steps that leave
+   * the editor editable hold nothing: what is typed meanwhile goes into the
+   * manuscript it was typed in.
    */
   queue_switch<T>(op: () => Promise<T>, rethrow: true, kind?: HoldKind): Promise<T>;
   queue_switch(op: () => Promise<unknown>, rethrow?: boolean, kind?: HoldKind): Promise<void>;
   queue_switch(op: () => Promise<unknown>, rethrow = false, kind: HoldKind = "switch"): Promise<unknown> {
     const held = this.hold_input(kind);
-    const done = this.queue(op, rethrow);
+    const done = this.queue(kind === "step" ? () => this.typed_in_kept(op) : op, rethrow);
     done.then(held.end, held.end);
     return done;
+  }
+
+  /**
+   * Runs a library step; should it fail while the manuscript typed in is
+   * still open, what the step took of the typing goes in there at its
+   * caret, and so does what is typed until the hold ends, with the focus:
+   * the writer goes on where they were, and the banner's word that the
+   * edits are in the editor holds.
+   */
+  private async typed_in_kept<T>(op: () => Promise<T>): Promise<T> {
+    const editor = this.session;
+    try {
+      return await op();
+    } catch (failure) {
+      if (editor && this.session === editor) {
+        await this.land_in(editor);
+        this.focus_editor(editor);
+      }
+      throw failure;
+    }
   }
 
   /** Holds what the writer types until the hold has ended. */
@@ -465,8 +486,12 @@ export class LibraryController {
    */
   private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
     if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten);
-    if (editor.frozen) return;
-    await this.deps.input.land((input) => {
+    if (!editor.frozen) await this.land_in(editor);
+  }
+
+  /** What was typed and held goes into `editor` at its caret, while it is the open one. */
+  private land_in(editor: EditorSession): Promise<void> {
+    return this.deps.input.land((input) => {
       if (this.session === editor) type_held(editor, input);
     });
   }
