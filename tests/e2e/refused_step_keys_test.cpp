@@ -1,17 +1,24 @@
-// Keys typed in the same breath as a library step that cannot go on,
-// because another program changed the open manuscript or made it read-only,
-// in the real window: a drag of another manuscript into a folder with keys
-// typed right after the release, and a trash of the open one with digits
-// typed while Confirm is pressed and letters after. Every key stays in the
-// manuscript typed in, in order, with the focus, and the banner's offer of
-// a copy saves them.
+// Keys typed in the same breath as a library step, in the real window.
+// A step that cannot go on, because another program changed the open
+// manuscript or made it read-only: a drag of another manuscript into a
+// folder with keys typed right after the release, and a trash of the open
+// one with digits typed while Confirm is pressed and letters after. Every
+// key stays in the manuscript typed in, in order, with the focus, and the
+// banner's offer of a copy saves them. And a rename of another manuscript,
+// with a click back into the text and a word in the same breath as the
+// Return, without an input method and through both Pinyin engines: the word
+// goes in whole where the click was made, and what is typed once the
+// renamed manuscript shows goes in there at its caret.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.hpp"
+#include "input_engines.hpp"
 #include "support/test_support.hpp"
 #include "two_manuscripts.hpp"
 
@@ -111,6 +118,61 @@ TEST(StepThatCannotGoOn, KeepsEveryKeyInTheManuscriptTypedIn) {
         << (fs::exists(copy) ? read_bytes(copy) : "no copy");
   }
 }
+
+class ClickBackDuringARename : public ::testing::TestWithParam<std::optional<Engine>> {
+ protected:
+  TwoManuscripts library;
+  std::unique_ptr<InputEngine> engine =
+      GetParam() ? std::make_unique<InputEngine>(*GetParam(), library.home.path() / "input-method") : nullptr;
+
+  // The keys of a word and what they give: a Pinyin word through an engine, letters without one.
+  struct Word {
+    std::string keys;
+    std::string typed;
+  };
+  [[nodiscard]] Word word(const std::string& keys, const std::string& through_an_engine, const std::string& letters) const {
+    return engine ? Word{keys, through_an_engine} : Word{letters, letters};
+  }
+};
+
+// The welcome letter left at its end, then 甲 open at its end; the letter
+// renamed from its row's menu, and in one call the Return, a click at the
+// end of 甲's first line and a word; then, once the renamed letter shows, a
+// second word.
+TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRenamedOne) {
+  AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
+  const fs::path letter = library.profile.library() / welcome_letter;
+  const std::string letter_row = row_named(welcome_letter.string());
+  ASSERT_TRUE(app.page_eventually("document.querySelector('" + letter_row + "') !== null", 60s));
+  const std::string letter_text = read_bytes(letter);
+  click_on(app, letter_row);
+  ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信')", 30s));
+  press_keys(app, "ctrl+End");
+  const std::string caret_key = "penwick11.caret.[\"managed\"," + js_literal(welcome_letter.string()) + "]";
+  ASSERT_TRUE(app.page_eventually("localStorage.getItem(" + js_literal(caret_key) + ") === String(" + js_literal(letter_text) + ".length)", 30s));
+  library.open_first(app);
+
+  choose_from_row_menu(app, letter_row, "重命名");
+  ASSERT_TRUE(app.page_eventually("document.activeElement?.classList.contains('name-field')"));
+  in_window(app, "key End Left Left Left type 7");
+  const fs::path renamed = library.profile.library() / "写给用户的一封信7.md";
+  const Word first = word("taiyang ", "太阳", "abc");
+  static_cast<void>(run_command("xdotool key Return " + pointer_command(app, point_in(app, ".cm-line"), "click 1") +
+                                " type --delay 30 '" + first.keys + "'"));
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿" + first.typed + "\n"; }, 30s)) << read_bytes(library.first);
+  ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信')", 30s));
+  EXPECT_EQ(read_bytes(renamed), letter_text);
+
+  const Word second = word("women ", "我们", "def");
+  in_window(app, "type --delay 30 '" + second.keys + "'");
+  EXPECT_TRUE(eventually([&] { return read_bytes(renamed) == letter_text + second.typed; }, 30s)) << read_bytes(renamed);
+  EXPECT_EQ(read_bytes(library.first), "甲稿" + first.typed + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, ClickBackDuringARename,
+                         ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
+                                           std::optional{Engine::fcitx5_pinyin}),
+                         [](const auto& info) { return input_method_name(info.param); });
 
 }  // namespace
 }  // namespace penwick::e2e

@@ -532,6 +532,33 @@ describe("a step that opens another manuscript", () => {
     expect(h.input.open).toBe(0);
   });
 
+  it("after a press in the one typed in while the step ran, what is typed until the hold ends goes in there too, saved before the queue goes on", async () => {
+    const h = await started();
+    const typed_in = await open_chapter(h);
+    const renamed: Item = { root: "managed", rel: "信.md" };
+    h.commands.on("mutate", () => outcome(renamed, tree("信.md", "卷一/", "卷一/第一章.md")));
+    h.input.pressed = typed_in.text_area;
+    h.page.drawing = () => void h.input.held.push("太");
+    h.input.at_end = ["阳"];
+    let closed_before_it_ended = false;
+    typed_in.destroy = () => {
+      typed_in.log.push(["destroy"]);
+      closed_before_it_ended = h.commands.named("window_action").length > 0;
+    };
+    const renaming = h.controller.mutate({ kind: "rename", at: LETTER, name: "信.md" });
+    h.events.get("writer-quit")?.(null);
+    await renaming;
+    await settled(h.controller);
+    const opened = h.editors.at(-1) as FakeEditor;
+    expect(opened.at).toEqual(renamed);
+    const handover = typed_in.log.slice(typed_in.log.findIndex(([what]) => what === "composition_over"));
+    expect(handover).toEqual([["composition_over", 2000], ["type", "太"], ["type", "阳"], ["flush"], ["destroy"]]);
+    expect([closed_before_it_ended, h.commands.named("window_action").length]).toEqual([false, 1]);
+    // The focus then goes to the one opened, which took none of it.
+    expect(opened.log.filter(([what]) => what === "type")).toEqual([]);
+    expect(opened.log.slice(1, 3)).toEqual([["focus"], ["flush"]]);
+  });
+
   it.each<OpeningStep>([IMPORT, DROP])("%s that cannot go on, saving what it took failing, brings the one typed in back with its text and the focus, and ends the opened one", async (_, step) => {
     const h = await started();
     const typed_in = h.editors[0];

@@ -118,6 +118,12 @@ export class LibraryController {
   private readonly changes = new Notifier();
 
   private tail: Promise<void> = Promise.resolve();
+  /**
+   * Settles once a manuscript a step left while the writer typed in it has
+   * taken what was typed for it and is saved: the queue's next step waits
+   * for that.
+   */
+  private letting_go: Promise<void> = Promise.resolve();
   private mounted = true;
   /** A step took the open document away, and none has been opened since. */
   private takenAway = false;
@@ -186,7 +192,7 @@ export class LibraryController {
   queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
   queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const run = this.tail.then(op);
+    const run = this.tail.then(() => this.letting_go).then(op);
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
@@ -321,13 +327,29 @@ export class LibraryController {
    * A step opened `shown` in place of `leaving`, the manuscript typed in:
    * what was typed until the page drew it goes into `leaving` at its caret,
    * as the input method commits it, and is saved before `leaving` ends;
-   * what follows stays held for `shown`. Should that save fail, `leaving`
-   * comes back in its place with its text, where `view` shows it.
+   * what follows stays held for `shown`. A press the writer made in
+   * `leaving`'s text meanwhile put the caret there: then what is held until
+   * the hold ends goes there too, and `leaving` ends after it. Should the
+   * save fail, `leaving` comes back in its place with its text, where `view`
+   * shows it.
    */
   private async hand_over(leaving: EditorSession, shown: EditorSession, view: Node[]): Promise<void> {
     await this.deps.drawn();
     const title = leaving.titleSource();
     await this.deps.input.land((input) => type_held(leaving, input));
+    const kept = this.deps.input.keep_for_press(
+      (element) => leaving.owns(element),
+      (input) => {
+        type_held(leaving, input);
+        this.focus_editor();
+      },
+    );
+    if (!kept) return this.let_go(leaving, shown, view, title);
+    this.letting_go = kept.then(() => this.let_go(leaving, shown, view, title)).catch((failure) => this.setError(failure_text(failure)));
+  }
+
+  /** Saves what `leaving` took and ends it, or brings it back when the save fails. */
+  private async let_go(leaving: EditorSession, shown: EditorSession, view: Node[], title: string): Promise<void> {
     try {
       if (leaving.isDirty) await leaving.flush();
     } catch (failure) {
