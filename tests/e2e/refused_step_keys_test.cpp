@@ -160,9 +160,10 @@ TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRen
   static_cast<void>(run_command("xdotool key Return " + pointer_command(app, point_in(app, ".cm-line"), "click 1") +
                                 " type --delay 30 '" + first.keys + "'"));
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿" + first.typed + "\n"; }, 30s)) << read_bytes(library.first);
-  ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信')", 30s));
+  ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信') && " + editor_has_focus, 30s));
   EXPECT_EQ(read_bytes(renamed), letter_text);
 
+  // Once the renamed manuscript shows and takes the keys.
   const Word second = word("women ", "我们", "def");
   in_window(app, "type --delay 30 '" + second.keys + "'");
   EXPECT_TRUE(eventually([&] { return read_bytes(renamed) == letter_text + second.typed; }, 30s)) << read_bytes(renamed);
