@@ -89,6 +89,17 @@ std::expected<std::pair<int, int>, std::string> press_spot(std::string_view argu
   return std::pair{static_cast<int>(x->number()), static_cast<int>(y->number())};
 }
 
+// The page says whether it settles the input for its quit: a composition
+// open among the keys then ends in its place, as for an exit request.
+std::expected<bool, std::string> settles_to_quit(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto to_quit = json::find_member(*parsed, "to_quit");
+  if (!to_quit) return false;
+  if (!to_quit->is(json::Kind::boolean)) return std::unexpected("settle_input takes to_quit: true or false");
+  return to_quit->boolean();
+}
+
 // The page says whether it is back with the manuscript it had open.
 std::expected<bool, std::string> reopened_manuscript(std::string_view arguments) {
   auto parsed = json::parse_json(arguments);
@@ -180,8 +191,18 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
     }
     window_->press_arrived(spot->first, spot->second);
   } else if (operation == "settle_input") {
+    const auto to_quit = settles_to_quit(arguments);
+    if (!to_quit) {
+      respond(reply_response(ipc::error_reply(to_quit.error())));
+      return;
+    }
     // Answered once every key the window took before has reached the page.
-    window_->after_input([respond = std::move(respond)] { respond(reply_response(ipc::json_reply("null"))); });
+    auto settled = [respond = std::move(respond)] { respond(reply_response(ipc::json_reply("null"))); };
+    if (*to_quit) {
+      window_->after_input_to_save(std::move(settled));
+    } else {
+      window_->after_input(std::move(settled));
+    }
     return;
   } else if (operation == "is_maximized") {
     result = window_->is_maximized() ? "true" : "false";

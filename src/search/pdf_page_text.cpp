@@ -294,10 +294,10 @@ std::optional<double> relative_gap(const Character& left, const Character& right
   return (right.loose.left - left.loose.right) / type_height_at(left, right);
 }
 
-// The gaps between neighbouring characters of `line` that both `pair`, in
-// parts of the type's height. A space drawn between two characters makes no
-// pair of them, and a line written from top to bottom has no neighbours on
-// one baseline.
+// The gaps between neighbouring characters of `line` that `pair`, in parts
+// of the type's height. A space drawn between two characters makes no pair
+// of them, and a line written from top to bottom has no neighbours on one
+// baseline.
 template <typename Pair>
 std::vector<double> gaps_between(std::span<const Character> line, Pair pair) {
   std::vector<double> gaps;
@@ -308,7 +308,7 @@ std::vector<double> gaps_between(std::span<const Character> line, Pair pair) {
       continue;
     }
     if (!has_cell(c)) continue;
-    if (previous != nullptr && pair(previous->code) && pair(c.code)) {
+    if (previous != nullptr && pair(previous->code, c.code)) {
       if (const auto gap = relative_gap(*previous, c)) gaps.push_back(*gap);
     }
     previous = &c;
@@ -316,9 +316,19 @@ std::vector<double> gaps_between(std::span<const Character> line, Pair pair) {
   return gaps;
 }
 
+// Two neighbours that are both `of`.
+auto both(bool (*of)(char32_t)) {
+  return [of](char32_t left, char32_t right) { return of(left) && of(right); };
+}
+
 // The characters whose gaps show a line's spacing: Han characters, Latin
 // letters and digits (punctuation is set with gaps of its own).
 bool shows_spacing(char32_t c) { return is_han(c) || is_latin_letter_or_digit(c); }
+
+// A Han character beside a Han character, a Latin letter or a digit.
+bool beside_han(char32_t left, char32_t right) {
+  return shows_spacing(left) && shows_spacing(right) && (is_han(left) || is_han(right));
+}
 
 // Fewer pairs than this tell too little of a line's spacing: the gaps
 // beside the digit of 第2章 are the spacing and the gap an export leaves
@@ -338,9 +348,9 @@ std::optional<double> spacing_shown(std::vector<double> gaps) {
 // or its letters are spaced. A line of Chinese justified to its width
 // stretches at its Chinese characters only, so its Latin words, set tight,
 // can outnumber them: beside Chinese, the spacing is the median gap
-// between the line's neighbouring Han characters, and between Latin
-// letters and digits, between its neighbouring ones, where the line has
-// enough such pairs to show it.
+// between the line's neighbouring Han characters, where the line has
+// enough such pairs to show it; between Latin letters and digits, that of
+// its Latin words (latin_spacing).
 struct LineSpacing {
   std::optional<double> chinese;
   std::optional<double> latin;
@@ -354,18 +364,61 @@ struct LineSpacing {
   std::optional<double> any;
 };
 
-std::optional<double> script_spacing(std::span<const Character> line, bool (*of_script)(char32_t),
-                                     std::optional<double> otherwise) {
-  std::vector<double> gaps = gaps_between(line, of_script);
+std::optional<double> han_spacing(std::span<const Character> line, std::optional<double> otherwise) {
+  std::vector<double> gaps = gaps_between(line, both(is_han));
+  return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
+}
+
+// The gaps between a line's Latin letters and digits that lie within its
+// words, where it shows words: its gaps in order of width, up to the widest
+// step from one to the next where that step holds a space, the gaps beyond
+// it being word spaces. None where no step holds a space: the gaps are
+// alike, all within words or all between them. The widest step, not the
+// first, since letter-spaced type set to whole points makes the gaps within
+// words stray.
+std::vector<double> gaps_within_words(std::vector<double> gaps) {
+  std::ranges::sort(gaps);
+  std::size_t beyond_widest_step = 0;
+  double widest_step = 0;
+  for (std::size_t i = 1; i < gaps.size(); ++i) {
+    if (gaps[i] - gaps[i - 1] > widest_step) {
+      widest_step = gaps[i] - gaps[i - 1];
+      beyond_widest_step = i;
+    }
+  }
+  if (beyond_widest_step == 0 || !holds_a_space(gaps[beyond_widest_step], gaps[beyond_widest_step - 1])) return {};
+  gaps.resize(beyond_widest_step);
+  return gaps;
+}
+
+// A single gap beside a Chinese character may hold a word space itself; of
+// two, the narrower is taken.
+constexpr std::size_t least_gaps_beside_chinese = 2;
+
+// The spacing between a line's Latin letters and digits: that within its
+// words of two letters or more, however many single letters and digits
+// spaced one by one stand between them ("Call 5 5 5 1 2 3 4 now"). Where
+// the gaps are alike, single letters and digits, each gap a word space,
+// look as a word whose letters are spaced: the gaps beside the line's Han
+// characters tell which, showing the spacing ("密码是 4 7 1 9", and "第 1 2
+// 章" spaced out, whose gaps are all the spacing); a line without them
+// takes its own gaps for the spacing where it has enough, so that "A B C D"
+// reads as a word.
+std::optional<double> latin_spacing(std::span<const Character> line, std::optional<double> otherwise) {
+  std::vector<double> gaps = gaps_between(line, both(is_latin_letter_or_digit));
+  std::vector<double> within_words = gaps_within_words(gaps);
+  if (!within_words.empty()) return spacing_shown(std::move(within_words));
+  std::vector<double> beside_chinese = gaps_between(line, beside_han);
+  if (beside_chinese.size() >= least_gaps_beside_chinese) return spacing_shown(std::move(beside_chinese));
   return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
 }
 
 LineSpacing spacing_of(std::span<const Character> line) {
-  std::vector<double> gaps = gaps_between(line, shows_spacing);
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t) { return true; });
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, is_chinese);
+  std::vector<double> gaps = gaps_between(line, both(shows_spacing));
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t, char32_t) { return true; });
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, both(is_chinese));
   const std::optional<double> any = spacing_shown(std::move(gaps));
-  return {script_spacing(line, is_han, any), script_spacing(line, is_latin_letter_or_digit, any), any};
+  return {han_spacing(line, any), latin_spacing(line, any), any};
 }
 
 // The spacing of the line at a gap between `left` and `right`.

@@ -36,11 +36,14 @@
 //   Chinese, the spacing is the median gap between the line's neighbouring
 //   Han characters (a justified line stretches at its Chinese only, and its
 //   Latin words, set tight, can outnumber them); between Latin letters and
-//   digits, between its neighbouring ones; elsewhere, and where a script
-//   has few such pairs, between its neighbouring Han characters, Latin
-//   letters and digits together, or in a line of few such, between any of
-//   its characters. A wider gap, a word space with the spacing on top,
-//   keeps one space. Gaps are measured in parts of the type's size. A line
+//   digits, the median gap within its Latin words, told from the wider
+//   gaps between them, or where their gaps are all alike (single letters
+//   and digits spaced one by one look as a word spaced apart), the median
+//   gap beside its Han characters; elsewhere, and where a script has few
+//   such pairs, between its neighbouring Han characters, Latin letters and
+//   digits together, or in a line of few such, between any of its
+//   characters. A wider gap, a word space with the spacing on top, keeps
+//   one space. Gaps are measured in parts of the type's size. A line
 //   set from top to bottom has no neighbours on one baseline for these
 //   rules.
 // Internal to the search module; pure code, tested without the engine.

@@ -6,7 +6,8 @@
 // engine commits, and Tab changes nothing in the editor, nor in a
 // composition anywhere; the undo and redo keys pressed in a composition
 // change nothing and leave it open, as in a plain GTK text view with the same
-// engine. Two windows per engine.
+// engine. Two windows per engine; the plain text view is typed into only
+// once its engine takes its keys.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -206,6 +207,31 @@ TEST_P(CompositionInTheEditor, UndoAndRedoKeysInACompositionChangeNothingAsInAPl
   EXPECT_EQ(read_bytes(library.first),
             title + in_the_editor.back() + (GetParam() == Engine::ibus_libpinyin ? "中" : "zhong"));
 }
+
+// The plain text view is the reference only once its engine takes its keys:
+// fcitx5 passes a window's keys plain until its daemon has answered for the
+// window (ibus holds them). Opened while the daemon is stalled, the view
+// waits, and then gives what the engine commits.
+class PlainTextViewOracle : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(PlainTextViewOracle, IsTypedIntoOnlyOnceItsEngineTakesItsKeys) {
+  penwick::testing::TempFolder home;
+  InputEngine engine{GetParam(), home.path() / "input-method"};
+  engine.stop();
+  const fs::path text_file = home.path() / "text-view" / "text-view.txt";
+  // The daemon answers again once keys have reached the view plain, as a stalled one does when its machine catches up.
+  std::thread resume([&] {
+    static_cast<void>(eventually([&] { return fs::exists(text_file) && !read_bytes(text_file).empty(); }, 60s));
+    engine.resume();
+  });
+  PlainTextView view(text_file.parent_path(), engine.environment());
+  resume.join();
+  view.in_view("type --delay 30 'nihao '");
+  EXPECT_TRUE(view.text_becomes("你好", 60s)) << view.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, PlainTextViewOracle, ::testing::Values(Engine::fcitx5_pinyin),
+                         [](const auto& info) { return std::string(engine_name(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Real, CompositionInTheEditor, ::testing::ValuesIn(real_pinyin_engines),
                          [](const auto& info) { return std::string(engine_name(info.param)); });

@@ -21,6 +21,35 @@ PlainTextView::PlainTextView(const fs::path& folder, const std::vector<std::stri
                           " --name '^text view$' 2>/dev/null | head -n 1");
     return !window_.empty();
   })) << "the text view never showed";
+  await_input_method();
+}
+
+namespace {
+
+// Whether every key of "nihao " has given its text: the space commits a word
+// the engine composed, or goes in itself after letters that reached the view plain.
+bool probe_done(const std::string& text) {
+  return !text.empty() && (text.back() == ' ' || static_cast<unsigned char>(text.back()) >= 0x80);
+}
+
+}  // namespace
+
+void PlainTextView::await_input_method() {
+  // The first word also waits while the engine loads its dictionaries.
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    in_view("type --delay 30 'nihao '");
+    static_cast<void>(eventually([&] { return probe_done(text()); }, 90s));
+    const std::string probed = text();
+    clear();
+    if (probed == "你好") return;
+  }
+  ADD_FAILURE() << "the input method never took the text view's keys";
+}
+
+void PlainTextView::clear() {
+  if (pid_ > 0) ::kill(pid_, SIGUSR1);
+  EXPECT_TRUE(text_becomes("", 20s)) << "the text view still holds " << text();
 }
 
 PlainTextView::~PlainTextView() {

@@ -14,8 +14,9 @@ namespace penwick::e2e {
 
 class PlainTextView {
  public:
-  // Starts the view with `environment` added to the display's (an input
-  // engine's) and waits until its window shows; its text goes to a file in `folder`.
+  // Starts the view with `environment` added to the display's (a Pinyin
+  // engine's) and waits until its window shows and the engine takes its
+  // keys; its text goes to a file in `folder`.
   PlainTextView(const std::filesystem::path& folder, const std::vector<std::string>& environment);
   ~PlainTextView();
   PlainTextView(const PlainTextView&) = delete;
@@ -29,6 +30,13 @@ class PlainTextView {
   [[nodiscard]] bool text_becomes(const std::string& expected, std::chrono::milliseconds limit);
 
  private:
+  // Types a probe word until the engine commits it as Chinese, emptying the
+  // view after each try: an engine takes a new window's keys only once its
+  // input context there is ready, and keys typed before reach the view plain.
+  void await_input_method();
+  // Empties the view and waits until its file says so.
+  void clear();
+
   std::filesystem::path text_file_;
   pid_t pid_ = -1;
   std::string window_;

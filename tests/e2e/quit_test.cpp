@@ -2,7 +2,8 @@
 // after typing, close together, by every way there is, keep every character
 // typed; a quit whose save failed keeps the window; a page that keeps silent
 // is waited for until the writer gives up on it, and one that answers while
-// the writer is asked gets what was held for it; a page whose process dies is
+// the writer is asked gets what was held for it, and what was typed under
+// the question, before it saves; a page whose process dies is
 // covered by the window at once, which refuses keys until the page is back;
 // a restarted page reopens the manuscript that was open, or none, and one
 // that dies again while it reopens its manuscript comes back without it.
@@ -10,9 +11,12 @@
 #include <signal.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "harness.hpp"
+#include "input_engines.hpp"
 #include "support/test_support.hpp"
 #include "two_manuscripts.hpp"
 
@@ -316,6 +320,71 @@ TEST(Quit, InputHeldForAPageThatAnswersTheQuestionAwayLandsBeforeTheQuit) {
   EXPECT_EQ(read_bytes(library.first), "甲稿\nb0pB");
   EXPECT_EQ(read_bytes(library.second), "c0pC乙稿\n");
 }
+
+// A word as the writer types it: Pinyin through an engine, letters without one.
+struct Word {
+  std::string pinyin;
+  std::string chinese;
+  std::string letters;
+};
+
+class KeysUnderTheQuestion : public ::testing::TestWithParam<std::optional<Engine>> {
+ protected:
+  OneManuscript library{3};
+  std::unique_ptr<InputEngine> engine =
+      GetParam() ? std::make_unique<InputEngine>(*GetParam(), library.home.path() / "input-method") : nullptr;
+
+  [[nodiscard]] std::string keys(const Word& word) const { return engine ? word.pinyin : word.letters; }
+  [[nodiscard]] std::string text(const Word& word) const { return engine ? word.chinese : word.letters; }
+};
+
+// Keys typed into the window while the question is up, after the two
+// requests that brought it, are the writer's last words: a page that
+// answers later takes them before it saves and ends, as a program that was
+// stuck takes the typing waiting for it. Here a click back into 甲's text
+// under the question, Ctrl+End and a word, without an input method and
+// through both Pinyin engines, where a second word is left open: the quit
+// ends it as a plain GTK text view that loses the focus does (ibus-libpinyin
+// commits the word, fcitx5 its syllables). The page resumes a little later.
+TEST_P(KeysUnderTheQuestion, AreSavedBeforeTheProgramEnds) {
+  const Word saved{"women ", "我们", "abc"};
+  const Word unsaved{"shijie ", "世界", "def"};
+  const Word under_the_question{"nihao ", "你好", "ghi"};
+  const std::string left_open = engine ? "tianya" : "";
+  const std::string ended = !engine ? "" : *GetParam() == Engine::ibus_libpinyin ? "天涯" : "tian ya";
+  AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
+  library.open(app);
+  in_window(app, "type --delay 30 '" + keys(saved) + "'");
+  ASSERT_TRUE(eventually([&] { return read_bytes(library.path) == "甲稿\n" + text(saved); }, 30s))
+      << read_bytes(library.path);
+  in_window(app, "type --delay 30 '" + keys(unsaved) + "'");
+  ASSERT_TRUE(app.page_eventually(std::string(shown_text) + ".endsWith(" + js_literal(text(saved) + text(unsaved)) + ")"));
+  const Point in_text = point_in(app, ".cm-line");
+
+  const pid_t page = app.page_process();
+  ASSERT_GT(page, 0);
+  ASSERT_EQ(::kill(page, SIGSTOP), 0);
+  press_keys(app, "ctrl+q sleep 0.5 key --clearmodifiers ctrl+q");
+  const bool asked = !awaited_question(std::string(question_zh), 60s).empty();
+  if (asked) {
+    // Under the question, as a writer clicks past it: no window is activated first.
+    const std::string typed = keys(under_the_question) + left_open;
+    static_cast<void>(run_command("xdotool " + pointer_command(app, in_text, "click 1") +
+                                  " key --clearmodifiers ctrl+End type --delay 30 '" + typed + "'"));
+    std::this_thread::sleep_for(2s);  // the page's slowness is what is tried, not a wait
+  }
+  ::kill(page, SIGCONT);
+  ASSERT_TRUE(asked) << "the question never showed";
+  EXPECT_EQ(app.wait_exit(60s), 0);
+  EXPECT_EQ(read_bytes(library.path), "甲稿\n" + text(saved) + text(unsaved) + text(under_the_question) + ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, KeysUnderTheQuestion,
+                         ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
+                                           std::optional{Engine::fcitx5_pinyin}),
+                         [](const auto& info) {
+                           return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
+                         });
 
 // Two signals right after the last key: the keys already waiting for the
 // window reach the page before the quit's save, also when the window was

@@ -1,10 +1,12 @@
 // A plain GTK text view, the reference for what an input method's keys give
 // in any program: the window tests type the same keys into it and into the
 // editor. Its text, without a composition's passing text, is written to
-// TEXT_FILE whenever it changes.
+// TEXT_FILE whenever it changes; SIGUSR1 empties it, keys untouched.
 //
 //   penwick_text_view TEXT_FILE
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <cstdio>
 
@@ -22,6 +24,11 @@ void on_changed(GtkTextBuffer* buffer, gpointer path) {
   g_free(text);
 }
 
+gboolean on_clear(gpointer buffer) {
+  gtk_text_buffer_set_text(static_cast<GtkTextBuffer*>(buffer), "", 0);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,7 +38,9 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "text view");
   gtk_window_set_default_size(GTK_WINDOW(window), 320, 160);
   GtkWidget* view = gtk_text_view_new();
-  g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "changed", G_CALLBACK(on_changed), argv[1]);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  g_signal_connect(buffer, "changed", G_CALLBACK(on_changed), argv[1]);
+  g_unix_signal_add(SIGUSR1, on_clear, buffer);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);

@@ -327,6 +327,10 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
        "Chapter 1: Night"},
       {"English with words of one and two letters", letter_spaced_english(u"Hello, world and friends, he is N"),
        "Hello, world and friends, he is N"},
+      {"digits spaced by word spaces, a drawn space leaving one gap beside Chinese, which tells no spacing",
+       joined({glyphs(u"第", 0), {space_glyph(13)}, glyphs(u"1", 26), {made_up(u' ', 36)}, glyphs(u"2", 43),
+               {made_up(u' ', 53)}, glyphs(u"章", 60)}),
+       "第 1 2 章"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -394,6 +394,49 @@ TEST_F(PdfText, ReadsLetterSpacedLinesAsTyped) {
   }
 }
 
+// `text` as TeX sets it, and as producers that place each word on its own
+// do: its words drawn apart, each space left blank, every character
+// followed by `spacing` (of the type size).
+std::vector<DrawnPage::Piece> word_by_word(std::string_view text, double spacing) {
+  constexpr double word_space = 1.0 / 3;
+  std::vector<DrawnPage::Piece> pieces;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    pieces.push_back({1, std::string(text.substr(start, end - start)), pieces.empty() ? 0 : word_space, spacing});
+    start = end + 1;
+  }
+  return pieces;
+}
+
+// Letters and digits spaced one by one between words that show the line's
+// spacing keep their word spaces, the space beside Chinese going by the
+// half-character rule; a line of single letters alone cannot tell a word
+// space from letter spacing, and comes in joined.
+TEST_F(PdfText, KeepsTheWordSpacesBetweenLettersAndDigitsSpacedOneByOne) {
+  struct Line {
+    std::string typed;
+    double spacing;
+    std::string text;
+  };
+  const std::vector<Line> cases{
+      {"他按下了 1 2 3 4 5 6，门开了。", 0, "他按下了1 2 3 4 5 6，门开了。"},
+      {"密码是 4 7 1 9。", 0, "密码是4 7 1 9。"},
+      {"他按下了 1 2 3 4 5 6，门开了。", 0.2, "他按下了 1 2 3 4 5 6，门开了。"},
+      {"Call 5 5 5 1 2 3 4 now", 0, "Call 5 5 5 1 2 3 4 now"},
+      {"The code was 4 7 1 9, he said.", 0.2, "The code was 4 7 1 9, he said."},
+      {"第12章", 0.5, "第12章"},
+      {"A B C D", 0, "ABCD"},
+  };
+  for (const Line& c : cases) {
+    SCOPED_TRACE(c.typed + " spaced " + std::to_string(c.spacing));
+    DrawnPage page({font_of({c.typed})});
+    page.line(12, word_by_word(c.typed, c.spacing));
+    const auto text = extract_pdf_text(write("words.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, c.text);
+  }
+}
+
 // English letter-spaced as pango sets it, each glyph at a whole point, so
 // that its gaps stray from the spacing by up to half a point either way, and
 // each space left blank: the lines keep their words and typed spaces, with

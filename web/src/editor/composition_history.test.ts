@@ -3,7 +3,7 @@ import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { composition_input, show_in_first_line } from "../testing/browser_composition";
-import { outside_composition } from "./composition_history";
+import { outside_editor_composition } from "./composition_history";
 import { create_editor_view } from "./editor_view";
 
 const views: EditorView[] = [];
@@ -122,11 +122,11 @@ describe("undo after a word committed through an input method", () => {
     type(view, "a");
     vi.advanceTimersByTime(1000);
     compose(view, "前文a", ["wo", "wo men"]);
-    outside_composition(undo)(view);
+    outside_editor_composition(undo)(view);
     expect(text(view)).toBe("前文awo men");
     commit(view, "前文a", "wo men", "我们");
     // Ended, not yet recorded: recorded first, then taken back.
-    outside_composition(undo)(view);
+    outside_editor_composition(undo)(view);
     expect(text(view)).toBe("前文a");
   });
 });

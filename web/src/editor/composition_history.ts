@@ -14,6 +14,7 @@
 import { historyKeymap } from "@codemirror/commands";
 import { Annotation, ChangeSet, EditorState, StateEffect, StateField, type Text, Transaction } from "@codemirror/state";
 import { type Command, EditorView, keymap } from "@codemirror/view";
+import { outside_composition } from "../shell/composition_undo";
 import { ends_component_composition_only } from "./composition_commit";
 import { read_page_edits } from "./page_edits";
 
@@ -110,16 +111,17 @@ export function composition_ended(view: EditorView): boolean {
   return ended.has(view) && open_composition_of(view.state) !== null;
 }
 
-/** A history command that does nothing while a composition runs: passing text has no step to take back. */
-export function outside_composition(command: Command): Command {
-  return (view) => {
-    record_ended_composition(view);
-    return open_composition_of(view.state) !== null || command(view);
-  };
+/** Whether a composition is still open in `view`; one the browser has ended is recorded first, as the step it makes. */
+function composing(view: EditorView): boolean {
+  record_ended_composition(view);
+  return open_composition_of(view.state) !== null;
 }
 
+/** A history command of the editor, idle while a composition runs in it. */
+export const outside_editor_composition = (command: Command): Command => outside_composition(composing, command);
+
 /** The component's undo and redo keys, idle while a composition runs. */
-export const history_keys = keymap.of(historyKeymap.map((binding) => ({ ...binding, run: binding.run && outside_composition(binding.run) })));
+export const history_keys = keymap.of(historyKeymap.map((binding) => ({ ...binding, run: binding.run && outside_editor_composition(binding.run) })));
 
 export const composition_history = [
   open_composition,

@@ -14,7 +14,7 @@ import { plan_autosave } from "./autosave";
 import { styles_field } from "./band_field";
 import { map_styles, same_styles } from "./bands";
 import { restore_caret } from "./caret";
-import { composition_ended, open_composition_of, outside_composition, passing_change, record_ended_composition, written_text } from "./composition_history";
+import { composition_ended, open_composition_of, outside_editor_composition, passing_change, record_ended_composition, written_text } from "./composition_history";
 import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
 import { edits_of } from "./edits";
 import { composing, set_search_mark } from "./view_modes";
@@ -430,7 +430,7 @@ export class ManuscriptEditor {
 
   /** The editor's own undo or redo (the window's accelerators take the keys before the view sees them). */
   history(step: "undo" | "redo"): void {
-    outside_composition(step === "undo" ? undo : redo)(this.view);
+    outside_editor_composition(step === "undo" ? undo : redo)(this.view);
   }
 
   label(text: string): void {

@@ -1,9 +1,8 @@
 // The editor object of the open document as the controller and the
 // application root see it, and how input held during a switch goes into it.
 import type { Item, Metrics } from "../client/records";
+import type { HistoryStep } from "../shell/composition_undo";
 import type { HeldInput, HeldPress } from "../shell/input_hold";
-
-export type HistoryStep = "undo" | "redo";
 
 /** What the controller and the application root use of the editor object of the open document. */
 export interface EditorSession {

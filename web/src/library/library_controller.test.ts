@@ -619,7 +619,7 @@ describe("quitting", () => {
   it("flushes, freezes, flushes again, keeps the caret and closes the window", async () => {
     const h = await started();
     h.events.get("writer-quit")?.(null);
-    await h.controller.queue(async () => undefined);
+    await settled(h.controller);
     expect(h.editors[0].log.slice(1)).toEqual([["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
     expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
   });
@@ -634,7 +634,7 @@ describe("quitting", () => {
     h.events.get("writer-quit")?.(null);
     expect(h.controller.status).toBe("saving");
     release();
-    await h.controller.queue(async () => undefined);
+    await settled(h.controller);
     expect(h.controller.status).not.toBe("saving");
   });
 
@@ -650,11 +650,27 @@ describe("quitting", () => {
     expect([h.input.begun, flushes(), h.commands.named("window_action")]).toEqual([1, 2, [{ action: "close" }]]);
   });
 
+  it("saves what the window took before it runs, after the step a click among it started", async () => {
+    const h = await started();
+    let window_settled = () => undefined as void;
+    h.window_input.settled = new Promise<void>((resolve) => (window_settled = resolve));
+    const quitting = h.controller.quit();
+    await tick();
+    expect(h.editors[0].log.slice(1)).toEqual([]);
+    // A click on another manuscript, taken by the window after the quit was asked for, reaches the page.
+    h.controller.select(CHAPTER, false);
+    window_settled();
+    await quitting;
+    expect(h.controller.doc).toEqual(CHAPTER);
+    expect(h.editors[1].log.slice(-4)).toEqual([["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
+    expect(h.commands.named("window_action")).toEqual([{ action: "close" }]);
+  });
+
   it("leaves the window open and the document editable while saving fails", async () => {
     const h = await started();
     h.editors[0].flush_failure = "CONFLICT";
     h.events.get("window:close-requested")?.(null);
-    await h.controller.queue(async () => undefined);
+    await settled(h.controller);
     expect(h.commands.named("window_action")).toEqual([]);
     expect(h.controller.error).toBe("CONFLICT");
     expect(h.editors[0].log.filter(([name]) => name === "freeze")).toEqual([]);

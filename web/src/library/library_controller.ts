@@ -37,6 +37,12 @@ export interface ControllerDeps {
   input: InputHolding;
   /** Settles once the page has drawn what changed. */
   drawn: () => Promise<void>;
+  /**
+   * Settles once every key and press the window took before the call has
+   * reached the page, an input method's composition open among them ended
+   * in its place, as for an exit request.
+   */
+  settle_to_quit: () => Promise<void>;
   /** The window loaded this page anew because the previous page's process died. */
   restarted: boolean;
   /** The page died again right after it reopened its manuscript: this one names it instead of reopening it. */
@@ -652,9 +658,14 @@ export class LibraryController {
    * the caret, then close the window; a failure leaves it open and editable.
    * The status says at once that the text is being saved, also while
    * earlier work still runs.
+   * What the window took until the page runs the quit comes first, also
+   * what was typed after the quit was asked for: a page that was stuck
+   * takes the keys and clicks waiting for it, and the steps they start,
+   * then quits.
    */
-  quit = (): Promise<void> => {
+  quit = async (): Promise<void> => {
     if (this.session && this.status !== "failed") this.set_status("saving");
+    await this.deps.settle_to_quit();
     return this.queue(async () => {
       await this.deps.input.settled();
       const editor = this.session;

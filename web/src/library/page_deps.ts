@@ -27,6 +27,11 @@ export function page_controller_deps(): ControllerDeps {
     pixel_ratio: () => window.devicePixelRatio || 1,
     input: page_input(),
     drawn,
+    // A window that cannot say lets the quit go on: the page is never kept open by it.
+    settle_to_quit: () => window_operation("settle_input", { to_quit: true }).then(
+      () => undefined,
+      () => undefined,
+    ),
     // The window loads the page with this query after the page's process died.
     restarted: new URLSearchParams(window.location.search).has("restarted"),
     held: new URLSearchParams(window.location.search).has("held"),

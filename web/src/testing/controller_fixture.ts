@@ -38,6 +38,8 @@ export interface ControllerFixture {
   page: { made: (editor: FakeEditor) => void; drawing: () => void };
   /** Each time the page told the window it is back: whether with the manuscript it had open. */
   readiness: { reported: boolean[] };
+  /** When the window has handed on the input it took, for a quit: at once, unless a test puts a promise of its own here. */
+  window_input: { settled: Promise<void> };
 }
 
 /** How the page was loaded: anew after its process died or not, and the session's store it finds. */
@@ -60,6 +62,7 @@ export function controller_fixture(
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
   const input = new FakeInput();
   const readiness = { reported: [] as boolean[] };
+  const window_input = { settled: Promise.resolve() };
   const page = { made: (_editor: FakeEditor) => undefined as void, drawing: () => undefined as void };
   const controller = new LibraryController({
     call: commands.call,
@@ -85,13 +88,14 @@ export function controller_fixture(
     pixel_ratio: () => 2,
     input,
     drawn: async () => page.drawing(),
+    settle_to_quit: () => window_input.settled,
     restarted: load.restarted,
     held: load.held ?? false,
     page_ready: (reopened) => void readiness.reported.push(reopened),
     session: load.session,
   });
   controller.host = { childNodes: [], replaceChildren: () => undefined } as unknown as HTMLElement;
-  return { controller, commands, editors, store, events, focus: () => focus(), hit, input, page, readiness };
+  return { controller, commands, editors, store, events, focus: () => focus(), hit, input, page, readiness, window_input };
 }
 
 /** Waits until every operation queued so far has ended. */

@@ -1,6 +1,7 @@
 import type { Heading, Metrics } from "../client/records";
 import type { EditorOptions } from "../editor/manuscript_editor";
-import type { EditorSession, HistoryStep } from "../library/editor_session";
+import type { EditorSession } from "../library/editor_session";
+import type { HistoryStep } from "../shell/composition_undo";
 import type { HeldPress } from "../shell/input_hold";
 
 /** Stands in for the editor object: records what it is asked to do; a flush fails while `flush_failure` is set. */

@@ -3,6 +3,7 @@
 import { call_command } from "../client/commands";
 import type { Prefs } from "../client/prefs";
 import { page_storage } from "../client/storage";
+import { field_history } from "../shell/composition_undo";
 import { is_editable } from "../shell/input_hold";
 import type { LibraryController } from "../library/library_controller";
 import type { PageHooks, RootDeps } from "./root_model";
@@ -19,7 +20,7 @@ const page_hooks: PageHooks = {
   next_frame: (step) => void requestAnimationFrame(() => step()),
   apply_switches,
   field_has_focus: () => is_editable(document.activeElement),
-  field_history: (step) => void document.execCommand(step),
+  field_history: (step) => field_history(document, step),
   focus_inspector_toggle: () => document.querySelector<HTMLElement>('[aria-controls="type-inspector"]')?.focus(),
 };
 

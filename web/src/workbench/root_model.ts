@@ -6,10 +6,11 @@ import { type CallCommand, failure_text } from "../client/commands";
 import { same_item } from "../client/items";
 import { type Prefs, load_prefs } from "../client/prefs";
 import type { FolderAction, Item, Outcome } from "../client/records";
+import type { HistoryStep } from "../shell/composition_undo";
 import { type KeyStore, write_pref } from "../client/storage";
 import type { ContextAction, ContextMenuRequest } from "../dialogs/context_menu";
 import { type NameDialog, can_confirm, change_of } from "../dialogs/name_dialog";
-import type { EditorSession, HistoryStep } from "../library/editor_session";
+import type { EditorSession } from "../library/editor_session";
 import type { LibraryController } from "../library/library_controller";
 import { LIBRARY_ROOT } from "../library/tree_lookup";
 import type { TextRange } from "../formatting/format_apply";
@@ -26,7 +27,7 @@ export interface PageHooks {
   apply_switches(prefs: Prefs): void;
   /** Whether the focus is in a text field, a text area or another editable element. */
   field_has_focus(): boolean;
-  /** The page's built-in undo or redo for the focused field. */
+  /** The page's built-in undo or redo for the focused field, idle while an input method composes in it. */
   field_history(step: HistoryStep): void;
   focus_inspector_toggle(): void;
 }
