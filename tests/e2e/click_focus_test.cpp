@@ -124,9 +124,7 @@ TEST_P(ClickWhereNothingIsTyped, LeavesTheTypingInTheText) {
   EXPECT_EQ(by_pointer.items()[1].number(), pointer.y);
 }
 
-const auto engine_case_name = [](const auto& info) {
-  return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
-};
+const auto engine_case_name = [](const auto& info) { return input_method_name(info.param); };
 
 INSTANTIATE_TEST_SUITE_P(Plain, ClickWhereNothingIsTyped, ::testing::Values(std::nullopt), engine_case_name);
 INSTANTIATE_TEST_SUITE_P(Real, ClickWhereNothingIsTyped,

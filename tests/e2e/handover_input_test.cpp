@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Writer{std::nullopt, "Tdra0Z", "Tdra0Z", Writer::Import::from_the_menu},
                       Writer{Engine::ibus_libpinyin, "women 1shijie 2", "我们1世界2", Writer::Import::none},
                       Writer{Engine::fcitx5_pinyin, "women 1shijie 2", "我们1世界2", Writer::Import::dropped}),
-    [](const auto& info) { return info.param.engine ? std::string(engine_name(*info.param.engine)) : std::string("no_input_method"); });
+    [](const auto& info) { return input_method_name(info.param.engine); });
 
 }  // namespace
 }  // namespace penwick::e2e

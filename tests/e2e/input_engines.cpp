@@ -87,6 +87,10 @@ std::string_view engine_name(Engine engine) {
   return "unknown";
 }
 
+std::string input_method_name(const std::optional<Engine>& engine) {
+  return engine ? std::string(engine_name(*engine)) : std::string("no_input_method");
+}
+
 void PrintTo(Engine engine, std::ostream* out) { *out << engine_name(engine); }
 
 InputEngine::InputEngine(Engine engine, const fs::path& folder)

@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ inline constexpr std::array real_pinyin_engines{Engine::ibus_libpinyin, Engine::
 
 // "ibus_libpinyin", "fcitx5_pinyin", "ibus_keys": usable in test names.
 [[nodiscard]] std::string_view engine_name(Engine engine);
+// The same, or "no_input_method" for keys typed without one.
+[[nodiscard]] std::string input_method_name(const std::optional<Engine>& engine);
 void PrintTo(Engine engine, std::ostream* out);
 
 // A daemon started as a desktop starts it, for a program whose

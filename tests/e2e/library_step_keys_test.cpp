@@ -23,16 +23,6 @@ using penwick::testing::read_bytes;
 
 const std::string row_of_first = "[data-tree-rel=\"甲.md\"]";
 
-// Opens the row menu of `row` by a right-click and clicks its entry `label`.
-void choose_from_row_menu(AppRun& app, const std::string& row, const std::string& label) {
-  ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(row) + ") !== null", 60s));
-  click_on(app, row, "click 3");
-  ASSERT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
-  app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === " + js_literal(label) +
-           ").dataset.chosen = 'yes'; return null;");
-  click_on(app, ".context-menu [data-chosen=yes]");
-}
-
 // The only file the trash folder of `library` holds named `name`; "" when there is none.
 fs::path trashed(const fs::path& library, const std::string& name) {
   const fs::path trash = library / ".novel" / "trash";
@@ -109,9 +99,7 @@ TEST_P(KeysAroundALibraryStep, LandWhereTheWriterPutThem) {
 INSTANTIATE_TEST_SUITE_P(Real, KeysAroundALibraryStep,
                          ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
                                            std::optional{Engine::fcitx5_pinyin}),
-                         [](const auto& info) {
-                           return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
-                         });
+                         [](const auto& info) { return input_method_name(info.param); });
 
 }  // namespace
 }  // namespace penwick::e2e

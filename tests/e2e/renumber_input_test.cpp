@@ -136,9 +136,7 @@ TEST_P(KeysAfterAFolderRenumber, LandAtTheCaretAndTheRenumberIsOneUndoStep) {
 
 INSTANTIATE_TEST_SUITE_P(Loaded, KeysAfterAFolderRenumber,
                          ::testing::Values(std::nullopt, std::optional{Engine::fcitx5_pinyin}),
-                         [](const auto& info) {
-                           return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
-                         });
+                         [](const auto& info) { return input_method_name(info.param); });
 
 }  // namespace
 }  // namespace penwick::e2e

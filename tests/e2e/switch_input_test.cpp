@@ -120,9 +120,7 @@ TEST_P(KeysAfterAClick, GoWhereTheyWereTypedAndAQuitWaitsForThem) {
 INSTANTIATE_TEST_SUITE_P(Loaded, KeysAfterAClick,
                          ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
                                            std::optional{Engine::fcitx5_pinyin}),
-                         [](const auto& info) {
-                           return info.param ? std::string(engine_name(*info.param)) : std::string("no_input_method");
-                         });
+                         [](const auto& info) { return input_method_name(info.param); });
 
 // Typed while the large file is imported, the keys go into 甲, where they
 // were typed, never into what the import opens; then once more, with two

@@ -1,6 +1,8 @@
 // The library the key tests type into: two manuscripts, 甲 and 乙, the first
-// opened with the caret at its end.
+// opened with the caret at its end; and the clicks those tests share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -36,6 +38,16 @@ struct TwoManuscripts {
 // The xdotool actions of a real click on the element `selector` matches, to run after others.
 inline std::string click_at(AppRun& app, const std::string& selector) {
   return pointer_command(app, point_in(app, selector), "click 1");
+}
+
+// Opens the row menu of `row` by a right-click and clicks its entry `label`.
+inline void choose_from_row_menu(AppRun& app, const std::string& row, const std::string& label) {
+  ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(row) + ") !== null", 60s));
+  click_on(app, row, "click 3");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null"));
+  app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === " + js_literal(label) +
+           ").dataset.chosen = 'yes'; return null;");
+  click_on(app, ".context-menu [data-chosen=yes]");
 }
 
 }  // namespace penwick::e2e

@@ -456,27 +456,62 @@ describe("mutate", () => {
     expect(carets).toEqual({ [caret_key(moved)]: "12", 'penwick11.caret.["managed","卷一x.md"]': "3" });
   });
 
-  it("unfreezes the editor when the operation fails", async () => {
+});
+
+describe("a library step that cannot go on", () => {
+  const END: HeldInput = { key: "End", ctrlKey: true, shiftKey: false, altKey: false, metaKey: false };
+  const MOVE: Change = { kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } };
+  it.each<[string, "saving what it took" | "in the library", Change, string]>([
+    ["a move of another manuscript, the one typed in changed on disk", "saving what it took", MOVE, "CONFLICT"],
+    ["a trash of the open one, read-only", "saving what it took", { kind: "trash", at: LETTER }, "READ_ONLY"],
+    ["a move, the disk full", "saving what it took", MOVE, "No space left on device (os error 28)"],
+    ["a rename of the open one", "in the library", { kind: "rename", at: LETTER, name: "信.md" }, "NAME_EXISTS"],
+    ["a move of another manuscript", "in the library", MOVE, "OVERLAP"],
+    ["an unmount", "in the library", { kind: "unmount", root: "m2" }, "ACCESS"],
+  ])("%s, refused %s: every key goes into the one typed in, in order, and it keeps the focus", async (_, refused, change, failure) => {
     const h = await started();
-    h.commands.fail("mutate", "NAME_EXISTS");
-    await h.controller.mutate({ kind: "rename", at: LETTER, name: "x" });
-    expect(h.editors[0].log.slice(-2)).toEqual([["freeze", true], ["freeze", false]]);
-    expect(h.controller.error).toBe("NAME_EXISTS");
+    const editor = h.editors[0];
+    h.input.held = ["X", END];
+    const typed_next = () => void h.input.held.push("YZ", END, "1");
+    if (refused === "in the library") {
+      h.commands.on("mutate", () => {
+        typed_next();
+        throw new Error(failure);
+      });
+    } else {
+      // The save fails once the editor holds what the step took.
+      const type = editor.type.bind(editor);
+      editor.type = (text) => {
+        type(text);
+        if (editor.flush_failure === null) typed_next();
+        editor.flush_failure = failure;
+      };
+    }
+    await h.controller.mutate(change);
+    const typed = editor.log.filter(([what]) => what === "type" || what === "press");
+    expect(typed).toEqual([["type", "X"], ["press", "End"], ["type", "YZ"], ["press", "End"], ["type", "1"]]);
+    // The focus goes back when the hold ends, and with it what was typed since.
+    expect(editor.log.at(-1)).toEqual(["focus"]);
+    expect([h.controller.session, h.controller.error, editor.frozen, h.input.open]).toEqual([editor, failure, false, 0]);
   });
 });
 
 describe("a step that opens another manuscript", () => {
-  it.each<[string, (h: Harness) => Promise<unknown>]>([
+  type OpeningStep = [string, (h: Harness) => Promise<unknown>];
+  const IMPORT: OpeningStep = ["an import", (h) => h.controller.queue(() => h.controller.apply(outcome(CHAPTER)))];
+  const DROP: OpeningStep = [
+    "a drop of files",
+    (h) => {
+      h.commands.on("collect_drop", () => outcome(CHAPTER));
+      h.events.get("writer-files-dropped")?.([0, 0]);
+      return settled(h.controller);
+    },
+  ];
+
+  it.each<OpeningStep>([
     ["a move of another manuscript", (h) => h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } })],
-    ["an import", (h) => h.controller.queue(() => h.controller.apply(outcome(CHAPTER)))],
-    [
-      "a drop of files",
-      (h) => {
-        h.commands.on("collect_drop", () => outcome(CHAPTER));
-        h.events.get("writer-files-dropped")?.([0, 0]);
-        return settled(h.controller);
-      },
-    ],
+    IMPORT,
+    DROP,
   ])("%s: what reaches the page until it has drawn the opened one goes into the one typed in, saved before it ends", async (_, step) => {
     const h = await started();
     const typed_in = h.editors[0];
@@ -497,14 +532,41 @@ describe("a step that opens another manuscript", () => {
     expect(h.input.open).toBe(0);
   });
 
-  it("brings the one typed in back with its text when saving what it took fails, and ends the opened one", async () => {
+  it("after a press in the one typed in while the step ran, what is typed until the hold ends goes in there too, saved before the queue goes on", async () => {
+    const h = await started();
+    const typed_in = await open_chapter(h);
+    const renamed: Item = { root: "managed", rel: "信.md" };
+    h.commands.on("mutate", () => outcome(renamed, tree("信.md", "卷一/", "卷一/第一章.md")));
+    h.input.pressed = typed_in.text_area;
+    h.page.drawing = () => void h.input.held.push("太");
+    h.input.at_end = ["阳"];
+    let closed_before_it_ended = false;
+    typed_in.destroy = () => {
+      typed_in.log.push(["destroy"]);
+      closed_before_it_ended = h.commands.named("window_action").length > 0;
+    };
+    const renaming = h.controller.mutate({ kind: "rename", at: LETTER, name: "信.md" });
+    h.events.get("writer-quit")?.(null);
+    await renaming;
+    await settled(h.controller);
+    const opened = h.editors.at(-1) as FakeEditor;
+    expect(opened.at).toEqual(renamed);
+    const handover = typed_in.log.slice(typed_in.log.findIndex(([what]) => what === "composition_over"));
+    expect(handover).toEqual([["composition_over", 2000], ["type", "太"], ["type", "阳"], ["flush"], ["destroy"]]);
+    expect([closed_before_it_ended, h.commands.named("window_action").length]).toEqual([false, 1]);
+    // The focus then goes to the one opened, which took none of it.
+    expect(opened.log.filter(([what]) => what === "type")).toEqual([]);
+    expect(opened.log.slice(1, 3)).toEqual([["focus"], ["flush"]]);
+  });
+
+  it.each<OpeningStep>([IMPORT, DROP])("%s that cannot go on, saving what it took failing, brings the one typed in back with its text and the focus, and ends the opened one", async (_, step) => {
     const h = await started();
     const typed_in = h.editors[0];
     h.page.drawing = () => {
       h.input.held.push("晚");
       typed_in.flush_failure = "ACCESS";
     };
-    await h.controller.queue(() => h.controller.apply(outcome(CHAPTER)));
+    await step(h);
     const opened = h.editors.at(-1) as FakeEditor;
     expect([h.controller.session === typed_in, h.controller.doc, h.controller.status, h.controller.error]).toEqual([true, LETTER, "unsaved", "ACCESS"]);
     expect(opened.log.at(-1)).toEqual(["destroy"]);

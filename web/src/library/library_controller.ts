@@ -124,6 +124,12 @@ export class LibraryController {
   private readonly changes = new Notifier();
 
   private tail: Promise<void> = Promise.resolve();
+  /**
+   * Settles once a manuscript a step left while the writer typed in it has
+   * taken what was typed for it and is saved: the queue's next step waits
+   * for that.
+   */
+  private letting_go: Promise<void> = Promise.resolve();
   private mounted = true;
   /** A step took the open document away, and none has been opened since. */
   private takenAway = false;
@@ -192,7 +198,7 @@ export class LibraryController {
   queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
   queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const run = this.tail.then(op);
+    const run = this.tail.then(() => this.letting_go).then(op);
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
@@ -205,17 +211,38 @@ export class LibraryController {
    * another manuscript or page: what is typed from the request until the
    * step has ended is held. For a switch it goes in where the step leaves
    * the focus and the caret; a library step (`kind` "step") lands it in the
-   * manuscript it was typed in before it leaves or closes that one. Steps
-   * that leave the editor editable hold nothing: what is typed meanwhile
-   * goes into the manuscript it was typed in.
+   * manuscript it was typed in before it leaves or closes that one, and in
+   * that one, with the focus, when the step cannot go on. Steps that leave
+   * the editor editable hold nothing: what is typed meanwhile goes into the
+   * manuscript it was typed in.
    */
   queue_switch<T>(op: () => Promise<T>, rethrow: true, kind?: HoldKind): Promise<T>;
   queue_switch(op: () => Promise<unknown>, rethrow?: boolean, kind?: HoldKind): Promise<void>;
   queue_switch(op: () => Promise<unknown>, rethrow = false, kind: HoldKind = "switch"): Promise<unknown> {
     const held = this.hold_input(kind);
-    const done = this.queue(op, rethrow);
+    const done = this.queue(kind === "step" ? () => this.typed_in_kept(op) : op, rethrow);
     done.then(held.end, held.end);
     return done;
+  }
+
+  /**
+   * Runs a library step; should it fail while the manuscript typed in is
+   * still open, what the step took of the typing goes in there at its
+   * caret, and so does what is typed until the hold ends, with the focus:
+   * the writer goes on where they were, and the banner's word that the
+   * edits are in the editor holds.
+   */
+  private async typed_in_kept<T>(op: () => Promise<T>): Promise<T> {
+    const editor = this.session;
+    try {
+      return await op();
+    } catch (failure) {
+      if (editor && this.session === editor) {
+        await this.land_in(editor);
+        this.focus_editor(editor);
+      }
+      throw failure;
+    }
   }
 
   /** Holds what the writer types until the hold has ended. */
@@ -306,13 +333,29 @@ export class LibraryController {
    * A step opened `shown` in place of `leaving`, the manuscript typed in:
    * what was typed until the page drew it goes into `leaving` at its caret,
    * as the input method commits it, and is saved before `leaving` ends;
-   * what follows stays held for `shown`. Should that save fail, `leaving`
-   * comes back in its place with its text, where `view` shows it.
+   * what follows stays held for `shown`. A press the writer made in
+   * `leaving`'s text meanwhile put the caret there: then what is held until
+   * the hold ends goes there too, and `leaving` ends after it. Should the
+   * save fail, `leaving` comes back in its place with its text, where `view`
+   * shows it.
    */
   private async hand_over(leaving: EditorSession, shown: EditorSession, view: Node[]): Promise<void> {
     await this.deps.drawn();
     const title = leaving.titleSource();
     await this.deps.input.land((input) => type_held(leaving, input));
+    const kept = this.deps.input.keep_for_press(
+      (element) => leaving.owns(element),
+      (input) => {
+        type_held(leaving, input);
+        this.focus_editor();
+      },
+    );
+    if (!kept) return this.let_go(leaving, shown, view, title);
+    this.letting_go = kept.then(() => this.let_go(leaving, shown, view, title)).catch((failure) => this.setError(failure_text(failure)));
+  }
+
+  /** Saves what `leaving` took and ends it, or brings it back when the save fails. */
+  private async let_go(leaving: EditorSession, shown: EditorSession, view: Node[], title: string): Promise<void> {
     try {
       if (leaving.isDirty) await leaving.flush();
     } catch (failure) {
@@ -471,8 +514,12 @@ export class LibraryController {
    */
   private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
     if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten);
-    if (editor.frozen) return;
-    await this.deps.input.land((input) => {
+    if (!editor.frozen) await this.land_in(editor);
+  }
+
+  /** What was typed and held goes into `editor` at its caret, while it is the open one. */
+  private land_in(editor: EditorSession): Promise<void> {
+    return this.deps.input.land((input) => {
       if (this.session === editor) type_held(editor, input);
     });
   }

@@ -435,3 +435,78 @@ describe("holding what is typed during a switch", () => {
     expect(h.received).toEqual([[editor, ["b", press("Enter")]]]);
   });
 });
+
+describe("a press the writer makes while input is held", () => {
+  const press_on = (element: Element) => element.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
+
+  it("keeps for the text pressed into what is typed after it until the hold ends, keys on their way and a composition committed, over the switch's own focusing", async () => {
+    const h = holder();
+    h.window_settles.at_once = false;
+    const left = h.element('<div class="left-text"></div>');
+    const opened = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const hold = h.holder.hold("step");
+    press_on(left);
+    h.holder.focus(() => opened.focus(), opened);
+    const kept: HeldInput[][] = [];
+    const decided = vi.fn();
+    void h.holder
+      .keep_for_press(
+        (element) => element === left,
+        (input) => {
+          kept.push([...input]);
+          opened.focus();
+        },
+      )
+      ?.then(decided);
+    h.edit("ab");
+    hold.end();
+    h.draw();
+    // Typed before the hold ended, still on their way.
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("abni", true);
+    h.settle();
+    await Promise.resolve();
+    expect([kept, decided.mock.calls.length]).toEqual([[], 0]);
+    h.edit("ab你");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    h.draw();
+    await Promise.resolve();
+    expect([kept, h.received, decided.mock.calls.length, document.activeElement]).toEqual([[["ab", "你"]], [], 1, opened]);
+  });
+
+  it.each<[string, (left: Element, other: Element) => void]>([
+    ["no press", () => undefined],
+    ["a press elsewhere", (_, other) => press_on(other)],
+    ["a press with the right button", (left) => left.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 2 }))],
+  ])("keeps nothing after %s", (_, pressing) => {
+    const h = holder();
+    const left = h.element('<div class="left-text"></div>');
+    const other = h.element("<button>乙</button>");
+    const hold = h.holder.hold("step");
+    pressing(left, other);
+    expect(h.holder.keep_for_press((element) => element === left, () => undefined)).toBeNull();
+    hold.end();
+    h.draw();
+  });
+
+  it("lets a switch asked for after the press lead, before or after the text pressed into asked to keep what follows", async () => {
+    const h = holder();
+    const left = h.element('<div class="left-text"></div>');
+    const opened = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const step = h.holder.hold("step");
+    press_on(left);
+    const into = vi.fn();
+    const decided = vi.fn();
+    void h.holder.keep_for_press((element) => element === left, into)?.then(decided);
+    const click = h.holder.hold();
+    await Promise.resolve();
+    expect(decided).toHaveBeenCalledOnce();
+    expect(h.holder.keep_for_press((element) => element === left, into)).toBeNull();
+    h.holder.focus(() => opened.focus(), opened);
+    h.edit("乙");
+    step.end();
+    click.end();
+    h.draw();
+    expect([into.mock.calls, h.received]).toEqual([[], [[opened, ["乙"]]]]);
+  });
+});

@@ -23,6 +23,12 @@
 // still open after that, or one that came in open from elsewhere, is the
 // input method's own: it follows the focus, and the engine commits it there,
 // whether or not it ever does.
+// A press the writer makes while input is held places their caret. A step
+// that leaves the manuscript typed in, for another it opens, may keep for
+// that one what is typed after a press in its text: the writer put the
+// caret there, whatever shows by the time the keys arrive. It takes what
+// is typed until the holds end (keys on their way then included), unless a
+// switch was asked for after the press, which then leads as usual.
 // A library step (a move, a split) holds too, while it freezes the editor:
 // what is typed meanwhile belongs to the manuscript it was typed in, and the
 // step lands it there before it leaves that manuscript, once the window says
@@ -67,6 +73,14 @@ export interface InputHolding {
   land(into: ((input: readonly HeldInput[]) => void) | null): Promise<void>;
   /** Input is being held now. */
   readonly holding: boolean;
+  /**
+   * When the writer pressed on what `owns` claims while input was held,
+   * after every switch under way was asked for: what is held at the end
+   * goes to `into` (which sees to the focus), unless a switch is asked for
+   * first. The answer settles once one or the other has happened; null
+   * when there was no such press.
+   */
+  keep_for_press(owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null;
   /**
    * Focuses through `focus` now or, while input is held, when the hold ends,
    * before the held text goes in; `place` is where the text will show.
@@ -151,6 +165,14 @@ export interface HolderPage {
 
 export class InputHolder implements InputHolding {
   private holds = 0;
+  /** How many holds have begun, ever: a press comes after the switches asked for before it. */
+  private begun = 0;
+  /** Where the writer last pressed while input was held, and how many holds had begun by then. */
+  private press: { target: Element; after: number } | null = null;
+  /** Who keeps what is typed after that press, and hears when it is decided. */
+  private keeper: { into: (input: readonly HeldInput[]) => void; decided: () => void } | null = null;
+  /** Once the holds have ended, the window has handed on the keys typed before: a keeper takes those too. */
+  private caught_up = false;
   private field: HTMLTextAreaElement | null = null;
   /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
   private typed = 0;
@@ -184,6 +206,7 @@ export class InputHolder implements InputHolding {
     window.addEventListener("keydown", this.on_key, true);
     window.addEventListener("keypress", this.on_other_key, true);
     window.addEventListener("keyup", this.on_other_key, true);
+    window.addEventListener("pointerdown", this.on_press, true);
     window.document.addEventListener("focusin", this.on_focus, true);
   }
 
@@ -205,6 +228,8 @@ export class InputHolder implements InputHolding {
   /** Holds what is typed from now until the returned hold and every other one has ended. */
   hold = (kind: HoldKind = "switch"): InputHold => {
     this.holds++;
+    this.begun++;
+    this.pass_over_keeper();
     if (!this.field) this.begin();
     const own = { start: this.take_typed() };
     if (kind === "switch") this.switches.add(own);
@@ -272,6 +297,19 @@ export class InputHolder implements InputHolding {
     return this.taken.length;
   }
 
+  keep_for_press = (owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null => {
+    const press = this.press;
+    if (!this.field || !press || press.after !== this.begun || !owns(press.target)) return null;
+    this.pass_over_keeper();
+    return new Promise((decided) => (this.keeper = { into, decided }));
+  };
+
+  /** The keeper's turn is over without the held text: a switch asked for since leads. */
+  private pass_over_keeper(): void {
+    this.keeper?.decided();
+    this.keeper = null;
+  }
+
   focus = (focus: () => void, place: Element | null): void => {
     if (!this.field) return focus();
     this.deferred = { focus, place };
@@ -285,6 +323,7 @@ export class InputHolder implements InputHolding {
     this.before = document.activeElement;
     this.wanted = null;
     this.deferred = null;
+    this.press = null;
     const field = document.createElement("textarea");
     field.className = "held-input";
     field.tabIndex = -1;
@@ -321,6 +360,7 @@ export class InputHolder implements InputHolding {
     this.composing = false;
     this.waiting_for_composition = false;
     this.patience_over = false;
+    this.caught_up = false;
     document.body.append(field);
     this.field = field;
     field.focus({ preventScroll: true });
@@ -330,13 +370,18 @@ export class InputHolder implements InputHolding {
   private finish(): void {
     const field = this.field;
     if (!field || this.holds > 0) return;
+    if (this.keeper && !this.caught_up) return this.catch_up();
     if (this.composing && !this.patience_over) return this.wait_for_composition();
     this.take_typed();
     const input = this.taken.slice(this.landed);
+    const keeper = this.keeper;
+    this.keeper = null;
     this.field = null;
     field.remove();
     for (const ended of this.composition_waiters.splice(0)) ended();
-    if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
+    if (keeper) keeper.into(input);
+    else if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
+    keeper?.decided();
     for (const settle of this.settling.splice(0)) settle();
   }
 
@@ -371,6 +416,19 @@ export class InputHolder implements InputHolding {
 
   private shown_target(): Element | null {
     return [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
+  }
+
+  /**
+   * What the writer typed before the holds ended, and the engine's answers
+   * to it, may still be on their way: the text pressed into keeps that too,
+   * and a word begun there is then committed there.
+   */
+  private catch_up(): void {
+    this.caught_up = true;
+    const field = this.field;
+    void this.page.settle().then(() => {
+      if (this.field === field) this.finish();
+    });
   }
 
   /** The engine's candidate window shows beside the field: meanwhile it sits over where the text will go. */
@@ -414,6 +472,10 @@ export class InputHolder implements InputHolding {
     if (text !== null && (event.target === body || event.target === documentElement)) this.unplaced?.([text]);
   }
 
+  private readonly on_press = (event: PointerEvent): void => {
+    if (this.field && event.button === 0 && event.target instanceof Element) this.press = { target: event.target, after: this.begun };
+  };
+
   private readonly on_other_key = (event: KeyboardEvent): void => {
     if (this.field) event.stopImmediatePropagation();
   };
@@ -456,6 +518,7 @@ const HOLDING_NOTHING: InputHolding = {
   hold: () => ({ end: () => undefined }),
   land: () => Promise.resolve(),
   holding: false,
+  keep_for_press: () => null,
   focus: (focus) => focus(),
   settled: () => Promise.resolve(),
 };

@@ -26,6 +26,7 @@ function pressing(real: (event: Event) => boolean = () => true) {
       return open > 0;
     },
     land: () => Promise.resolve(),
+    keep_for_press: () => null,
     focus: (focus) => focus(),
     settled: () => Promise.resolve(),
   };

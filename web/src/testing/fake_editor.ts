@@ -17,6 +17,8 @@ export class FakeEditor implements EditorSession {
   title_source = "";
   /** Where the caret is: a click moves it. */
   caret_at = 7;
+  /** The element of its text area, which a press lands in. */
+  readonly text_area = { editor: this } as unknown as Element;
   constructor(readonly options: EditorOptions) {
     this.revision = options.revision;
   }
@@ -76,7 +78,7 @@ export class FakeEditor implements EditorSession {
     this.log.push(["measure"]);
   }
   owns(element: Element) {
-    return element.classList.contains("fake-editor-text");
+    return element === this.text_area;
   }
   type(text: string) {
     this.log.push(["type", text]);

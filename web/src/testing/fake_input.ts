@@ -4,7 +4,9 @@ import type { HeldInput, HoldKind, InputHold, InputHolding } from "../shell/inpu
  * Stands in for the page's holder of typed input: counts the holds begun
  * and those not ended, and keeps focusing and settling for the end of the
  * last hold, as the holder does once the page has drawn. What a test puts
- * in `held` lands at the next `land`, or is dropped there.
+ * in `held` lands at the next `land`, or is dropped there; what it puts in
+ * `at_end` goes, at the end of the last hold, to the text `pressed` names
+ * when a step asked to keep it.
  */
 export class FakeInput implements InputHolding {
   begun = 0;
@@ -13,8 +15,13 @@ export class FakeInput implements InputHolding {
   held: HeldInput[] = [];
   /** What each `land` did: landed input, or "dropped". */
   landings: (readonly HeldInput[] | "dropped")[] = [];
+  /** Where the writer pressed while input was held, and what the holder gives the text pressed into at the end. */
+  pressed: Element | null = null;
+  at_end: HeldInput[] = [];
   private deferred: (() => void) | null = null;
   private settling: (() => void)[] = [];
+  private keeper: ((input: readonly HeldInput[]) => void) | null = null;
+  private decided: (() => void) | null = null;
 
   get holding(): boolean {
     return this.open > 0;
@@ -41,6 +48,12 @@ export class FakeInput implements InputHolding {
     if (into && input.length > 0) into(input);
   };
 
+  keep_for_press = (owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null => {
+    if (!this.holding || !this.pressed || !owns(this.pressed)) return null;
+    this.keeper = into;
+    return new Promise((decided) => (this.decided = decided));
+  };
+
   focus = (focus: () => void): void => {
     if (this.holding) this.deferred = focus;
     else focus();
@@ -51,7 +64,12 @@ export class FakeInput implements InputHolding {
   private finish(): void {
     const focus = this.deferred;
     this.deferred = null;
-    focus?.();
+    const keeper = this.keeper;
+    this.keeper = null;
+    if (keeper) keeper(this.at_end.splice(0));
+    else focus?.();
+    this.decided?.();
+    this.decided = null;
     for (const settle of this.settling.splice(0)) settle();
   }
 }
