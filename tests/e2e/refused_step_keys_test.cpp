@@ -137,7 +137,8 @@ class ClickBackDuringARename : public ::testing::TestWithParam<std::optional<Eng
 
 // The welcome letter left at its end, then 甲 open at its end; the letter
 // renamed from its row's menu, and in one call the Return, a click at the
-// end of 甲's first line and a word; then, once the renamed letter shows, a
+// end of 甲's first line and a word (letters at 100 ms a key: the letter
+// shows while they are typed); then, once the renamed letter shows, a
 // second word.
 TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRenamedOne) {
   AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
@@ -157,8 +158,9 @@ TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRen
   in_window(app, "key End Left Left Left type 7");
   const fs::path renamed = library.profile.library() / "写给用户的一封信7.md";
   const Word first = word("taiyang ", "太阳", "abc");
+  const std::string delay = engine ? "30" : "100";
   static_cast<void>(run_command("xdotool key Return " + pointer_command(app, point_in(app, ".cm-line"), "click 1") +
-                                " type --delay 30 '" + first.keys + "'"));
+                                " type --delay " + delay + " '" + first.keys + "'"));
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿" + first.typed + "\n"; }, 30s)) << read_bytes(library.first);
   ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信') && " + editor_has_focus, 30s));
   EXPECT_EQ(read_bytes(renamed), letter_text);

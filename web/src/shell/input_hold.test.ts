@@ -439,7 +439,7 @@ describe("holding what is typed during a switch", () => {
 describe("a press the writer makes while input is held", () => {
   const press_on = (element: Element) => element.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
 
-  it("keeps for the text pressed into what is typed after it until the hold ends, keys on their way and a composition committed, over the switch's own focusing", async () => {
+  it("keeps for the text pressed into what is typed after it until the writer can have seen what the step showed, keys on their way included, over the switch's own focusing", async () => {
     const h = holder();
     h.window_settles.at_once = false;
     const left = h.element('<div class="left-text"></div>');
@@ -461,17 +461,22 @@ describe("a press the writer makes while input is held", () => {
     h.edit("ab");
     hold.end();
     h.draw();
-    // Typed before the hold ended, still on their way.
-    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
-    h.edit("abni", true);
     h.settle();
     await Promise.resolve();
-    expect([kept, decided.mock.calls.length]).toEqual([[], 0]);
+    // A word typed before the writer could see what the step showed.
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("abni", true);
     h.edit("ab你");
     h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
-    h.draw();
+    h.wait_out();
+    // A key the window took before then, on its way.
+    h.edit("ab你c");
     await Promise.resolve();
-    expect([kept, h.received, decided.mock.calls.length, document.activeElement]).toEqual([[["ab", "你"]], [], 1, opened]);
+    expect([kept, decided.mock.calls.length]).toEqual([[], 0]);
+    h.settle();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect([kept, h.received, decided.mock.calls.length, document.activeElement]).toEqual([[["ab", "你c"]], [], 1, opened]);
   });
 
   it.each<[string, (left: Element, other: Element) => void]>([

@@ -27,8 +27,9 @@
 // that leaves the manuscript typed in, for another it opens, may keep for
 // that one what is typed after a press in its text: the writer put the
 // caret there, whatever shows by the time the keys arrive. It takes what
-// is typed until the holds end (keys on their way then included), unless a
-// switch was asked for after the press, which then leads as usual.
+// is typed until the holds end and a moment after, before the writer can
+// have seen what the step showed (keys on their way then included), unless
+// a switch was asked for after the press, which then leads as usual.
 // A library step (a move, a split) holds too, while it freezes the editor:
 // what is typed meanwhile belongs to the manuscript it was typed in, and the
 // step lands it there before it leaves that manuscript, once the window says
@@ -148,6 +149,12 @@ export function typed_text(input: readonly HeldInput[]): string {
 /** How long a composition begun in the hidden field may keep it after the switch has ended. */
 export const COMPOSITION_PATIENCE_MS = 2000;
 
+/**
+ * How long a writer takes to see what a step showed: what they type
+ * meanwhile after a press was meant for where they pressed.
+ */
+export const SIGHT_MS = 250;
+
 /** Edits the hidden field takes: typed text and what input methods write (their line breaks included). */
 const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
 
@@ -171,7 +178,7 @@ export class InputHolder implements InputHolding {
   private press: { target: Element; after: number } | null = null;
   /** Who keeps what is typed after that press, and hears when it is decided. */
   private keeper: { into: (input: readonly HeldInput[]) => void; decided: () => void } | null = null;
-  /** Once the holds have ended, the window has handed on the keys typed before: a keeper takes those too. */
+  /** Once the holds have ended, the writer has had the time to see it and the window has handed on the keys typed before: a keeper takes those too. */
   private caught_up = false;
   private field: HTMLTextAreaElement | null = null;
   /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
@@ -419,15 +426,18 @@ export class InputHolder implements InputHolding {
   }
 
   /**
-   * What the writer typed before the holds ended, and the engine's answers
-   * to it, may still be on their way: the text pressed into keeps that too,
-   * and a word begun there is then committed there.
+   * The writer may not have seen yet what the step showed, and what they
+   * typed before, with the engine's answers to it, may still be on its way:
+   * the text pressed into keeps that too, and a word begun there is then
+   * committed there.
    */
   private catch_up(): void {
     this.caught_up = true;
     const field = this.field;
-    void this.page.settle().then(() => {
-      if (this.field === field) this.finish();
+    this.page.after(SIGHT_MS, () => {
+      void this.page.settle().then(() => {
+        if (this.field === field) this.finish();
+      });
     });
   }
 
