@@ -4,7 +4,7 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { CaptionBar } from "../caption/CaptionBar";
 import { Frame } from "./Frame";
-import { type_held } from "../library/editor_session";
+import { open_editor_receiver } from "../library/typing_route";
 import { LibraryController } from "../library/library_controller";
 import { page_controller_deps } from "../library/page_deps";
 import { listen } from "../shell/bridge";
@@ -40,18 +40,7 @@ export function Workbench() {
       if (root.on_key(event)) event.preventDefault();
     };
     window.addEventListener("keydown", on_key);
-    // Input typed during a switch goes into the editor through its own
-    // transactions and key bindings, and the editor is focused through its
-    // view, which keeps its caret: a bare focus of its text area lets the
-    // page put the caret at the start, and a busy editor takes that for the
-    // writer's choice.
-    receive_held_input((target, input) => {
-      const session = controller.session;
-      if (!session?.owns(target)) return false;
-      session.focus();
-      type_held(session, input);
-      return true;
-    });
+    receive_held_input(open_editor_receiver(() => controller.session));
     receive_unplaced_input(controller.typedNowhere);
     // The focus a closing menu or dialog gives back to the editor goes in
     // through its view too, once a step under way has ended.

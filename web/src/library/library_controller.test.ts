@@ -638,16 +638,13 @@ describe("quitting", () => {
     expect(h.controller.status).not.toBe("saving");
   });
 
-  it("saves only once what a switch held has gone in, holding nothing itself", async () => {
+  it("saves what holds still held in the open manuscript, waiting for none of them to end", async () => {
     const h = await started();
-    const switching = h.input.hold();
-    const quitting = h.controller.quit();
-    await tick();
-    const flushes = () => h.editors[0].log.filter(([name]) => name === "flush").length;
-    expect([h.input.open, flushes(), h.commands.named("window_action")]).toEqual([1, 0, []]);
-    switching.end();
-    await quitting;
-    expect([h.input.begun, flushes(), h.commands.named("window_action")]).toEqual([1, 2, [{ action: "close" }]]);
+    h.input.hold();
+    h.input.held = ["晚"];
+    await h.controller.quit();
+    expect(h.editors[0].log.slice(1)).toEqual([["type", "晚"], ["flush"], ["freeze", true], ["flush"], ["persistPosition"]]);
+    expect([h.input.open, h.commands.named("window_action")]).toEqual([1, [{ action: "close" }]]);
   });
 
   it("saves what the window took before it runs, after the step a click among it started", async () => {

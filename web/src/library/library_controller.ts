@@ -8,7 +8,8 @@ import { type KeyStore, read_key, read_pref, remove_key, write_key, write_pref }
 import { text } from "../client/language";
 import type { EditorHooks, EditorOptions, SaveStatus } from "../editor/manuscript_editor";
 import { COMPOSITION_PATIENCE_MS, type HeldInput, type HoldKind, type InputHold, type InputHolding, typed_text } from "../shell/input_hold";
-import { type EditorSession, type_held } from "./editor_session";
+import type { EditorSession } from "./editor_session";
+import { TypingRoute } from "./typing_route";
 import { caret_key, carry_carets } from "./stored_carets";
 import { LIBRARY_ROOT, find_node, has_root } from "./tree_lookup";
 import type { TreeHit } from "./tree_hit_test";
@@ -124,12 +125,10 @@ export class LibraryController {
   private readonly changes = new Notifier();
 
   private tail: Promise<void> = Promise.resolve();
-  /**
-   * Settles once a manuscript a step left while the writer typed in it has
-   * taken what was typed for it and is saved: the queue's next step waits
-   * for that.
-   */
-  private letting_go: Promise<void> = Promise.resolve();
+  /** Who gets what is typed while the steps run. */
+  private readonly route: TypingRoute;
+  /** The writer's word the running step was asked by: focusing on its behalf yields to a later press. */
+  private word: number | undefined;
   private mounted = true;
   /** A step took the open document away, and none has been opened since. */
   private takenAway = false;
@@ -141,6 +140,18 @@ export class LibraryController {
 
   constructor(private readonly deps: ControllerDeps) {
     this.opened = new Set(this.stored_expanded());
+    this.route = new TypingRoute(deps.input, deps.drawn, {
+      open_editor: () => this.session,
+      focus_open: () => this.focus_editor(),
+      bring_back: (leaving, shown, view) => {
+        if (this.mounted && this.session === shown) this.bring_back(leaving, view);
+        else leaving.destroy();
+      },
+      left: (retitled) => {
+        if (retitled) void this.refresh();
+      },
+      failed: this.setError,
+    });
   }
 
   private stored_expanded(): string[] {
@@ -198,7 +209,7 @@ export class LibraryController {
   queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
   queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const run = this.tail.then(() => this.letting_go).then(op);
+    const run = this.tail.then(this.route.next_step).then(op);
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
@@ -219,10 +230,21 @@ export class LibraryController {
   queue_switch<T>(op: () => Promise<T>, rethrow: true, kind?: HoldKind): Promise<T>;
   queue_switch(op: () => Promise<unknown>, rethrow?: boolean, kind?: HoldKind): Promise<void>;
   queue_switch(op: () => Promise<unknown>, rethrow = false, kind: HoldKind = "switch"): Promise<unknown> {
-    const held = this.hold_input(kind);
-    const done = this.queue(kind === "step" ? () => this.typed_in_kept(op) : op, rethrow);
+    const editor = this.session;
+    const held = this.deps.input.hold(kind, kind === "step" && editor ? (element) => editor.owns(element) : undefined);
+    const done = this.queue(() => this.asked_by(held.word, kind === "step" ? () => this.typed_in_kept(op) : op), rethrow);
     done.then(held.end, held.end);
     return done;
+  }
+
+  /** Runs `op` on behalf of the writer's word `word`. */
+  private async asked_by<T>(word: number, op: () => Promise<T>): Promise<T> {
+    this.word = word;
+    try {
+      return await op();
+    } finally {
+      this.word = undefined;
+    }
   }
 
   /**
@@ -238,7 +260,7 @@ export class LibraryController {
       return await op();
     } catch (failure) {
       if (editor && this.session === editor) {
-        await this.land_in(editor);
+        await this.route.land_in(editor);
         this.focus_editor(editor);
       }
       throw failure;
@@ -294,7 +316,7 @@ export class LibraryController {
     // A word being composed in the manuscript left is finished there, as the input method commits it.
     await leaving?.composition_over(COMPOSITION_PATIENCE_MS);
     if (!this.mounted || this.session !== old) return;
-    const held = leaving && !this.deps.input.holding ? this.deps.input.hold("step") : null;
+    const held = leaving ? this.route.hold_while_leaving(leaving) : null;
     try {
       const left_on_screen = [...host.childNodes];
       if (old && carryCaret) write_key(caret_key(item), String(old.caret()), this.deps.store);
@@ -302,8 +324,8 @@ export class LibraryController {
       host.replaceChildren();
       const session = this.create_editor(host, item, read.revision, read.text, typesetting);
       this.show(session);
-      if (focus) this.focus_editor(session);
-      if (leaving) await this.hand_over(leaving, session, left_on_screen);
+      if (focus) this.focus_editor(session, this.word);
+      if (leaving) await this.route.hand_over(leaving, session, left_on_screen);
     } finally {
       held?.end();
     }
@@ -329,44 +351,6 @@ export class LibraryController {
     session.label(this.label());
   }
 
-  /**
-   * A step opened `shown` in place of `leaving`, the manuscript typed in:
-   * what was typed until the page drew it goes into `leaving` at its caret,
-   * as the input method commits it, and is saved before `leaving` ends;
-   * what follows stays held for `shown`. A press the writer made in
-   * `leaving`'s text meanwhile put the caret there: then what is held until
-   * the hold ends goes there too, and `leaving` ends after it. Should the
-   * save fail, `leaving` comes back in its place with its text, where `view`
-   * shows it.
-   */
-  private async hand_over(leaving: EditorSession, shown: EditorSession, view: Node[]): Promise<void> {
-    await this.deps.drawn();
-    const title = leaving.titleSource();
-    await this.deps.input.land((input) => type_held(leaving, input));
-    const kept = this.deps.input.keep_for_press(
-      (element) => leaving.owns(element),
-      (input) => {
-        type_held(leaving, input);
-        this.focus_editor();
-      },
-    );
-    if (!kept) return this.let_go(leaving, shown, view, title);
-    this.letting_go = kept.then(() => this.let_go(leaving, shown, view, title)).catch((failure) => this.setError(failure_text(failure)));
-  }
-
-  /** Saves what `leaving` took and ends it, or brings it back when the save fails. */
-  private async let_go(leaving: EditorSession, shown: EditorSession, view: Node[], title: string): Promise<void> {
-    try {
-      if (leaving.isDirty) await leaving.flush();
-    } catch (failure) {
-      if (this.mounted && this.session === shown) this.bring_back(leaving, view);
-      else leaving.destroy();
-      throw failure;
-    }
-    leaving.destroy();
-    if (leaving.titleSource() !== title) void this.refresh();
-  }
-
   private bring_back(leaving: EditorSession, view: Node[]): void {
     this.session?.destroy();
     this.host?.replaceChildren(...view);
@@ -379,12 +363,18 @@ export class LibraryController {
   /**
    * Focuses the editor; while typing is held for a switch, when the hold
    * ends, if it is still the open one, and the held text goes in with it.
+   * Asked for on behalf of the writer's word `word`, it yields to the focus
+   * a later press gave.
    */
-  focus_editor(session: EditorSession | null = this.session): void {
+  focus_editor(session: EditorSession | null = this.session, word?: number): void {
     if (!session) return;
-    this.deps.input.focus(() => {
-      if (this.session === session) session.focus();
-    }, this.host);
+    this.deps.input.focus(
+      () => {
+        if (this.session === session) session.focus();
+      },
+      this.host,
+      word,
+    );
   }
 
   /** What an editor reports reaches the views while it is the one on screen (or being made). */
@@ -513,15 +503,8 @@ export class LibraryController {
    * banner shows it.
    */
   private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
-    if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten);
-    if (!editor.frozen) await this.land_in(editor);
-  }
-
-  /** What was typed and held goes into `editor` at its caret, while it is the open one. */
-  private land_in(editor: EditorSession): Promise<void> {
-    return this.deps.input.land((input) => {
-      if (this.session === editor) type_held(editor, input);
-    });
+    if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten, (element) => editor.owns(element));
+    if (!editor.frozen) await this.route.land_in(editor);
   }
 
   /**
@@ -667,8 +650,8 @@ export class LibraryController {
     if (this.session && this.status !== "failed") this.set_status("saving");
     await this.deps.settle_to_quit();
     return this.queue(async () => {
-      await this.deps.input.settled();
       const editor = this.session;
+      await this.route.land_all(editor);
       try {
         await this.save_and_close(editor);
       } catch (failure) {

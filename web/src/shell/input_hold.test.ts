@@ -65,21 +65,25 @@ function holder() {
   const timers: (() => void)[] = [];
   const settling: (() => void)[] = [];
   const window_settles = { at_once: true };
+  const inserted: string[] = [];
   const holder = new InputHolder({
     window,
     next_frame: (step) => void frames.push(step),
     after: (_ms, step) => void timers.push(step),
     visible: (element) => !hidden.has(element),
     settle: () => (window_settles.at_once ? Promise.resolve() : new Promise<void>((resolve) => settling.push(resolve))),
+    insert_text: (text) => void inserted.push(text),
   });
   const received: [Element, HeldInput[]][] = [];
-  // As the editor does: it takes the focus through its own view, and the input, if any.
-  holder.set_receiver((target, input) => {
-    if (!target.classList.contains("editor")) return false;
-    (target as HTMLElement).focus();
-    if (input.length > 0) received.push([target, [...input]]);
-    return true;
-  });
+  const receiver = {
+    owns: (target: Element) => target.classList.contains("editor"),
+    // As the editor does: it takes the focus through its own view, and the input, if any.
+    receive: vi.fn((target: Element, input: readonly HeldInput[], focus: boolean) => {
+      if (focus) (target as HTMLElement).focus();
+      if (input.length > 0) received.push([target, [...input]]);
+    }),
+  };
+  holder.set_receiver(receiver);
   const page_keys: string[] = [];
   window.addEventListener("keydown", (event) => page_keys.push(event.key));
   const draw = () => frames.splice(0).forEach((step) => step());
@@ -98,7 +102,7 @@ function holder() {
   const key_down = (name: string, fields: KeyboardEventInit = {}) =>
     field()?.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true, ...fields }));
   const settle = () => settling.splice(0).forEach((resolve) => resolve());
-  return { holder, received, page_keys, draw, wait_out, field, element, hidden, edit, key_down, window_settles, settle };
+  return { holder, received, receiver, inserted, page_keys, draw, wait_out, field, element, hidden, edit, key_down, window_settles, settle };
 }
 
 afterEach(() => {
@@ -140,7 +144,7 @@ describe("holding what is typed during a switch", () => {
     expect(document.activeElement).toBe(new_editor);
   });
 
-  it("keeps the switch's own focusing for the end, so that a composition in the field goes on, and settles once the text is in", async () => {
+  it("keeps the switch's own focusing for the end, so that a composition in the field goes on, and ends once the text is in", async () => {
     const h = holder();
     const old_editor = h.element('<div class="editor old" contenteditable="true" tabindex="0"></div>');
     old_editor.focus();
@@ -148,8 +152,6 @@ describe("holding what is typed during a switch", () => {
     const field = h.field();
     const left: string[] = [];
     field?.addEventListener("blur", () => left.push("blur"));
-    const settled = vi.fn();
-    void h.holder.settled().then(settled);
     field?.dispatchEvent(new CompositionEvent("compositionstart"));
     h.edit("shi", true);
     const new_editor = h.element('<div class="editor new" contenteditable="true" tabindex="0"></div>');
@@ -159,19 +161,16 @@ describe("holding what is typed during a switch", () => {
     expect([document.activeElement, left]).toEqual([field, []]);
     h.edit("世界");
     field?.dispatchEvent(new CompositionEvent("compositionend"));
-    await Promise.resolve();
-    expect(settled).not.toHaveBeenCalled();
+    expect(h.field()).not.toBeNull();
     h.draw();
-    await Promise.resolve();
-    expect([h.received, document.activeElement, settled.mock.calls.length]).toEqual([[[new_editor, ["世界"]]], new_editor, 1]);
+    expect([h.received, document.activeElement, h.field()]).toEqual([[[new_editor, ["世界"]]], new_editor, null]);
   });
 
-  it("focuses at once and is settled while nothing is held", async () => {
+  it("focuses at once while nothing is held", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
     h.holder.focus(() => editor.focus(), editor);
     expect(document.activeElement).toBe(editor);
-    await expect(h.holder.settled()).resolves.toBeUndefined();
   });
 
   it("takes the focus back when something blurs the field to nothing, as an editor that takes no text does when pressed", () => {
@@ -188,16 +187,11 @@ describe("holding what is typed during a switch", () => {
   it("lets the receiver give the editor the focus also when nothing was typed: a bare focus would move its caret", () => {
     const h = holder();
     const editor = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
-    const receiver = vi.fn((target: Element) => {
-      (target as HTMLElement).focus();
-      return true;
-    });
-    h.holder.set_receiver(receiver);
     editor.focus();
     const hold = h.holder.hold();
     hold.end();
     h.draw();
-    expect(receiver.mock.calls).toEqual([[editor, []]]);
+    expect(h.receiver.receive.mock.calls).toEqual([[editor, [], true]]);
   });
 
   it("waits for the last of several holds and for a new one begun before the frame", () => {
@@ -334,14 +328,12 @@ describe("holding what is typed during a switch", () => {
   it("types into a plain field as the keyboard would", () => {
     const h = holder();
     const query = h.element('<input type="search">') as HTMLInputElement;
-    const insert = vi.fn(() => true);
-    document.execCommand = insert;
     const hold = h.holder.hold();
     query.focus();
     h.edit("山路");
     hold.end();
     h.draw();
-    expect(insert).toHaveBeenCalledWith("insertText", false, "山路");
+    expect(h.inserted).toEqual(["山路"]);
     expect(document.activeElement).toBe(query);
   });
 
@@ -482,7 +474,6 @@ describe("a press the writer makes while input is held", () => {
   it.each<[string, (left: Element, other: Element) => void]>([
     ["no press", () => undefined],
     ["a press elsewhere", (_, other) => press_on(other)],
-    ["a press with the right button", (left) => left.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 2 }))],
   ])("keeps nothing after %s", (_, pressing) => {
     const h = holder();
     const left = h.element('<div class="left-text"></div>');

@@ -23,23 +23,27 @@
 // still open after that, or one that came in open from elsewhere, is the
 // input method's own: it follows the focus, and the engine commits it there,
 // whether or not it ever does.
-// A press the writer makes while input is held places their caret. A step
-// that leaves the manuscript typed in, for another it opens, may keep for
-// that one what is typed after a press in its text: the writer put the
-// caret there, whatever shows by the time the keys arrive. It takes what
-// is typed until the holds end and a moment after, before the writer can
-// have seen what the step showed (keys on their way then included), unless
-// a switch was asked for after the press, which then leads as usual.
-// A library step (a move, a split) holds too, while it freezes the editor:
-// what is typed meanwhile belongs to the manuscript it was typed in, and the
-// step lands it there before it leaves that manuscript, once the window says
-// every key it took has reached the page. What was typed after a switch
-// began stays held for where that switch leads.
+// The writer's words come in an order: a switch or a library step asked
+// for, a press (either button). The latest word decides where the keys typed
+// now go. A switch takes what follows it for where it leads; a library step
+// (a move, a rename) leaves it to the manuscript it was typed in, which the
+// step lands it in before it leaves that one, once the window says every key
+// it took has reached the page. A press gives what follows to what it put
+// the focus on: once its click has run and no later word holds, the field
+// lets go of the focus and the keys, and that element (a form, a menu, a
+// field, the text of a manuscript that takes typing) has them as ever. A
+// press in the text of a manuscript a step is leaving keeps for it what is
+// typed until the writer can have seen what the step showed (`keep_for_press`).
+// Focusing asked for on behalf of a word older than the latest press never
+// takes the focus from what that press focused.
 // The window itself keeps input in the order it was given, so everything
-// typed before the switch has reached the page when the switch starts.
+// typed before a word has reached the page when the word is given.
 import { window_operation } from "./bridge";
+import { at_next_frame } from "./input_markers";
 
 export interface InputHold {
+  /** Where this hold stands among the writer's words: focusing asked for on its behalf names it. */
+  readonly word: number;
   /** The switch has ended; a second call does nothing. */
   end(): void;
 }
@@ -57,49 +61,76 @@ export interface HeldPress {
 export type HeldInput = string | HeldPress;
 
 /**
- * Why input is held: a switch takes what is typed from its start to where
- * it leads; a library step leaves it to the manuscript it was typed in.
+ * Why input is held. The writer's words: a switch takes what is typed from
+ * its start to where it leads; a library step leaves it to the manuscript
+ * it was typed in. A press holds from the press until its click has run,
+ * for what it focuses; the page holds while it hands a manuscript over
+ * ("keep"), which is no word of the writer's.
  */
-export type HoldKind = "switch" | "step";
+export type HoldKind = "switch" | "step" | "press" | "keep";
 
 /** What the page's flows use of the holder. */
 export interface InputHolding {
-  /** Holds what is typed from now until the returned hold and every other one has ended. */
-  hold(kind?: HoldKind): InputHold;
+  /**
+   * Holds what is typed from now until the returned hold and every other
+   * one has ended. A step names the text of the manuscript typed in, which
+   * it freezes or leaves: a press there leaves the keys held for it.
+   */
+  hold(kind?: HoldKind, typed_in?: (element: Element) => boolean): InputHold;
   /**
    * Settles once every key the window took before the call has reached the
-   * page; what is held by then, except what a switch still under way
-   * holds for itself, goes to `into` (dropped without one) and no longer waits.
+   * page; what is held by then for the manuscript it was typed in, up to a
+   * switch under way or a press elsewhere than in what `owns` claims, goes
+   * to `into` (dropped without one) and no longer waits.
    */
-  land(into: ((input: readonly HeldInput[]) => void) | null): Promise<void>;
-  /** Input is being held now. */
+  land(into: ((input: readonly HeldInput[]) => void) | null, owns?: (element: Element) => boolean): Promise<void>;
+  /** The hidden field takes the keys now. */
   readonly holding: boolean;
   /**
-   * When the writer pressed on what `owns` claims while input was held,
-   * after every switch under way was asked for: what is held at the end
-   * goes to `into` (which sees to the focus), unless a switch is asked for
-   * first. The answer settles once one or the other has happened; null
-   * when there was no such press.
+   * When the writer's latest word is a press on what `owns` claims: what is
+   * typed from that press until the writer can have seen what changed since
+   * the call, keys on their way then included, goes to `into`, with `seen`
+   * true (it sees to the focus); should a later word come first, what was
+   * typed before it, with `seen` false. The answer settles once `into` has
+   * had it; null when there is no such press.
    */
-  keep_for_press(owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null;
+  keep_for_press(owns: (element: Element) => boolean, into: Keeping): Promise<void> | null;
   /**
-   * Focuses through `focus` now or, while input is held, when the hold ends,
-   * before the held text goes in; `place` is where the text will show.
+   * Whether the writer's latest word is a press that put the focus
+   * elsewhere than on what `owns` claims, the keys going there.
    */
-  focus(focus: () => void, place: Element | null): void;
-  /** Settles once nothing is held and what was held has gone in. */
-  settled(): Promise<void>;
+  typing_elsewhere(owns: (element: Element) => boolean): boolean;
+  /**
+   * Focuses through `focus` now or, while input is held, when the hold
+   * ends, before the held text goes in; `place` is where the text will
+   * show. Asked for on behalf of the word `word`: should the writer have
+   * pressed since and the focus that press gave still be there, nothing
+   * happens.
+   */
+  focus(focus: () => void, place: Element | null, word?: number): void;
+  /**
+   * Once every key the window took before the call has reached the page:
+   * everything held, for whomever it was, taken out; what is typed later
+   * is held as before.
+   */
+  take_all(): Promise<HeldInput[]>;
 }
 
 /** Hears of input that found no place. */
 export type TextSink = (input: readonly HeldInput[]) => void;
 
+/** Takes what was kept for a press: `seen` once the writer can have seen the change, else at a later word. */
+export type Keeping = (input: readonly HeldInput[], seen: boolean) => void;
+
 /**
- * Gives `target` the focus and types held input (possibly none) at its caret
- * as the writer typed it, or drops it when `target` takes none now; false
- * when `target` is not its to serve.
+ * Who types held input into the elements it serves (the editor): `owns`
+ * tells them; `receive` types the input (possibly none) at their caret as
+ * the writer typed it, giving them the focus when `focus` is true.
  */
-export type TextReceiver = (target: Element, input: readonly HeldInput[]) => boolean;
+export interface TextReceiver {
+  owns(target: Element): boolean;
+  receive(target: Element, input: readonly HeldInput[], focus: boolean): void;
+}
 
 const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
 
@@ -151,7 +182,9 @@ export const COMPOSITION_PATIENCE_MS = 2000;
 
 /**
  * How long a writer takes to see what a step showed: what they type
- * meanwhile after a press was meant for where they pressed.
+ * meanwhile after a press was meant for where they pressed. Letters typed
+ * at a writer's pace (100 ms a key) after a click back into the manuscript
+ * being left were split between the two without it.
  */
 export const SIGHT_MS = 250;
 
@@ -160,7 +193,7 @@ const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "inse
 
 export interface HolderPage {
   window: Window;
-  /** Runs `step` once the page has drawn its next frame. */
+  /** Runs `step` once the page has drawn its next frame (or soon while it draws none). */
   next_frame(step: () => void): void;
   /** Runs `step` after `ms` milliseconds. */
   after(ms: number, step: () => void): void;
@@ -168,29 +201,54 @@ export interface HolderPage {
   visible(element: Element): boolean;
   /** Settles once every key the window took before the call has reached the page. */
   settle(): Promise<void>;
+  /** Types text into the focused plain field as the keyboard would. */
+  insert_text(text: string): void;
+}
+
+/** A hold open now: its place among the words and holds, its kind, and where its text begins. */
+interface Own {
+  seq: number;
+  kind: HoldKind;
+  start: number;
+  typed_in?: (element: Element) => boolean;
+}
+
+/** The writer's latest press while input was held. */
+interface Press {
+  seq: number;
+  target: Element;
+  /** Where its text begins; null while a composition open at the press has yet to commit before it. */
+  at: number | null;
+  /** The element it put the focus on (its click's doing included), once one took it. */
+  focused: Element | null;
+}
+
+/** What `keep_for_press` keeps for: from where, for whom, and who hears that it has had it. */
+interface Keeper {
+  from: number;
+  into: Keeping;
+  decided: () => void;
 }
 
 export class InputHolder implements InputHolding {
-  private holds = 0;
-  /** How many holds have begun, ever: a press comes after the switches asked for before it. */
-  private begun = 0;
-  /** Where the writer last pressed while input was held, and how many holds had begun by then. */
-  private press: { target: Element; after: number } | null = null;
-  /** Who keeps what is typed after that press, and hears when it is decided. */
-  private keeper: { into: (input: readonly HeldInput[]) => void; decided: () => void } | null = null;
-  /** Once the holds have ended, the writer has had the time to see it and the window has handed on the keys typed before: a keeper takes those too. */
-  private caught_up = false;
+  private readonly open = new Set<Own>();
+  /** Numbers the writer's words and the holds in the order they came. */
+  private seq = 0;
+  /** The writer's latest word while input is held, when it is a press. */
+  private press: Press | null = null;
+  /** The seq of the writer's latest press, held or not: focusing for an older word yields to it. */
+  private last_press = 0;
+  private keeper: Keeper | null = null;
   private field: HTMLTextAreaElement | null = null;
+  /** The field takes the focus and the keys; off once the writer's latest press gave them to what it focused. */
+  private capturing = false;
   /** How much of the field's text was typed outside any composition: the rest is a composition's, not yet committed. */
   private typed = 0;
   /** The field's text up to here is in `taken`, in its place among the keys. */
   private cut = 0;
-  private taken: HeldInput[] = [];
-  /** What `taken` held before this has landed where it was typed. */
-  private landed = 0;
-  /** Where in `taken` each switch under way began: what follows is its own. */
-  private readonly switches = new Set<{ start: number }>();
-  /** A composition begun in the field is open; once the switch has ended, the field waits for it until `patience_over`. */
+  /** What was typed while held, in order; null where it has gone where it belonged. */
+  private taken: (HeldInput | null)[] = [];
+  /** A composition begun in the field is open; once the holds have ended, the field waits for it until `patience_over`. */
   private composing = false;
   /** Where in `taken` the composition open in the field began, and who waits for its end. */
   private composition_start = 0;
@@ -199,14 +257,13 @@ export class InputHolder implements InputHolding {
   private changes = 0;
   private waiting_for_composition = false;
   private patience_over = false;
-  /** The element focused when the hold began, and the last one the switch focused since. */
+  /** The element focused when the hold began, and the last one focused since. */
   private before: Element | null = null;
   private wanted: Element | null = null;
-  /** The switch's own focusing, kept for the end of the hold (it replaces `wanted`), and where its text shows. */
+  /** Focusing asked for while held, kept for the end of the hold (it replaces `wanted`), and where its text shows. */
   private deferred: { focus: () => void; place: Element | null } | null = null;
   private receiver: TextReceiver | null = null;
   private unplaced: TextSink | null = null;
-  private settling: (() => void)[] = [];
 
   constructor(private readonly page: HolderPage) {
     const { window } = page;
@@ -217,9 +274,8 @@ export class InputHolder implements InputHolding {
     window.document.addEventListener("focusin", this.on_focus, true);
   }
 
-  /** Input is being held now. */
   get holding(): boolean {
-    return this.field !== null;
+    return this.capturing;
   }
 
   /** Who inserts held text into the elements it serves (the editor); the rest is typed in as by the keyboard. */
@@ -232,40 +288,63 @@ export class InputHolder implements InputHolding {
     this.unplaced = sink;
   }
 
-  /** Holds what is typed from now until the returned hold and every other one has ended. */
-  hold = (kind: HoldKind = "switch"): InputHold => {
-    this.holds++;
-    this.begun++;
-    this.pass_over_keeper();
+  hold = (kind: HoldKind = "switch", typed_in?: (element: Element) => boolean): InputHold => {
+    const own: Own = { seq: ++this.seq, kind, start: 0, typed_in };
     if (!this.field) this.begin();
-    const own = { start: this.take_typed() };
-    if (kind === "switch") this.switches.add(own);
+    own.start = this.switch_begins(kind, this.take_typed());
+    if (kind === "switch" || kind === "step") this.word_given(own.start);
+    this.capture();
+    this.open.add(own);
     let ended = false;
     return {
+      word: own.seq,
       end: () => {
         if (ended) return;
         ended = true;
-        this.switches.delete(own);
-        this.holds--;
-        if (this.holds === 0) this.page.next_frame(() => this.finish());
+        this.open.delete(own);
+        if (this.open.size === 0) this.page.next_frame(() => this.finish());
+        else this.release_to_press();
       },
     };
   };
 
-  land = async (into: ((input: readonly HeldInput[]) => void) | null): Promise<void> => {
+  /**
+   * Where a hold's text begins: a switch that a press's click asked for
+   * takes what was typed from that press on, as the click's doing.
+   */
+  private switch_begins(kind: HoldKind, at: number): number {
+    const pressing = [...this.open].find((own) => own.kind === "press");
+    return kind === "switch" && pressing ? Math.min(at, pressing.start) : at;
+  }
+
+  /** A switch or a step is the writer's latest word now: a keeper has what was typed before it. */
+  private word_given(at: number): void {
+    this.press = null;
+    this.decide_keeper(at);
+  }
+
+  land = async (into: ((input: readonly HeldInput[]) => void) | null, owns?: (element: Element) => boolean): Promise<void> => {
     await this.page.settle();
     await this.own_composition();
     if (!this.field) return;
-    const end = Math.min(this.take_typed(), this.switch_start());
-    if (end <= this.landed) return;
-    const input = this.taken.slice(this.landed, end);
-    this.landed = end;
-    into?.(input);
+    const input = this.take(0, this.typed_in_end(owns));
+    if (input.length > 0) into?.(input);
   };
+
+  /**
+   * Where the text typed in the manuscript that `owns` claims ends: at the
+   * first switch under way, or the writer's press elsewhere.
+   */
+  private typed_in_end(owns?: (element: Element) => boolean): number {
+    const end = Math.min(this.take_typed(), this.switch_start());
+    const press = this.press;
+    if (!press || press.at === null || press.at >= end || (owns && owns(press.target))) return end;
+    return press.at;
+  }
 
   /** Where in `taken` the first switch under way began: what follows is its own. */
   private switch_start(): number {
-    return Math.min(...[...this.switches].map((own) => own.start));
+    return Math.min(...[...this.open].filter((own) => own.kind === "switch").map((own) => own.start));
   }
 
   /**
@@ -304,26 +383,90 @@ export class InputHolder implements InputHolding {
     return this.taken.length;
   }
 
-  keep_for_press = (owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null => {
-    const press = this.press;
-    if (!this.field || !press || press.after !== this.begun || !owns(press.target)) return null;
-    this.pass_over_keeper();
-    return new Promise((decided) => (this.keeper = { into, decided }));
-  };
-
-  /** The keeper's turn is over without the held text: a switch asked for since leads. */
-  private pass_over_keeper(): void {
-    this.keeper?.decided();
-    this.keeper = null;
+  /** What is held between `from` and `to` and has not gone anywhere yet, taken out. */
+  private take(from: number, to: number): HeldInput[] {
+    const input: HeldInput[] = [];
+    for (let i = Math.max(0, from); i < Math.min(to, this.taken.length); i++) {
+      const entry = this.taken[i];
+      if (entry !== null) input.push(entry);
+      this.taken[i] = null;
+    }
+    return input;
   }
 
-  focus = (focus: () => void, place: Element | null): void => {
-    if (!this.field) return focus();
-    this.deferred = { focus, place };
-    this.wanted = null;
+  keep_for_press = (owns: (element: Element) => boolean, into: Keeping): Promise<void> | null => {
+    const press = this.press;
+    if (!this.field || !press || !owns(press.target)) return null;
+    this.decide_keeper(this.take_typed());
+    const from = press.at ?? this.take_typed();
+    press.at = from;
+    return new Promise((decided) => {
+      const keeper: Keeper = { from, into, decided };
+      this.keeper = keeper;
+      // The writer may not have seen yet what the step showed, and what they
+      // typed before, with the engine's answers to it, may still be on its way.
+      this.page.after(SIGHT_MS, () => {
+        void this.page.settle().then(() => {
+          if (this.keeper !== keeper) return;
+          this.decide_keeper(this.take_typed(), true);
+          if (this.open.size === 0) this.finish();
+          else this.hand_to_shown(press);
+        });
+      });
+    });
   };
 
-  settled = (): Promise<void> => (this.field ? new Promise((resolve) => this.settling.push(resolve)) : Promise.resolve());
+  /**
+   * The keeper's turn is over while older words still hold: the manuscript
+   * the step showed takes the focus and what is typed next, as if pressed.
+   */
+  private hand_to_shown(press: Press): void {
+    if (this.press !== press || !this.capturing || [...this.open].some((own) => own.kind === "press")) return;
+    this.capturing = false;
+    press.at = this.take_typed();
+    this.place(this.focus_target(), []);
+    const { activeElement } = this.page.window.document;
+    press.target = activeElement ?? press.target;
+    press.focused = activeElement;
+  }
+
+  /** The keeper has what was typed from its press up to `to`, and its turn is over. */
+  private decide_keeper(to: number, seen = false): void {
+    const keeper = this.keeper;
+    if (!keeper) return;
+    this.keeper = null;
+    const input = this.take(keeper.from, to);
+    if (seen || input.length > 0) keeper.into(input, seen);
+    keeper.decided();
+  }
+
+  typing_elsewhere = (owns: (element: Element) => boolean): boolean => {
+    const focused = this.press?.focused ?? null;
+    return !this.capturing && focused !== null && focused.isConnected && !owns(focused);
+  };
+
+  focus = (focus: () => void, place: Element | null, word = Number.POSITIVE_INFINITY): void => {
+    if (word < this.last_press && this.pressed_focus_stands()) return;
+    if (!this.capturing) return focus();
+    this.deferred = { focus, place };
+    this.wanted = null;
+    // A dialog that closed may have left the focus nowhere; the field holds it meanwhile.
+    this.keep_focus();
+  };
+
+  /** What the writer's latest press focused still has the focus, or will once the hold lets go. */
+  private pressed_focus_stands(): boolean {
+    const press = this.press;
+    if (!press?.focused?.isConnected || !this.page.visible(press.focused)) return false;
+    const active = this.page.window.document.activeElement;
+    return active === press.focused || (this.capturing && active === this.field && this.wanted === press.focused);
+  }
+
+  take_all = async (): Promise<HeldInput[]> => {
+    await this.page.settle();
+    this.decide_keeper(this.take_typed());
+    return this.take(0, this.take_typed());
+  };
 
   private begin(): void {
     const document = this.page.window.document;
@@ -348,7 +491,7 @@ export class InputHolder implements InputHolding {
     // blurs what had it): the field takes it back, or the keys typed next
     // would reach no field and the input method would pass them plain.
     field.addEventListener("blur", (event) => {
-      if (this.field === field && event.relatedTarget === null) this.page.after(0, () => this.keep_focus(field));
+      if (this.field === field && event.relatedTarget === null) this.page.after(0, () => this.keep_focus());
     });
     field.addEventListener("compositionstart", () => {
       this.composing = true;
@@ -357,47 +500,93 @@ export class InputHolder implements InputHolding {
     field.addEventListener("compositionend", () => {
       this.typed = field.value.length;
       this.composing = false;
+      this.commit_before_press();
       for (const ended of this.composition_waiters.splice(0)) ended();
       if (this.waiting_for_composition) this.page.next_frame(() => this.finish());
     });
     this.typed = 0;
     this.cut = 0;
     this.taken = [];
-    this.landed = 0;
     this.composing = false;
     this.waiting_for_composition = false;
     this.patience_over = false;
-    this.caught_up = false;
     document.body.append(field);
     this.field = field;
-    field.focus({ preventScroll: true });
+  }
+
+  /** The field takes the focus and the keys (again). */
+  private capture(): void {
+    this.capturing = true;
+    this.field?.focus({ preventScroll: true });
+  }
+
+  /** A word composed before the press, committed by the focus it moved, belongs before the press. */
+  private commit_before_press(): void {
+    if (this.press && this.press.at === null) this.press.at = this.take_typed();
+    this.release_to_press();
+  }
+
+  /**
+   * Once the writer's latest press has put the focus somewhere, its click
+   * has run, and nothing keeps for it or holds after it: what was typed
+   * since the press goes there, and so do the keys from now on.
+   */
+  private release_to_press(): void {
+    const press = this.press;
+    if (!this.capturing || !press || press.at === null || !press.focused || this.keeper) return;
+    // The press's own hold lasts until its click has run; a hold begun after it is a later word's.
+    if ([...this.open].some((own) => own.seq > press.seq || own.kind === "press")) return;
+    const focused = press.focused;
+    // Text of a manuscript that takes no typing now, or that a step under way freezes or leaves, is its own to land.
+    if (this.receiver?.owns(focused) && !is_editable(focused)) return;
+    if ([...this.open].some((own) => own.typed_in?.(focused))) return;
+    this.capturing = false;
+    const input = this.take(press.at, this.take_typed());
+    if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
   }
 
   /** After the last hold, unless a new one began: the typed text goes where the focus goes. */
   private finish(): void {
     const field = this.field;
-    if (!field || this.holds > 0) return;
-    if (this.keeper && !this.caught_up) return this.catch_up();
+    if (!field || this.open.size > 0 || this.keeper) return;
     if (this.composing && !this.patience_over) return this.wait_for_composition();
-    this.take_typed();
-    const input = this.taken.slice(this.landed);
-    const keeper = this.keeper;
-    this.keeper = null;
+    const input = this.take(0, this.take_typed());
+    const capturing = this.capturing;
     this.field = null;
+    this.capturing = false;
+    this.press = null;
     field.remove();
     for (const ended of this.composition_waiters.splice(0)) ended();
-    if (keeper) keeper.into(input);
-    else if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
-    keeper?.decided();
-    for (const settle of this.settling.splice(0)) settle();
+    // Let go already, the writer's focus stands: what older words held goes in without taking it.
+    const placed = capturing ? this.place(this.focus_target(), input) : this.place_quietly(input);
+    if (!placed) this.unplaced?.(input);
   }
 
-  /** Puts the held input in where the focus goes; false when nothing there takes text. */
+  /** Puts the held input in where the focus goes, focusing it; false when nothing there takes text. */
   private place(target: Element | null, input: readonly HeldInput[]): boolean {
     if (!target) return false;
-    if (this.receiver?.(target, input)) return true;
+    if (this.receiver?.owns(target)) {
+      this.receiver.receive(target, input, true);
+      return true;
+    }
     if (target instanceof HTMLElement) target.focus({ preventScroll: true });
     if (!is_editable(target)) return false;
+    this.type_into_field(input);
+    return true;
+  }
+
+  /** Puts held input in where the hold would have sent it, the focus staying where the writer put it. */
+  private place_quietly(input: readonly HeldInput[]): boolean {
+    if (input.length === 0) return true;
+    const deferred = this.deferred;
+    this.deferred = null;
+    const target = deferred?.place ?? this.shown_target();
+    if (target && this.receiver?.owns(target)) {
+      this.receiver.receive(target, input, false);
+      return true;
+    }
+    const { activeElement } = this.page.window.document;
+    if (!is_editable(activeElement)) return false;
     this.type_into_field(input);
     return true;
   }
@@ -405,12 +594,12 @@ export class InputHolder implements InputHolding {
   /** A plain field takes the text as the keyboard would give it; its other keys are the editor's. */
   private type_into_field(input: readonly HeldInput[]): void {
     const text = typed_text(input);
-    if (text) this.page.window.document.execCommand("insertText", false, text);
+    if (text) this.page.insert_text(text);
   }
 
   /**
    * Where the held text goes: where the switch's own focusing leads, else
-   * the element the switch focused last, else the one focused before.
+   * the element focused last, else the one focused before.
    */
   private focus_target(): Element | null {
     const deferred = this.deferred;
@@ -418,27 +607,11 @@ export class InputHolder implements InputHolding {
     if (!deferred) return this.shown_target();
     deferred.focus();
     const { activeElement, body } = this.page.window.document;
-    return activeElement && activeElement !== body ? activeElement : this.shown_target();
+    return activeElement && activeElement !== body && activeElement !== this.field ? activeElement : this.shown_target();
   }
 
   private shown_target(): Element | null {
     return [this.wanted, this.before].find((element) => element && element.isConnected && this.page.visible(element)) ?? null;
-  }
-
-  /**
-   * The writer may not have seen yet what the step showed, and what they
-   * typed before, with the engine's answers to it, may still be on its way:
-   * the text pressed into keeps that too, and a word begun there is then
-   * committed there.
-   */
-  private catch_up(): void {
-    this.caught_up = true;
-    const field = this.field;
-    this.page.after(SIGHT_MS, () => {
-      void this.page.settle().then(() => {
-        if (this.field === field) this.finish();
-      });
-    });
   }
 
   /** The engine's candidate window shows beside the field: meanwhile it sits over where the text will go. */
@@ -456,7 +629,7 @@ export class InputHolder implements InputHolding {
   }
 
   private readonly on_key = (event: KeyboardEvent): void => {
-    if (!this.field) return this.on_free_key(event);
+    if (!this.capturing || !this.field) return this.on_free_key(event);
     event.stopImmediatePropagation();
     const kind = held_key(event);
     if (kind === "ignore") return event.preventDefault();
@@ -482,27 +655,41 @@ export class InputHolder implements InputHolding {
     if (text !== null && (event.target === body || event.target === documentElement)) this.unplaced?.([text]);
   }
 
+  /** A press, of either button, is the writer's latest word: what it focuses gets what is typed after it. */
   private readonly on_press = (event: PointerEvent): void => {
-    if (this.field && event.button === 0 && event.target instanceof Element) this.press = { target: event.target, after: this.begun };
+    if (!(event.target instanceof Element) || event.target === this.field) return;
+    this.last_press = ++this.seq;
+    if (!this.field) return;
+    const at = this.composing ? null : this.take_typed();
+    this.decide_keeper(at ?? this.take_typed());
+    this.press = { seq: this.last_press, target: event.target, at, focused: null };
   };
 
   private readonly on_other_key = (event: KeyboardEvent): void => {
-    if (this.field) event.stopImmediatePropagation();
+    if (this.capturing) event.stopImmediatePropagation();
   };
 
   /** The field, still holding, takes the focus back from nothing. */
-  private keep_focus(field: HTMLTextAreaElement): void {
+  private keep_focus(): void {
+    const field = this.field;
     const { activeElement, body } = this.page.window.document;
-    if (this.field === field && (activeElement === null || activeElement === body)) field.focus({ preventScroll: true });
+    if (field && this.capturing && (activeElement === null || activeElement === body)) field.focus({ preventScroll: true });
   }
 
-  /** What the switch focuses gets the focus at its end; until then the hidden field keeps it. */
+  /**
+   * What a switch focuses gets the focus at its end; until then the hidden
+   * field keeps it. What the writer's latest press focuses, its click's
+   * doing included, gets it once the click has run.
+   */
   private readonly on_focus = (event: FocusEvent): void => {
     const field = this.field;
     if (!field || event.target === field || !(event.target instanceof Element)) return;
+    if (this.press) this.press.focused = event.target;
+    if (!this.capturing) return;
     this.wanted = event.target;
     this.deferred = null;
     field.focus({ preventScroll: true });
+    this.release_to_press();
   };
 }
 
@@ -512,7 +699,7 @@ let installed: InputHolder | null = null;
 export function install_input_hold(window: Window): InputHolder {
   installed = new InputHolder({
     window,
-    next_frame: (step) => void window.requestAnimationFrame(() => step()),
+    next_frame: (step) => at_next_frame(step, window.document),
     after: (ms, step) => void window.setTimeout(step, ms),
     visible: (element) => element.getClientRects().length > 0,
     // A window that cannot say lets the page go on: nothing is held for ever.
@@ -520,17 +707,19 @@ export function install_input_hold(window: Window): InputHolder {
       () => undefined,
       () => undefined,
     ),
+    insert_text: (text) => void window.document.execCommand("insertText", false, text),
   });
   return installed;
 }
 
 const HOLDING_NOTHING: InputHolding = {
-  hold: () => ({ end: () => undefined }),
+  hold: () => ({ word: 0, end: () => undefined }),
   land: () => Promise.resolve(),
   holding: false,
   keep_for_press: () => null,
+  typing_elsewhere: () => false,
   focus: (focus) => focus(),
-  settled: () => Promise.resolve(),
+  take_all: () => Promise.resolve([]),
 };
 
 /** The page's holder, or one that holds nothing before it is installed. */

@@ -31,11 +31,32 @@ export interface InputReports {
 }
 
 /**
- * Settles once the page has drawn, and so has told the window where the
- * focus went; at once while the page is hidden, as it then draws no frame.
+ * Runs `step` once the page has drawn its next frame; while the page is
+ * hidden, or once it hides before that frame, on its next turn instead: a
+ * minimised window draws no frame, and nothing may wait for it to show.
  */
-export const drawn = (): Promise<void> =>
-  document.hidden ? Promise.resolve() : new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+export function at_next_frame(step: () => void, page: Document = document): void {
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    page.removeEventListener("visibilitychange", on_change);
+    step();
+  };
+  const on_change = () => {
+    if (page.hidden) setTimeout(run, 0);
+  };
+  if (page.hidden) return void setTimeout(run, 0);
+  page.addEventListener("visibilitychange", on_change);
+  requestAnimationFrame(run);
+}
+
+/**
+ * Settles once the page has drawn, and so has told the window where the
+ * focus went; on the next turn while the page is hidden, as it then draws
+ * no frame.
+ */
+export const drawn = (): Promise<void> => new Promise<void>((resolve) => at_next_frame(() => setTimeout(resolve, 0)));
 
 const to_window: InputReports = {
   marker: (mark) => window_operation("input_arrived", { mark }),

@@ -14,6 +14,7 @@ function pressing(real: (event: Event) => boolean = () => true) {
       log.push("hold");
       let ended = false;
       return {
+        word: 0,
         end: () => {
           if (ended) return;
           ended = true;
@@ -27,8 +28,9 @@ function pressing(real: (event: Event) => boolean = () => true) {
     },
     land: () => Promise.resolve(),
     keep_for_press: () => null,
+    typing_elsewhere: () => false,
     focus: (focus) => focus(),
-    settled: () => Promise.resolve(),
+    take_all: () => Promise.resolve([]),
   };
   const listeners = new PressHold(window, () => input, real);
   // The page's holder listens after the press hold: it must find the hold begun.

@@ -77,7 +77,7 @@ export class PressHold {
   };
 
   private readonly on_key = (): void => {
-    if (this.pressing && !this.held) this.held = this.input().hold();
+    if (this.pressing && !this.held) this.held = this.input().hold("press");
   };
 }
 

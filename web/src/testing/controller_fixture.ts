@@ -1,6 +1,7 @@
 import type { Item, Outcome, Tree } from "../client/records";
 import { LibraryController } from "../library/library_controller";
 import type { TreeHit } from "../library/tree_hit_test";
+import type { InputHolding } from "../shell/input_hold";
 import { FakeEditor } from "./fake_editor";
 import type { FakeCommands } from "./fake_commands";
 import { FakeInput } from "./fake_input";
@@ -24,7 +25,7 @@ export const outcome_of = (selection: Item | null, tree: Tree): Outcome => ({ tr
 /** The answer of read_document for a text (copied, so that it belongs to jsdom's realm as well). */
 export const document_bytes = (text: string) => Uint8Array.from(new TextEncoder().encode(REVISION + text));
 
-export interface ControllerFixture {
+export interface ControllerFixture<Input extends InputHolding = FakeInput> {
   controller: LibraryController;
   commands: FakeCommands;
   editors: FakeEditor[];
@@ -32,8 +33,8 @@ export interface ControllerFixture {
   events: Map<string, (payload: unknown) => void>;
   focus: () => void;
   hit: { value: TreeHit | null; seen: number[][] };
-  /** The holds of typed input: how many began, and how many have not ended. */
-  input: FakeInput;
+  /** The holder of typed input (by default a fake that counts the holds begun, and those not ended). */
+  input: Input;
   /** What happens once an editor is made, and while the page draws (typing that arrives then, a test puts in `input.held`). */
   page: { made: (editor: FakeEditor) => void; drawing: () => void };
   /** Each time the page told the window it is back: whether with the manuscript it had open. */
@@ -50,17 +51,23 @@ export interface PageLoad {
   held?: boolean;
 }
 
-/** A controller on fake commands, fake editors, a memory store and a device pixel ratio of 2. */
+/**
+ * A controller on fake commands, fake editors, a memory store and a device
+ * pixel ratio of 2; in a page test its editors' text areas are real
+ * elements in a host on the page.
+ */
+export function controller_fixture(commands: FakeCommands, store?: MemoryStore, load?: PageLoad): ControllerFixture;
+export function controller_fixture<Input extends InputHolding>(commands: FakeCommands, store: MemoryStore, load: PageLoad, input: Input): ControllerFixture<Input>;
 export function controller_fixture(
   commands: FakeCommands,
   store = new MemoryStore(),
   load: PageLoad = { restarted: false, session: new MemoryStore() },
-): ControllerFixture {
+  input: InputHolding = new FakeInput(),
+): ControllerFixture<InputHolding> {
   const editors: FakeEditor[] = [];
   const events = new Map<string, (payload: unknown) => void>();
   let focus = () => undefined as void;
   const hit = { value: null as TreeHit | null, seen: [] as number[][] };
-  const input = new FakeInput();
   const readiness = { reported: [] as boolean[] };
   const window_input = { settled: Promise.resolve() };
   const page = { made: (_editor: FakeEditor) => undefined as void, drawing: () => undefined as void };
@@ -94,7 +101,7 @@ export function controller_fixture(
     page_ready: (reopened) => void readiness.reported.push(reopened),
     session: load.session,
   });
-  controller.host = { childNodes: [], replaceChildren: () => undefined } as unknown as HTMLElement;
+  controller.host = typeof document === "undefined" ? ({ childNodes: [], replaceChildren: () => undefined } as unknown as HTMLElement) : page_host();
   return { controller, commands, editors, store, events, focus: () => focus(), hit, input, page, readiness, window_input };
 }
 
@@ -102,4 +109,12 @@ export function controller_fixture(
 export async function settled(controller: LibraryController): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 0));
   await controller.queue(async () => undefined);
+}
+
+/** The editor host on a test page. */
+function page_host(): HTMLElement {
+  const host = document.createElement("div");
+  host.className = "editor-host";
+  document.body.append(host);
+  return host;
 }

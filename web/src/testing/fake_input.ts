@@ -1,12 +1,12 @@
-import type { HeldInput, HoldKind, InputHold, InputHolding } from "../shell/input_hold";
+import type { HeldInput, HoldKind, InputHold, InputHolding, Keeping } from "../shell/input_hold";
 
 /**
  * Stands in for the page's holder of typed input: counts the holds begun
- * and those not ended, and keeps focusing and settling for the end of the
- * last hold, as the holder does once the page has drawn. What a test puts
- * in `held` lands at the next `land`, or is dropped there; what it puts in
- * `at_end` goes, at the end of the last hold, to the text `pressed` names
- * when a step asked to keep it.
+ * and those not ended, and keeps focusing for the end of the last hold, as
+ * the holder does once the page has drawn. What a test puts in `held`
+ * lands at the next `land` (or is dropped there), or is all taken for a
+ * quit; what it puts in `at_end` goes, at the end of the last hold, to the
+ * text `pressed` names when a step asked to keep it.
  */
 export class FakeInput implements InputHolding {
   begun = 0;
@@ -19,8 +19,7 @@ export class FakeInput implements InputHolding {
   pressed: Element | null = null;
   at_end: HeldInput[] = [];
   private deferred: (() => void) | null = null;
-  private settling: (() => void)[] = [];
-  private keeper: ((input: readonly HeldInput[]) => void) | null = null;
+  private keeper: Keeping | null = null;
   private decided: (() => void) | null = null;
 
   get holding(): boolean {
@@ -33,6 +32,7 @@ export class FakeInput implements InputHolding {
     this.kinds.push(kind);
     let ended = false;
     return {
+      word: this.begun,
       end: () => {
         if (ended) return;
         ended = true;
@@ -48,7 +48,7 @@ export class FakeInput implements InputHolding {
     if (into && input.length > 0) into(input);
   };
 
-  keep_for_press = (owns: (element: Element) => boolean, into: (input: readonly HeldInput[]) => void): Promise<void> | null => {
+  keep_for_press = (owns: (element: Element) => boolean, into: Keeping): Promise<void> | null => {
     if (!this.holding || !this.pressed || !owns(this.pressed)) return null;
     this.keeper = into;
     return new Promise((decided) => (this.decided = decided));
@@ -59,17 +59,18 @@ export class FakeInput implements InputHolding {
     else focus();
   };
 
-  settled = (): Promise<void> => (this.holding ? new Promise((resolve) => this.settling.push(resolve)) : Promise.resolve());
+  typing_elsewhere = (): boolean => false;
+
+  take_all = async (): Promise<HeldInput[]> => this.held.splice(0);
 
   private finish(): void {
     const focus = this.deferred;
     this.deferred = null;
     const keeper = this.keeper;
     this.keeper = null;
-    if (keeper) keeper(this.at_end.splice(0));
+    if (keeper) keeper(this.at_end.splice(0), true);
     else focus?.();
     this.decided?.();
     this.decided = null;
-    for (const settle of this.settling.splice(0)) settle();
   }
 }
