@@ -33,8 +33,6 @@ const std::string moved_text = "# 乙稿\n第一段。\n";
 const std::string imported_text = "# 长河\n长河落日圆。\n";
 const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
 
-std::string row_of(const std::string& rel) { return "[data-tree-rel=\"" + rel + "\"]"; }
-
 // From now on the page records the text it takes, typed or committed by an
 // input method: all of it, and apart what it took until it had drawn a
 // manuscript whose text holds `opened`.
@@ -122,7 +120,7 @@ class KeysAcrossAStep : public ::testing::TestWithParam<Writer> {
 
   // Opens `rel` by a click and waits until its text shows.
   void open(const std::string& rel, const std::string& text) {
-    click_on(app, row_of(rel));
+    click_on(app, row_named(rel));
     EXPECT_TRUE(app.page_eventually(shown + ".startsWith(" + js_literal(text.substr(0, text.find('\n'))) + ")", 60s));
   }
 
@@ -145,15 +143,15 @@ class KeysAcrossAStep : public ::testing::TestWithParam<Writer> {
 // typed while it is read and once it shows.
 TEST_P(KeysAcrossAStep, GoIntoTheManuscriptTypedInUntilTheOpenedOneShowsThenWhereItWasLeft) {
   const Writer& writer = GetParam();
-  ASSERT_TRUE(app.page_eventually("document.querySelector('" + row_of("乙.md") + "') !== null", 60s));
+  ASSERT_TRUE(app.page_eventually("document.querySelector('" + row_named("乙.md") + "') !== null", 60s));
   leave_at_end("乙.md", moved_text);
-  click_on(app, row_of("卷一"));
+  click_on(app, row_named("卷一"));
   leave_at_end("甲.md", typed_in_text);
   struct Move {
     std::string delay, from, onto;
     fs::path moved;
   };
-  const std::vector<Move> moves{{"20", "乙.md", row_of("卷一"), library.profile.library() / "卷一" / "乙.md"},
+  const std::vector<Move> moves{{"20", "乙.md", row_named("卷一"), library.profile.library() / "卷一" / "乙.md"},
                                 {"100", "卷一/乙.md", ".tree-row.root-row", library.second}};
   std::string second = moved_text;
   for (const Move& move : moves) {
@@ -161,7 +159,7 @@ TEST_P(KeysAcrossAStep, GoIntoTheManuscriptTypedInUntilTheOpenedOneShowsThenWher
     record_until_drawn(app, "乙稿");
     const Step step{library.first, read_bytes(library.first), move.moved,
                     [&](const std::string& opened, const std::string& tail) { return opened == second + tail; }};
-    static_cast<void>(run_command("xdotool " + drag_command(app, row_of(move.from), move.onto, 0.6) + " type --delay " +
+    static_cast<void>(run_command("xdotool " + drag_command(app, row_named(move.from), move.onto, 0.6) + " type --delay " +
                                   move.delay + " '" + writer.keys + "'"));
     expect_handed_over(app, step, [&](const std::string& all) { return all == writer.typed; });
     // Typed once 乙 shows, the keys go where the writer left it: at its end.
@@ -187,7 +185,7 @@ TEST_P(KeysAcrossAStep, GoIntoTheManuscriptTypedInUntilTheOpenedOneShowsThenWher
     record_until_drawn(app, "第1章 山雨");
     const Step step{library.first, read_bytes(library.first), library.profile.library() / "卷一" / "long-book.md",
                     [](const std::string& opened, const std::string& tail) { return opened.starts_with(tail + "# 第1章 山雨\n"); }};
-    ASSERT_TRUE(drop_files_from_another_program(app, {word_file}, point_in(app, row_of("卷一"))));
+    ASSERT_TRUE(drop_files_from_another_program(app, {word_file}, point_in(app, row_named("卷一"))));
     // Words typed in 甲 while the file is read, until a word after the imported one shows.
     std::string typed;
     for (bool drawn = false; !drawn && typed.size() < 40 * writer.typed.size();) {

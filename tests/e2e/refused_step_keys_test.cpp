@@ -28,8 +28,6 @@ namespace {
 using penwick::testing::read_bytes;
 using penwick::testing::write_bytes;
 
-std::string row_named(const std::string& rel) { return "[data-tree-rel=\"" + rel + "\"]"; }
-
 const std::string editor_has_focus = "document.activeElement?.classList.contains('cm-content') === true";
 
 // What another program did to the open manuscript, and the sentence the banner then shows.

@@ -35,6 +35,9 @@ struct TwoManuscripts {
   }
 };
 
+// The selector of the tree row of the entry `rel`.
+inline std::string row_named(const std::string& rel) { return "[data-tree-rel=\"" + rel + "\"]"; }
+
 // The xdotool actions of a real click on the element `selector` matches, to run after others.
 inline std::string click_at(AppRun& app, const std::string& selector) {
   return pointer_command(app, point_in(app, selector), "click 1");
