@@ -440,6 +440,40 @@ TEST_F(PdfText, KeepsTheWordSpacesBetweenLettersAndDigitsSpacedOneByOne) {
   }
 }
 
+// Chapter lines and scene breaks come in as printed, so that the outline
+// finds every chapter: a heading as a writer's export sets it, its digit
+// in a Latin font a fifth of the type size from the Chinese, the space
+// typed after the number left blank, also letter-spaced, the spacing
+// coming after that space too; and scene breaks of marks alone, their
+// spaces left blank, as TeX sets them and programs that place each glyph
+// on their own do, also letter-spaced, none of them joined into a fence.
+TEST_F(PdfText, ReadsChapterLinesAndSceneBreaksAsPrinted) {
+  struct Line {
+    std::string typed;
+    std::vector<DrawnPage::Piece> pieces;
+  };
+  constexpr double autospace = 0.2;
+  constexpr double blank_space = 0.34;
+  constexpr double spacing = 0.25;
+  const std::vector<Line> cases{
+      {"第1章 雨夜", {{1, "第"}, {2, "1", autospace}, {1, "章", autospace}, {1, "雨夜", blank_space}}},
+      {"第3章 风",
+       {{1, "第", 0, spacing}, {2, "3", autospace, spacing}, {1, "章", autospace, spacing},
+        {1, "风", blank_space + spacing, spacing}}},
+      {"~ ~ ~ ~", word_by_word("~ ~ ~ ~", 0)},
+      {"* * * * *", word_by_word("* * * * *", 0)},
+      {"* * * * *", word_by_word("* * * * *", 0.3)},
+  };
+  for (const Line& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DrawnPage page({{"第", "章", "雨", "夜", "风", "~", "*"}, {"1", "3"}});
+    page.line(16, c.pieces);
+    const auto text = extract_pdf_text(write("heading.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, c.typed);
+  }
+}
+
 // English letter-spaced as pango sets it, each glyph at a whole point, so
 // that its gaps stray from the spacing by up to half a point either way, a
 // line's first gap narrower by half the spacing, and each space left
