@@ -347,10 +347,9 @@ std::optional<double> spacing_shown(std::vector<double> gaps) {
 // What a line adds between its characters when justification stretches it
 // or its letters are spaced. A line of Chinese justified to its width
 // stretches at its Chinese characters only, so its Latin words, set tight,
-// can outnumber them: beside Chinese, the spacing is the median gap
-// between the line's neighbouring Han characters, where the line has
-// enough such pairs to show it; between Latin letters and digits, that of
-// its Latin words (latin_spacing).
+// can outnumber them: beside Chinese, the spacing is that between the
+// line's neighbouring Han characters (han_spacing); between Latin letters
+// and digits, that of its Latin words (latin_spacing).
 struct LineSpacing {
   std::optional<double> chinese;
   std::optional<double> latin;
@@ -364,9 +363,21 @@ struct LineSpacing {
   std::optional<double> any;
 };
 
+// Fewer gaps than this may all hold a word space: a single one may (章|风 of
+// 第3章 风); of two, the narrower is taken.
+constexpr std::size_t least_gaps_past_a_word_space = 2;
+
+// The spacing beside Chinese: the median gap between the line's
+// neighbouring Han characters alone. The gaps beside its Latin letters and
+// digits hold an export's gap on top of the spacing and never stand in
+// for it (第1章 雨夜, whose two Han pairs show no spacing). A single pair's
+// gap shows the spacing only up to the line's own (`otherwise`), which a
+// line without a pair takes.
 std::optional<double> han_spacing(std::span<const Character> line, std::optional<double> otherwise) {
   std::vector<double> gaps = gaps_between(line, both(is_han));
-  return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
+  if (gaps.empty()) return otherwise;
+  if (gaps.size() < least_gaps_past_a_word_space) return spacing_shown({std::min(gaps.front(), otherwise.value_or(0))});
+  return spacing_shown(std::move(gaps));
 }
 
 // The gaps between a line's Latin letters and digits that lie within its
@@ -391,10 +402,6 @@ std::vector<double> gaps_within_words(std::vector<double> gaps) {
   return gaps;
 }
 
-// A single gap beside a Chinese character may hold a word space itself; of
-// two, the narrower is taken.
-constexpr std::size_t least_gaps_beside_chinese = 2;
-
 // The spacing between a line's Latin letters and digits: that within its
 // words of two letters or more, however many single letters and digits
 // spaced one by one stand between them ("Call 5 5 5 1 2 3 4 now"). Where
@@ -409,7 +416,7 @@ std::optional<double> latin_spacing(std::span<const Character> line, std::option
   std::vector<double> within_words = gaps_within_words(gaps);
   if (!within_words.empty()) return spacing_shown(std::move(within_words));
   std::vector<double> beside_chinese = gaps_between(line, beside_han);
-  if (beside_chinese.size() >= least_gaps_beside_chinese) return spacing_shown(std::move(beside_chinese));
+  if (beside_chinese.size() >= least_gaps_past_a_word_space) return spacing_shown(std::move(beside_chinese));
   return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
 }
 
@@ -455,7 +462,7 @@ std::size_t characters_of_last_glyph(std::span<const Character> characters) {
 // wide as its ink, makes a gap stray by less.
 bool is_spacing_gap(std::span<const Character> before, const Character& right, std::optional<double> spacing) {
   const Character& left = before.back();
-  if (!spacing || is_space(left) || is_space(right)) return false;
+  if (!spacing) return false;
   const auto gap = relative_gap(left, right);
   return gap && !holds_a_space(*gap, static_cast<double>(characters_of_last_glyph(before)) * *spacing);
 }
@@ -472,15 +479,45 @@ bool is_closing_mark_after(const Character& left, const Character& right, char32
   return is_closing_mark(right_code) && relative_gap(left, right).has_value();
 }
 
-// A writer's export leaves a small gap between Chinese and a Latin letter
-// or digit without drawing a space, and a justified or letter-spaced line
-// leaves its spacing between every two characters; the space the engine
-// makes up for such a gap would split "第1章" or "第7章" so that no chapter
-// pattern knows it, and a stretched line's words. Nor does a space stand
-// before a closing mark. Spaces the page draws are found, not made up, and
-// stay.
+// A line of marks alone (~ ~ ~ ~, * * * * *) has no letter, digit or
+// Chinese character to show its spacing, and joined, a scene break could
+// read as a fence that turns the rest of the manuscript into code.
+bool holds_marks_alone(std::span<const Character> line) {
+  bool marks = false;
+  for (const Character& c : line) {
+    if (!has_cell(c) || is_space(c)) continue;
+    if (!is_mark(c.code)) return false;
+    marks = true;
+  }
+  return marks;
+}
+
+// Whether the made-up spaces between the last character of `before` and
+// `right` (both found in the page) stand where the page shows no space. A
+// space the page draws beside them, an ideographic one too, is the space
+// itself. A writer's export leaves a small gap between Chinese and a Latin
+// letter or digit without drawing a space, and a justified or
+// letter-spaced line leaves its spacing between every two characters; the
+// space the engine makes up for such a gap would split "第1章" or "第7章"
+// so that no chapter pattern knows it, and a stretched line's words. Nor
+// does a space stand before a closing mark. A line of marks alone keeps a
+// space wherever its marks are set apart.
+bool shows_no_space(std::span<const Character> before, char32_t left_code, const Character& right,
+                    char32_t right_code, const LineSpacing& spacing, bool marks_alone) {
+  const Character& left = before.back();
+  if (is_space(left) || is_space(right)) return true;
+  if (marks_alone) return false;
+  const std::optional<double> spacing_here = spacing_between(spacing, left_code, right_code);
+  return is_closing_mark_after(left, right, right_code) ||
+         is_automatic_gap(left, left_code, right, right_code, spacing_here) ||
+         is_spacing_gap(before, right, spacing_here);
+}
+
+// The line without the made-up spaces that stand where the page shows none.
+// Spaces the page draws are found, not made up, and stay.
 void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::vector<Character>& result) {
   const LineSpacing spacing = spacing_of(line);
+  const bool marks_alone = holds_marks_alone(line);
   const std::size_t line_start = result.size();
   for (std::size_t i = 0; i < line.size();) {
     if (!is_made_up_space(line[i])) {
@@ -491,12 +528,8 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
     while (after < line.size() && is_made_up_space(line[after])) ++after;
     if (result.size() > line_start && after < line.size() && !result.back().made_up && !line[after].made_up) {
       const std::span<const Character> before(result.begin() + static_cast<std::ptrdiff_t>(line_start), result.end());
-      const char32_t left_code = code_point_ending_at(before, before.size());
-      const char32_t right_code = code_point_starting_at(line, after);
-      const std::optional<double> spacing_here = spacing_between(spacing, left_code, right_code);
-      if (is_closing_mark_after(result.back(), line[after], right_code) ||
-          is_automatic_gap(result.back(), left_code, line[after], right_code, spacing_here) ||
-          is_spacing_gap(before, line[after], spacing_here)) {
+      if (shows_no_space(before, code_point_ending_at(before, before.size()), line[after],
+                         code_point_starting_at(line, after), spacing, marks_alone)) {
         i = after;
         continue;
       }

@@ -23,29 +23,32 @@
 //   and that the engine dropped, leaving a space of its own in its place,
 //   gets its text back there;
 // - a space that nobody drew, the engine's or one of these repairs', goes
-//   where it would stand before a full-width closing mark (，。」 and the
-//   like), or in a narrow gap between Chinese (a Han character or a
-//   punctuation mark of Chinese text) and a Latin letter or digit: writers'
-//   exports leave a small gap there, which is no word break ("第1章"); and
-//   in a line whose characters are spaced apart (stretched by
-//   justification, or letter-spaced), where it would stand in a gap that
-//   holds no room for a space beyond the line's spacing there, between two
-//   printed characters of any kind, punctuation included (n times the
-//   spacing after a ligature of n characters), or in a gap between Chinese
-//   and a Latin letter or digit no wider than twice the spacing. Beside
-//   Chinese, the spacing is the median gap between the line's neighbouring
-//   Han characters (a justified line stretches at its Chinese only, and its
-//   Latin words, set tight, can outnumber them); between Latin letters and
-//   digits, the median gap within its Latin words, told from the wider
-//   gaps between them, or where their gaps are all alike (single letters
-//   and digits spaced one by one look as a word spaced apart), the median
-//   gap beside its Han characters; elsewhere, and where a script has few
-//   such pairs, between its neighbouring Han characters, Latin letters and
-//   digits together, or in a line of few such, between any of its
-//   characters. A wider gap, a word space with the spacing on top, keeps
-//   one space. Gaps are measured in parts of the type's size. A line
-//   set from top to bottom has no neighbours on one baseline for these
-//   rules.
+//   where it would stand beside a space the page draws (an ideographic space
+//   is the space itself), before a full-width closing mark (，。」 and the like),
+//   or in a narrow gap between Chinese (a Han character or a punctuation mark
+//   of Chinese text) and a Latin letter or digit: writers' exports leave a
+//   small gap there, which is no word break ("第1章"); and in a line whose
+//   characters are spaced apart (stretched by justification, or
+//   letter-spaced), where it would stand in a gap that holds no room for a
+//   space beyond the line's spacing there, between two printed characters of
+//   any kind, punctuation included (n times the spacing after a ligature of n
+//   characters), or in a gap between Chinese and a Latin letter or digit no
+//   wider than twice the spacing. Beside Chinese, the spacing is the median
+//   gap between the line's neighbouring Han characters alone, of two the
+//   narrower (a justified line stretches at its Chinese only, and its Latin
+//   words, set tight, can outnumber them; the gaps beside a Latin letter or
+//   digit hold an export's gap on top of it), a single pair's taken no wider
+//   than the spacing elsewhere; between Latin letters and digits, the median
+//   gap within its Latin words, told from the wider gaps between them, or
+//   where their gaps are all alike (single letters and digits spaced one by
+//   one look as a word spaced apart), the median gap beside its Han
+//   characters; elsewhere, and where a script has few such pairs, between
+//   its neighbouring Han characters, Latin letters and digits together, or
+//   in a line of few such, between any of its characters. A wider gap, a
+//   word space with the spacing on top, keeps one space, and so does every
+//   gap of a line of marks alone (~ ~ ~ ~), which shows no spacing. Gaps
+//   are measured in parts of the type's size. A line set from top to bottom
+//   has no neighbours on one baseline for these rules.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

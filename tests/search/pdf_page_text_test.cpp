@@ -302,9 +302,19 @@ std::vector<Character> letter_spaced_english(std::u16string_view units) {
   return drawn;
 }
 
+// An ideographic space as the page draws it: a glyph without ink, to which
+// the engine gives a box of next to no height.
+std::vector<Character> with_ideographic_spaces_drawn(std::vector<Character> line) {
+  for (Character& c : line) {
+    if (c.code == u'　') c.box.top = c.box.bottom + 0.01;
+  }
+  return line;
+}
+
 // A line whose characters are spaced apart reads without the engine's
 // spaces in its spacing, beside marks too, and with one space in a gap
-// wider than the spacing.
+// wider than the spacing; an ideographic space the page draws is the space
+// itself, and the engine's beside it go.
 TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
   constexpr double spacing = 3;
   const std::vector<Case> cases{
@@ -327,6 +337,10 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
        "Chapter 1: Night"},
       {"English with words of one and two letters", letter_spaced_english(u"Hello, world and friends, he is N"),
        "Hello, world and friends, he is N"},
+      {"an ideographic space", with_ideographic_spaces_drawn(spaced(u"第一章　风起云涌", 0, spacing)), "第一章　风起云涌"},
+      {"two ideographic spaces", with_ideographic_spaces_drawn(spaced(u"第二卷　　归途", 0, spacing)), "第二卷　　归途"},
+      {"an ideographic space before a letter", with_ideographic_spaces_drawn(spaced(u"第1章　A计划", 0, spacing)),
+       "第1章　A计划"},
       {"digits spaced by word spaces, a drawn space leaving one gap beside Chinese, which tells no spacing",
        joined({glyphs(u"第", 0), {space_glyph(13)}, glyphs(u"1", 26), {made_up(u' ', 36)}, glyphs(u"2", 43),
                {made_up(u' ', 53)}, glyphs(u"章", 60)}),

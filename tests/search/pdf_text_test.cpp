@@ -160,7 +160,7 @@ TEST_F(PdfText, ReadsWhatThePageShows) {
 // characters may be spaced apart, by adjustments between its glyphs as
 // justification positions them, or each glyph placed on its own as
 // letter-spaced type, also as pango places it: at a whole point, a space
-// left blank.
+// left blank, and the piece's first glyph followed by half the spacing.
 class DrawnPage {
  public:
   struct Piece {
@@ -187,8 +187,11 @@ class DrawnPage {
       const std::string font = "/F" + std::to_string(piece.font) + " " + std::to_string(size) + " Tf ";
       const auto at = [&](double left) { return "1 0 0 1 " + std::to_string(left) + " " + std::to_string(y) + " Tm "; };
       content_ += "BT " + font + (piece.letter_spaced ? "" : at(x) + "[");
+      bool first = true;
       for (const Glyph& glyph : glyphs_of(piece.font, piece.text)) {
-        const double advance = glyph.width + piece.spacing;
+        const double spacing = piece.whole_points && first ? piece.spacing / 2 : piece.spacing;
+        const double advance = glyph.width + spacing;
+        first = false;
         if (piece.whole_points) {
           if (!glyph.blank) content_ += at(std::round(x)) + "<" + glyph.code + "> Tj ";
         } else if (piece.letter_spaced) {
@@ -437,11 +440,46 @@ TEST_F(PdfText, KeepsTheWordSpacesBetweenLettersAndDigitsSpacedOneByOne) {
   }
 }
 
+// Chapter lines and scene breaks come in as printed, so that the outline
+// finds every chapter: a heading as a writer's export sets it, its digit
+// in a Latin font a fifth of the type size from the Chinese, the space
+// typed after the number left blank, also letter-spaced, the spacing
+// coming after that space too; and scene breaks of marks alone, their
+// spaces left blank, as TeX sets them and programs that place each glyph
+// on their own do, also letter-spaced, none of them joined into a fence.
+TEST_F(PdfText, ReadsChapterLinesAndSceneBreaksAsPrinted) {
+  struct Line {
+    std::string typed;
+    std::vector<DrawnPage::Piece> pieces;
+  };
+  constexpr double autospace = 0.2;
+  constexpr double blank_space = 0.34;
+  constexpr double spacing = 0.25;
+  const std::vector<Line> cases{
+      {"第1章 雨夜", {{1, "第"}, {2, "1", autospace}, {1, "章", autospace}, {1, "雨夜", blank_space}}},
+      {"第3章 风",
+       {{1, "第", 0, spacing}, {2, "3", autospace, spacing}, {1, "章", autospace, spacing},
+        {1, "风", blank_space + spacing, spacing}}},
+      {"~ ~ ~ ~", word_by_word("~ ~ ~ ~", 0)},
+      {"* * * * *", word_by_word("* * * * *", 0)},
+      {"* * * * *", word_by_word("* * * * *", 0.3)},
+  };
+  for (const Line& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DrawnPage page({{"第", "章", "雨", "夜", "风", "~", "*"}, {"1", "3"}});
+    page.line(16, c.pieces);
+    const auto text = extract_pdf_text(write("heading.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, c.typed);
+  }
+}
+
 // English letter-spaced as pango sets it, each glyph at a whole point, so
-// that its gaps stray from the spacing by up to half a point either way, and
-// each space left blank: the lines keep their words and typed spaces, with
-// none before a colon, comma or full stop, and the Chinese lines stay as
-// printed. The type's size puts its glyphs' ends between whole points.
+// that its gaps stray from the spacing by up to half a point either way, a
+// line's first gap narrower by half the spacing, and each space left
+// blank: the lines keep their words and typed spaces, with none before a
+// colon, comma or full stop, and the Chinese lines stay as printed. The
+// type's size puts its glyphs' ends between whole points.
 TEST_F(PdfText, ReadsEnglishLetterSpacedToWholePointsAsTyped) {
   const std::vector<std::string> lines{"Chapter 1: Night", "Hello, world and friends", "The Old Man and the Sea.",
                                        "长河落日·第一卷", "“长河”落日"};
@@ -564,31 +602,35 @@ TEST_F(PdfText, ReadsTheGapsOfAVerticalPage) {
 
 // A page turned by /Rotate, as a viewer saves a page turned to landscape,
 // comes in whole, its lines as on the page unturned; a crop box that does
-// not start at the page's corner cuts only what lies beyond it. The lines
-// reach the page's top and right, and are drawn in pieces, which the engine
-// reads backwards on a page turned half round.
+// not start at the page's corner cuts only what lies beyond it, below it
+// or at its left, as a note in a margin cut away. The lines reach the
+// page's top and right, and are drawn in pieces, which the engine reads
+// backwards on a page turned half round.
 TEST_F(PdfText, ReadsATurnedOrCroppedPageAsItStandsUpright) {
   struct Line {
     double x;
     double y;
     double size;
     std::string text;
+    bool within_crop_box = true;
   };
   const std::vector<Line> lines{{72, 770, 12, "长河落日·第一卷"},
                                 {72, 730, 16, "第1章 风起"},
                                 {100, 690, 22, "他手里拿着一部iPhone 15，屏幕亮着"},
                                 {72, 400, 12, "那是2026年3月15日的早晨"},
+                                {12, 300, 10, "边注", false},
                                 {300, 60, 10, "3"},
-                                {72, 30, 10, "裁在框外"}};
+                                {72, 30, 10, "裁在框外", false}};
   std::vector<std::string> texts;
   for (const Line& line : lines) texts.push_back(line.text);
   DrawnPage page({font_of(texts)});
   std::string whole;
+  std::string within_crop_box;
   for (const Line& line : lines) {
     page.line_at(line.x, line.y, line.size, as_exported(line.text, 0));
     whole += (whole.empty() ? "" : "\n") + line.text;
+    if (line.within_crop_box) within_crop_box += (within_crop_box.empty() ? "" : "\n") + line.text;
   }
-  const std::string within_crop_box = whole.substr(0, whole.rfind('\n'));
   constexpr std::string_view crop_box = "/CropBox [60 50 560 780]";
   const std::vector<std::pair<std::string, std::string>> cases{
       {"", whole},
