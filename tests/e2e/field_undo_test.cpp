@@ -1,28 +1,27 @@
-// The undo and redo keys in the page's own text fields, with the Pinyin
-// engines writers use: pressed in a composition they change nothing and
-// leave it open, so that the word the engine commits after them comes in
-// once, with no Pinyin letters beside it; redo right after the commit has
-// nothing to bring back; with no composition open they are the field's own
-// undo and redo. What the fields save is what they show. One window per
-// engine, through the tag field, the ideas composer and the search box.
+// The page's own text fields with the Pinyin engines writers use. The undo
+// and redo keys pressed in a composition change nothing and leave it open,
+// so that the word the engine commits after them comes in once, with no
+// Pinyin letters beside it; redo right after the commit has nothing to bring
+// back; with no composition open they are the field's own undo and redo. What
+// the fields save is what they show. Then the words typed while an idea
+// goes in, and at rest and beside busy loops while a tag goes in, stay in
+// their field. One window per engine, through the tag field, the ideas
+// composer and the search box.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "busy_machine.hpp"
 #include "harness.hpp"
 #include "input_engines.hpp"
-#include "json/reader.hpp"
-#include "support/test_support.hpp"
+#include "tag_typing.hpp"
 #include "two_manuscripts.hpp"
 
 namespace penwick::e2e {
 namespace {
-
-using penwick::testing::read_bytes;
 
 struct PageField {
   std::string name;
@@ -109,19 +108,32 @@ class UndoKeysInAField : public ::testing::TestWithParam<Engine> {
   }
 
   // The strings the manifest keeps at `path`; none while it keeps none there.
-  std::vector<std::string> saved(const std::vector<std::string>& path) {
-    auto value = json::parse_json(read_bytes(library.profile.library() / ".novel" / "manifest.json"));
-    if (!value) return {};
-    std::optional<json::Value> at = *value;
-    for (const std::string& key : path) at = at ? json::find_member(*at, key) : std::nullopt;
-    std::vector<std::string> strings;
-    if (at && at->is(json::Kind::array))
-      for (const auto& item : at->items()) strings.emplace_back(item.string());
-    return strings;
+  std::vector<std::string> saved(const std::vector<std::string>& path) { return manifest_strings(library.profile.library(), path); }
+
+  // In the ideas composer: a word, then Save clicked, a click back into the
+  // composer and the next word at once. The idea is saved, and the word typed
+  // while it goes in stays: after the saved idea, or alone when the save was
+  // answered before its first key.
+  void type_while_an_idea_saves(const PinyinWord& idea, const PinyinWord& after) {
+    SCOPED_TRACE(after.letters + " typed while " + idea.letters + " is saved");
+    const PageField& composer = page_fields[1];
+    open(composer);
+    const std::string text = std::string(app.eval_value("return " + value_of(composer) + ";").string()) + idea.characters;
+    in_window(app, "type --delay 30 '" + idea.letters + " '");
+    if (!shows(composer, text)) return;
+    std::vector<std::string> ideas = saved(composer.saved_at);
+    ideas.push_back(text);
+    in_window(app, click_at(app, ".idea-actions .primary") + " " + click_at(app, composer.selector) + " type --delay 30 '" +
+                       after.letters + " '");
+    EXPECT_TRUE(eventually([&] { return saved(composer.saved_at) == ideas; }))
+        << "saved: " << ::testing::PrintToString(saved(composer.saved_at));
+    EXPECT_TRUE(app.page_eventually(
+        "[" + js_literal(text + after.characters) + ", " + js_literal(after.characters) + "].includes(" + value_of(composer) + ")", 30s))
+        << "the composer shows " << app.eval("return " + value_of(composer) + ";");
   }
 };
 
-TEST_P(UndoKeysInAField, ChangeNothingInACompositionAndStayTheFieldsOwnOutsideOne) {
+TEST_P(UndoKeysInAField, ChangeNothingInACompositionAndWhatIsTypedWhileASaveRunsStays) {
   library.open_first(app);
   for (const PageField& field : page_fields) {
     SCOPED_TRACE(field.name);
@@ -133,6 +145,13 @@ TEST_P(UndoKeysInAField, ChangeNothingInACompositionAndStayTheFieldsOwnOutsideOn
     EXPECT_TRUE(eventually([&] { return saved(field.saved_at) == std::vector<std::string>{text}; }))
         << "saved: " << (saved(field.saved_at).empty() ? "nothing" : saved(field.saved_at).front());
   }
+
+  type_while_an_idea_saves(tag_words[0], tag_words[1]);
+  TagTyping tags(app, library.profile.library(), "甲.md", true);
+  tags.start();
+  tags.add_typing_on(5);
+  BusyLoops loops{8};
+  tags.add_typing_on(5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, UndoKeysInAField, ::testing::ValuesIn(real_pinyin_engines),

@@ -1,7 +1,8 @@
-// Ideas, trash, chapter split and chapter management in the real window,
-// checked on disk: an idea saved and a draft kept over a restart, a trashed
-// manuscript paged, restored byte for byte and purged, a manuscript split into
-// chapter files that join back into it, and a folder reordered. Then what the
+// Ideas, tags, trash, chapter split and chapter management in the real
+// window, checked on disk: an idea saved and a draft kept over a restart,
+// tags added while the next word is typed, a trashed manuscript paged,
+// restored byte for byte and purged, a manuscript split into chapter files
+// that join back into it, and a folder reordered. Then what the
 // writer sees staying true: a new title in the tree, the trash page following
 // the tree, Enter that confirms moving to the trash but never emptying it, the
 // banner's offers, a copy that opens as saved, and dialogs that start in the
@@ -10,12 +11,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <vector>
 
+#include "busy_machine.hpp"
 #include "harness.hpp"
-#include "json/reader.hpp"
 #include "support/test_support.hpp"
+#include "tag_typing.hpp"
 
 namespace penwick::e2e {
 namespace {
@@ -41,22 +42,7 @@ void open_place(AppRun& app, const std::string& label) {
   app.eval("document.querySelector('.place[aria-label=\"" + label + "\"]').click(); return null;");
 }
 
-json::Value manifest(const Profile& profile) {
-  auto parsed = json::parse_json(read_bytes(profile.library() / ".novel" / "manifest.json"));
-  return parsed ? *parsed : json::Value{};
-}
-
-std::vector<std::string> strings_of(const std::optional<json::Value>& list) {
-  std::vector<std::string> strings;
-  if (list && list->is(json::Kind::array))
-    for (const auto& item : list->items()) strings.emplace_back(item.string());
-  return strings;
-}
-
-std::vector<std::string> notes(const Profile& profile) {
-  const auto stored = manifest(profile);
-  return strings_of(json::find_member(stored, "notes"));
-}
+std::vector<std::string> notes(const Profile& profile) { return manifest_strings(profile.library(), {"notes"}); }
 
 // Every file below `folder`, in the order of their numbered names (the plan's order).
 std::vector<fs::path> split_files(const fs::path& folder) {
@@ -86,6 +72,15 @@ void mutate(AppRun& app, const std::string& change) {
 
 void wait_for_welcome(AppRun& app) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 写给用户的一封信')"));
+}
+
+// Tags added one after another, each Return with the next word typed at once, at rest and beside busy loops.
+void check_tags(AppRun& app, const Profile& profile) {
+  TagTyping tags(app, profile.library(), welcome_letter.string(), false);
+  tags.start();
+  tags.add_typing_on(5);
+  BusyLoops loops{8};
+  tags.add_typing_on(5);
 }
 
 void check_trash(AppRun& app, const Profile& profile, const std::string& long_text) {
@@ -187,10 +182,7 @@ TEST(Materials, ChapterManagementReordersAFolder) {
   EXPECT_TRUE(app.page_eventually("[...document.querySelectorAll('.chapter-name')].map((b) => b.title).join() === " + expected_rels));
   EXPECT_TRUE(app.page_eventually(
       "[...document.querySelectorAll('[data-tree-rel^=\"排序/\"]')].map((b) => b.dataset.treeRel).join() === " + expected_rels));
-  const auto stored = manifest(profile);
-  const auto order = json::find_member(stored, "order");
-  ASSERT_TRUE(order.has_value());
-  EXPECT_EQ(strings_of(json::find_member(*order, "排序")), moved);
+  EXPECT_EQ(manifest_strings(profile.library(), {"order", "排序"}), moved);
 }
 
 TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
@@ -222,6 +214,7 @@ TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   wait_for_welcome(app);
   open_place(app, "灵感箱");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.idea-composer textarea')?.value === 'a second thought'"));
+  check_tags(app, profile);
   check_trash(app, profile, long_text);
   check_split(app, profile);
 }

@@ -1,11 +1,13 @@
 // The outline page in the real window: a branch of the library's book map
-// renamed with real keys lands in the map file; an OPML export goes through
+// renamed with real keys lands in the map file, a pause in the typing leaving
+// the field as typed; an OPML export goes through
 // the real save dialog and other programs read it back; a map file changed
 // from outside is never overwritten, and Discard shows the file's adjustments;
 // a change past the map's size bound is refused in the writer's language.
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -24,12 +26,21 @@ void click_element(AppRun& app, const std::string& element) { app.eval("(" + ele
 const std::string file_branch = "document.querySelectorAll('.branch')[1]";
 const std::string status = "document.querySelector('.map-status')?.textContent";
 
+const std::string title_field = "document.querySelector('.node-panel input')";
+
+// Selects the letter's branch and selects the whole title in the node panel.
+void select_file_branch_title(AppRun& app) {
+  app.eval(file_branch + ".dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0})); return null;");
+  app.eval(title_field + ".focus(); return null;");
+  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+a"));
+}
+
+void type_title(const std::string& text) { static_cast<void>(run_command("xdotool type --delay 20 '" + text + "'")); }
+
 // Selects the letter's branch and types a new title into the node panel with real keys.
 void rename_file_branch(AppRun& app, const std::string& title) {
-  app.eval(file_branch + ".dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0})); return null;");
-  app.eval("document.querySelector('.node-panel input').focus(); return null;");
-  static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " key --clearmodifiers ctrl+a"));
-  static_cast<void>(run_command("xdotool type --delay 20 '" + title + "'"));
+  select_file_branch_title(app);
+  type_title(title);
 }
 
 TEST(OutlinePage, BookMapRenameExportAndConflict) {
@@ -65,11 +76,15 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   press_keys(app, "Escape");
   EXPECT_TRUE(eventually([&] { return app.visible_windows() == 1; }));
 
-  // Renamed with real keys: after the pause the map file holds the new title.
+  // Renamed with real keys and a writer's pause after the first word: the
+  // pause writes that word to the map file, and the space typed before the
+  // next word stays in the field; after the next pause the file holds both.
   const std::string key_hash = run_command("printf '%s' '[\"book\",\"\"]' | b3sum --no-names");
   const fs::path map_file = profile.library() / ".novel" / "maps" / (key_hash + ".json");
-  rename_file_branch(app, "Renamed branch");
-  EXPECT_TRUE(eventually([&] { return file_contains(map_file, "Renamed branch"); }, 30s)) << map_file;
+  rename_file_branch(app, "Renamed ");
+  EXPECT_TRUE(eventually([&] { return file_contains(map_file, "\"Renamed\""); }, 30s)) << map_file;
+  type_title("branch");
+  ASSERT_TRUE(eventually([&] { return file_contains(map_file, "Renamed branch"); }, 30s)) << read_bytes(map_file);
   EXPECT_TRUE(app.page_eventually(file_branch + ".getAttribute('aria-label') === 'Renamed branch'"));
   screenshot("outline-book-map");
 
@@ -102,7 +117,13 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   outside.replace(outside.find("Renamed branch"), 14, "Outside change");
   write_bytes(map_file, outside);
   const std::string outside_hash = b3sum_of(map_file);
-  rename_file_branch(app, "Mine again");
+  // Emptied, and a writer's thought before the new title: the field stays empty for it.
+  select_file_branch_title(app);
+  press_keys(app, "BackSpace");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(app.eval("return " + title_field + ".value;"), "\"\"");
+  type_title("Mine again");
+  EXPECT_TRUE(app.page_eventually(title_field + ".value === 'Mine again'"));
   EXPECT_TRUE(app.page_eventually(status + "?.startsWith('导图文件已在别处修改。')", 30s));
   EXPECT_EQ(b3sum_of(map_file), outside_hash);
   EXPECT_TRUE(app.page_eventually("document.querySelector('[role=tab]').disabled"));

@@ -2,11 +2,13 @@
 // as sheets, paged with the arrow keys, and left again by a double click on a
 // word, which puts the caret right before it in the file; a selection dragged
 // in a sheet from plain into bold text stands for its manuscript source,
-// emphasis markers included, for the typesetting panel as for the editor.
+// emphasis markers included, for the typesetting panel as for the editor; a
+// page number typed while the sheets are laid out anew is gone to on Return.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -21,9 +23,9 @@ using penwick::testing::TempFolder;
 const std::string marker_line = "第66行 **粗体字** Zqxmarker 之后的文字。";
 
 // One short paragraph per line, so each page holds the same lines; line 66 lies on the third page.
-std::string forty_pages() {
+std::string book_of(int lines) {
   std::string text;
-  for (int line = 1; line <= 1200; ++line) {
+  for (int line = 1; line <= lines; ++line) {
     text += line == 66 ? marker_line : "第" + std::to_string(line) + "行，春风又绿江南岸，明月何时照我还。";
     text += '\n';
   }
@@ -81,7 +83,9 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   const Profile profile{home.path()};
   const fs::path book = profile.library() / "长篇.md";
   fs::create_directories(profile.library());
-  penwick::testing::write_bytes(book, forty_pages());
+  penwick::testing::write_bytes(book, book_of(1200));
+  // Long enough that laying it out takes a while after each typesetting step.
+  penwick::testing::write_bytes(profile.library() / "巨著.md", "# 巨著\n" + book_of(20000));
   AppRun app(profile);
   ASSERT_TRUE(app.page_eventually(
       "[...document.querySelectorAll('.tree-row')].some(row => row.textContent.startsWith('第1行')) && "
@@ -151,6 +155,26 @@ TEST(WordPreview, PagesDoubleClickIntoTheEditorAndSelectionsStandForTheSource) {
   EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')"));
   static_cast<void>(run_command("xdotool type --delay 20 'Y'"));
   EXPECT_TRUE(eventually([&] { return file_contains(book, "第66Y字** XZqxmarker"); }, 30s)) << marked_line(book);
+
+  // In a long manuscript's preview, a size step, then a click into the page field and a page number at
+  // once: the number stays in the field while the sheets are laid out anew, and Return goes to that page.
+  click_on(app, "[data-tree-rel=\"巨著.md\"]");
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.cm-content')?.textContent.startsWith('# 巨著')", 30s));
+  ASSERT_NO_FATAL_FAILURE(choose_mode(app, "word"));
+  ASSERT_NO_FATAL_FAILURE(wait_ready(app));
+  const std::string field = "document.querySelector('[aria-label=\"跳转到页\"]')";
+  for (const auto& [step, page] : {std::pair{"增大字号", "5"}, {"减小字号", "6"}, {"增大字号", "7"}, {"减小字号", "8"}, {"增大字号", "9"}}) {
+    SCOPED_TRACE(std::string(step) + " and page " + page);
+    const Point on_step = point_in(app, "#type-inspector [aria-label=\"" + std::string(step) + "\"]");
+    const Point on_field = point_in(app, "[aria-label=\"跳转到页\"]");
+    in_window(app, pointer_command(app, on_step, "click 1 ") + pointer_command(app, on_field, "click 1 key End BackSpace BackSpace type ") + page);
+    EXPECT_TRUE(app.page_eventually(field + ".value === '" + page + "'"));
+    ASSERT_NO_FATAL_FAILURE(wait_ready(app));
+    EXPECT_EQ(app.eval("return " + field + ".value;"), "\"" + std::string(page) + "\"");
+    press_keys(app, "Return");
+    EXPECT_TRUE(app.page_eventually("document.activeElement !== " + field + " && " + field + ".value === '" + page +
+                                    "' && document.querySelector('.paper-frame[data-page=\"" + page + "\"]') !== null"));
+  }
 }
 
 }  // namespace

@@ -148,6 +148,35 @@ describe("trash page", () => {
   });
 });
 
+describe("tags page", () => {
+  /** The browser shows `value` in the field, as typing or an input method's composition does. */
+  async function show(field: HTMLInputElement, value: string, composition?: "compositionstart" | "compositionend") {
+    await act(async () => {
+      if (composition === "compositionstart") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, value);
+      field.dispatchEvent(new InputEvent("input", { bubbles: true, isComposing: composition !== undefined }));
+      if (composition === "compositionend") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
+    });
+  }
+
+  it("keeps a word composed while a tag goes in, and takes only the tag off the field once the word is committed", async () => {
+    const { $, h } = await opened("tags", {});
+    const field = $(".tag-form input") as HTMLInputElement;
+    await show(field, "北京");
+    h.commands.hold("mutate");
+    await act(async () => void field.form?.requestSubmit());
+    await show(field, "北京gu", "compositionstart");
+    h.commands.on("materials", () => ({ notes: [], tags: { "写给用户的一封信.md": ["北京"] }, trash: {}, revision: "r".repeat(64) }));
+    h.commands.release("mutate", () => outcome_of(null, library_tree("写给用户的一封信.md")));
+    await flush_effects();
+    expect(h.commands.named("mutate").at(-1)?.op).toEqual({ kind: "tag", at: { root: "managed", rel: "写给用户的一封信.md" }, tag: "北京", remove: false });
+    expect($(".tagged-row .chip")?.textContent).toBe("北京 ×");
+    expect(field.value).toBe("北京gu");
+    await show(field, "北京故事", "compositionend");
+    expect(field.value).toBe("故事");
+  });
+});
+
 describe("confirming a deletion", () => {
   const revision = "r".repeat(64);
   const trash = { k1: "旧稿.md", k2: "草稿.md" };

@@ -34,7 +34,15 @@ function TagForm({ model, en, at }: SectionProps & { at: Item }) {
         void model.add_tag(at);
       }}
     >
-      <input type="text" aria-label={label} placeholder={label} value={newTag} onChange={(event) => model.type_tag(event.target.value)} />
+      <input
+        type="text"
+        aria-label={label}
+        placeholder={label}
+        value={newTag}
+        onChange={(event) => model.type_tag(event.target.value)}
+        onCompositionStart={model.start_tag_composition}
+        onCompositionEnd={(event) => model.end_tag_composition(event.currentTarget.value)}
+      />
       <button type="submit" disabled={busy || newTag.trim() === ""}>
         {text(MATERIALS_TEXTS.add, en)}
       </button>

@@ -176,17 +176,68 @@ describe("loading", () => {
 });
 
 describe("tags", () => {
-  it("adds the trimmed tag to the open document and clears the input after the reload", async () => {
+  const at = { root: "managed", rel: "a.md" };
+
+  it("adds the trimmed tag to the open document and takes it off the field after the reload", async () => {
     const lib = library();
     const { model } = page(lib, "tags");
     await settle();
     model.type_tag("  伏笔 ");
     lib.state.current = materials({ tags: { "a.md": ["伏笔"] } });
-    await model.add_tag({ root: "managed", rel: "a.md" });
-    expect(sent(lib)).toEqual([{ kind: "tag", at: { root: "managed", rel: "a.md" }, tag: "伏笔", remove: false }]);
+    await model.add_tag(at);
+    expect(sent(lib)).toEqual([{ kind: "tag", at, tag: "伏笔", remove: false }]);
     expect(model.state.newTag).toBe("");
     await model.remove_tag("a.md", "伏笔");
-    expect(sent(lib)[1]).toEqual({ kind: "tag", at: { root: "managed", rel: "a.md" }, tag: "伏笔", remove: true });
+    expect(sent(lib)[1]).toEqual({ kind: "tag", at, tag: "伏笔", remove: true });
+  });
+
+  // What the field holds when the change is answered, and after the reload.
+  it.each([
+    ["a word typed after it", "北京 gushi ", "gushi "],
+    ["a start changed meanwhile", "北故事", "北故事"],
+    ["the field emptied meanwhile", "", ""],
+  ])("keeps %s while the tag goes in", async (_, typed, kept) => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("北京 ");
+    lib.commands.hold("mutate");
+    const adding = model.add_tag(at);
+    model.type_tag(typed);
+    lib.commands.release("mutate", () => null);
+    await adding;
+    expect(sent(lib)).toEqual([{ kind: "tag", at, tag: "北京", remove: false }]);
+    expect(model.state.newTag).toBe(kept);
+  });
+
+  it("leaves a composition open at the reload alone, and takes the tag off once it ends", async () => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("北京");
+    lib.commands.hold("mutate");
+    const adding = model.add_tag(at);
+    model.start_tag_composition();
+    model.type_tag("北京gu");
+    lib.commands.release("mutate", () => null);
+    await adding;
+    expect(model.state.newTag).toBe("北京gu");
+    model.type_tag("北京gushi");
+    model.end_tag_composition("北京故事");
+    expect(model.state.newTag).toBe("故事");
+    model.start_tag_composition();
+    model.end_tag_composition("故事书");
+    expect(model.state.newTag).toBe("故事书");
+  });
+
+  it("keeps the whole field when the tag could not go in", async () => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("北京");
+    lib.commands.fail("mutate", "ACCESS: 只读");
+    await model.add_tag(at);
+    expect(model.state).toMatchObject({ newTag: "北京", error: "ACCESS: 只读" });
   });
 });
 

@@ -56,6 +56,11 @@ interface ChangeSteps {
   reloaded?: () => void;
 }
 
+/** The field's text less `sent` at its start; all of it when the writer changed that start meanwhile. */
+function text_after(field: string, sent: string): string {
+  return field.startsWith(sent) ? field.slice(sent.length) : field;
+}
+
 export class MaterialsModel extends Notifier {
   state: MaterialsState;
   readonly token = ++instances;
@@ -63,6 +68,9 @@ export class MaterialsModel extends Notifier {
   private loads = 0;
   private shown = false;
   private running = false;
+  private tagComposing = false;
+  /** The field's text an add sent, taken off its start once the list is reloaded and no composition is open there. */
+  private sentTag: string | null = null;
 
   constructor(private readonly deps: MaterialsDeps) {
     super();
@@ -208,11 +216,40 @@ export class MaterialsModel extends Notifier {
 
   type_tag = (text: string): void => this.update({ newTag: text });
 
-  add_tag = (at: Item): Promise<void> => {
-    const tag = this.state.newTag.trim();
-    if (tag === "") return Promise.resolve();
-    return this.run_change({ kind: "tag", at, tag, remove: false }, { reloaded: () => this.update({ newTag: "" }) });
+  start_tag_composition = (): void => {
+    this.tagComposing = true;
   };
+
+  /** The composition in the tag field ended, leaving `text` there. */
+  end_tag_composition = (text: string): void => {
+    this.tagComposing = false;
+    this.type_tag(text);
+    this.drop_sent_tag();
+  };
+
+  /** What is typed while the tag goes in, a word being composed included, stays in the field. */
+  add_tag = (at: Item): Promise<void> => {
+    const sent = this.state.newTag;
+    const tag = sent.trim();
+    if (tag === "") return Promise.resolve();
+    return this.run_change(
+      { kind: "tag", at, tag, remove: false },
+      {
+        reloaded: () => {
+          this.sentTag = sent;
+          this.drop_sent_tag();
+        },
+      },
+    );
+  };
+
+  // A field's text set from under a composition breaks the word being composed, so that waits for its end.
+  private drop_sent_tag(): void {
+    const sent = this.sentTag;
+    if (sent === null || this.tagComposing) return;
+    this.sentTag = null;
+    this.type_tag(text_after(this.state.newTag, sent));
+  }
 
   remove_tag = (rel: string, tag: string): Promise<void> => this.run_change({ kind: "tag", at: { root: this.deps.root, rel }, tag, remove: true });
 

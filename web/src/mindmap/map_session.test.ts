@@ -150,6 +150,27 @@ describe("title edits", () => {
     expect(saves(commands)).toHaveLength(1);
   });
 
+  it("writes the title at each pause and leaves the field as typed until the writer leaves it", async () => {
+    const { commands, session } = await typing();
+    const pause = async (label?: string) => {
+      await vi.advanceTimersByTimeAsync(TITLE_PAUSE_MS);
+      // The map draws the label written, and tells the field.
+      if (label !== undefined) session.show_selected("A", label);
+    };
+    session.type_title("新名 ", A);
+    await pause("新名");
+    expect(session.state.title).toBe("新名 ");
+    session.type_title("新名 二", A);
+    await pause("新名 二");
+    session.type_title("", A);
+    await pause();
+    expect(session.state.title).toBe("");
+    await vi.runAllTimersAsync();
+    expect(saves(commands).map((args) => (args.changes as { labels: object }).labels)).toEqual([{ A: "新名" }, { A: "新名 二" }]);
+    session.commit_title();
+    expect(session.state.title).toBe("新名 二");
+  });
+
   it.each([
     ["blanks", "   "],
     ["the same label", " 旧名 "],

@@ -46,6 +46,8 @@ export class MapSession extends Notifier {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private composing = false;
   private selected = "root";
+  /** The selected node's label as the map shows it. */
+  private label = "";
   private mounted = false;
 
   constructor(private readonly deps: MapSessionDeps) {
@@ -140,10 +142,17 @@ export class MapSession extends Notifier {
     this.deps.blocked(false);
   };
 
-  /** The selected node or its label changed: the field shows it unless it is being edited. */
+  /**
+   * The selected node or its label changed: the field shows it unless it is
+   * being edited, or already holds it as typed (a label written at a pause,
+   * a space typed before the next word included).
+   */
   show_selected = (id: string, label: string): void => {
+    const same_node = id === this.selected;
     this.selected = id;
-    if (this.edit?.id !== id) this.set({ title: label });
+    this.label = label;
+    if (this.edit?.id === id || (same_node && this.state.title.trim() === label)) return;
+    this.set({ title: label });
   };
 
   type_title = (text: string, node: { id: string; label: string }): void => {
@@ -151,7 +160,7 @@ export class MapSession extends Notifier {
     this.edit = { id: node.id, text, before: this.edit?.id === node.id ? this.edit.before : node.label };
     this.deps.blocked(true);
     this.clear_timer();
-    if (!this.composing) this.timer = setTimeout(this.commit_title, TITLE_PAUSE_MS);
+    if (!this.composing) this.timer = setTimeout(this.write_title, TITLE_PAUSE_MS);
   };
 
   composition_start = (): void => {
@@ -168,17 +177,28 @@ export class MapSession extends Notifier {
     return this.composing;
   }
 
-  /** A blank title or the label it had writes nothing and puts the label back. */
+  /** Leaving the field writes its title, and the field shows the selected node's label then. */
   commit_title = (): void => {
+    const written = this.write_title();
+    this.set({ title: written ?? this.label });
+  };
+
+  /**
+   * Writes the title typed, unless it is blank or the label it had; the
+   * label written when it is the selected node's. A pause in the typing
+   * writes this way and leaves the field as typed: a field emptied to be
+   * written anew is not filled again under the writer's hands.
+   */
+  private readonly write_title = (): string | null => {
     this.clear_timer();
     const edit = this.edit;
-    if (!edit) return;
+    if (!edit) return null;
     this.edit = null;
     const label = edit.text.trim();
-    if (label !== "" && label !== edit.before) {
-      this.commit({ ...this.newest, labels: new Map(this.newest.labels).set(edit.id, label) });
-    } else if (this.selected === edit.id) this.set({ title: edit.before });
+    const writes = label !== "" && label !== edit.before;
+    if (writes) this.commit({ ...this.newest, labels: new Map(this.newest.labels).set(edit.id, label) });
     this.deps.blocked(this.saveRunning || this.unsaved);
+    return writes && edit.id === this.selected ? label : null;
   };
 
   export = async (root: OutlineNode, format: MapFormat, en: boolean): Promise<void> => {

@@ -132,6 +132,21 @@ describe("moving about", () => {
     expect([model.page, model.field]).toEqual([page, String(page + 1)]);
   });
 
+  it("keeps a page number typed while a new layout is prepared or the sheets scroll, and goes there once committed", async () => {
+    const { model, editor, commands } = await opened();
+    model.go_to_page(2);
+    model.type_field("7");
+    editor.set_bands({ size: [{ from: 0, to: 1, value: 20 }] });
+    await settle();
+    model.on_scroll(model.sheets.top(3) + 5);
+    expect(commands.named("prepare_word")).toHaveLength(2);
+    expect([model.page, model.field]).toEqual([3, "7"]);
+    model.commit_field();
+    expect([model.page, model.field]).toEqual([6, "7"]);
+    model.on_scroll(model.sheets.top(8) + 5);
+    expect(model.field).toBe("9");
+  });
+
   it("asks for the batch around the new page and scrolls its sheet to the top", async () => {
     const { model, commands } = await opened();
     model.take_scroll();

@@ -79,6 +79,8 @@ export class WordPreviewModel extends Notifier {
   private scrollKey = "";
   private pendingScroll: number | null = null;
   private selectionSource: PageSelection | null = null;
+  /** The writer has typed in the page field since the last go: the field shows that, not the reading page. */
+  private fieldTyped = false;
   private readonly on_type = () => this.follow_styles();
 
   constructor(
@@ -178,12 +180,14 @@ export class WordPreviewModel extends Notifier {
   step_zoom = (direction: -1 | 1): void => this.set_zoom(zoom_step(this.sheets.scale, direction));
 
   go_to_page = (page: number): void => {
+    this.fieldTyped = false;
     this.move_to(page);
     this.changed();
   };
 
   type_field = (text: string): void => {
     this.field = text;
+    this.fieldTyped = true;
     this.changed();
   };
 
@@ -196,7 +200,7 @@ export class WordPreviewModel extends Notifier {
     if (page === this.reading.page) return;
     this.reading = { page, offset: this.prepared.answer.starts[page] };
     this.current = page;
-    this.field = String(page + 1);
+    this.show_page_number(page);
     this.changed();
   }
 
@@ -239,7 +243,7 @@ export class WordPreviewModel extends Notifier {
       const page = page_at(answer.starts, this.reading.offset);
       this.current = page;
       this.reading = { ...this.reading, page };
-      this.field = String(page + 1);
+      this.show_page_number(page);
       this.prepared = { answer, token: run.token, revision };
       this.changed();
     } catch (failure) {
@@ -330,15 +334,20 @@ export class WordPreviewModel extends Notifier {
   private move_to(page: number): void {
     const prepared = this.prepared;
     if (!prepared || !Number.isFinite(page)) {
-      this.field = String(this.page + 1);
+      this.show_page_number(this.page);
       return;
     }
     const last = prepared.answer.starts.length - 1;
     const chosen = Math.min(last, Math.max(0, Math.floor(page)));
     this.reading = { page: chosen, offset: prepared.answer.starts[chosen] };
     this.current = chosen;
-    this.field = String(chosen + 1);
+    this.show_page_number(chosen);
     this.pendingScroll = this.sheets.top(chosen);
+  }
+
+  // A new layout answered or a scroll leaves a page number being typed as it is: Enter or leaving the field goes there.
+  private show_page_number(page: number): void {
+    if (!this.fieldTyped) this.field = String(page + 1);
   }
 
   // ---- Back into the editor
