@@ -4,7 +4,8 @@
 // folder with keys typed right after the release, and a trash of the open
 // one with digits typed while Confirm is pressed and letters after. Every
 // key stays in the manuscript typed in, in order, with the focus, and the
-// banner's offer of a copy saves them. And a rename of another manuscript,
+// banner's offer of a copy saves them, with what is typed as the copy is
+// written at the caret it carries. And a rename of another manuscript,
 // with a click back into the text and a word in the same breath as the
 // Return, without an input method and through both Pinyin engines: the word
 // goes in whole where the click was made, and what is typed once the
@@ -110,9 +111,10 @@ TEST(StepThatCannotGoOn, KeepsEveryKeyInTheManuscriptTypedIn) {
     ASSERT_TRUE(app.page_eventually("[...document.querySelectorAll('.error-banner button')].some((b) => b.textContent === '另存副本')"));
     app.eval("[...document.querySelectorAll('.error-banner button')].find((b) => b.textContent === '另存副本').dataset.chosen = 'yes';"
              "return null;");
-    click_on(app, ".error-banner [data-chosen=yes]");
+    // Typed as the copy is written: it goes on at the caret the copy carries.
+    static_cast<void>(run_command("xdotool " + click_at(app, ".error-banner [data-chosen=yes]") + " type --delay 20 cd"));
     const fs::path copy = library.profile.library() / (c.manuscript + "-副本.md");
-    EXPECT_TRUE(eventually([&] { return fs::exists(copy) && read_bytes(copy) == head + "\na" + typed + "ok"; }, 30s))
+    EXPECT_TRUE(eventually([&] { return fs::exists(copy) && read_bytes(copy) == head + "\na" + typed + "okcd"; }, 30s))
         << (fs::exists(copy) ? read_bytes(copy) : "no copy");
   }
 }

@@ -584,9 +584,10 @@ describe("saving a copy", () => {
     expect(copy_name(rel, en)).toBe(name);
   });
 
-  it("saves the editor's text as a copy, opens it as saved dropping the old edits, and clears the banner", async () => {
+  it("saves the editor's text as a copy, opens it as saved at the writer's caret dropping the old edits, and clears the banner", async () => {
     const h = await started();
     const chapter = await open_chapter(h);
+    chapter.caret_at = 5;
     chapter.dirty = true;
     chapter.options.hooks.status("failed");
     h.controller.setError("READ_ONLY");
@@ -596,6 +597,7 @@ describe("saving a copy", () => {
     expect(h.commands.named("mutate").at(-1)).toEqual({ op: { kind: "copyDraft", dir: VOLUME, name: "第一章-副本", text: "未保存的正文" } });
     expect(chapter.log.filter(([name]) => name === "flush")).toEqual([]);
     expect(h.controller.doc).toEqual({ root: "managed", rel: "卷一/第一章-副本.md" });
+    expect(h.store.getItem('penwick11.caret.["managed","卷一/第一章-副本.md"]')).toBe("5");
     expect([h.controller.error, shown]).toEqual(["", ["saved"]]);
   });
 });

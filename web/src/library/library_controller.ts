@@ -582,7 +582,8 @@ export class LibraryController {
         const outcome = await this.deps.call("mutate", { op: change });
         if (!outcome.selection) return;
         this.tree = outcome.tree;
-        await this.open(outcome.selection, { flush: false, discard: true });
+        // The copy holds the editor's text: it opens where the writer was, and what is typed meanwhile goes in there.
+        await this.open(outcome.selection, { flush: false, discard: true, carryCaret: true });
         this.setError("");
       } finally {
         if (this.session === editor) editor.freeze(false);
