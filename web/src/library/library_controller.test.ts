@@ -519,6 +519,7 @@ describe("a step that opens another manuscript", () => {
     h.page.drawing = () => {
       h.input.held.push({ key: "Enter", ctrlKey: false, shiftKey: false, altKey: false, metaKey: false });
       typed_in.options.hooks.analysis({ words: 99, characters: 99, lines: 9, headings: [] });
+      typed_in.options.hooks.status("unsaved");
     };
     await step(h);
     const opened = h.editors.at(-1) as FakeEditor;
@@ -527,9 +528,18 @@ describe("a step that opens another manuscript", () => {
     expect(handover).toEqual([["composition_over", 2000], ["type", "晚"], ["press", "Enter"], ["flush"], ["destroy"]]);
     expect(opened.log.filter(([what]) => what === "type" || what === "press")).toEqual([]);
     expect(opened.log.at(-1)).toEqual(["focus"]);
-    // The statistics shown are the opened one's, never those of the one left.
-    expect(h.controller.analysis).toEqual(EMPTY_ANALYSIS);
+    // The statistics and the save status shown are the opened one's, never those of the one left.
+    expect([h.controller.analysis, h.controller.status]).toEqual([EMPTY_ANALYSIS, "saved"]);
     expect(h.input.open).toBe(0);
+  });
+
+  it("the one typed in, gone from the tree the step answers with: what was typed in it shows in the banner", async () => {
+    const h = await started();
+    const typed_in = h.editors[0];
+    h.input.held = ["晚"];
+    await h.controller.queue(() => h.controller.apply(outcome(CHAPTER, tree("卷一/", "卷一/第一章.md"))));
+    expect(typed_in.log.filter(([what]) => what === "type" || what === "flush")).toEqual([]);
+    expect([h.controller.doc, h.controller.error]).toEqual([CHAPTER, `${LIBRARY_TEXTS.unwritten[0]}晚`]);
   });
 
   it("after a press in the one typed in while the step ran, what is typed until the hold ends goes in there too, saved before the queue goes on", async () => {

@@ -312,7 +312,7 @@ export class LibraryController {
     if (old && !old.frozen) await this.land_typing(this.tree, old);
     if (!this.mounted || this.session !== old) return;
     if (old && !discard && old.isDirty) await old.flush();
-    const leaving = old && !discard && !old.frozen && !same_item(old.at, item) && find_node(this.tree, old.at) ? old : null;
+    const leaving = old && !discard && !old.frozen && !same_item(old.at, item) ? old : null;
     // A word being composed in the manuscript left is finished there, as the input method commits it.
     await leaving?.composition_over(COMPOSITION_PATIENCE_MS);
     if (!this.mounted || this.session !== old) return;

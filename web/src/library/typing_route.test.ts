@@ -176,6 +176,31 @@ async function press_in_the_one_left_behind_a_switch(page: Page): Promise<void> 
 
 const rows: Row[] = [
   {
+    name: "a press in the manuscript another program removed, as an import opens what it read: the word stays with it, which comes back as it cannot be saved",
+    frames_drawn: true,
+    does: async (page) => {
+      const { h, pass, press, type } = page;
+      page.focus_at_end();
+      h.commands.hold("collect_drop");
+      h.events.get("writer-files-dropped")?.([0, 0]);
+      await pass();
+      h.controller.select(B, false);
+      await pass();
+      press(page.editor_of(A).text_area);
+      type("abc");
+      // Its file gone, it cannot be saved from the moment the import shows.
+      h.page.drawing = () => void (page.editor_of(A).flush_failure = "CONFLICT");
+      h.commands.release("collect_drop", () => outcome_of(IMPORTED, library_tree("乙.md", "长河.md")));
+      await pass();
+      type("def");
+      await pass(SIGHT_MS);
+      // The disk takes it again, so that the quit saves it.
+      page.editor_of(A).flush_failure = null;
+    },
+    expected: (page) => [page.typed_into(A), page.h.controller.doc, page.h.controller.error],
+    result: ["abcdef", A, "CONFLICT"],
+  },
+  {
     name: "a press in the manuscript an import leaves, a switch asked before it: the word there, saved, then the switch",
     frames_drawn: true,
     does: press_in_the_one_left_behind_a_switch,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
-import { MARKS, install_input_markers, marker_of } from "./input_markers";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { MARKS, at_next_frame, install_input_markers, marker_of } from "./input_markers";
 
 const marker = (mark: number) => String.fromCodePoint(0xf0000 + mark);
 
@@ -33,5 +33,45 @@ describe("markers", () => {
     pointer({ screenX: 5, screenY: 5, altKey: true });
     expect(reported).toEqual([7, 8, [412, 96]]);
     expect(seen).toEqual(["a"]);
+  });
+});
+
+describe("the next frame", () => {
+  /** A page that draws the frames the test asks for and hides when the test says. */
+  function page(hidden: boolean) {
+    const frames: (() => void)[] = [];
+    vi.stubGlobal("requestAnimationFrame", (step: () => void) => frames.push(step));
+    const target = new EventTarget();
+    const document = Object.assign(target, { hidden }) as unknown as Document;
+    const hide = () => {
+      Object.assign(document, { hidden: true });
+      target.dispatchEvent(new Event("visibilitychange"));
+    };
+    return { document, hide, draw: () => frames.splice(0).forEach((step) => step()) };
+  }
+
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it.each<[string, boolean, (shown: ReturnType<typeof page>) => void]>([
+    ["comes with the frame the page draws, and not before", false, (shown) => shown.draw()],
+    ["comes on the next turn while the page is hidden and draws none", true, () => undefined],
+    ["comes on the next turn once the page hides before its frame", false, (shown) => shown.hide()],
+    ["comes once when the page hides after its frame", false, (shown) => {
+      shown.draw();
+      shown.hide();
+    }],
+  ])("%s", (_, hidden, then) => {
+    vi.useFakeTimers();
+    const shown = page(hidden);
+    const step = vi.fn();
+    at_next_frame(step, shown.document);
+    vi.runAllTimers();
+    expect(step.mock.calls.length).toBe(hidden ? 1 : 0);
+    then(shown);
+    vi.runAllTimers();
+    expect(step).toHaveBeenCalledOnce();
   });
 });
