@@ -157,21 +157,34 @@ interface Row {
 }
 
 /** A drop of a file while a click on 乙 waits behind it, then a press in 甲's text and a word, as the import opens what it read. */
-async function press_in_the_one_left_behind_a_switch(page: Page): Promise<void> {
+async function press_in_the_one_left_behind_a_switch(page: Page, after_import = library_tree("甲.md", "乙.md", "长河.md")): Promise<void> {
   const { h, pass, press, type } = page;
   page.focus_at_end();
   h.commands.hold("collect_drop");
-  h.commands.on("collect_drop", () => outcome_of(IMPORTED, library_tree("甲.md", "乙.md", "长河.md")));
   h.events.get("writer-files-dropped")?.([0, 0]);
   await pass();
   h.controller.select(B, false);
   await pass();
   press(page.editor_of(A).text_area);
   type("abc");
-  h.commands.release("collect_drop", () => outcome_of(IMPORTED, library_tree("甲.md", "乙.md", "长河.md")));
+  h.commands.release("collect_drop", () => outcome_of(IMPORTED, after_import));
   await pass();
   type("def");
   await pass(SIGHT_MS);
+}
+
+/** A new manuscript asked for, by Ctrl+N or a button. */
+const new_manuscript = (page: Page) => void page.h.controller.mutate({ kind: "newDocument", dir: { root: "managed", rel: "" }, en: false });
+
+/** A rename of `at` whose answer waits: the call returned gives it, and settles once the rename has ended. */
+function rename_held(page: Page, at: Item, name: string): () => Promise<void> {
+  const change: Change = { kind: "rename", at, name };
+  page.h.commands.hold("mutate");
+  const renaming = page.h.controller.mutate(change);
+  return async () => {
+    page.h.commands.release("mutate", () => answer(change));
+    await renaming;
+  };
 }
 
 const rows: Row[] = [
@@ -179,21 +192,9 @@ const rows: Row[] = [
     name: "a press in the manuscript another program removed, as an import opens what it read: the word stays with it, which comes back as it cannot be saved",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type } = page;
-      page.focus_at_end();
-      h.commands.hold("collect_drop");
-      h.events.get("writer-files-dropped")?.([0, 0]);
-      await pass();
-      h.controller.select(B, false);
-      await pass();
-      press(page.editor_of(A).text_area);
-      type("abc");
       // Its file gone, it cannot be saved from the moment the import shows.
-      h.page.drawing = () => void (page.editor_of(A).flush_failure = "CONFLICT");
-      h.commands.release("collect_drop", () => outcome_of(IMPORTED, library_tree("乙.md", "长河.md")));
-      await pass();
-      type("def");
-      await pass(SIGHT_MS);
+      page.h.page.drawing = () => void (page.editor_of(A).flush_failure = "CONFLICT");
+      await press_in_the_one_left_behind_a_switch(page, library_tree("乙.md", "长河.md"));
       // The disk takes it again, so that the quit saves it.
       page.editor_of(A).flush_failure = null;
     },
@@ -218,10 +219,9 @@ const rows: Row[] = [
     name: "a press back in the manuscript a rename of another leaves, then a right-click on its row and a form: the form keeps the focus and its keys",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type, control, release } = page;
+      const { pass, press, type, control, release } = page;
       page.focus_at_end();
-      h.commands.hold("mutate");
-      const renaming = h.controller.mutate({ kind: "rename", at: B, name: "乙7.md" });
+      const renamed = rename_held(page, B, "乙7.md");
       await pass();
       press(page.editor_of(A).text_area);
       type("w1");
@@ -237,8 +237,7 @@ const rows: Row[] = [
       });
       page.focus_when_typed = document.activeElement?.className;
       type("8");
-      h.commands.release("mutate", () => answer({ kind: "rename", at: B, name: "乙7.md" }));
-      await renaming;
+      await renamed();
       await pass(SIGHT_MS);
     },
     expected: (page) => [
@@ -254,16 +253,14 @@ const rows: Row[] = [
     name: "a press back in the manuscript a rename of itself freezes, before it froze: the word in it at its new place",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type } = page;
+      const { pass, press, type } = page;
       page.focus_at_end();
-      h.commands.hold("mutate");
-      const renaming = h.controller.mutate({ kind: "rename", at: A, name: "甲2.md" });
+      const renamed = rename_held(page, A, "甲2.md");
       press(page.editor_of(A).text_area);
       type("天");
       await pass();
       type("涯");
-      h.commands.release("mutate", () => answer({ kind: "rename", at: A, name: "甲2.md" }));
-      await renaming;
+      await renamed();
       await pass(SIGHT_MS);
     },
     expected: (page) => [page.typed_into(A), page.typed_into(A2)],
@@ -291,17 +288,15 @@ const rows: Row[] = [
     name: "a new manuscript asked for after the press leads: what follows it goes there",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type } = page;
+      const { pass, press, type } = page;
       page.focus_at_end();
-      h.commands.hold("mutate");
-      const renaming = h.controller.mutate({ kind: "rename", at: B, name: "乙7.md" });
+      const renamed = rename_held(page, B, "乙7.md");
       await pass();
       press(page.editor_of(A).text_area);
       type("ab");
-      void h.controller.mutate({ kind: "newDocument", dir: { root: "managed", rel: "" }, en: false });
+      new_manuscript(page);
       type("cd");
-      h.commands.release("mutate", () => answer({ kind: "rename", at: B, name: "乙7.md" }));
-      await renaming;
+      await renamed();
       await pass(SIGHT_MS);
     },
     expected: (page) => [page.typed_into(A), page.typed_into(NEW), page.h.controller.doc],
@@ -311,18 +306,16 @@ const rows: Row[] = [
     name: "a word typed while a button is pressed during a rename goes where the button's click leads, not into the manuscript the rename lands in",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type, control, release } = page;
+      const { pass, press, type, control, release } = page;
       page.focus_at_end();
       type("甲");
-      h.commands.hold("mutate");
-      const renaming = h.controller.mutate({ kind: "rename", at: B, name: "乙7.md" });
+      const renamed = rename_held(page, B, "乙7.md");
       await pass();
       const button = control("<button>新建文稿</button>");
       press(button);
       type("乙");
-      h.commands.release("mutate", () => answer({ kind: "rename", at: B, name: "乙7.md" }));
-      await renaming;
-      await release(button, () => void h.controller.mutate({ kind: "newDocument", dir: { root: "managed", rel: "" }, en: false }));
+      await renamed();
+      await release(button, () => new_manuscript(page));
       await pass(SIGHT_MS);
     },
     expected: (page) => [page.typed_into(A), page.typed_into(NEW)],
@@ -332,14 +325,12 @@ const rows: Row[] = [
     name: "a press in the one left keeps what is typed until the writer can have seen the change, and no longer",
     frames_drawn: true,
     does: async (page) => {
-      const { h, pass, press, type } = page;
+      const { pass, press, type } = page;
       page.focus_at_end();
-      h.commands.hold("mutate");
-      const renaming = h.controller.mutate({ kind: "rename", at: B, name: "乙7.md" });
+      const renamed = rename_held(page, B, "乙7.md");
       await pass();
       press(page.editor_of(A).text_area);
-      h.commands.release("mutate", () => answer({ kind: "rename", at: B, name: "乙7.md" }));
-      await renaming;
+      await renamed();
       // The writer's sight takes a quarter of a second.
       await pass(249);
       type("还");
