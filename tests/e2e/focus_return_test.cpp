@@ -75,6 +75,16 @@ const std::vector<MenuRound> menu_rounds{
     {"another manuscript trashed", "乙.md", false, "移入废纸篓", "", "dialog.sheet[open] .primary"},
 };
 
+// How the writer types: the input method, and whether beside busy loops that share two cores with the window.
+struct Typist {
+  std::optional<Engine> engine;
+  bool busy;
+};
+
+void PrintTo(const Typist& typist, std::ostream* out) {
+  *out << (typist.engine ? engine_name(*typist.engine) : "none") << (typist.busy ? ", busy" : "");
+}
+
 class FocusWhereNothingIsTyped : public ::testing::TestWithParam<Typist> {
  protected:
   TwoManuscripts library;
@@ -181,7 +191,10 @@ TEST_P(FocusWhereNothingIsTyped, GoesBackToTheText) {
   EXPECT_EQ(app.eval("return document.querySelector('.type-panel') !== null;"), "true") << "an Escape went past the menu";
 }
 
-const auto focus_case_name = [](const auto& info) { return typist_name(info.param); };
+const auto focus_case_name = [](const auto& info) {
+  return (info.param.engine ? std::string(engine_name(*info.param.engine)) : std::string("no_input_method")) +
+         (info.param.busy ? "_busy" : "");
+};
 
 INSTANTIATE_TEST_SUITE_P(Plain, FocusWhereNothingIsTyped, ::testing::Values(Typist{std::nullopt, false}), focus_case_name);
 INSTANTIATE_TEST_SUITE_P(Real, FocusWhereNothingIsTyped,

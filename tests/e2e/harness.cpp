@@ -271,8 +271,8 @@ AppRun::AppRun(const Profile& profile, std::vector<std::string> arguments, bool 
   arguments.insert(arguments.begin(), test_program().string());
   pid_ = start_with_driver(std::move(arguments), std::move(environment), output_);
   if (wait_for_page) {
-    EXPECT_TRUE(eventually([&] { return connect_control(); })) << "the control socket never opened";
-    // A loaded machine can take well over the usual wait to start a web process.
+    // A loaded machine can take well over the usual wait to make the window and start a web process.
+    EXPECT_TRUE(eventually([&] { return connect_control(); }, 60s)) << "the control socket never opened";
     EXPECT_TRUE(page_eventually("typeof window.__penwickEmit === 'function'", 60s)) << "the page never loaded";
   }
 }

@@ -93,10 +93,6 @@ std::string input_method_name(const std::optional<Engine>& engine) {
 
 void PrintTo(Engine engine, std::ostream* out) { *out << engine_name(engine); }
 
-void PrintTo(const Typist& typist, std::ostream* out) { *out << typist_name(typist); }
-
-std::string typist_name(const Typist& typist) { return input_method_name(typist.engine) + (typist.busy ? "_busy" : ""); }
-
 InputEngine::InputEngine(Engine engine, const fs::path& folder)
     : engine_(engine), folder_(folder), config_(folder / "config"),
       session_bus_("unix:path=" + (folder / "session-bus").string()),

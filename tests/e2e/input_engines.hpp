@@ -37,16 +37,6 @@ inline constexpr std::array real_pinyin_engines{Engine::ibus_libpinyin, Engine::
 [[nodiscard]] std::string input_method_name(const std::optional<Engine>& engine);
 void PrintTo(Engine engine, std::ostream* out);
 
-// How a writer types in a window test: the input method (none for plain
-// keys), and whether beside busy loops that share two cores with the window.
-struct Typist {
-  std::optional<Engine> engine;
-  bool busy = false;
-};
-void PrintTo(const Typist& typist, std::ostream* out);
-// input_method_name, with "_busy" beside busy loops: usable in test names.
-[[nodiscard]] std::string typist_name(const Typist& typist);
-
 // A daemon started as a desktop starts it, for a program whose
 // configuration folder (its XDG_CONFIG_HOME) is `program_config`: ibus at an
 // address of its own, new at each start, which it writes into its address

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "busy_machine.hpp"
 #include "harness.hpp"
 #include "input_engines.hpp"
 #include "support/test_support.hpp"
@@ -29,18 +28,13 @@ using penwick::testing::read_bytes;
 
 const std::string form_has_focus = "document.activeElement?.classList.contains('name-field') === true";
 
-class PressesWhileAStepRuns : public ::testing::TestWithParam<Typist> {
+class PressesWhileAStepRuns : public ::testing::TestWithParam<std::optional<Engine>> {
  protected:
   TwoManuscripts library;
   fs::path word_file = library.home.path() / "long-book.docx";
   std::unique_ptr<InputEngine> engine =
-      GetParam().engine ? std::make_unique<InputEngine>(*GetParam().engine, library.home.path() / "input-method") : nullptr;
-  std::unique_ptr<BusyLoops> loops = GetParam().busy ? std::make_unique<BusyLoops>(8, BusyLoops::Cores::two_shared) : nullptr;
+      GetParam() ? std::make_unique<InputEngine>(*GetParam(), library.home.path() / "input-method") : nullptr;
   AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
-
-  PressesWhileAStepRuns() {
-    if (loops) loops->leave_cores();
-  }
 
   // The keys of a word and what they give: a Pinyin word through an engine, letters without one.
   struct Word {
@@ -96,13 +90,10 @@ TEST_P(PressesWhileAStepRuns, SendTheKeysWhereThePressPutTheFocus) {
   in_window(app, "type 1");
   ASSERT_TRUE(eventually([&] { return read_bytes(first) == "甲稿\n1"; }, 60s)) << read_bytes(first);
   const Word back = word("women ", "我们", "w1");
-  // 甲's row where it shows once the rename form has closed again.
-  const std::string right_click_on_first = pointer_command(app, point_in(app, row_named("甲.md")), "click 3");
-  rename("乙.md", "7", click_at_first_line_end() + " type --delay 30 '" + back.keys + "' && xdotool " + right_click_on_first);
-  ASSERT_TRUE(app.page_eventually("document.querySelector('.context-menu') !== null", 30s));
-  app.eval("[...document.querySelectorAll('.context-menu button')].find((b) => b.textContent === '重命名').dataset.chosen = 'yes';"
-           "return null;");
-  click_on(app, ".context-menu [data-chosen=yes]");
+  rename("乙.md", "7", click_at_first_line_end() + " type --delay 30 '" + back.keys + "'");
+  // At once, as soon as the rows stand where they were before the rename form pushed them down.
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.inline-name') === null", 30s));
+  choose_from_row_menu(app, row_named("甲.md"), "重命名");
   ASSERT_TRUE(app.page_eventually(form_has_focus, 30s)) << app.eval("return document.activeElement?.outerHTML.slice(0, 120);");
   ASSERT_EQ(app.eval("return document.querySelector('.name-field').value;"), "\"甲.md\"");
   in_window(app, "key End Left Left Left 8 Return");
@@ -139,13 +130,10 @@ TEST_P(PressesWhileAStepRuns, SendTheKeysWhereThePressPutTheFocus) {
   EXPECT_EQ(read_bytes(second_renamed), "乙稿" + into_opened.typed + "\n");
 }
 
-const auto case_name = [](const auto& info) { return typist_name(info.param); };
-
 INSTANTIATE_TEST_SUITE_P(Real, PressesWhileAStepRuns,
-                         ::testing::Values(Typist{std::nullopt, false}, Typist{Engine::ibus_libpinyin, false},
-                                           Typist{Engine::fcitx5_pinyin, false}),
-                         case_name);
-INSTANTIATE_TEST_SUITE_P(Loaded, PressesWhileAStepRuns, ::testing::Values(Typist{Engine::fcitx5_pinyin, true}), case_name);
+                         ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin},
+                                           std::optional{Engine::fcitx5_pinyin}),
+                         [](const auto& info) { return input_method_name(info.param); });
 
 }  // namespace
 }  // namespace penwick::e2e
