@@ -141,6 +141,8 @@ describe("saving around an input method's composition", () => {
     expect(over).toEqual(["none open"]);
     compose(editor, false);
     await settle(0);
+    // Heard at once, a second before its own patience is over.
+    expect(over).toEqual(["none open", "ended"]);
     compose(editor, true);
     void editor.composition_over(2000).then(() => over.push("patience over"));
     await settle(1999);
