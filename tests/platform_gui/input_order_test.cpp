@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,38 @@ namespace {
 
 using Input = InputOrder::Input;
 
-// The page as the order sees it: what reached it, in order, and the markers sent.
+// The page as the order sees it: what reached it, in order, and the markers
+// sent; and the input held before the order, as an input method's gate
+// holds keys until its daemon answers.
 struct Page {
   std::vector<std::string> received;
   std::vector<unsigned> markers;
   bool alive = true;
   std::vector<InputOrder::Step> later;
+  bool holding = false;
+  std::deque<InputOrder::Step> held;
   InputOrder order{[this](unsigned mark) {
                      if (!alive) return false;
                      markers.push_back(mark);
                      received.push_back("marker " + std::to_string(mark));
                      return true;
                    },
-                   [this](InputOrder::Step step) { later.push_back(std::move(step)); }};
+                   [this](InputOrder::Step step) { later.push_back(std::move(step)); },
+                   [this](InputOrder::Step step) { before_order(std::move(step)); }};
+
+  void before_order(InputOrder::Step step) {
+    if (!holding && held.empty()) return step();
+    held.push_back(std::move(step));
+  }
+  // The held input enters the order, in the order it came.
+  void let_in() {
+    holding = false;
+    while (!held.empty()) {
+      InputOrder::Step step = std::move(held.front());
+      held.pop_front();
+      step();
+    }
+  }
 
   // The main loop turns: what was put off runs.
   void turn() {
@@ -50,6 +70,10 @@ struct Page {
   void seen(InputOrder::Spot spot = {0, 0}) { order.press_seen(spot); }
   void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
   void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
+  void held_key(const std::string& name) {
+    holding = true;
+    before_order([this, name] { key(name); });
+  }
 };
 
 using Names = std::vector<std::string>;
@@ -253,6 +277,35 @@ TEST(InputOrder, AShortcutTypedAtRestWaitsOnlyForItsOwnKeys) {
   EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0"}));
   page.order.marker_arrived(0);
   EXPECT_EQ(page.received, (Names{"ctrl+z", "marker 0", "undo", "then", "a"}));
+}
+
+// A shortcut's key runs its command once the keys before it have reached the
+// page, and the command asks for its action on the page then: the keys held
+// before the order by that time were typed after the shortcut and come after
+// the action, while an action chosen with the mouse waits behind the keys held
+// before it.
+TEST(InputOrder, AShortcutsActionGoesBeforeTheKeysHeldAfterItAndAMenuChoiceBehindThem) {
+  Page page;
+  page.key("shijie");
+  page.order.input(Input::key, [&page] {
+    page.received.push_back("ctrl+z");
+    page.order.after_input([&page] {
+      page.received.push_back("shortcut");
+      page.action("undo");
+    });
+  });
+  page.held_key("women");
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"shijie", "ctrl+z", "marker 0", "shortcut", "undo"}));
+  page.let_in();
+  EXPECT_EQ(page.received.back(), "women");
+
+  page.held_key("a");
+  page.action("menu");
+  page.let_in();
+  EXPECT_EQ(page.received.back(), "marker 1");
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received, (Names{"shijie", "ctrl+z", "marker 0", "shortcut", "undo", "women", "a", "marker 1", "menu"}));
 }
 
 TEST(InputOrder, AKeyAnInputMethodHandsBackGoesOnAtOnceAndWhatWaitsWaitsForIt) {

@@ -8,8 +8,8 @@
 
 namespace penwick::platform::gui {
 
-InputOrder::InputOrder(SendMarker send_marker, Later later)
-    : send_marker_(std::move(send_marker)), later_(std::move(later)) {}
+InputOrder::InputOrder(SendMarker send_marker, Later later, BehindHeldInput behind_held_input)
+    : send_marker_(std::move(send_marker)), later_(std::move(later)), behind_held_input_(std::move(behind_held_input)) {}
 
 void InputOrder::input(Input kind, Step pass, Spot spot) {
   switch (kind) {
@@ -26,7 +26,7 @@ void InputOrder::input(Input kind, Step pass, Spot spot) {
 // overtake those still on their way. What follows goes the same way as the
 // commit, behind it.
 void InputOrder::end_composition(Answered end) {
-  arrive({true, false, [] {}, std::move(end)});
+  enter({true, false, [] {}, std::move(end)});
 }
 
 // The key it continues was passed before anything now waiting, so it goes on
@@ -34,13 +34,28 @@ void InputOrder::end_composition(Answered end) {
 // a new one sent behind it releases.
 void InputOrder::pass_handed_back(Step pass) {
   keys_unsettled_ = true;
-  pass();
+  run_step(pass);
   if (awaited_.empty()) return;
   awaited_.clear();
   if (!send_next_marker()) release();
 }
 
-void InputOrder::after_input(Step action) { arrive({true, false, std::move(action)}); }
+void InputOrder::after_input(Step action) { enter({true, false, std::move(action)}); }
+
+// What a step of the order sets off (a shortcut's command, from its key)
+// goes on from that step: the input held before the order meanwhile was
+// typed after it. Behind that input, an undo pressed in a composition would
+// take back the word committed after it.
+void InputOrder::enter(Waiting item) {
+  if (running_step_) return arrive(std::move(item));
+  behind_held_input_([this, item = std::move(item)]() mutable { arrive(std::move(item)); });
+}
+
+void InputOrder::run_step(const Step& step) {
+  const bool outer = std::exchange(running_step_, true);
+  step();
+  running_step_ = outer;
+}
 
 void InputOrder::arrive(Waiting item) {
   if (replaying_) {
@@ -92,7 +107,7 @@ bool InputOrder::send_next_marker() {
 void InputOrder::run(Waiting& item) {
   if (item.is_key) keys_unsettled_ = true;
   if (item.press) unseen_presses_.push_back(*item.press);
-  item.step();
+  run_step(item.step);
   if (item.answered) await_answer(item);
 }
 

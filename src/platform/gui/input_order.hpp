@@ -17,8 +17,13 @@
 // D-Bus signals, queued there), and a composition ended by the window is
 // committed when the daemon gets to it: after such a step the next input
 // waits until its answer is in, or a marker sent right behind the key would
-// reach the page ahead of the key's text. Nothing waits on a clock: a page
-// that never answers is the exit request's business.
+// reach the page ahead of the key's text. Input may also be held before it
+// reaches the order (an input method's gate holds keys until its daemon
+// answers): an action asked for from outside waits behind that input too,
+// while one that a step of the order sets off (a shortcut's command, from
+// its key) comes right after that step, as the input held then was typed
+// after it. Nothing waits on a clock: a page that never answers is the exit
+// request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -40,6 +45,8 @@ class InputOrder {
   using Later = std::function<void(Step)>;
   // Passes input whose answer reaches the page later, and calls its argument once it has.
   using Answered = std::function<void(Step answered)>;
+  // Runs a step once the input held before the order has entered it.
+  using BehindHeldInput = std::function<void(Step)>;
 
   // Where a press was, in whole pixels of the screen.
   struct Spot {
@@ -55,7 +62,7 @@ class InputOrder {
     other,        // a release, a motion, a scroll, or input outside the page
   };
 
-  InputOrder(SendMarker send_marker, Later later);
+  InputOrder(SendMarker send_marker, Later later, BehindHeldInput behind_held_input);
 
   // An input event: `pass` hands it on, now or once the keys before it have
   // arrived. A press on the page was at `spot`: once passed, what must
@@ -67,7 +74,8 @@ class InputOrder {
   // engine's commit for it is on its way to the page.
   void end_composition(Answered end);
   // A native action on the page (a menu command, a drop, a quit request):
-  // `action` runs once every key received before it has reached the page.
+  // `action` runs once every key received before it has reached the page,
+  // or right after the step that sets it off.
   void after_input(Step action);
   // The page reports the marker `mark`: what waited runs, in order, until
   // something must wait for a new marker.
@@ -100,6 +108,8 @@ class InputOrder {
   enum class Replay { until_a_marker, everything };
 
   void arrive(Waiting item);
+  void enter(Waiting item);
+  void run_step(const Step& step);
   void pass_handed_back(Step pass);
   [[nodiscard]] bool must_wait(const Waiting& item);
   [[nodiscard]] bool waits_for_answer(const Waiting& item) const;
@@ -112,10 +122,12 @@ class InputOrder {
 
   SendMarker send_marker_;
   Later later_;
+  BehindHeldInput behind_held_input_;
   unsigned next_mark_ = 0;
   std::vector<unsigned> awaited_;    // the markers on their way, the last sent last; any one releases
   bool keys_unsettled_ = false;      // a key was passed on since the last marker came back
   bool replaying_ = false;
+  bool running_step_ = false;        // what is asked for now was set off by a step of the order
   unsigned answers_pending_ = 0;     // input went to an input method, and its answer is not in yet
   std::deque<Spot> unseen_presses_;  // passed on, not yet reported by the page, the first first
   std::deque<Waiting> waiting_;

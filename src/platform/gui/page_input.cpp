@@ -264,9 +264,7 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
   return true;
 }
 
-// A step in the order of the page's input, behind the keys the input
-// method's gate holds as well.
-void in_order(WebWindow::Native& native, std::function<void()> step) {
+void behind_held_keys(WebWindow::Native& native, std::function<void()> step) {
   if (!native.engine_gate) return step();
   native.engine_gate->other(std::move(step));
 }

@@ -20,9 +20,8 @@ void hand_display_events_to_gtk();
 void take_waiting_events(WebWindow::Native& native);
 // Sends the marker `mark` behind the keys passed on, watched until it comes back.
 [[nodiscard]] bool send_watched_marker(WebWindow::Native& native, unsigned mark);
-// `step` in the order of the page's input, behind the keys the input
-// method's gate holds as well.
-void in_order(WebWindow::Native& native, std::function<void()> step);
+// Runs `step` behind the keys the input method's gate still holds.
+void behind_held_keys(WebWindow::Native& native, std::function<void()> step);
 // Ends the engine's open composition where the keys typed before it end;
 // what follows waits for the engine's commit.
 void end_composition_in_order(WebWindow::Native& native);

@@ -515,7 +515,8 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(const W
   auto native = std::make_unique<Native>();
   native->handlers = std::move(handlers);
   native->input_order = std::make_unique<InputOrder>(
-      [raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); }, run_on_main);
+      [raw = native.get()](unsigned mark) { return send_watched_marker(*raw, mark); }, run_on_main,
+      [raw = native.get()](InputOrder::Step step) { behind_held_keys(*raw, std::move(step)); });
   native->origin = origin_of(settings.start_uri);
   native->restart_uri = settings.restart_uri;
   native->restart_held_uri = settings.restart_held_uri;
@@ -662,14 +663,11 @@ void WebWindow::run_editing_command(Editing command) {
   webkit_web_view_execute_editing_command(native_->view, name);
 }
 
-void WebWindow::after_input(std::function<void()> action) {
-  InputOrder& order = *native_->input_order;
-  in_order(*native_, [&order, action = std::move(action)]() mutable { order.after_input(std::move(action)); });
-}
+void WebWindow::after_input(std::function<void()> action) { native_->input_order->after_input(std::move(action)); }
 
 void WebWindow::after_input_to_save(std::function<void()> action) {
   take_waiting_events(*native_);
-  in_order(*native_, [&native = *native_] { end_composition_in_order(native); });
+  end_composition_in_order(*native_);
   after_input(std::move(action));
 }
 

@@ -126,8 +126,9 @@ class WebWindow {
   void run_editing_command(Editing command);
   // Runs `action` (a menu command, a drop, a quit request) once every key
   // the window received before the call has reached the page, which a
-  // script sent to the page would otherwise overtake; input that comes
-  // meanwhile waits behind it (input_order.hpp).
+  // script sent to the page would otherwise overtake, or, asked for by a
+  // shortcut's command, right after its key; input that comes meanwhile
+  // waits behind it (input_order.hpp).
   void after_input(std::function<void()> action);
   // For an exit request, whose moment among the keys is unknown (a signal)
   // or whose keys typed after it may as well be saved: the input the display

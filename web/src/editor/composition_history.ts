@@ -66,9 +66,11 @@ export function written_text(state: EditorState): Text {
 const ended = new WeakSet<EditorView>();
 
 function begin(view: EditorView): void {
+  // A commit still waiting to be recorded is the writer's text from here on,
+  // saved while this composition is open: recorded now, it joins this one's
+  // word in one undo step as typing right after a commit does.
+  record_ended_composition(view);
   ended.delete(view);
-  // A new composition right after a commit not yet recorded continues it.
-  if (open_composition_of(view.state)) return;
   read_page_edits(view);
   view.dispatch({ effects: composition_began.of(Date.now()) });
 }

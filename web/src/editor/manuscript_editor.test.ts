@@ -131,6 +131,18 @@ describe("saving around an input method's composition", () => {
     expect(editor.isDirty).toBe(false);
   });
 
+  it("saves a word whose commit the next key's composition follows before it has settled, while that one is open", async () => {
+    const { editor, commands } = setup();
+    compose(editor, true);
+    type(editor, "wo men");
+    editor.view.dispatch({ changes: { from: 3, to: 9, insert: "我们" } });
+    compose(editor, false);
+    compose(editor, true);
+    type(editor, "zh");
+    await settle(750);
+    expect(commands.named("save_document")).toEqual([{ at: AT, revision: "rev0", edits: [{ from: 3, to: 3, text: "我们" }] }]);
+  });
+
   it("tells when no composition is open: at once without one, when one ends, or once the patience is over", async () => {
     const { editor } = setup();
     const over: string[] = [];
@@ -141,6 +153,8 @@ describe("saving around an input method's composition", () => {
     expect(over).toEqual(["none open"]);
     compose(editor, false);
     await settle(0);
+    // Heard at once, a second before its own patience is over.
+    expect(over).toEqual(["none open", "ended"]);
     compose(editor, true);
     void editor.composition_over(2000).then(() => over.push("patience over"));
     await settle(1999);
