@@ -35,7 +35,8 @@ AppContext build_app_context(const EmbeddedFiles& files) {
       .windows = {WindowConfiguration{}},
       .content_security_policy = joined_policy(),
       .window_operations = {"is_maximized", "is_fullscreen", "start_dragging", "toggle_maximize", "request_close",
-                            "input_arrived", "press_arrived", "settle_input", "page_ready"},
+                            "input_arrived", "press_arrived", "release_arrived", "focus_in_text", "settle_input",
+                            "page_ready"},
       .files = &files,
   };
   if (auto icon = files.look_up("/portrait.png")) context.icon_png.assign(icon->begin(), icon->end());

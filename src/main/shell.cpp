@@ -76,8 +76,8 @@ std::expected<unsigned, std::string> input_mark(std::string_view arguments) {
   return static_cast<unsigned>(mark->unsigned_integer());
 }
 
-// The page reports a press by where it was, in whole pixels of the screen.
-std::expected<std::pair<int, int>, std::string> press_spot(std::string_view arguments) {
+// The page reports a press or a release by where it was, in whole pixels of the screen.
+std::expected<std::pair<int, int>, std::string> button_spot(std::string_view arguments) {
   auto parsed = json::parse_json(arguments);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   const auto x = json::find_member(*parsed, "x");
@@ -85,8 +85,17 @@ std::expected<std::pair<int, int>, std::string> press_spot(std::string_view argu
   const auto whole = [](const std::optional<json::Value>& value) {
     return value && value->is_number() && std::abs(value->number()) < 1e6 && value->number() == std::trunc(value->number());
   };
-  if (!whole(x) || !whole(y)) return std::unexpected("press_arrived needs whole x and y");
+  if (!whole(x) || !whole(y)) return std::unexpected("a press or a release needs whole x and y");
   return std::pair{static_cast<int>(x->number()), static_cast<int>(y->number())};
+}
+
+// The page says whether its focus is in a text that takes typing.
+std::expected<bool, std::string> in_text(std::string_view arguments) {
+  auto parsed = json::parse_json(arguments);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto flag = json::find_member(*parsed, "in_text");
+  if (!flag || !flag->is(json::Kind::boolean)) return std::unexpected("focus_in_text takes in_text: true or false");
+  return flag->boolean();
 }
 
 // The page says whether it settles the input for its quit: a composition
@@ -183,13 +192,24 @@ void Shell::serve_window_operation(const std::string& operation, std::string_vie
       return;
     }
     window_->input_arrived(*mark);
-  } else if (operation == "press_arrived") {
-    const auto spot = press_spot(arguments);
+  } else if (operation == "press_arrived" || operation == "release_arrived") {
+    const auto spot = button_spot(arguments);
     if (!spot) {
       respond(reply_response(ipc::error_reply(spot.error())));
       return;
     }
-    window_->press_arrived(spot->first, spot->second);
+    if (operation == "press_arrived") {
+      window_->press_arrived(spot->first, spot->second);
+    } else {
+      window_->release_arrived(spot->first, spot->second);
+    }
+  } else if (operation == "focus_in_text") {
+    const auto flag = in_text(arguments);
+    if (!flag) {
+      respond(reply_response(ipc::error_reply(flag.error())));
+      return;
+    }
+    window_->focus_in_text(*flag);
   } else if (operation == "settle_input") {
     const auto to_quit = settles_to_quit(arguments);
     if (!to_quit) {

@@ -1,11 +1,13 @@
 // Where the focus is after a press on an empty spot of the page's own
-// panels, and after the page's own menus and confirmations close, in the
-// real window: clicks on the empty parts of the typesetting panel and of the
-// details panel; a row menu left by Escape, a trash confirmation left by
-// Escape or by Cancel, a rename form left by Escape, and another manuscript
-// trashed. Each follows a click into 甲's text, and the word typed then lands
-// at its caret. Without an input method, with the Pinyin engines writers
-// use, and with one beside busy loops: one window each.
+// panels, and after the page's own menus, confirmations and views close, in
+// the real window: clicks on the empty parts of the typesetting panel and of
+// the details panel; a row menu left by Escape, a trash confirmation left by
+// Escape or by Cancel, a rename form left by Escape, another manuscript
+// trashed by a click on Confirm or by Return, the settings and the export
+// sheet left by Escape. Each follows a click into 甲's text, and the word
+// typed in the same breath lands at its caret, whole through the input
+// method. Without an input method, with the Pinyin engines writers use, and
+// with one beside busy loops: one window each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,13 +68,30 @@ struct MenuRound {
   std::string field_text = "";  // typed into the form's field before it is left
 };
 
+const std::string confirm_button = "dialog.sheet[open] .primary";
+
 const std::vector<MenuRound> menu_rounds{
     {"the row menu left by Escape", "甲.md", false, "", "Escape", ""},
     {"the row menu from the ··· button left by Escape", "甲.md", true, "", "Escape", ""},
     {"the trash confirmation left by Escape", "甲.md", false, "移入废纸篓", "Escape", ""},
     {"the trash confirmation left by its Cancel", "甲.md", false, "移入废纸篓", "", "dialog.sheet[open] footer button:not(.primary)"},
     {"the rename form left by Escape after a digit typed in it", "乙.md", false, "重命名", "Escape", "", "7"},
-    {"another manuscript trashed", "乙.md", false, "移入废纸篓", "", "dialog.sheet[open] .primary"},
+    {"another manuscript trashed by a click on Confirm", "乙.md", false, "移入废纸篓", "", confirm_button},
+    {"another manuscript trashed by Return", "丙.md", false, "移入废纸篓", "Return", ""},
+};
+
+// A view or a sheet of the page, opened by the shortcut `keys` or by a
+// click on `opener`, shown once `shown` matches, and left by Escape.
+struct ViewRound {
+  std::string name;
+  std::string keys;
+  std::string opener;
+  std::string shown;
+};
+
+const std::vector<ViewRound> view_rounds{
+    {"the settings", "ctrl+comma", "", ".workspace-page"},
+    {"the export sheet", "", "[data-action=export]", "dialog.sheet[open]"},
 };
 
 // How the writer types: the input method, and whether beside busy loops that share two cores with the window.
@@ -85,9 +104,15 @@ void PrintTo(const Typist& typist, std::ostream* out) {
   *out << (typist.engine ? engine_name(*typist.engine) : "none") << (typist.busy ? ", busy" : "");
 }
 
+// A third manuscript to trash beside 甲 and 乙.
+struct ThreeManuscripts : TwoManuscripts {
+  fs::path third = profile.library() / "丙.md";
+  ThreeManuscripts() { penwick::testing::write_bytes(third, "丙稿\n"); }
+};
+
 class FocusWhereNothingIsTyped : public ::testing::TestWithParam<Typist> {
  protected:
-  TwoManuscripts library;
+  ThreeManuscripts library;
   std::unique_ptr<InputEngine> engine =
       GetParam().engine ? std::make_unique<InputEngine>(*GetParam().engine, library.home.path() / "input-method") : nullptr;
   std::unique_ptr<BusyLoops> loops = GetParam().busy ? std::make_unique<BusyLoops>(8, BusyLoops::Cores::two_shared) : nullptr;
@@ -121,6 +146,14 @@ class FocusWhereNothingIsTyped : public ::testing::TestWithParam<Typist> {
     first = now.substr(0, now.find('\n'));
   }
 
+  // Runs the xdotool actions `leave`, which close a menu, a sheet or a view,
+  // and types a word right behind them, 20 ms a key: it lands at 甲's caret,
+  // composed by the engine, and the focus is back in the text.
+  void expect_typed_at_once(const std::string& leave) {
+    expect_typed(leave + " type --delay 20 'shanchuan '", "shanchuan ", "山川");
+    EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')", 30s));
+  }
+
   // Opens the menu of the row of `rel`, and chooses `entry` when there is one.
   void open_row_menu(const MenuRound& round) {
     const std::string row = "[data-tree-rel=\"" + round.rel + "\"]";
@@ -147,8 +180,9 @@ class FocusWhereNothingIsTyped : public ::testing::TestWithParam<Typist> {
 // With the details in the middle column and the typesetting panel beside
 // the text: a click into 甲's text, then one on an empty spot of a panel and
 // a word in the same breath; then a click into the text, a row menu, a
-// confirmation or the rename form left, and a word once the focus is back there. An
-// Escape that leaves the menu leaves the panel open.
+// confirmation or the rename form left, or the settings or the export sheet
+// left by Escape, and a word typed right behind the key or the click that
+// leaves it. An Escape that leaves the menu leaves the panel open.
 TEST_P(FocusWhereNothingIsTyped, GoesBackToTheText) {
   // Tall enough for room below the typesetting panel's last control, asked
   // for until the page has that size.
@@ -181,14 +215,22 @@ TEST_P(FocusWhereNothingIsTyped, GoesBackToTheText) {
     SCOPED_TRACE(round.name);
     static_cast<void>(run_command("xdotool " + click_into_text()));
     open_row_menu(round);
-    if (round.keys.empty()) click_on(app, round.button);
-    else press_keys(app, round.keys);
-    // The input method follows the focus once the page has moved it.
-    EXPECT_TRUE(app.page_eventually("document.activeElement?.classList.contains('cm-content')", 30s));
-    expect_typed(typing("kafei "), "kafei ", "咖啡");
+    expect_typed_at_once(round.keys.empty() ? click_at(app, round.button) : "key --clearmodifiers " + round.keys);
   }
-  EXPECT_FALSE(fs::exists(library.second)) << "乙 is still there";
+  // The word typed after a trash lands in 甲 before the trash is done.
+  for (const fs::path& trashed : {library.second, library.third}) {
+    EXPECT_TRUE(eventually([&] { return !fs::exists(trashed); }, 30s)) << trashed << " is still there";
+  }
   EXPECT_EQ(app.eval("return document.querySelector('.type-panel') !== null;"), "true") << "an Escape went past the menu";
+
+  for (const ViewRound& round : view_rounds) {
+    SCOPED_TRACE(round.name);
+    static_cast<void>(run_command("xdotool " + click_into_text()));
+    if (round.keys.empty()) click_on(app, round.opener);
+    else press_keys(app, round.keys);
+    ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(round.shown) + ") !== null"));
+    expect_typed_at_once("key --clearmodifiers Escape");
+  }
 }
 
 const auto focus_case_name = [](const auto& info) {

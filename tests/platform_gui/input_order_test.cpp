@@ -66,8 +66,12 @@ struct Page {
   void press(const std::string& name, InputOrder::Spot spot = {0, 0}) {
     order.input(Input::press, [this, name] { received.push_back(name); }, spot);
   }
+  void release(const std::string& name, InputOrder::Spot spot = {0, 0}) {
+    order.input(Input::release, [this, name] { received.push_back(name); }, spot);
+  }
   // The page reports the press it received at `spot`.
   void seen(InputOrder::Spot spot = {0, 0}) { order.press_seen(spot); }
+  void release_seen(InputOrder::Spot spot = {0, 0}) { order.release_seen(spot); }
   void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
   void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
   void held_key(const std::string& name) {
@@ -171,7 +175,7 @@ TEST(InputOrder, AReportSeesThePressesBeforeItAndOneGivenUpOnIsForgotten) {
   page.press("third", {1, 1});
   page.key("b");
   page.order.marker_arrived(0);  // for "a"
-  page.order.give_up_presses();
+  page.order.give_up_buttons();
   EXPECT_EQ(page.received.back(), "b");
 
   page.press("fourth", {70, 70});
@@ -230,6 +234,65 @@ TEST(InputOrder, WhatFollowsAnEndedCompositionWaitsForTheEnginesCommit) {
   page.key("u");
   page.order.marker_arrived(3);
   EXPECT_EQ(page.received.back(), "u");
+}
+
+// While the page's focus is where nothing is typed, a key may move it into
+// a text (Escape on a menu, Return on a sheet): each key waits until those
+// before it have reached the page, so that the input method finds the focus
+// where the page put it. Typing in a text waits for nothing.
+TEST(InputOrder, WhileTheFocusTakesNoTypingEachKeyWaitsForTheKeysBeforeIt) {
+  Page page;
+  page.order.focus_takes_typing(false);
+  page.key("Return");
+  page.key("Return released");
+  page.engine_key("s");
+  EXPECT_EQ(page.received, (Names{"Return", "marker 0"}));
+  page.order.marker_arrived(0);
+  EXPECT_EQ(page.received, (Names{"Return", "marker 0", "Return released", "marker 1"}));
+  // Return closed the sheet, and the focus is back in the text.
+  page.order.focus_takes_typing(true);
+  page.order.marker_arrived(1);
+  EXPECT_EQ(page.received.back(), "s");
+  page.turn();
+  page.engine_key("h");
+  page.turn();
+  page.engine_key("a");
+  EXPECT_EQ(page.received, (Names{"Return", "marker 0", "Return released", "marker 1", "s", "s committed", "h", "h committed", "a"}));
+}
+
+// A click on a sheet's button moves the focus as the button is released:
+// while the focus takes no typing, the keys after a release wait until the
+// page reports it, as after a press; in a text, a release holds up nothing.
+// The page reports every release, so one not awaited is noted too: its
+// report must not stand for a later one at the same spot.
+TEST(InputOrder, WhileTheFocusTakesNoTypingTheKeysAfterAReleaseWaitUntilThePageReportsIt) {
+  Page page;
+  page.press("press in the text", {5, 5});
+  page.seen({5, 5});
+  page.release("release in the text", {5, 5});
+  page.key("a");
+  EXPECT_EQ(page.received.back(), "a");
+
+  page.order.focus_takes_typing(false);
+  page.press("press on Confirm", {5, 5});
+  page.release("release on Confirm", {5, 5});
+  page.key("s");
+  page.order.marker_arrived(0);  // for "a"
+  page.release_seen({5, 5});  // the release in the text
+  page.seen({5, 5});
+  EXPECT_EQ(page.received.back(), "release on Confirm");
+  page.order.focus_takes_typing(true);
+  page.release_seen({5, 5});
+  EXPECT_EQ(page.received.back(), "s");
+
+  // One never reported is given up on.
+  page.order.focus_takes_typing(false);
+  page.release("release on the backdrop", {9, 9});
+  page.key("b");
+  EXPECT_EQ(page.received.back(), "release on the backdrop");
+  page.order.give_up_buttons();
+  page.order.marker_arrived(1);  // for "s", as the focus takes no typing
+  EXPECT_EQ(page.received.back(), "b");
 }
 
 TEST(InputOrder, NothingWaitsWhenNoKeyIsOnItsWay) {
@@ -402,6 +465,14 @@ TEST(InputOrder, WithoutAPageNothingWaitsAndAGonePageReleasesWhatWaited) {
   page.order.marker_arrived(0);
   page.action("later");
   EXPECT_EQ(page.received.back(), "later");
+
+  // A page loaded anew has not said where its focus is: keys pass as they come.
+  page.alive = true;
+  page.order.focus_takes_typing(false);
+  page.order.release();
+  page.key("d");
+  page.key("e");
+  EXPECT_EQ(page.received.back(), "e");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ InputOrder::InputOrder(SendMarker send_marker, Later later, BehindHeldInput behi
 void InputOrder::input(Input kind, Step pass, Spot spot) {
   switch (kind) {
     case Input::handed_back: return pass_handed_back(std::move(pass));
-    case Input::press: return arrive({true, false, std::move(pass), {}, spot});
+    case Input::press: return arrive({true, false, std::move(pass), {}, Button::press, spot});
+    case Input::release: return arrive({false, false, std::move(pass), {}, Button::release, spot});
     case Input::engine_key: return arrive({false, true, std::move(pass), later_});
     case Input::key: return arrive({false, true, std::move(pass)});
     case Input::other: return arrive({false, false, std::move(pass)});
@@ -57,6 +58,8 @@ void InputOrder::run_step(const Step& step) {
   running_step_ = outer;
 }
 
+void InputOrder::focus_takes_typing(bool takes) { focus_takes_typing_ = takes; }
+
 void InputOrder::arrive(Waiting item) {
   if (replaying_) {
     // Set off by the step being replayed (a shortcut's command from its key): it comes next.
@@ -76,12 +79,20 @@ void InputOrder::arrive(Waiting item) {
 
 // Sends a marker when `item` must not overtake keys still on their way.
 bool InputOrder::must_wait(const Waiting& item) {
-  if (!item.needs_settled_keys || !keys_unsettled_) return false;
+  if (!needs_settled_keys(item) || !keys_unsettled_) return false;
   if (!send_next_marker()) {
     keys_unsettled_ = false;  // no page: nothing to overtake
     return false;
   }
   return true;
+}
+
+// A key the page's focus may meet out of a text waits for those before it:
+// one of them may move the focus into a text, where the input method works
+// for the key, and the page reports the marker once the focus moved is known
+// to the web view (input_markers.ts).
+bool InputOrder::needs_settled_keys(const Waiting& item) const {
+  return item.needs_settled_keys || (item.is_key && !focus_takes_typing_);
 }
 
 // Moves and scrolls may pass the engine's answer to a key; what the page
@@ -91,9 +102,9 @@ bool InputOrder::waits_for_answer(const Waiting& item) const {
 }
 
 // Moves, scrolls, releases and further presses travel behind a press on its
-// own queue; keys and actions would overtake it.
-bool InputOrder::waits_for_press(const Waiting& item) const {
-  return !unseen_presses_.empty() && !item.press && (item.is_key || item.needs_settled_keys);
+// own queue; keys and actions would overtake it, and a release awaited.
+bool InputOrder::waits_for_button(const Waiting& item) const {
+  return !item.button && (item.is_key || item.needs_settled_keys) && std::ranges::any_of(unseen_, &Unseen::awaited);
 }
 
 bool InputOrder::send_next_marker() {
@@ -106,7 +117,7 @@ bool InputOrder::send_next_marker() {
 
 void InputOrder::run(Waiting& item) {
   if (item.is_key) keys_unsettled_ = true;
-  if (item.press) unseen_presses_.push_back(*item.press);
+  if (item.button) unseen_.push_back({*item.button, item.spot, item.button == Button::press || !focus_takes_typing_});
   run_step(item.step);
   if (item.answered) await_answer(item);
 }
@@ -133,25 +144,33 @@ void InputOrder::ask_again(unsigned mark) {
   static_cast<void>(send_next_marker());  // no page: its end releases what waits
 }
 
-// A pixel either way: the page may round where the window does not.
-void InputOrder::press_seen(Spot spot) {
-  const auto seen = std::ranges::find_if(unseen_presses_, [spot](const Spot& press) {
-    return std::abs(press.x - spot.x) <= 1 && std::abs(press.y - spot.y) <= 1;
+void InputOrder::press_seen(Spot spot) { seen(Button::press, spot); }
+
+void InputOrder::release_seen(Spot spot) { seen(Button::release, spot); }
+
+// A pixel either way: the page may round where the window does not. Every
+// release is noted, awaited or not, as the page reports each: the report of
+// one not awaited must not see a later one at the same spot.
+void InputOrder::seen(Button button, Spot spot) {
+  const auto found = std::ranges::find_if(unseen_, [button, spot](const Unseen& passed) {
+    return passed.button == button && std::abs(passed.spot.x - spot.x) <= 1 && std::abs(passed.spot.y - spot.y) <= 1;
   });
-  if (seen == unseen_presses_.end()) return;
-  unseen_presses_.erase(unseen_presses_.begin(), std::next(seen));
+  if (found == unseen_.end()) return;
+  unseen_.erase(unseen_.begin(), std::next(found));
   replay(Replay::until_a_marker);
 }
 
-void InputOrder::give_up_presses() {
-  unseen_presses_.clear();
+void InputOrder::give_up_buttons() {
+  unseen_.clear();
   replay(Replay::until_a_marker);
 }
 
+// A page that loads anew reports its focus once it can.
 void InputOrder::release() {
   awaited_.clear();
-  unseen_presses_.clear();
+  unseen_.clear();
   keys_unsettled_ = false;
+  focus_takes_typing_ = true;
   replay(Replay::everything);
 }
 

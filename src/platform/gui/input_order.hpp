@@ -12,18 +12,25 @@
 // web view hands the page a press behind the pointer's moves, on a queue of
 // its own, which keys overtake; so after a press every key and action waits
 // until the page reports that press (by where it was), or the window gives
-// up on it. An input method's module answers a key handed to it partly on a
-// later turn of the main loop (its daemon's commit and composition arrive as
-// D-Bus signals, queued there), and a composition ended by the window is
-// committed when the daemon gets to it: after such a step the next input
-// waits until its answer is in, or a marker sent right behind the key would
-// reach the page ahead of the key's text. Input may also be held before it
-// reaches the order (an input method's gate holds keys until its daemon
-// answers): an action asked for from outside waits behind that input too,
-// while one that a step of the order sets off (a shortcut's command, from
-// its key) comes right after that step, as the input held then was typed
-// after it. Nothing waits on a clock: a page that never answers is the exit
-// request's business.
+// up on it. The web view hands a key to the input method only while the
+// page's focus is in a text that takes typing, as the page last told it:
+// while the focus is in none (a menu, a sheet's button, a view), a key or a
+// click there may move it into one (Escape, Return, a click on Confirm), so
+// each key waits until the keys before it have reached the page and the page
+// has drawn, and after a button release on the page what must follow it
+// waits until the page reports it, as after a press. Keys typed into a text
+// pass as they come. An input method's module answers a key handed to it
+// partly on a later turn of the main loop (its daemon's commit and
+// composition arrive as D-Bus signals, queued there), and a composition
+// ended by the window is committed when the daemon gets to it: after such a
+// step the next input waits until its answer is in, or a marker sent right
+// behind the key would reach the page ahead of the key's text. Input may
+// also be held before it reaches the order (an input method's gate holds
+// keys until its daemon answers): an action asked for from outside waits
+// behind that input too, while one that a step of the order sets off (a
+// shortcut's command, from its key) comes right after that step, as the
+// input held then was typed after it. Nothing waits on a clock: a page that
+// never answers is the exit request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -59,15 +66,20 @@ class InputOrder {
     engine_key,   // a key press or release handed to an input method
     handed_back,  // a key that an input method held and hands back: it continues one passed before
     press,        // a button press on the page
-    other,        // a release, a motion, a scroll, or input outside the page
+    release,      // a button release on the page
+    other,        // a motion, a scroll, or input outside the page
   };
 
   InputOrder(SendMarker send_marker, Later later, BehindHeldInput behind_held_input);
 
   // An input event: `pass` hands it on, now or once the keys before it have
-  // arrived. A press on the page was at `spot`: once passed, what must
-  // follow it waits until the page reports it.
+  // arrived. A press or a release on the page was at `spot`: once passed,
+  // what must follow a press, and a release while the focus takes no
+  // typing, waits until the page reports it.
   void input(Input kind, Step pass, Spot spot = {0, 0});
+  // The page reports whether its focus is in a text that takes typing; it
+  // is taken to be until the page says otherwise, as when no page reports.
+  void focus_takes_typing(bool takes);
   // Ends an input method's open composition in its place among the keys:
   // `end` runs once the keys before it have reached the page, and whatever
   // must follow them waits until it has called its argument, when the
@@ -84,12 +96,13 @@ class InputOrder {
   // last one sent and awaited, another is sent behind the same keys (the
   // first may have been lost on its way, or its report).
   void ask_again(unsigned mark);
-  // The page reports a press at `spot`: the first press awaited there and
-  // those before it, which the page will never report, are seen. A spot
-  // matching none (a press given up on) changes nothing.
+  // The page reports a press, or a release, at `spot`: the first one passed
+  // there and the presses and releases before it, which the page will never
+  // report, are seen. A spot matching none (one given up on) changes nothing.
   void press_seen(Spot spot);
-  // The presses awaited have not been reported for a while: what waited goes on.
-  void give_up_presses();
+  void release_seen(Spot spot);
+  // The presses and releases awaited have not been reported for a while: what waited goes on.
+  void give_up_buttons();
   // The page is gone or loads anew: no marker will come, what waited runs now.
   void release();
 
@@ -97,12 +110,23 @@ class InputOrder {
   static constexpr unsigned marks = 0xFFFE;
 
  private:
+  enum class Button { press, release };
+
   struct Waiting {
     bool needs_settled_keys;  // a press or an action
     bool is_key;
     Step step;
-    Answered answered = {};            // for input whose answer reaches the page later
-    std::optional<Spot> press = {};    // for a press: where it was
+    Answered answered = {};             // for input whose answer reaches the page later
+    std::optional<Button> button = {};  // a press or a release on the page
+    Spot spot = {0, 0};                 // where it was
+  };
+
+  // A press or a release passed on, which the page reports; a release is
+  // awaited only when the focus took no typing as it was passed.
+  struct Unseen {
+    Button button;
+    Spot spot;
+    bool awaited;
   };
 
   enum class Replay { until_a_marker, everything };
@@ -112,9 +136,11 @@ class InputOrder {
   void run_step(const Step& step);
   void pass_handed_back(Step pass);
   [[nodiscard]] bool must_wait(const Waiting& item);
+  [[nodiscard]] bool needs_settled_keys(const Waiting& item) const;
   [[nodiscard]] bool waits_for_answer(const Waiting& item) const;
-  [[nodiscard]] bool waits_for_press(const Waiting& item) const;
-  [[nodiscard]] bool waits(const Waiting& item) const { return waits_for_answer(item) || waits_for_press(item); }
+  [[nodiscard]] bool waits_for_button(const Waiting& item) const;
+  [[nodiscard]] bool waits(const Waiting& item) const { return waits_for_answer(item) || waits_for_button(item); }
+  void seen(Button button, Spot spot);
   void await_answer(const Waiting& item);
   [[nodiscard]] bool send_next_marker();
   void run(Waiting& item);
@@ -129,7 +155,8 @@ class InputOrder {
   bool replaying_ = false;
   bool running_step_ = false;        // what is asked for now was set off by a step of the order
   unsigned answers_pending_ = 0;     // input went to an input method, and its answer is not in yet
-  std::deque<Spot> unseen_presses_;  // passed on, not yet reported by the page, the first first
+  bool focus_takes_typing_ = true;   // as the page last reported
+  std::deque<Unseen> unseen_;        // passed on, not yet reported by the page, the first first
   std::deque<Waiting> waiting_;
   std::deque<Waiting> set_off_;  // by the step being replayed
 };

@@ -38,7 +38,7 @@ struct WebWindow::Native {
   std::shared_ptr<GdkEvent> kept_press;       // a press kept from the page while in doubt
   guint marker_watch = 0;  // the timer of the last marker sent, while it runs
   unsigned watched_mark = 0;
-  guint press_watch = 0;   // the timer of the last press passed to the page, while it runs
+  guint press_watch = 0;   // the timer of the last press or release passed to the page, while it runs
   InputOrder::Step commit_awaited;  // called once the engine's commit for an ended composition is handed on
   guint commit_patience = 0;        // its timer, while it runs
   std::string restart_uri;

@@ -56,27 +56,27 @@ gboolean on_marker_overdue(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A press the page has not reported within a second is given up on, as
-// long as the page's process answers WebKit at all: the page may never see
-// it (a press it takes no event for), and a stopped page is looked at again
-// a second later.
+// A press or a release the page has not reported within a second is given
+// up on, as long as the page's process answers WebKit at all: the page may
+// never see it (a press it takes no event for), and a stopped page is
+// looked at again a second later.
 gboolean on_press_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   if (native->view != nullptr && !webkit_web_view_get_is_web_process_responsive(native->view)) return G_SOURCE_CONTINUE;
   native->press_watch = 0;
-  if (native->view != nullptr) native->input_order->give_up_presses();
+  if (native->view != nullptr) native->input_order->give_up_buttons();
   return G_SOURCE_REMOVE;
 }
 
-// Each press passed to the page starts the patience anew.
+// Each press or release passed to the page starts the patience anew.
 void watch_press(WebWindow::Native& native) {
   if (native.press_watch != 0) g_source_remove(native.press_watch);
   native.press_watch = g_timeout_add(marker_patience_ms, on_press_overdue, &native);
 }
 
-// Where a press was, as the page reports it: whole pixels of the screen.
+// Where a press or a release was, as the page reports it: whole pixels of the screen.
 InputOrder::Spot spot_of(const GdkEvent* event) {
-  if (event->type != GDK_BUTTON_PRESS) return {0, 0};
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return {0, 0};
   return {static_cast<int>(std::lround(event->button.x_root)), static_cast<int>(std::lround(event->button.y_root))};
 }
 
@@ -97,9 +97,11 @@ std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, Gdk
     case GDK_BUTTON_PRESS:
       return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::press
                                                                       : InputOrder::Input::other;
+    case GDK_BUTTON_RELEASE:
+      return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::release
+                                                                      : InputOrder::Input::other;
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
     case GDK_MOTION_NOTIFY:
     case GDK_SCROLL:
     case GDK_TOUCH_BEGIN:
@@ -225,7 +227,7 @@ void on_display_event(GdkEvent* event, gpointer data) {
   const auto pass = [native, copy, input] {
     if (run_as_window_shortcut(*native, copy.get())) return;
     gtk_main_do_event(copy.get());
-    if (*input == InputOrder::Input::press) watch_press(*native);
+    if (*input == InputOrder::Input::press || *input == InputOrder::Input::release) watch_press(*native);
   };
   InputOrder& order = *native->input_order;
   const InputOrder::Spot spot = spot_of(event);

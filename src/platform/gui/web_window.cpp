@@ -675,6 +675,10 @@ void WebWindow::input_arrived(unsigned mark) { native_->input_order->marker_arri
 
 void WebWindow::press_arrived(int x, int y) { native_->input_order->press_seen({x, y}); }
 
+void WebWindow::release_arrived(int x, int y) { native_->input_order->release_seen({x, y}); }
+
+void WebWindow::focus_in_text(bool in_text) { native_->input_order->focus_takes_typing(in_text); }
+
 void WebWindow::pass_at_once(const std::string& accelerator) {
   Accelerator parsed;
   if (!parse_accelerator(accelerator, parsed)) return;

@@ -153,6 +153,13 @@ class WebWindow {
   // The page reports a button press it received at (`x`, `y`) in whole
   // pixels of the screen: the keys typed after that press wait for it.
   void press_arrived(int x, int y);
+  // The same for a button release, which the keys wait for while the
+  // page's focus takes no typing.
+  void release_arrived(int x, int y);
+  // The page reports whether its focus is in a text that takes typing,
+  // where an input method works: while it is not, each key waits until the
+  // keys before it have reached the page (input_order.hpp).
+  void focus_in_text(bool in_text);
 
   // Runs `body` as the body of an async function in the page's main world and
   // hands the JSON text of its result (or the exception's text) to `done`.

@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Item } from "../client/records";
+import { InputHolder } from "../shell/input_hold";
 import { type Rendered, press, render } from "../testing/render";
-import { install_focus_return } from "../ui/focus_return";
+import { give_focus_through, install_focus_return } from "../ui/focus_return";
 import { ContextMenu } from "./ContextMenu";
 import { NameForm } from "./NameForm";
 import { Sheet } from "./Sheet";
@@ -55,6 +56,18 @@ const press_on = (target: HTMLElement, button = 0) =>
     target.focus();
   });
 
+/** The text typed in, then a right-click on the row and the trash confirmation chosen in its menu. */
+async function open_trash_sheet(): Promise<Rendered> {
+  const shown = await render(<Page shown={null} />);
+  view = shown;
+  $("textarea").focus();
+  await press_on($("[role=treeitem]"), 2);
+  await shown.rerender(<Page shown="menu" />);
+  await press_on($("[role=menuitem]"));
+  await shown.rerender(<Page shown="sheet" />);
+  return shown;
+}
+
 describe("the page's menus and confirmations give the focus back when they close", () => {
   it("to the text typed in, when the menu a right-click opened on a row is left, not to the row", async () => {
     view = await render(<Page shown={null} />);
@@ -67,16 +80,11 @@ describe("the page's menus and confirmations give the focus back when they close
   });
 
   it("to the text typed in, when a confirmation chosen in the menu is cancelled", async () => {
-    view = await render(<Page shown={null} />);
-    $("textarea").focus();
-    await press_on($("[role=treeitem]"), 2);
-    await view.rerender(<Page shown="menu" />);
-    await press_on($("[role=menuitem]"));
-    await view.rerender(<Page shown="sheet" />);
+    const shown = await open_trash_sheet();
     // Trashing can be undone: the confirmation starts on Confirm.
     expect(document.activeElement).toBe($("dialog .primary"));
     await press_on($("dialog footer button"));
-    await view.rerender(<Page shown={null} />);
+    await shown.rerender(<Page shown={null} />);
     expect(document.activeElement).toBe($("textarea"));
   });
 
@@ -91,5 +99,45 @@ describe("the page's menus and confirmations give the focus back when they close
     await press($("dialog .primary"), "Escape");
     await view.rerender(<Page shown={null} />);
     expect(document.activeElement).toBe($("[role=treeitem]"));
+  });
+
+  // A step confirmed on a sheet (a trash) holds what is typed from the
+  // click on, in a hidden field outside the sheet: while the sheet is open
+  // and modal, the field is inert and cannot take the focus. The focus
+  // handed back as the sheet closes goes to the field, a text where the
+  // input method works, until the step ends and the text typed in takes it.
+  it("to the field that holds what is typed, while a step confirmed on the sheet runs", async () => {
+    const frames: (() => void)[] = [];
+    const holder = new InputHolder({
+      window,
+      next_frame: (step) => void frames.push(step),
+      after: (_ms, step) => void setTimeout(step, 0),
+      visible: () => true,
+      settle: () => Promise.resolve(),
+      insert_text: () => undefined,
+    });
+    give_focus_through((element) => {
+      holder.focus(() => (element as HTMLElement).focus(), element);
+      return true;
+    });
+    const focus = HTMLElement.prototype.focus;
+    const inert = vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options) {
+      const modal = document.querySelector("dialog[open]");
+      if (!modal || modal.contains(this)) focus.call(this, options);
+    });
+    try {
+      const shown = await open_trash_sheet();
+      await press_on($("dialog .primary"));
+      const step = holder.hold("step");
+      expect(document.activeElement).toBe($("dialog .primary"));
+      await shown.rerender(<Page shown={null} />);
+      expect(document.activeElement).toBe($(".held-input"));
+      step.end();
+      await act(async () => frames.splice(0).forEach((frame) => frame()));
+      expect(document.activeElement).toBe($("textarea"));
+    } finally {
+      inert.mockRestore();
+      give_focus_through(null);
+    }
   });
 });

@@ -31,6 +31,8 @@ export type WindowOperation =
   | "request_close"
   | "input_arrived"
   | "press_arrived"
+  | "release_arrived"
+  | "focus_in_text"
   | "settle_input"
   | "page_ready";
 

@@ -39,7 +39,7 @@
 // The window itself keeps input in the order it was given, so everything
 // typed before a word has reached the page when the word is given.
 import { window_operation } from "./bridge";
-import { at_next_frame } from "./input_markers";
+import { at_next_frame, is_editable } from "./input_markers";
 
 export interface InputHold {
   /** Where this hold stands among the writer's words: focusing asked for on its behalf names it. */
@@ -130,15 +130,6 @@ export type Keeping = (input: readonly HeldInput[], seen: boolean) => void;
 export interface TextReceiver {
   owns(target: Element): boolean;
   receive(target: Element, input: readonly HeldInput[], focus: boolean): void;
-}
-
-const TEXT_INPUTS = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
-
-/** Whether `element` takes typed text: a text field, a text area, an editable element. */
-export function is_editable(element: Element | null): boolean {
-  if (element instanceof HTMLTextAreaElement) return !element.readOnly && !element.disabled;
-  if (element instanceof HTMLInputElement) return TEXT_INPUTS.has(element.type) && !element.readOnly && !element.disabled;
-  return element instanceof HTMLElement && element.isContentEditable;
 }
 
 export interface HeldKey extends HeldPress {
@@ -450,8 +441,9 @@ export class InputHolder implements InputHolding {
     if (!this.capturing) return focus();
     this.deferred = { focus, place };
     this.wanted = null;
-    // A dialog that closed may have left the focus nowhere; the field holds it meanwhile.
-    this.keep_focus();
+    // The focus a closing dialog hands back waits for the hold's end; the
+    // field holds it meanwhile, a text where the input method works.
+    this.field?.focus({ preventScroll: true });
   };
 
   /** What the writer's latest press focused still has the focus, or will once the hold lets go. */

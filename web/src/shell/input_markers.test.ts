@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { MARKS, at_next_frame, install_input_markers, marker_of } from "./input_markers";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { type InputReports, MARKS, at_next_frame, install_input_markers, marker_of } from "./input_markers";
 
 const marker = (mark: number) => String.fromCodePoint(0xf0000 + mark);
 
@@ -17,22 +17,91 @@ describe("markers", () => {
   ])("%s", (_, key, mark) => {
     expect(marker_of({ key })).toBe(mark);
   });
+});
 
-  it("reports markers and the writer's presses to the window, and keeps the markers from the page's listeners", () => {
-    const reported: unknown[] = [];
-    install_input_markers(window, {
-      marker: async (mark) => reported.push(mark),
-      press: async (x, y) => reported.push([x, y]),
-      real: (event) => !(event as PointerEvent).altKey,
-    });
+describe("reports to the window", () => {
+  // What the window reads, in order, and the frames the page has yet to draw.
+  let reported: unknown[] = [];
+  let frames: (() => void)[] = [];
+  const reports: InputReports = {
+    marker: async (mark) => reported.push(mark),
+    press: async (x, y) => reported.push(["press", x, y]),
+    release: async (x, y) => reported.push(["release", x, y]),
+    focus: async (in_text) => reported.push(in_text ? "in a text" : "in no text"),
+    drawn: () => new Promise<void>((resolve) => frames.push(resolve)),
+    real: (event) => !(event as PointerEvent).altKey,
+  };
+  const draw = async () => {
+    for (const resolve of frames.splice(0)) resolve();
+    await settled();
+  };
+  const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const key_up = (key: string) => document.activeElement!.dispatchEvent(new KeyboardEvent("keyup", { key, bubbles: true }));
+  const made = <K extends keyof HTMLElementTagNameMap>(tag: K): HTMLElementTagNameMap[K] => document.body.appendChild(document.createElement(tag));
+
+  beforeAll(() => install_input_markers(window, reports));
+  beforeEach(async () => {
+    document.body.replaceChildren();
+    made("button").focus();
+    await settled();
+    reported = [];
+    frames = [];
+  });
+
+  it("reports markers, presses and releases, keeping the markers from the page's listeners", async () => {
+    const field = made("textarea");
+    field.focus();
+    await settled();
     const seen: string[] = [];
     document.body.addEventListener("keyup", (event) => seen.push(event.key));
-    for (const key of [marker(7), "a", marker(8)]) document.body.dispatchEvent(new KeyboardEvent("keyup", { key, bubbles: true }));
-    const pointer = (init: MouseEventInit) => document.body.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, ...init }));
-    pointer({ screenX: 412, screenY: 96 });
-    pointer({ screenX: 5, screenY: 5, altKey: true });
-    expect(reported).toEqual([7, 8, [412, 96]]);
+    for (const key of [marker(7), "a", marker(8)]) key_up(key);
+    const pointer = (type: string, init: MouseEventInit) => field.dispatchEvent(new MouseEvent(type, { bubbles: true, ...init }));
+    pointer("pointerdown", { screenX: 412, screenY: 96 });
+    pointer("pointerdown", { screenX: 5, screenY: 5, altKey: true });
+    pointer("pointerup", { screenX: 413, screenY: 96 });
+    // In a text, a marker at once; presses and releases once drawn, after the focus they moved.
+    expect(reported).toEqual(["in a text", 7, 8]);
     expect(seen).toEqual(["a"]);
+    await draw();
+    expect(reported).toEqual(["in a text", 7, 8, ["press", 412, 96], ["release", 413, 96]]);
+  });
+
+  // A key on a menu or a sheet's button may move the focus into a text on
+  // the next frame (a page that closes gives the editor the focus then):
+  // the window hands on the next key once the marker behind it is
+  // reported, and the input method must find the focus in the text by then.
+  it("reports a marker that arrives where nothing is typed once the page has drawn, after the focus it moved", async () => {
+    const field = made("textarea");
+    const other = made("input");
+    key_up(marker(1));
+    await settled();
+    expect(reported).toEqual([]);
+    field.focus();
+    await draw();
+    expect(reported).toEqual(["in a text", 1]);
+
+    // From one text to another is no change.
+    other.focus();
+    await settled();
+    key_up(marker(2));
+    expect(reported).toEqual(["in a text", 1, 2]);
+  });
+
+  it("tells the window where the focus is before each report, also when that changed without a focus event", async () => {
+    const field = made("textarea");
+    field.focus();
+    await settled();
+    expect(reported).toEqual(["in a text"]);
+    made("button").focus();
+    await settled();
+    expect(reported).toEqual(["in a text", "in no text"]);
+    field.readOnly = true;
+    field.focus();
+    await settled();
+    expect(reported).toEqual(["in a text", "in no text"]);
+    field.readOnly = false;
+    key_up(marker(3));
+    expect(reported).toEqual(["in a text", "in no text", "in a text", 3]);
   });
 });
 

@@ -15,7 +15,7 @@
 // first letters plain, or lose them).
 import { DRAG_REGION_ATTRIBUTE } from "./bridge";
 import type { InputHold, InputHolding } from "./input_hold";
-import { is_editable } from "./input_hold";
+import { is_editable } from "./input_markers";
 import { type Press, takes_no_typing } from "./press_focus";
 
 /**

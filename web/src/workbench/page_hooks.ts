@@ -4,7 +4,7 @@ import { call_command } from "../client/commands";
 import type { Prefs } from "../client/prefs";
 import { page_storage } from "../client/storage";
 import { field_history } from "../shell/composition_undo";
-import { is_editable } from "../shell/input_hold";
+import { is_editable } from "../shell/input_markers";
 import type { LibraryController } from "../library/library_controller";
 import type { PageHooks, RootDeps } from "./root_model";
 import { has_built_view } from "./views";
