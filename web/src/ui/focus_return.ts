@@ -6,7 +6,7 @@
 // would go nowhere. One opened from another as it closes (a menu's entry
 // that asks for a confirmation) keeps the first one's place, and the focus
 // goes back when the last of them closes. A place no longer in the page
-// (the manuscript closed meanwhile) gets nothing.
+// (the manuscript closed meanwhile), or hidden, takes no focus.
 import { useLayoutEffect } from "react";
 
 /**
@@ -51,8 +51,7 @@ function closed(): void {
   queueMicrotask(() => {
     if (handed_on === place) handed_on = null;
   });
-  // A place no longer in the page gets nothing; one hidden takes no focus.
-  if (!place?.isConnected) return;
+  if (!place) return;
   if (!giver?.(place) && place instanceof HTMLElement) place.focus({ preventScroll: true });
 }
 
