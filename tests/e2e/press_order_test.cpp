@@ -78,7 +78,8 @@ class PressesWhileAStepRuns : public ::testing::TestWithParam<std::optional<Engi
 };
 
 TEST_P(PressesWhileAStepRuns, SendTheKeysWhereThePressPutTheFocus) {
-  write_large_word_file(word_file, 150);
+  // Long enough to be read for a good second on a fast machine at rest.
+  write_large_word_file(word_file, 400);
   const fs::path first = library.first;
   const fs::path second = library.profile.library() / "乙7.md";
   const fs::path first_renamed = library.profile.library() / "甲8.md";
@@ -91,8 +92,9 @@ TEST_P(PressesWhileAStepRuns, SendTheKeysWhereThePressPutTheFocus) {
   ASSERT_TRUE(eventually([&] { return read_bytes(first) == "甲稿\n1"; }, 60s)) << read_bytes(first);
   const Word back = word("women ", "我们", "w1");
   rename("乙.md", "7", click_at_first_line_end() + " type --delay 30 '" + back.keys + "'");
-  // At once, as soon as the rows stand where they were before the rename form pushed them down.
-  ASSERT_TRUE(app.page_eventually("document.querySelector('.inline-name') === null", 30s));
+  // At once, as soon as the form has closed and the row shows the new name: the rows stand still.
+  ASSERT_TRUE(app.page_eventually("document.querySelector('.inline-name') === null && document.querySelector(" +
+                                  js_literal(row_named("乙7.md")) + ") !== null", 30s));
   choose_from_row_menu(app, row_named("甲.md"), "重命名");
   ASSERT_TRUE(app.page_eventually(form_has_focus, 30s)) << app.eval("return document.activeElement?.outerHTML.slice(0, 120);");
   ASSERT_EQ(app.eval("return document.querySelector('.name-field').value;"), "\"甲.md\"");
