@@ -3,11 +3,11 @@
 // the real window: clicks on the empty parts of the typesetting panel and of
 // the details panel; a row menu left by Escape, a trash confirmation left by
 // Escape or by Cancel, a rename form left by Escape, another manuscript
-// trashed by a click on Confirm or by Return, the settings and the export
-// sheet left by Escape. Each follows a click into 甲's text, and the word
-// typed in the same breath lands at its caret, whole through the input
-// method. Without an input method, with the Pinyin engines writers use, and
-// with one beside busy loops: one window each.
+// trashed by a click on Confirm or by Return, the settings, the export
+// sheet and the outline view left by Escape. Each follows a click into 甲's
+// text, and the word typed in the same breath lands at its caret, whole
+// through the input method. Without an input method, with the Pinyin
+// engines writers use, and with one beside busy loops: one window each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,6 +92,7 @@ struct ViewRound {
 const std::vector<ViewRound> view_rounds{
     {"the settings", "ctrl+comma", "", ".workspace-page"},
     {"the export sheet", "", "[data-action=export]", "dialog.sheet[open]"},
+    {"the outline view", "", "[data-action=atlas]", ".workspace-page"},
 };
 
 // How the writer types: the input method, and whether beside busy loops that share two cores with the window.

@@ -471,6 +471,23 @@ describe("a press the writer makes while input is held", () => {
     expect([kept, h.received, decided.mock.calls.length, document.activeElement]).toEqual([[["ab", "你c"]], [], 1, opened]);
   });
 
+  it("hands the keys to what it focused as its own hold ends, before the field goes: an Escape typed then reaches the view it opened", () => {
+    const h = holder();
+    const button = h.element("<button>大纲</button>");
+    const heading = h.element('<h1 tabindex="-1">大纲</h1>');
+    // The press's own hold begins as the page hears the press.
+    const hold = h.holder.hold("press");
+    press_on(button);
+    button.focus();
+    // The click opens a view, which focuses its heading.
+    heading.focus();
+    hold.end();
+    document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+    expect([document.activeElement, h.page_keys]).toEqual([heading, ["Escape"]]);
+    h.draw();
+    expect(h.field()).toBeNull();
+  });
+
   it.each<[string, (left: Element, other: Element) => void]>([
     ["no press", () => undefined],
     ["a press elsewhere", (_, other) => press_on(other)],

@@ -293,8 +293,10 @@ export class InputHolder implements InputHolding {
         if (ended) return;
         ended = true;
         this.open.delete(own);
+        // Keys typed from now on go where the writer's press put the focus, also
+        // before the frame in which the last hold's field goes.
+        this.release_to_press();
         if (this.open.size === 0) this.page.next_frame(() => this.finish());
-        else this.release_to_press();
       },
     };
   };
