@@ -53,6 +53,10 @@ struct Page {
   }
 
   void key(const std::string& name) { order.input(Input::key, [this, name] { received.push_back(name); }); }
+  // Escape, Return or Tab, which may move the page's focus.
+  void focus_key(const std::string& name) {
+    order.input(Input::key, [this, name] { received.push_back(name); }, {}, true);
+  }
   // A key handed to the input method, whose module delivers the daemon's answer on the next turn.
   void engine_key(const std::string& name) {
     order.input(Input::engine_key, [this, name] {
@@ -258,6 +262,21 @@ TEST(InputOrder, WhileTheFocusTakesNoTypingEachKeyWaitsForTheKeysBeforeIt) {
   page.turn();
   page.engine_key("a");
   EXPECT_EQ(page.received, (Names{"Return", "marker 0", "Return released", "marker 1", "s", "s committed", "h", "h committed", "a"}));
+}
+
+// Escape on a view or a sheet, Return in a form: the page may move the
+// focus out of the text it was in, or into another, as it takes the key, so
+// the keys after it wait until it has reached the page, in a text too.
+// Typing on after the page has had it waits for nothing.
+TEST(InputOrder, TheKeysAfterOneThatMayMoveTheFocusWaitUntilItHasReachedThePage) {
+  Page page;
+  page.focus_key("Escape");
+  page.key("Escape released");
+  page.key("s");
+  EXPECT_EQ(page.received, (Names{"Escape", "marker 0"}));
+  page.order.marker_arrived(0);
+  page.key("h");
+  EXPECT_EQ(page.received, (Names{"Escape", "marker 0", "Escape released", "s", "h"}));
 }
 
 // A click on a sheet's button moves the focus as the button is released:

@@ -11,13 +11,13 @@ namespace penwick::platform::gui {
 InputOrder::InputOrder(SendMarker send_marker, Later later, BehindHeldInput behind_held_input)
     : send_marker_(std::move(send_marker)), later_(std::move(later)), behind_held_input_(std::move(behind_held_input)) {}
 
-void InputOrder::input(Input kind, Step pass, Spot spot) {
+void InputOrder::input(Input kind, Step pass, Spot spot, bool moves_focus) {
   switch (kind) {
     case Input::handed_back: return pass_handed_back(std::move(pass));
     case Input::press: return arrive({true, false, std::move(pass), {}, Button::press, spot});
     case Input::release: return arrive({false, false, std::move(pass), {}, Button::release, spot});
-    case Input::engine_key: return arrive({false, true, std::move(pass), later_});
-    case Input::key: return arrive({false, true, std::move(pass)});
+    case Input::engine_key: return arrive({false, true, std::move(pass), later_, {}, {}, moves_focus});
+    case Input::key: return arrive({false, true, std::move(pass), {}, {}, {}, moves_focus});
     case Input::other: return arrive({false, false, std::move(pass)});
   }
 }
@@ -87,12 +87,13 @@ bool InputOrder::must_wait(const Waiting& item) {
   return true;
 }
 
-// A key the page's focus may meet out of a text waits for those before it:
-// one of them may move the focus into a text, where the input method works
-// for the key, and the page reports the marker once the focus moved is known
-// to the web view (input_markers.ts).
+// A key the page's focus may meet out of a text, or right behind a key that
+// may move it, waits for those before it: one of them may move the focus
+// into a text, where the input method works for the key, or out of one, and
+// the page reports the marker once the focus moved is known to the web view
+// (input_markers.ts).
 bool InputOrder::needs_settled_keys(const Waiting& item) const {
-  return item.needs_settled_keys || (item.is_key && !focus_takes_typing_);
+  return item.needs_settled_keys || (item.is_key && (!focus_takes_typing_ || focus_may_move_));
 }
 
 // Moves and scrolls may pass the engine's answer to a key; what the page
@@ -117,6 +118,7 @@ bool InputOrder::send_next_marker() {
 
 void InputOrder::run(Waiting& item) {
   if (item.is_key) keys_unsettled_ = true;
+  if (item.moves_focus) focus_may_move_ = true;
   if (item.button) unseen_.push_back({*item.button, item.spot, item.button == Button::press || !focus_takes_typing_});
   run_step(item.step);
   if (item.answered) await_answer(item);
@@ -136,6 +138,7 @@ void InputOrder::marker_arrived(unsigned mark) {
   if (std::ranges::find(awaited_, mark) == awaited_.end()) return;
   awaited_.clear();
   keys_unsettled_ = false;
+  focus_may_move_ = false;
   replay(Replay::until_a_marker);
 }
 
@@ -171,6 +174,7 @@ void InputOrder::release() {
   unseen_.clear();
   keys_unsettled_ = false;
   focus_takes_typing_ = true;
+  focus_may_move_ = false;
   replay(Replay::everything);
 }
 

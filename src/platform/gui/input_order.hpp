@@ -75,8 +75,10 @@ class InputOrder {
   // An input event: `pass` hands it on, now or once the keys before it have
   // arrived. A press or a release on the page was at `spot`: once passed,
   // what must follow a press, and a release while the focus takes no
-  // typing, waits until the page reports it.
-  void input(Input kind, Step pass, Spot spot = {0, 0});
+  // typing, waits until the page reports it. A key that `moves_focus`
+  // (Escape, Return, Tab) may take the focus into a text or out of one: the
+  // keys after it wait until it has reached the page, wherever the focus was.
+  void input(Input kind, Step pass, Spot spot = {0, 0}, bool moves_focus = false);
   // The page reports whether its focus is in a text that takes typing; it
   // is taken to be until the page says otherwise, as when no page reports.
   void focus_takes_typing(bool takes);
@@ -119,6 +121,7 @@ class InputOrder {
     Answered answered = {};             // for input whose answer reaches the page later
     std::optional<Button> button = {};  // a press or a release on the page
     Spot spot = {0, 0};                 // where it was
+    bool moves_focus = false;           // a key that may move the page's focus
   };
 
   // A press or a release passed on, which the page reports; a release is
@@ -156,6 +159,7 @@ class InputOrder {
   bool running_step_ = false;        // what is asked for now was set off by a step of the order
   unsigned answers_pending_ = 0;     // input went to an input method, and its answer is not in yet
   bool focus_takes_typing_ = true;   // as the page last reported
+  bool focus_may_move_ = false;      // a key passed since the keys last settled may move it
   std::deque<Unseen> unseen_;        // passed on, not yet reported by the page, the first first
   std::deque<Waiting> waiting_;
   std::deque<Waiting> set_off_;  // by the step being replayed

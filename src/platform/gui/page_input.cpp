@@ -208,6 +208,25 @@ bool page_key(const GdkEvent* event) {
   return (key == GDK_KEY_Tab || key == GDK_KEY_KP_Tab) && (event->key.state & modifiers) == 0;
 }
 
+// A key that closes what the page shows, confirms it or moves on from a
+// control (Escape, Return, Tab) may move the page's focus into a text or
+// out of one.
+bool moves_focus(const GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS) return false;
+  switch (event->key.keyval) {
+    case GDK_KEY_Escape:
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void pass_to_gtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 }  // namespace
@@ -231,17 +250,19 @@ void on_display_event(GdkEvent* event, gpointer data) {
   };
   InputOrder& order = *native->input_order;
   const InputOrder::Spot spot = spot_of(event);
-  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass, spot);
+  const bool moving = moves_focus(event);
+  if (!native->engine_gate || *input == InputOrder::Input::handed_back) return order.input(*input, pass, spot, moving);
   // Keys wait for the input method's sign of life, and all else behind them.
   if (*input != InputOrder::Input::key) {
     return native->engine_gate->other([&order, kind = *input, pass, spot] { order.input(kind, pass, spot); });
   }
-  native->engine_gate->key([native, &order, copy, pass](EngineGate::Route route) {
+  native->engine_gate->key([native, &order, copy, pass, moving](EngineGate::Route route) {
     if (route == EngineGate::Route::plain || page_key(copy.get())) {
       copy->key.state |= passed_by_input_method;
-      return order.input(InputOrder::Input::key, pass);
+      return order.input(InputOrder::Input::key, pass, {}, moving);
     }
-    order.input(InputOrder::Input::engine_key, [native, copy] { pass_to_engine_unless_shortcut(*native, copy.get()); });
+    order.input(InputOrder::Input::engine_key, [native, copy] { pass_to_engine_unless_shortcut(*native, copy.get()); }, {},
+                moving);
   });
 }
 

@@ -43,15 +43,14 @@ describe("reports to the window", () => {
   beforeEach(async () => {
     document.body.replaceChildren();
     made("button").focus();
-    await settled();
+    await draw();
     reported = [];
-    frames = [];
   });
 
   it("reports markers, presses and releases, keeping the markers from the page's listeners", async () => {
     const field = made("textarea");
     field.focus();
-    await settled();
+    await draw();
     const seen: string[] = [];
     document.body.addEventListener("keyup", (event) => seen.push(event.key));
     for (const key of [marker(7), "a", marker(8)]) key_up(key);
@@ -59,7 +58,7 @@ describe("reports to the window", () => {
     pointer("pointerdown", { screenX: 412, screenY: 96 });
     pointer("pointerdown", { screenX: 5, screenY: 5, altKey: true });
     pointer("pointerup", { screenX: 413, screenY: 96 });
-    // In a text, a marker at once; presses and releases once drawn, after the focus they moved.
+    // In a text the page has drawn, a marker at once; presses and releases once drawn, after the focus they moved.
     expect(reported).toEqual(["in a text", 7, 8]);
     expect(seen).toEqual(["a"]);
     await draw();
@@ -80,11 +79,16 @@ describe("reports to the window", () => {
     await draw();
     expect(reported).toEqual(["in a text", 1]);
 
-    // From one text to another is no change.
+    // From one text to another is no change of where the focus is, but the
+    // input method follows the move once the page has drawn it.
     other.focus();
     await settled();
     key_up(marker(2));
+    expect(reported).toEqual(["in a text", 1]);
+    await draw();
     expect(reported).toEqual(["in a text", 1, 2]);
+    key_up(marker(3));
+    expect(reported).toEqual(["in a text", 1, 2, 3]);
   });
 
   it("tells the window where the focus is before each report, also when that changed without a focus event", async () => {
@@ -101,6 +105,7 @@ describe("reports to the window", () => {
     expect(reported).toEqual(["in a text", "in no text"]);
     field.readOnly = false;
     key_up(marker(3));
+    await draw();
     expect(reported).toEqual(["in a text", "in no text", "in a text", 3]);
   });
 });

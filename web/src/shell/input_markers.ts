@@ -6,10 +6,12 @@
 // own. The page's part is to report each marker when it arrives, keeping it
 // from its own key listeners, each press and release of the writer's by
 // where it was, and whether its focus is in a text that takes typing.
-// While it is in none, the window hands on each key only once the page has
-// reported those before it: the page then reports a marker only once it
-// has drawn, as it may move the focus into a text on the next frame, and
-// the input method must find it there for the next key.
+// While it is in none, or right after a key that may move it, the window
+// hands on each key only once the page has reported those before it: the
+// page then reports a marker at once only while the focus stays in a text
+// the page has drawn, else once it has drawn, as it may move the focus into
+// a text on the next frame, and the input method must find it there for
+// the next key.
 //
 // A marker is the release of a private-use character of plane 15: the
 // character `mark` places past the start of the plane.
@@ -111,9 +113,24 @@ function report_focus(target: Window, reports: InputReports): () => void {
   return tell;
 }
 
+/**
+ * Whether the focus has moved since the page last drew: the web view learns
+ * where it went, and hands keys to the input method there, as the page draws.
+ */
+function watch_focus_moves(target: Window, reports: InputReports): () => boolean {
+  let undrawn = 0;
+  const moved = () => {
+    undrawn++;
+    void reports.drawn().then(() => undrawn--);
+  };
+  for (const kind of ["focusin", "focusout"]) target.document.addEventListener(kind, moved, true);
+  return () => undrawn > 0;
+}
+
 /** Reports the markers among the page's key releases, the presses and releases, and the focus; installed once at start, before any other listener. */
 export function install_input_markers(target: Window, reports: InputReports = to_window): void {
   const tell_focus = report_focus(target, reports);
+  const focus_moving = watch_focus_moves(target, reports);
   // Each report follows the word of where the focus is: the window reads it so.
   const send = (report: () => Promise<unknown>) => {
     tell_focus();
@@ -129,7 +146,7 @@ export function install_input_markers(target: Window, reports: InputReports = to
       event.preventDefault();
       event.stopImmediatePropagation();
       const report = () => reports.marker(mark);
-      if (focus_in_text(target.document)) send(report);
+      if (focus_in_text(target.document) && !focus_moving()) send(report);
       else once_drawn(report);
     },
     true,
