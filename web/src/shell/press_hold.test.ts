@@ -71,6 +71,17 @@ describe("keys that reach the page while a press is under way", () => {
     expect(page.log.at(-1)).toBe("x free");
   });
 
+  it("end as the click after the release has run: a key the page takes before its timers is free", () => {
+    const button = page.element("<button>大纲</button>");
+    const order: string[] = [];
+    button.addEventListener("click", () => order.push(`click ${page.log.at(-1)}`));
+    page.pointer("pointerdown", button);
+    page.pointer("pointerup", button);
+    page.pointer("click", button);
+    page.key("Escape");
+    expect([...order, ...page.log]).toEqual(["click hold", "hold", "end", "Escape free"]);
+  });
+
   it.each<[string, string, MouseEventInit]>([
     ["a press in a text field types there", '<input type="text">', {}],
     ["a press in an editable text types there", '<div contenteditable="true"><p>正文</p></div>', {}],

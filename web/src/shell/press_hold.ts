@@ -42,6 +42,8 @@ function takes_focus(target: EventTarget | null): boolean {
 export class PressHold {
   private pressing = false;
   private held: InputHold | null = null;
+  /** The hold of a press released, until its click has run. */
+  private releasing: InputHold | null = null;
 
   /** `real` tells the writer's presses from events a script makes, which wait in no queue. */
   constructor(
@@ -56,6 +58,8 @@ export class PressHold {
     window.addEventListener("pointermove", this.on_move, true);
     window.addEventListener("blur", this.on_release);
     window.addEventListener("keydown", this.on_key, true);
+    // Last to hear the click: the page's own handlers have run.
+    window.addEventListener("click", this.on_click);
   }
 
   private readonly on_press = (event: PointerEvent): void => {
@@ -64,12 +68,22 @@ export class PressHold {
     if (this.pressing && takes_focus(event.target)) this.on_key();
   };
 
-  /** After the click that follows the release has run. */
+  /**
+   * After the click that follows the release has run, in the same task: the
+   * page takes a key typed right after it before a timer, so the hold ends
+   * there; on the next turn when no click follows.
+   */
   private readonly on_release = (): void => {
     this.pressing = false;
     const held = this.held;
     this.held = null;
+    this.releasing = held;
     if (held) this.window.setTimeout(() => held.end(), 0);
+  };
+
+  private readonly on_click = (): void => {
+    this.releasing?.end();
+    this.releasing = null;
   };
 
   private readonly on_move = (event: PointerEvent): void => {
