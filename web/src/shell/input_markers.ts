@@ -108,7 +108,11 @@ function report_focus(target: Window, reports: InputReports): () => void {
     told = in_text;
     ignored(reports.focus(in_text));
   };
-  for (const kind of ["focusin", "focusout"]) target.document.addEventListener(kind, () => queueMicrotask(tell), true);
+  // Read once the move is over: asked in its midst, whether the element
+  // takes typing makes the page lay out its style then, and an element the
+  // move shows only while it goes on (a row's more button, shown while the
+  // row has the focus) stops taking the focus, which falls to nothing.
+  for (const kind of ["focusin", "focusout"]) target.document.addEventListener(kind, () => void target.setTimeout(tell, 0), true);
   tell();
   return tell;
 }
