@@ -488,6 +488,21 @@ describe("a press the writer makes while input is held", () => {
     expect(h.field()).toBeNull();
   });
 
+  it("leaves a word being composed in the field as its own hold ends, and hands it on to what it focused once committed", () => {
+    const h = holder();
+    const text = h.element("<textarea></textarea>");
+    const hold = h.holder.hold("press");
+    press_on(text);
+    text.focus();
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("tian", true);
+    hold.end();
+    expect(document.activeElement).toBe(h.field());
+    h.edit("天");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    expect([document.activeElement, h.inserted]).toEqual([text, ["天"]]);
+  });
+
   it.each<[string, (left: Element, other: Element) => void]>([
     ["no press", () => undefined],
     ["a press elsewhere", (_, other) => press_on(other)],

@@ -527,7 +527,9 @@ export class InputHolder implements InputHolding {
    */
   private release_to_press(): void {
     const press = this.press;
-    if (!this.capturing || !press || press.at === null || !press.focused || this.keeper) return;
+    // A word being composed in the field goes with it once committed: the
+    // focus moved from under it would lose it (compositionend comes back here).
+    if (!this.capturing || this.composing || !press || press.at === null || !press.focused || this.keeper) return;
     // The press's own hold lasts until its click has run; a hold begun after it is a later word's.
     if ([...this.open].some((own) => own.seq > press.seq || own.kind === "press")) return;
     const focused = press.focused;
