@@ -341,6 +341,8 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
       {"two ideographic spaces", with_ideographic_spaces_drawn(spaced(u"第二卷　　归途", 0, spacing)), "第二卷　　归途"},
       {"an ideographic space before a letter", with_ideographic_spaces_drawn(spaced(u"第1章　A计划", 0, spacing)),
        "第1章　A计划"},
+      {"an ideographic space before a title of one character",
+       with_ideographic_spaces_drawn(spaced(u"第1章　雨", 0, spacing)), "第1章　雨"},
       {"a heading of two characters", spaced(u"序章", 0, spacing), "序章"},
       {"a heading of one character in brackets", spaced(u"（一）", 0, spacing), "（一）"},
       {"marks beside few letters", spaced(u"(OK) [1]", 0, spacing), "(OK) [1]"},

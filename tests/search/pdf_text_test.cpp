@@ -436,6 +436,7 @@ TEST_F(PdfText, KeepsTheWordSpacesBetweenLettersAndDigitsSpacedOneByOne) {
       {"Call 5 5 5 1 2 3 4 now", 0, "Call 5 5 5 1 2 3 4 now"},
       {"The code was 4 7 1 9, he said.", 0.2, "The code was 4 7 1 9, he said."},
       {"第12章", 0.5, "第12章"},
+      {"密码 4 7 1 9", 0.25, "密码 4 7 1 9"},
       {"A B C D", 0, "ABCD"},
   };
   for (const Line& c : cases) {
