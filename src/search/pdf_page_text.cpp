@@ -241,20 +241,28 @@ bool in_place(std::span<const Character> line) {
   return true;
 }
 
-// The engine's list with each line (what lies between two line ends)
-// replaced by what `repair` appends for it.
+// Calls `visit` with each line of the engine's list (what lies between two
+// line ends) and the line end after it, none after the last.
+template <typename Visit>
+void for_each_line(std::span<const Character> characters, Visit visit) {
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (!is_line_end(characters[i])) continue;
+    visit(characters.subspan(first, i - first), &characters[i]);
+    first = i + 1;
+  }
+  visit(characters.subspan(first), nullptr);
+}
+
+// The engine's list with each line replaced by what `repair` appends for it.
 template <typename Repair>
 std::vector<Character> on_every_line(const std::vector<Character>& characters, Repair repair) {
   std::vector<Character> result;
   result.reserve(characters.size());
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    if (!is_line_end(characters[i])) continue;
-    repair(std::span(characters).subspan(first, i - first), result);
-    result.push_back(characters[i]);
-    first = i + 1;
-  }
-  repair(std::span(characters).subspan(first), result);
+  for_each_line(characters, [&](std::span<const Character> line, const Character* line_end) {
+    repair(line, result);
+    if (line_end != nullptr) result.push_back(*line_end);
+  });
   return result;
 }
 
@@ -330,6 +338,16 @@ bool beside_han(char32_t left, char32_t right) {
   return shows_spacing(left) && shows_spacing(right) && (is_han(left) || is_han(right));
 }
 
+// A mark beside a word shows the spacing of the word; two marks side by
+// side may stand apart by a space of their own (* * *, ～ ～ ～).
+bool beside_a_word(char32_t left, char32_t right) { return shows_spacing(left) || shows_spacing(right); }
+
+// A Han character beside a character of Chinese text, a Han character or a
+// mark of it: Chinese sets no space before or after its marks.
+bool within_chinese(char32_t left, char32_t right) {
+  return is_chinese(left) && is_chinese(right) && (is_han(left) || is_han(right));
+}
+
 // Fewer pairs than this tell too little of a line's spacing: the gaps
 // beside the digit of 第2章 are the spacing and the gap an export leaves
 // between Chinese and Latin together.
@@ -355,28 +373,54 @@ struct LineSpacing {
   std::optional<double> latin;
   // Between other characters, and where one script shows too little: the
   // median gap between the line's neighbouring Han characters, Latin
-  // letters and digits; in a line of fewer such pairs, between any two
-  // neighbouring characters (a line of marks and few letters, 真的!? 是); in
-  // a line of fewer such pairs still, between its neighbouring Chinese
-  // characters (a heading of three, 第一章), but never between two Latin
-  // words alone, whose gap is a word's.
+  // letters and digits; in a line of fewer such pairs, between a mark and
+  // its word (a line of marks and few letters, 真的!? 是); in a line of fewer
+  // such gaps still, between its Han characters and their Chinese
+  // neighbours (a heading of three, 第一章, or （一）); in a line without,
+  // that of the page's Chinese lines (page_spacing): marks alone, or set
+  // apart beside a word (* * * 完 * * *), show none of their own. Never
+  // between two Latin words alone, whose gap is a word's.
   std::optional<double> any;
 };
 
-// Fewer gaps than this may all hold a word space: a single one may (章|风 of
-// 第3章 风); of two, the narrower is taken.
+// Fewer gaps than this may all hold a word space: a single one may (章|雨 of
+// 第4章 雨); of two, the narrower is taken.
 constexpr std::size_t least_gaps_past_a_word_space = 2;
+
+// The spacing of the page's Chinese lines, those with pairs enough of Han
+// characters to show their own: the median over them, none for a page set
+// tight or without such lines.
+std::optional<double> page_spacing(std::span<const Character> characters) {
+  std::vector<double> spacings;
+  for_each_line(characters, [&](std::span<const Character> line, const Character*) {
+    std::vector<double> gaps = gaps_between(line, both(is_han));
+    if (gaps.size() >= least_gaps_past_a_word_space) spacings.push_back(spacing_shown(std::move(gaps)).value_or(0));
+  });
+  return spacing_shown(std::move(spacings));
+}
+
+// Whether the gap of a line's single Han pair is wider than every other gap
+// of the line, as a word space makes it, by more than the producer's
+// rounding of positions.
+bool is_widest_gap(std::span<const Character> line, double pair_gap) {
+  const std::vector<double> others =
+      gaps_between(line, [](char32_t left, char32_t right) { return !is_han(left) || !is_han(right); });
+  return !others.empty() && pair_gap > std::ranges::min(others) + touching;
+}
 
 // The spacing beside Chinese: the median gap between the line's
 // neighbouring Han characters alone. The gaps beside its Latin letters and
 // digits hold an export's gap on top of the spacing and never stand in
-// for it (第1章 雨夜, whose two Han pairs show no spacing). A single pair's
-// gap shows the spacing only up to the line's own (`otherwise`), which a
-// line without a pair takes.
-std::optional<double> han_spacing(std::span<const Character> line, std::optional<double> otherwise) {
+// for it (第1章 雨夜, whose two Han pairs show no spacing). A single pair
+// shows the spacing where its gap is no wider than the line's others (风起
+// of 第7章 风起 spaced apart); wider, it may hold a word space (第4章 雨),
+// and the page's Chinese lines show the spacing. A line without a pair
+// takes the spacing elsewhere (`otherwise`).
+std::optional<double> han_spacing(std::span<const Character> line, std::optional<double> otherwise,
+                                  std::optional<double> page) {
   std::vector<double> gaps = gaps_between(line, both(is_han));
   if (gaps.empty()) return otherwise;
-  if (gaps.size() < least_gaps_past_a_word_space) return spacing_shown({std::min(gaps.front(), otherwise.value_or(0))});
+  if (gaps.size() < least_gaps_past_a_word_space && is_widest_gap(line, gaps.front())) return page;
   return spacing_shown(std::move(gaps));
 }
 
@@ -420,12 +464,12 @@ std::optional<double> latin_spacing(std::span<const Character> line, std::option
   return gaps.size() < least_pairs_for_spacing ? otherwise : spacing_shown(std::move(gaps));
 }
 
-LineSpacing spacing_of(std::span<const Character> line) {
+LineSpacing spacing_of(std::span<const Character> line, std::optional<double> page) {
   std::vector<double> gaps = gaps_between(line, both(shows_spacing));
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, [](char32_t, char32_t) { return true; });
-  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, both(is_chinese));
-  const std::optional<double> any = spacing_shown(std::move(gaps));
-  return {han_spacing(line, any), latin_spacing(line, any), any};
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, beside_a_word);
+  if (gaps.size() < least_pairs_for_spacing) gaps = gaps_between(line, within_chinese);
+  const std::optional<double> any = gaps.empty() ? page : spacing_shown(std::move(gaps));
+  return {han_spacing(line, any, page), latin_spacing(line, any), any};
 }
 
 // The spacing of the line at a gap between `left` and `right`.
@@ -479,19 +523,6 @@ bool is_closing_mark_after(const Character& left, const Character& right, char32
   return is_closing_mark(right_code) && relative_gap(left, right).has_value();
 }
 
-// A line of marks alone (~ ~ ~ ~, * * * * *) has no letter, digit or
-// Chinese character to show its spacing, and joined, a scene break could
-// read as a fence that turns the rest of the manuscript into code.
-bool holds_marks_alone(std::span<const Character> line) {
-  bool marks = false;
-  for (const Character& c : line) {
-    if (!has_cell(c) || is_space(c)) continue;
-    if (!is_mark(c.code)) return false;
-    marks = true;
-  }
-  return marks;
-}
-
 // Whether the made-up spaces between the last character of `before` and
 // `right` (both found in the page) stand where the page shows no space. A
 // space the page draws beside them, an ideographic one too, is the space
@@ -500,24 +531,23 @@ bool holds_marks_alone(std::span<const Character> line) {
 // letter-spaced line leaves its spacing between every two characters; the
 // space the engine makes up for such a gap would split "第1章" or "第7章"
 // so that no chapter pattern knows it, and a stretched line's words. Nor
-// does a space stand before a closing mark. A line of marks alone keeps a
-// space wherever its marks are set apart.
+// does a space stand before a closing mark.
 bool shows_no_space(std::span<const Character> before, char32_t left_code, const Character& right,
-                    char32_t right_code, const LineSpacing& spacing, bool marks_alone) {
+                    char32_t right_code, const LineSpacing& spacing) {
   const Character& left = before.back();
   if (is_space(left) || is_space(right)) return true;
-  if (marks_alone) return false;
   const std::optional<double> spacing_here = spacing_between(spacing, left_code, right_code);
   return is_closing_mark_after(left, right, right_code) ||
          is_automatic_gap(left, left_code, right, right_code, spacing_here) ||
          is_spacing_gap(before, right, spacing_here);
 }
 
-// The line without the made-up spaces that stand where the page shows none.
-// Spaces the page draws are found, not made up, and stay.
-void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::vector<Character>& result) {
-  const LineSpacing spacing = spacing_of(line);
-  const bool marks_alone = holds_marks_alone(line);
+// The line without the made-up spaces that stand where the page shows none,
+// on a page whose Chinese lines are spaced by `page` (page_spacing). Spaces
+// the page draws are found, not made up, and stay.
+void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::optional<double> page,
+                                          std::vector<Character>& result) {
+  const LineSpacing spacing = spacing_of(line, page);
   const std::size_t line_start = result.size();
   for (std::size_t i = 0; i < line.size();) {
     if (!is_made_up_space(line[i])) {
@@ -529,7 +559,7 @@ void append_without_spaces_in_closed_gaps(std::span<const Character> line, std::
     if (result.size() > line_start && after < line.size() && !result.back().made_up && !line[after].made_up) {
       const std::span<const Character> before(result.begin() + static_cast<std::ptrdiff_t>(line_start), result.end());
       if (shows_no_space(before, code_point_ending_at(before, before.size()), line[after],
-                         code_point_starting_at(line, after), spacing, marks_alone)) {
+                         code_point_starting_at(line, after), spacing)) {
         i = after;
         continue;
       }
@@ -575,7 +605,12 @@ std::u16string text_within(const std::vector<Character>& characters, const Box& 
 std::u16string page_text(const std::vector<Character>& characters, const Box& page) {
   const std::vector<Character> lines =
       is_set_vertically(characters) ? in_printed_columns(characters) : in_printed_lines(characters, page);
-  return text_within(on_every_line(on_every_line(lines, append_with_pieces_in_place), append_without_spaces_in_closed_gaps),
+  const std::vector<Character> placed = on_every_line(lines, append_with_pieces_in_place);
+  const std::optional<double> spacing = page_spacing(placed);
+  return text_within(on_every_line(placed,
+                                   [&](std::span<const Character> line, std::vector<Character>& result) {
+                                     append_without_spaces_in_closed_gaps(line, spacing, result);
+                                   }),
                      page);
 }
 

@@ -37,18 +37,25 @@
 //   gap between the line's neighbouring Han characters alone, of two the
 //   narrower (a justified line stretches at its Chinese only, and its Latin
 //   words, set tight, can outnumber them; the gaps beside a Latin letter or
-//   digit hold an export's gap on top of it), a single pair's taken no wider
-//   than the spacing elsewhere; between Latin letters and digits, the median
-//   gap within its Latin words, told from the wider gaps between them, or
-//   where their gaps are all alike (single letters and digits spaced one by
-//   one look as a word spaced apart), the median gap beside its Han
-//   characters; elsewhere, and where a script has few such pairs, between
-//   its neighbouring Han characters, Latin letters and digits together, or
-//   in a line of few such, between any of its characters. A wider gap, a
-//   word space with the spacing on top, keeps one space, and so does every
-//   gap of a line of marks alone (~ ~ ~ ~), which shows no spacing. Gaps
-//   are measured in parts of the type's size. A line set from top to bottom
-//   has no neighbours on one baseline for these rules.
+//   digit hold an export's gap on top of it); a single pair's gap where it
+//   is no wider than the line's other gaps, and where it is the widest,
+//   which a word space makes it (第4章 雨), the spacing of the page's Chinese
+//   lines: the median over the page's lines of two Han pairs or more, none
+//   where they are set tight. Between Latin letters and digits, the spacing
+//   is the median gap within its Latin words, told from the wider gaps
+//   between them, or where their gaps are all alike (single letters and
+//   digits spaced one by one look as a word spaced apart), the median gap
+//   beside its Han characters; elsewhere, and where a script has few such
+//   pairs, between its neighbouring Han characters, Latin letters and digits
+//   together, or in a line of few such, between a mark and its word, or
+//   between its Han characters and their Chinese neighbours, marks of
+//   Chinese text included. A line with none of these, of marks alone
+//   (~ ~ ~ ~, “……”, ！！！) or of marks set apart beside a word
+//   (* * * 完 * * *), shows no spacing of its own and takes that of the
+//   page's Chinese lines. A wider gap, a word space with the spacing on
+//   top, keeps one space. Gaps are measured in parts of the type's size. A
+//   line set from top to bottom has no neighbours on one baseline for these
+//   rules.
 // Internal to the search module; pure code, tested without the engine.
 #pragma once
 

@@ -22,13 +22,6 @@ bool is_chinese_beside_latin(char32_t left, char32_t right) {
   return (is_chinese(left) && is_latin_letter_or_digit(right)) || (is_latin_letter_or_digit(left) && is_chinese(right));
 }
 
-bool is_mark(char32_t c) {
-  const bool ascii = c > u' ' && c < 0x7F && !is_latin_letter_or_digit(c);
-  const bool latin_1 = (c >= 0xA1 && c <= 0xBF) || c == 0xD7 || c == 0xF7;
-  const bool signs = (c >= 0x2010 && c <= 0x205E) || (c >= 0x2190 && c <= 0x2BFF);
-  return ascii || latin_1 || signs || (is_chinese(c) && !is_han(c) && c != 0x3000);
-}
-
 char32_t code_point_ending_at(std::span<const Character> characters, std::size_t end) {
   const char32_t last = characters[end - 1].code;
   if (text::is_low_surrogate(last) && end >= 2 && text::is_high_surrogate(characters[end - 2].code)) {

@@ -20,11 +20,6 @@ namespace penwick::search::pdf {
 
 [[nodiscard]] bool is_chinese_beside_latin(char32_t left, char32_t right);
 
-// Punctuation and symbols: ASCII's and Latin-1's, general punctuation,
-// arrows to dingbats and the other signs up to U+2BFF, and the marks of
-// Chinese text (not its Han characters, nor its ideographic space).
-[[nodiscard]] bool is_mark(char32_t c);
-
 // The code point that ends just before `end`, or starts at `start`, of the
 // engine's list, whose entries are UTF-16 units.
 [[nodiscard]] char32_t code_point_ending_at(std::span<const Character> characters, std::size_t end);

@@ -341,6 +341,17 @@ TEST(PdfPageText, JoinsTheCharactersOfASpacedLine) {
       {"two ideographic spaces", with_ideographic_spaces_drawn(spaced(u"第二卷　　归途", 0, spacing)), "第二卷　　归途"},
       {"an ideographic space before a letter", with_ideographic_spaces_drawn(spaced(u"第1章　A计划", 0, spacing)),
        "第1章　A计划"},
+      {"an ideographic space before a title of one character",
+       with_ideographic_spaces_drawn(spaced(u"第1章　雨", 0, spacing)), "第1章　雨"},
+      {"a heading of two characters", spaced(u"序章", 0, spacing), "序章"},
+      {"a heading of one character in brackets", spaced(u"（一）", 0, spacing), "（一）"},
+      {"marks beside few letters", spaced(u"(OK) [1]", 0, spacing), "(OK) [1]"},
+      {"a title of two characters in quotes, a gap narrower by a rounding", [] {
+         std::vector<Character> line = spaced(u"“序章”", 0, spacing);
+         line.front().loose.right = line.front().box.right += 0.2;
+         return line;
+       }(),
+       "“序章”"},
       {"digits spaced by word spaces, a drawn space leaving one gap beside Chinese, which tells no spacing",
        joined({glyphs(u"第", 0), {space_glyph(13)}, glyphs(u"1", 26), {made_up(u' ', 36)}, glyphs(u"2", 43),
                {made_up(u' ', 53)}, glyphs(u"章", 60)}),

@@ -347,13 +347,17 @@ std::vector<std::string> font_of(const std::vector<std::string>& texts) {
 bool is_latin_letter_or_digit(char32_t c) { return c < 0x80 && std::isalnum(static_cast<int>(c)) != 0; }
 bool is_han(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
+enum class Spaces { drawn, blank };
+
 // `text` (of one font) as a writer's export sets it with its letters spaced
 // by `spacing` (of the type size): every character followed by the
-// spacing, a space drawn as the font's, and between a Han character and a
-// Latin letter or digit the gap the export leaves there, a fifth of the
-// type size, each run of one script drawn apart.
-std::vector<DrawnPage::Piece> as_exported(std::string_view text, double spacing) {
+// spacing, a space drawn as the font's or left blank (a third of the type
+// size, the spacing after it too), and between a Han character and a Latin
+// letter or digit the gap the export leaves there, a fifth of the type
+// size, each run of one script drawn apart.
+std::vector<DrawnPage::Piece> as_exported(std::string_view text, double spacing, Spaces spaces = Spaces::drawn) {
   constexpr double autospace = 0.2;
+  constexpr double blank_space = 0.34;
   std::vector<DrawnPage::Piece> pieces;
   char32_t previous = 0;
   for (std::size_t offset = 0; offset < text.size();) {
@@ -361,9 +365,13 @@ std::vector<DrawnPage::Piece> as_exported(std::string_view text, double spacing)
     const char32_t c = text::next_code_point(text, offset);
     const bool script_changes =
         (is_han(previous) && is_latin_letter_or_digit(c)) || (is_latin_letter_or_digit(previous) && is_han(c));
+    previous = c;
+    if (c == U' ' && spaces == Spaces::blank) {
+      pieces.push_back({1, "", blank_space + spacing, spacing});
+      continue;
+    }
     if (pieces.empty() || script_changes) pieces.push_back({1, "", script_changes ? autospace : 0, spacing});
     pieces.back().text += text.substr(start, offset - start);
-    previous = c;
   }
   return pieces;
 }
@@ -428,6 +436,7 @@ TEST_F(PdfText, KeepsTheWordSpacesBetweenLettersAndDigitsSpacedOneByOne) {
       {"Call 5 5 5 1 2 3 4 now", 0, "Call 5 5 5 1 2 3 4 now"},
       {"The code was 4 7 1 9, he said.", 0.2, "The code was 4 7 1 9, he said."},
       {"第12章", 0.5, "第12章"},
+      {"密码 4 7 1 9", 0.25, "密码 4 7 1 9"},
       {"A B C D", 0, "ABCD"},
   };
   for (const Line& c : cases) {
@@ -471,6 +480,60 @@ TEST_F(PdfText, ReadsChapterLinesAndSceneBreaksAsPrinted) {
     const auto text = extract_pdf_text(write("heading.pdf", page.pdf()));
     ASSERT_THAT(text, testing::Succeeds());
     EXPECT_EQ(*text, c.typed);
+  }
+}
+
+// Chapter titles of one character keep the space typed before them, left
+// blank as a writer's export leaves it, beside titles of two, which show
+// that it is no spacing of their own, on an ordinary page and on one whose
+// letters are spaced (as at 2 points to type of 16).
+TEST_F(PdfText, KeepsTheSpaceBeforeATitleOfOneCharacter) {
+  const std::vector<std::string> lines{"第1章 雨夜", "第3章 夜色", "第4章 雨", "第12章 风", "第7章 归"};
+  std::string typed;
+  for (const std::string& line : lines) typed += (typed.empty() ? "" : "\n") + line;
+  for (const double spacing : {0.0, 0.125, 0.25}) {
+    SCOPED_TRACE(spacing);
+    DrawnPage page({font_of(lines)});
+    for (const std::string& line : lines) page.line(16, as_exported(line, spacing, Spaces::blank));
+    const auto text = extract_pdf_text(write("titles.pdf", page.pdf()));
+    ASSERT_THAT(text, testing::Succeeds());
+    EXPECT_EQ(*text, typed);
+  }
+}
+
+// Lines of marks alone, and marks set apart beside a word, come in as
+// typed, their spaces left blank, among Chinese lines set tight or with
+// their letters spaced (2 and 3 points to type of 12), as a writer's export
+// sets them and as pango does, at whole points: a gap no wider than the
+// spacing of the page's Chinese lines is no space, a wider one is. One of
+// those lines is stretched further, as justification spreads a line, and
+// pango's first gap of a line, half the spacing, leaves 走吧 of the last
+// line the widest gap of its line.
+TEST_F(PdfText, ReadsLinesOfMarksAsTyped) {
+  const std::string stretched = "雨还在下，街上的灯一盏一盏地亮了起来，";
+  const std::vector<std::string> lines{"他看着她，很久没有说话。", "“……”", "“！”", "“？？？”", "“——”", "……", "——",
+                                       "！！！", "* * *", "~ ~ ~", "～ ～ ～", "◇ ◇ ◇", "* * * 完 * * *", "她也没有说话。",
+                                       stretched, "“走吧。”"};
+  std::string typed;
+  for (const std::string& line : lines) typed += (typed.empty() ? "" : "\n") + line;
+  constexpr double size = 12;
+  constexpr double stretch = 0.3;
+  for (const double points : {0, 2, 3}) {
+    for (const bool whole_points : {false, true}) {
+      SCOPED_TRACE(std::to_string(points) + (whole_points ? " points, as pango sets it" : " points"));
+      DrawnPage page({font_of(lines)});
+      for (const std::string& line : lines) {
+        const double spacing = points / size + (line == stretched ? stretch : 0);
+        if (whole_points) {
+          page.line(size, {{.font = 1, .text = line, .spacing = spacing, .letter_spaced = true, .whole_points = true}});
+        } else {
+          page.line(size, as_exported(line, spacing, Spaces::blank));
+        }
+      }
+      const auto text = extract_pdf_text(write("marks.pdf", page.pdf()));
+      ASSERT_THAT(text, testing::Succeeds());
+      EXPECT_EQ(*text, typed);
+    }
   }
 }
 
