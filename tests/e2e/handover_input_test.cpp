@@ -1,12 +1,13 @@
-// A step that opens another manuscript in place of the one typed in
-// (another manuscript moved in the tree, an import from the menu, a Word
-// file dropped from another program), beside eight busy loops that share two
-// cores with the window: what is typed in the same breath goes into the
-// manuscript typed in, at its caret and as the input method commits it,
-// until the opened one shows; what follows goes into the opened one where
-// the writer left it, never before its heading. The page records when it
-// drew the opened manuscript and the text it took before and after, so the
-// test tells which keys belong where.
+// A step that opens another manuscript in place of the one typed in, beside
+// eight busy loops that share two cores with the window. Another manuscript
+// dragged in the tree: the press on its row asks for it, and what is typed
+// with the drag goes into it where the writer left it, none into the one
+// typed in. An import from the menu, a Word file dropped from another
+// program: what is typed in the same breath goes into the manuscript typed
+// in, at its caret and as the input method commits it, until the opened one
+// shows; what follows goes into the opened one at its start. The page
+// records when it drew the opened manuscript and the text it took before
+// and after, so the test tells which keys belong where.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -135,13 +136,13 @@ class KeysAcrossAStep : public ::testing::TestWithParam<Writer> {
 };
 
 // 乙 was opened once and left at its end. With 甲 open, 乙 is dragged into
-// the folder 卷一 and the keys typed at once, 20 ms apart, and typed again
-// once 乙 shows; then, back in 甲, dragged out again with the keys 100 ms
-// apart, so that the move opens 乙 while they are typed. Last, an import
-// while the writer types: a small Markdown file from the menu, typed as its
-// dialog goes; or a Word file dropped from another program, with words
-// typed while it is read and once it shows.
-TEST_P(KeysAcrossAStep, GoIntoTheManuscriptTypedInUntilTheOpenedOneShowsThenWhereItWasLeft) {
+// the folder 卷一 and the keys typed at once, 20 ms apart: all go in at 乙's
+// end, and so do those typed once it shows; then, back in 甲, dragged out
+// again with the keys 100 ms apart, so that the move opens 乙 while they are
+// typed. Last, an import while the writer types: a small Markdown file from
+// the menu, typed as its dialog goes; or a Word file dropped from another
+// program, with words typed while it is read and once it shows.
+TEST_P(KeysAcrossAStep, GoWhereThePressOrTheManuscriptTypedInLeadsThenWhereTheOpenedOneWasLeft) {
   const Writer& writer = GetParam();
   ASSERT_TRUE(app.page_eventually("document.querySelector('" + row_named("乙.md") + "') !== null", 60s));
   leave_at_end("乙.md", moved_text);
@@ -156,16 +157,17 @@ TEST_P(KeysAcrossAStep, GoIntoTheManuscriptTypedInUntilTheOpenedOneShowsThenWher
   std::string second = moved_text;
   for (const Move& move : moves) {
     open("甲.md", typed_in_text);
-    record_until_drawn(app, "乙稿");
-    const Step step{library.first, read_bytes(library.first), move.moved,
-                    [&](const std::string& opened, const std::string& tail) { return opened == second + tail; }};
     static_cast<void>(run_command("xdotool " + drag_command(app, row_named(move.from), move.onto, 0.6) + " type --delay " +
                                   move.delay + " '" + writer.keys + "'"));
-    expect_handed_over(app, step, [&](const std::string& all) { return all == writer.typed; });
-    // Typed once 乙 shows, the keys go where the writer left it: at its end.
-    second = read_bytes(move.moved) + writer.typed;
+    second += writer.typed;
+    EXPECT_TRUE(eventually([&] { return fs::exists(move.moved) && read_bytes(move.moved) == second; }, 60s))
+        << (fs::exists(move.moved) ? read_bytes(move.moved) : "not moved");
+    // Typed once 乙 shows, the keys go on there.
+    EXPECT_TRUE(app.page_eventually(shown + ".startsWith('# 乙稿')", 60s));
+    second += writer.typed;
     in_window(app, "type --delay 20 '" + writer.keys + "'");
     EXPECT_TRUE(eventually([&] { return read_bytes(move.moved) == second; }, 60s)) << read_bytes(move.moved);
+    EXPECT_EQ(read_bytes(library.first), typed_in_text);
   }
 
   if (writer.import == Writer::Import::from_the_menu) {

@@ -1,15 +1,15 @@
 // Keys typed in the same breath as a library step, in the real window.
 // A step that cannot go on, because another program changed the open
-// manuscript or made it read-only: a drag of another manuscript into a
-// folder with keys typed right after the release, and a trash of the open
-// one with digits typed while Confirm is pressed and letters after. Every
+// manuscript or made it read-only: a rename of another manuscript, which
+// would open it, with keys typed right after the Return, and a trash of the
+// open one with digits typed while Confirm is pressed and letters after. Every
 // key stays in the manuscript typed in, in order, with the focus, and the
 // banner's offer of a copy saves them, with what is typed as the copy is
 // written at the caret it carries. And a rename of another manuscript,
 // with a click back into the text and a word in the same breath as the
 // Return, without an input method and through both Pinyin engines: the word
-// goes in whole where the click was made, and what is typed once the
-// renamed manuscript shows goes in there at its caret.
+// goes in whole where the click was made, the writer stays there, and what
+// is typed once the rename is done goes on there too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +42,7 @@ const Refusal file_changed_on_disk{"changed on disk", false, "磁盘上的原稿
 const Refusal file_made_read_only{"read-only", true, "当前文稿为只读，可将修改另存为副本。"};
 
 // The step asked for, and the keys typed in its breath.
-enum class AskedStep { drag_another_into_a_folder, trash_the_open_one };
+enum class AskedStep { rename_another, trash_the_open_one };
 
 struct RefusedStep {
   std::string manuscript;  // its file name without ".md"; its text is the name and 稿
@@ -50,21 +50,20 @@ struct RefusedStep {
   AskedStep step;
 };
 
-// 卷二 opened once; then, for each case, the manuscript opened with the
-// caret at its end, `a` typed and saved, the file changed or made read-only
-// by another program, and the step with keys in its breath.
+// For each case, the manuscript opened with the caret at its end, `a` typed
+// and saved, the file changed or made read-only by another program, and
+// the step with keys in its breath.
 TEST(StepThatCannotGoOn, KeepsEveryKeyInTheManuscriptTypedIn) {
   TwoManuscripts library;
-  const fs::path folder = library.profile.library() / "卷二";
-  fs::create_directories(folder);
-  const std::vector<RefusedStep> cases{{"甲", file_changed_on_disk, AskedStep::drag_another_into_a_folder},
-                                {"丙", file_made_read_only, AskedStep::drag_another_into_a_folder},
+  const std::vector<RefusedStep> cases{{"甲", file_changed_on_disk, AskedStep::rename_another},
+                                {"丙", file_made_read_only, AskedStep::rename_another},
                                 {"丁", file_changed_on_disk, AskedStep::trash_the_open_one},
                                 {"戊", file_made_read_only, AskedStep::trash_the_open_one}};
   for (const RefusedStep& c : cases) write_bytes(library.profile.library() / (c.manuscript + ".md"), c.manuscript + "稿\n");
   AppRun app{library.profile};
-  ASSERT_TRUE(app.page_eventually("document.querySelector('" + row_named("卷二") + "') !== null", 60s));
-  click_on(app, row_named("卷二"));
+  ASSERT_TRUE(app.page_eventually("document.querySelector('" + row_named("乙.md") + "') !== null", 60s));
+  // 乙's name as the renames leave it: 乙1, then 乙11.
+  std::string second = "乙";
 
   for (const RefusedStep& c : cases) {
     SCOPED_TRACE(c.manuscript + ", " + c.refusal.name);
@@ -82,13 +81,13 @@ TEST(StepThatCannotGoOn, KeepsEveryKeyInTheManuscriptTypedIn) {
     }
 
     std::string typed;
-    if (c.step == AskedStep::drag_another_into_a_folder) {
+    if (c.step == AskedStep::rename_another) {
       typed = "XYZ123";
-      // 乙 into 卷二, or back out of it when an earlier move went through.
-      const bool in_folder = fs::exists(folder / "乙.md");
-      const std::string from = row_named(in_folder ? "卷二/乙.md" : "乙.md");
-      const std::string onto = in_folder ? ".tree-row.root-row" : row_named("卷二");
-      static_cast<void>(run_command("xdotool " + drag_command(app, from, onto, 0.5) + " && xdotool type --delay 20 '" + typed + "'"));
+      choose_from_row_menu(app, row_named(second + ".md"), "重命名");
+      ASSERT_TRUE(app.page_eventually("document.activeElement?.classList.contains('name-field')"));
+      in_window(app, "key End Left Left Left type 1");
+      static_cast<void>(run_command("xdotool key Return type --delay 20 '" + typed + "'"));
+      second += "1";
     } else {
       typed = "12xyz789";
       choose_from_row_menu(app, row_named(c.manuscript + ".md"), "移入废纸篓");
@@ -100,9 +99,9 @@ TEST(StepThatCannotGoOn, KeepsEveryKeyInTheManuscriptTypedIn) {
     EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner p')?.textContent === " + js_literal(c.refusal.banner), 30s));
     EXPECT_TRUE(app.page_eventually(shown + " === " + js_literal(kept) + " && " + editor_has_focus, 30s))
         << "shown: " << app.eval("return " + shown + ";") << "\nfocus on: " << app.eval("return document.activeElement?.className;");
-    // The trash did not happen; the move may have, when the keys came after it.
+    // The trash did not happen; the rename did, the manuscript typed in staying open.
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_NE(fs::exists(library.second), fs::exists(folder / "乙.md"));
+    EXPECT_TRUE(fs::exists(library.profile.library() / (second + ".md")));
 
     // The focus is back in the text: what is typed next follows at the caret,
     // and the banner's copy holds it all.
@@ -137,10 +136,10 @@ class ClickBackDuringARename : public ::testing::TestWithParam<std::optional<Eng
 
 // The welcome letter left at its end, then 甲 open at its end; the letter
 // renamed from its row's menu, and in one call the Return, a click at the
-// end of 甲's first line and a word (letters at 100 ms a key: the letter
-// shows while they are typed); then, once the renamed letter shows, a
-// second word.
-TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRenamedOne) {
+// end of 甲's first line and a word (letters at 100 ms a key: the rename is
+// done while they are typed); then, once the renamed letter is in the tree,
+// a second word.
+TEST_P(ClickBackDuringARename, KeepsTheWriterWhereTheClickWas) {
   AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
   const fs::path letter = library.profile.library() / welcome_letter;
   const std::string letter_row = row_named(welcome_letter.string());
@@ -162,14 +161,15 @@ TEST_P(ClickBackDuringARename, PutsTheWordWhereTheClickWasAndWhatFollowsInTheRen
   static_cast<void>(run_command("xdotool key Return " + pointer_command(app, point_in(app, ".cm-line"), "click 1") +
                                 " type --delay " + delay + " '" + first.keys + "'"));
   EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿" + first.typed + "\n"; }, 30s)) << read_bytes(library.first);
-  ASSERT_TRUE(app.page_eventually(shown + ".startsWith('# 写给用户的一封信') && " + editor_has_focus, 30s));
-  EXPECT_EQ(read_bytes(renamed), letter_text);
+  ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(row_named(renamed.filename().string())) + ") !== null", 30s));
 
-  // Once the renamed manuscript shows and takes the keys.
+  // The rename done, the writer is still in 甲, which takes the keys.
   const Word second = word("women ", "我们", "def");
   in_window(app, "type --delay 30 '" + second.keys + "'");
-  EXPECT_TRUE(eventually([&] { return read_bytes(renamed) == letter_text + second.typed; }, 30s)) << read_bytes(renamed);
-  EXPECT_EQ(read_bytes(library.first), "甲稿" + first.typed + "\n");
+  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == "甲稿" + first.typed + second.typed + "\n"; }, 30s))
+      << read_bytes(library.first);
+  EXPECT_TRUE(app.page_eventually(shown + ".startsWith('甲稿') && " + editor_has_focus));
+  EXPECT_EQ(read_bytes(renamed), letter_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, ClickBackDuringARename,

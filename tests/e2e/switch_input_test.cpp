@@ -1,10 +1,10 @@
 // Keys typed while the page switches, beside eight busy loops that share two
 // cores with the window: typed at once after a click that opens a
 // manuscript, in the same breath as the click, they go in order where it
-// opens, at the caret it kept, Ctrl+End and all; typed while a library step
-// runs (another manuscript moved, a large import), into the manuscript they
-// were typed in; and two exit requests right after them, with a composition
-// still open, wait until they are saved.
+// opens, at the caret it kept, Ctrl+End and all; so do those typed with a
+// drag of another manuscript's row; typed while a large import runs, into
+// the manuscript they were typed in; and two exit requests right after them,
+// with a composition still open, wait until they are saved.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,10 +75,10 @@ class KeysAfterAClick : public ::testing::TestWithParam<std::optional<Engine>> {
 // same breath as the click; then a click on 甲 and, at once or a moment
 // later while 甲 still opens, a word without Ctrl+End: it goes where 甲's
 // caret was. Then 乙 dragged into the folder and a number typed in the
-// same breath, while the move runs: it goes into 甲, not into 乙, which the
-// move opens. Last, a click on
-// the large manuscript, Ctrl+End and a word left in composition, with Ctrl+Q
-// twice right behind.
+// same breath, while the move runs: the press on its row asked for 乙, which
+// the move opens, and the number goes in at its caret, none into 甲. Last,
+// a click on the large manuscript, Ctrl+End and a word left in composition,
+// with Ctrl+Q twice right behind.
 TEST_P(KeysAfterAClick, GoWhereTheyWereTypedAndAQuitWaitsForThem) {
   library.open_first(app);
   in_window(app, "type --delay 30 'nihao '");
@@ -100,11 +100,11 @@ TEST_P(KeysAfterAClick, GoWhereTheyWereTypedAndAQuitWaitsForThem) {
 
   static_cast<void>(run_command("xdotool " + drag_command(app, second_row, "[data-tree-rel=\"卷一\"]", 0.6) +
                                 " type --delay 10 '2024'"));
-  first += "2024";
+  second += "2024";
   const fs::path moved = library.profile.library() / "卷一" / "乙.md";
-  EXPECT_TRUE(eventually([&] { return read_bytes(library.first) == first; }, 60s)) << read_bytes(library.first);
+  EXPECT_TRUE(eventually([&] { return fs::exists(moved) && read_bytes(moved) == second; }, 60s)) << (fs::exists(moved) ? read_bytes(moved) : "");
   EXPECT_TRUE(app.page_eventually(shown + ".startsWith('乙稿')", 60s));
-  EXPECT_EQ(read_bytes(moved), second);
+  EXPECT_EQ(read_bytes(library.first), first);
 
   static_cast<void>(run_command("xdotool " + click_at(app, large_row) +
                                 " key ctrl+End type --delay 30 'nihao' && xdotool key --clearmodifiers ctrl+q sleep 0.05 "

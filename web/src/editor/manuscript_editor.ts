@@ -382,6 +382,10 @@ export class ManuscriptEditor {
     return this.view.contentDOM.contains(element);
   }
 
+  get text_area(): Element {
+    return this.view.contentDOM;
+  }
+
   type(text: string): void {
     if (this.view.state.readOnly) return;
     this.view.dispatch(this.view.state.replaceSelection(text), { userEvent: "input.type", scrollIntoView: true });

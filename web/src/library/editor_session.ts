@@ -33,6 +33,8 @@ export interface EditorSession {
   jump(position: number): void;
   /** Whether `element` is part of the editor's text area. */
   owns(element: Element): boolean;
+  /** The element of its text area, where what is typed shows. */
+  readonly text_area: Element;
   /** Inserts `text` at the caret as if typed; nothing while read-only. */
   type(text: string): void;
   /** Runs a key through the editor's own key bindings, as if pressed; nothing while read-only. */

@@ -9,6 +9,7 @@ import type { HeldInput, HoldKind } from "../shell/input_hold";
 import { LIBRARY_TEXTS } from "./library_texts";
 import { EMPTY_ANALYSIS, copy_name } from "./library_controller";
 import type { TreeHit } from "./tree_hit_test";
+import { caret_key } from "./stored_carets";
 
 const LETTER: Item = { root: "managed", rel: "写给用户的一封信.md" };
 const CHAPTER: Item = { root: "managed", rel: "卷一/第一章.md" };
@@ -509,6 +510,27 @@ describe("a step that opens another manuscript", () => {
   ];
 
   it.each<OpeningStep>([
+    [
+      "a drop of files",
+      (h) => {
+        h.events.get("writer-files-dropped")?.([0, 0]);
+        return settled(h.controller);
+      },
+    ],
+    ["a new manuscript", (h) => h.controller.mutate({ kind: "newDocument", dir: VOLUME, en: false })],
+  ])(
+    "%s opens what it made at its start, never at a place an earlier manuscript of its name left",
+    async (_, step) => {
+      const h = await started();
+      const made: Item = { root: "managed", rel: "新.md" };
+      h.commands.on("collect_drop", () => outcome(made, tree("写给用户的一封信.md", "新.md"))).on("mutate", () => outcome(made, tree("写给用户的一封信.md", "新.md")));
+      h.store.setItem(caret_key(made), "3");
+      await step(h);
+      expect([h.controller.doc, h.store.getItem(caret_key(made))]).toEqual([made, null]);
+    },
+  );
+
+  it.each<OpeningStep>([
     ["a move of another manuscript", (h) => h.controller.mutate({ kind: "move", at: CHAPTER, to: { root: "m2", rel: "b" } })],
     IMPORT,
     DROP,
@@ -542,31 +564,24 @@ describe("a step that opens another manuscript", () => {
     expect([h.controller.doc, h.controller.error]).toEqual([CHAPTER, `${LIBRARY_TEXTS.unwritten[0]}晚`]);
   });
 
-  it("after a press in the one typed in while the step ran, what is typed until the hold ends goes in there too, saved before the queue goes on", async () => {
+  // The keys a switch held go in where the writer pressed as its hold ends, the holder's doing; a step lands them.
+  it.each<[string, (h: Harness) => Promise<void>, Item, HeldInput[]]>([
+    ["a switch to another", async (h) => h.controller.select(LETTER, false), CHAPTER, []],
+    ["a rename of another, which would open it", (h) => h.controller.mutate({ kind: "rename", at: LETTER, name: "信.md" }), CHAPTER, ["太"]],
+    ["the open manuscript's own rename, which carries it", (h) => h.controller.mutate({ kind: "rename", at: VOLUME, name: "卷二" }), { root: "managed", rel: "卷二/第一章.md" }, ["太"]],
+  ])("after a press into the open manuscript's text since it was asked for, %s leaves the writer where they pressed, or carries them", async (_, step, open, landed) => {
     const h = await started();
     const typed_in = await open_chapter(h);
-    const renamed: Item = { root: "managed", rel: "信.md" };
-    h.commands.on("mutate", () => outcome(renamed, tree("信.md", "卷一/", "卷一/第一章.md")));
+    h.commands.on("mutate", (args) => {
+      const change = args.op as Change;
+      return change.kind === "rename" && change.at.rel === LETTER.rel ? outcome({ root: "managed", rel: "信.md" }, tree("信.md", "卷一/", "卷一/第一章.md")) : mutate_answer(change);
+    });
     h.input.pressed = typed_in.text_area;
-    h.page.drawing = () => void h.input.held.push("太");
-    h.input.at_end = ["阳"];
-    let closed_before_it_ended = false;
-    typed_in.destroy = () => {
-      typed_in.log.push(["destroy"]);
-      closed_before_it_ended = h.commands.named("window_action").length > 0;
-    };
-    const renaming = h.controller.mutate({ kind: "rename", at: LETTER, name: "信.md" });
-    h.events.get("writer-quit")?.(null);
-    await renaming;
+    h.input.held.push("太");
+    await step(h);
     await settled(h.controller);
-    const opened = h.editors.at(-1) as FakeEditor;
-    expect(opened.at).toEqual(renamed);
-    const handover = typed_in.log.slice(typed_in.log.findIndex(([what]) => what === "composition_over"));
-    expect(handover).toEqual([["composition_over", 2000], ["type", "太"], ["type", "阳"], ["flush"], ["destroy"]]);
-    expect([closed_before_it_ended, h.commands.named("window_action").length]).toEqual([false, 1]);
-    // The focus then goes to the one opened, which took none of it.
-    expect(opened.log.filter(([what]) => what === "type")).toEqual([]);
-    expect(opened.log.slice(1, 3)).toEqual([["focus"], ["flush"]]);
+    expect(h.controller.doc).toEqual(open);
+    expect([h.editors.at(-1) === typed_in, typed_in.log.filter(([what]) => what === "type").map(([, text]) => text)]).toEqual([open === CHAPTER, landed]);
   });
 
   it.each<OpeningStep>([IMPORT, DROP])("%s that cannot go on, saving what it took failing, brings the one typed in back with its text and the focus, and ends the opened one", async (_, step) => {

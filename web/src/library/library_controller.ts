@@ -65,6 +65,12 @@ export interface OpenOptions {
    * step ran goes where it was made.
    */
   carryCaret?: boolean;
+  /**
+   * A step of the open manuscript's own (carrying it to a new place, a copy
+   * of it, reading it again): it opens also when the writer has pressed
+   * into its text since it was asked for.
+   */
+  own?: boolean;
 }
 
 /** The name of a copy of a document: its base name without the last extension, and the suffix. */
@@ -141,8 +147,6 @@ export class LibraryController {
   constructor(private readonly deps: ControllerDeps) {
     this.opened = new Set(this.stored_expanded());
     this.route = new TypingRoute(deps.input, deps.drawn, {
-      open_editor: () => this.session,
-      focus_open: () => this.focus_editor(),
       bring_back: (leaving, shown, view) => {
         if (this.mounted && this.session === shown) this.bring_back(leaving, view);
         else leaving.destroy();
@@ -150,7 +154,6 @@ export class LibraryController {
       left: (retitled) => {
         if (retitled) void this.refresh();
       },
-      failed: this.setError,
     });
   }
 
@@ -204,12 +207,18 @@ export class LibraryController {
   /**
    * Runs `op` after every operation queued before it; a failure becomes the
    * error text. With `rethrow` the answer is `op`'s, failure included;
-   * without it the answer settles once `op` is done, either way.
+   * without it the answer settles once `op` is done, either way. It runs on
+   * behalf of the writer's words up to now: a press made after this call
+   * comes after it.
    */
   queue<T>(op: () => Promise<T>, rethrow: true): Promise<T>;
   queue(op: () => Promise<unknown>, rethrow?: boolean): Promise<void>;
   queue(op: () => Promise<unknown>, rethrow = false): Promise<unknown> {
-    const run = this.tail.then(this.route.next_step).then(op);
+    return this.queue_asked(this.deps.input.word_now, op, rethrow);
+  }
+
+  private queue_asked(word: number, op: () => Promise<unknown>, rethrow: boolean): Promise<unknown> {
+    const run = this.tail.then(() => this.asked_by(word, op));
     this.tail = run.then(
       () => undefined,
       (failure) => this.setError(failure_text(failure)),
@@ -232,7 +241,7 @@ export class LibraryController {
   queue_switch(op: () => Promise<unknown>, rethrow = false, kind: HoldKind = "switch"): Promise<unknown> {
     const editor = this.session;
     const held = this.deps.input.hold(kind, kind === "step" && editor ? (element) => editor.owns(element) : undefined);
-    const done = this.queue(() => this.asked_by(held.word, kind === "step" ? () => this.typed_in_kept(op) : op), rethrow);
+    const done = this.queue_asked(held.word, kind === "step" ? () => this.typed_in_kept(op) : op, rethrow);
     done.then(held.end, held.end);
     return done;
   }
@@ -295,27 +304,32 @@ export class LibraryController {
     write_pref("expanded", [...this.opened], this.deps.store);
   }
 
-  /** Opens a document; runs inside a queued operation. */
-  open = async (item: Item, options: OpenOptions = {}): Promise<void> => {
-    const { reuse = true, focus = true, flush = true, discard = false, carryCaret = false } = options;
+  /**
+   * Opens a document; runs inside a queued operation. Whether it opened:
+   * not when the writer has pressed into the open manuscript's text since
+   * the step was asked for, unless it is that manuscript's own.
+   */
+  open = async (item: Item, options: OpenOptions = {}): Promise<boolean> => {
+    const { reuse = true, focus = true, flush = true, discard = false, carryCaret = false, own = false } = options;
     const current = this.session;
     if (current && reuse && same_item(current.at, item)) {
-      if (focus) this.focus_editor(current);
-      return;
+      if (focus) this.focus_editor(current, this.word);
+      return true;
     }
+    if (!own && this.writer_stays()) return false;
     if (flush) await current?.flush();
     const read = await read_document_bytes(item, "read_document", this.deps.call);
     const typesetting = await this.deps.call("read_typesetting", { at: item, revision: read.revision });
     const host = this.host;
-    if (!this.mounted || !host) return;
+    if (!this.mounted || !host) return false;
     const old = this.session;
     if (old && !old.frozen) await this.land_typing(this.tree, old);
-    if (!this.mounted || this.session !== old) return;
+    if (!this.mounted || this.session !== old) return false;
     if (old && !discard && old.isDirty) await old.flush();
     const leaving = old && !discard && !old.frozen && !same_item(old.at, item) ? old : null;
     // A word being composed in the manuscript left is finished there, as the input method commits it.
     await leaving?.composition_over(COMPOSITION_PATIENCE_MS);
-    if (!this.mounted || this.session !== old) return;
+    if (!this.mounted || this.session !== old || (!own && this.writer_stays())) return false;
     const held = leaving ? this.route.hold_while_leaving(leaving) : null;
     try {
       const left_on_screen = [...host.childNodes];
@@ -329,7 +343,14 @@ export class LibraryController {
     } finally {
       held?.end();
     }
+    return true;
   };
+
+  /** The writer pressed into the open manuscript's text since the running step was asked for: they stay there. */
+  private writer_stays(): boolean {
+    const editor = this.session;
+    return editor !== null && this.word !== undefined && this.deps.input.stays(this.word, (element) => editor.owns(element));
+  }
 
   private create_editor(host: HTMLElement, at: Item, revision: string, text: string, typesetting: Typesetting): EditorSession {
     const reporter: { session: EditorSession | null } = { session: null };
@@ -372,7 +393,7 @@ export class LibraryController {
       () => {
         if (this.session === session) session.focus();
       },
-      this.host,
+      session.text_area,
       word,
     );
   }
@@ -480,18 +501,27 @@ export class LibraryController {
     const selection = outcome.selection;
     if (select && selection) {
       const node = find_node(this.tree, selection);
-      if (node && !node.folder) {
-        await this.open(selection, { flush: false });
+      if (node && !node.folder && (await this.open(selection, { flush: false }))) {
         this.changed();
         return;
       }
-      this.setDirectory(selection);
+      if (!node || node.folder) this.setDirectory(selection);
     }
     if (this.session) await this.land_typing(this.tree, this.session);
     if (this.doc && !find_node(this.tree, this.doc)) this.close_document();
     const lost = !has_root(this.tree, this.dir.root) || (this.dir.rel !== "" && !find_node(this.tree, this.dir));
     if (lost) this.setDirectory(LIBRARY_ROOT);
     this.changed();
+  };
+
+  /**
+   * Takes in the answer of a step that made the manuscripts it names (an
+   * import, a drop, a new manuscript): the one it opens starts at its
+   * beginning, whatever place an earlier manuscript of its name left.
+   */
+  apply_made = async (outcome: Outcome | null): Promise<void> => {
+    if (outcome?.selection) remove_key(caret_key(outcome.selection), this.deps.store);
+    await this.apply(outcome);
   };
 
   /**
@@ -503,7 +533,7 @@ export class LibraryController {
    * banner shows it.
    */
   private async land_typing(tree: Tree, editor: EditorSession): Promise<void> {
-    if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten, (element) => editor.owns(element));
+    if (!find_node(tree, editor.at)) return this.deps.input.land(this.show_unwritten);
     if (!editor.frozen) await this.route.land_in(editor);
   }
 
@@ -541,7 +571,8 @@ export class LibraryController {
         if (await this.carry_open_document(change, editor, outcome)) return;
         // Left where it was, the manuscript takes what was typed meanwhile before the answer moves on.
         if (freezes && find_node(outcome.tree, editor.at)) editor.freeze(false);
-        await this.apply(outcome, !QUIET_KINDS.has(change.kind));
+        if (change.kind === "newDocument") await this.apply_made(outcome);
+        else await this.apply(outcome, !QUIET_KINDS.has(change.kind));
       } finally {
         if (freezes && this.session === editor) editor.freeze(false);
       }
@@ -562,7 +593,7 @@ export class LibraryController {
     const moved = carried(editor.at, change.at, outcome.selection);
     this.tree = outcome.tree;
     this.changed();
-    await this.open(moved, { flush: false, carryCaret: true });
+    await this.open(moved, { flush: false, carryCaret: true, own: true });
     return true;
   }
 
@@ -583,7 +614,7 @@ export class LibraryController {
         if (!outcome.selection) return;
         this.tree = outcome.tree;
         // The copy holds the editor's text: it opens where the writer was, and what is typed meanwhile goes in there.
-        await this.open(outcome.selection, { flush: false, discard: true, carryCaret: true });
+        await this.open(outcome.selection, { flush: false, discard: true, carryCaret: true, own: true });
         this.setError("");
       } finally {
         if (this.session === editor) editor.freeze(false);
@@ -696,7 +727,7 @@ export class LibraryController {
       await this.session?.flush();
       const outcome = await this.deps.call("collect_drop", { dir, en });
       await this.session?.flush();
-      await this.apply(outcome);
+      await this.apply_made(outcome);
     });
   }
 

@@ -431,46 +431,6 @@ describe("holding what is typed during a switch", () => {
 describe("a press the writer makes while input is held", () => {
   const press_on = (element: Element) => element.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
 
-  it("keeps for the text pressed into what is typed after it until the writer can have seen what the step showed, keys on their way included, over the switch's own focusing", async () => {
-    const h = holder();
-    h.window_settles.at_once = false;
-    const left = h.element('<div class="left-text"></div>');
-    const opened = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
-    const hold = h.holder.hold("step");
-    press_on(left);
-    h.holder.focus(() => opened.focus(), opened);
-    const kept: HeldInput[][] = [];
-    const decided = vi.fn();
-    void h.holder
-      .keep_for_press(
-        (element) => element === left,
-        (input) => {
-          kept.push([...input]);
-          opened.focus();
-        },
-      )
-      ?.then(decided);
-    h.edit("ab");
-    hold.end();
-    h.draw();
-    h.settle();
-    await Promise.resolve();
-    // A word typed before the writer could see what the step showed.
-    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
-    h.edit("abni", true);
-    h.edit("ab你");
-    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
-    h.wait_out();
-    // A key the window took before then, on its way.
-    h.edit("ab你c");
-    await Promise.resolve();
-    expect([kept, decided.mock.calls.length]).toEqual([[], 0]);
-    h.settle();
-    await Promise.resolve();
-    await Promise.resolve();
-    expect([kept, h.received, decided.mock.calls.length, document.activeElement]).toEqual([[["ab", "你c"]], [], 1, opened]);
-  });
-
   it("hands the keys to what it focused as its own hold ends, before the field goes: an Escape typed then reaches the view it opened", () => {
     const h = holder();
     const button = h.element("<button>大纲</button>");
@@ -503,38 +463,116 @@ describe("a press the writer makes while input is held", () => {
     expect([document.activeElement, h.inserted]).toEqual([text, ["天"]]);
   });
 
-  it.each<[string, (left: Element, other: Element) => void]>([
-    ["no press", () => undefined],
-    ["a press elsewhere", (_, other) => press_on(other)],
-  ])("keeps nothing after %s", (_, pressing) => {
+  it("counts a word composed before the press, and committed by the focus it moved, with what was typed before it", async () => {
     const h = holder();
-    const left = h.element('<div class="left-text"></div>');
-    const other = h.element("<button>乙</button>");
-    const hold = h.holder.hold("step");
-    pressing(left, other);
-    expect(h.holder.keep_for_press((element) => element === left, () => undefined)).toBeNull();
+    const typed_in = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const form = h.element("<textarea></textarea>");
+    const hold = h.holder.hold("step", (element) => element === typed_in);
+    h.field()?.dispatchEvent(new CompositionEvent("compositionstart"));
+    h.edit("tian", true);
+    press_on(form);
+    form.focus();
+    h.edit("天");
+    h.field()?.dispatchEvent(new CompositionEvent("compositionend"));
+    const landed: HeldInput[][] = [];
+    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
     hold.end();
     h.draw();
+    expect([landed, h.inserted]).toEqual([[["天"]], []]);
+  });
+});
+
+describe("focusing for an older word after a press", () => {
+  const press_on = (element: Element) => element.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
+
+  it.each<[string, (pressed: HTMLElement, h: ReturnType<typeof holder>) => void, boolean]>([
+    ["yields while what the press focused has the focus", () => undefined, true],
+    ["goes on once that is gone from the page", (pressed) => pressed.remove(), false],
+    ["goes on once that is no longer shown", (pressed, h) => h.hidden.add(pressed), false],
+  ])("%s", (_, change, yields) => {
+    const h = holder();
+    const opened = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const word = h.holder.word_now;
+    const field = h.element("<textarea></textarea>");
+    press_on(field);
+    field.focus();
+    change(field, h);
+    h.holder.focus(() => opened.focus(), opened, word);
+    expect(document.activeElement === opened).toBe(!yields);
   });
 
-  it("lets a switch asked for after the press lead, before or after the text pressed into asked to keep what follows", async () => {
+  it("yields while held to a press whose focus the hold keeps for it, and goes in there once its click has run", () => {
     const h = holder();
-    const left = h.element('<div class="left-text"></div>');
     const opened = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
-    const step = h.holder.hold("step");
-    press_on(left);
-    const into = vi.fn();
-    const decided = vi.fn();
-    void h.holder.keep_for_press((element) => element === left, into)?.then(decided);
-    const click = h.holder.hold();
-    await Promise.resolve();
-    expect(decided).toHaveBeenCalledOnce();
-    expect(h.holder.keep_for_press((element) => element === left, into)).toBeNull();
-    h.holder.focus(() => opened.focus(), opened);
-    h.edit("乙");
-    step.end();
-    click.end();
+    const word = h.holder.word_now;
+    const field = h.element("<textarea></textarea>");
+    const hold = h.holder.hold("press");
+    press_on(field);
+    field.focus();
+    h.holder.focus(() => opened.focus(), opened, word);
+    hold.end();
     h.draw();
-    expect([into.mock.calls, h.received]).toEqual([[], [[opened, ["乙"]]]]);
+    expect(document.activeElement).toBe(field);
+  });
+});
+
+describe("the press that decides where held keys go", () => {
+  const press_on = (element: Element) => element.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
+
+  it("on a button that had the focus already, a sheet's Confirm, keeps what is typed while it is held for the step its click asks", async () => {
+    const h = holder();
+    const typed_in = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const confirm = h.element("<button>确认</button>");
+    const pressing = h.holder.hold("press");
+    // A modal sheet keeps the focus from the hidden field outside it.
+    (h.field() as HTMLTextAreaElement).focus = () => undefined;
+    confirm.focus();
+    press_on(confirm);
+    h.edit("12");
+    pressing.end();
+    const step = h.holder.hold("step", (element) => element === typed_in);
+    const landed: HeldInput[][] = [];
+    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
+    step.end();
+    expect(landed).toEqual([["12"]]);
+  });
+
+  it("decides nothing of what a later hold holds once the hold it came in has ended", async () => {
+    const h = holder();
+    const typed_in = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const button = h.element("<button>大纲</button>");
+    const first = h.holder.hold();
+    h.edit("ab");
+    press_on(button);
+    button.focus();
+    first.end();
+    h.draw();
+    const keep = h.holder.hold("keep");
+    h.edit("cd");
+    h.key_down("Enter");
+    const landed: HeldInput[][] = [];
+    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
+    keep.end();
+    expect(landed).toEqual([["cd", press("Enter")]]);
+  });
+
+  it("made while nothing is held, decides for all that a later hold holds", async () => {
+    const h = holder();
+    const typed_in = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
+    const field = h.element("<textarea></textarea>");
+    const first = h.holder.hold();
+    h.edit("ab");
+    first.end();
+    h.draw();
+    press_on(field);
+    field.focus();
+    const keep = h.holder.hold("keep");
+    h.edit("cd");
+    h.key_down("Enter");
+    const landed: HeldInput[][] = [];
+    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
+    keep.end();
+    h.draw();
+    expect([landed, h.inserted]).toEqual([[], ["cd\n"]]);
   });
 });

@@ -23,23 +23,27 @@
 // still open after that, or one that came in open from elsewhere, is the
 // input method's own: it follows the focus, and the engine commits it there,
 // whether or not it ever does.
-// The writer's words come in an order: a switch or a library step asked
-// for, a press (either button). The latest word decides where the keys typed
-// now go. A switch takes what follows it for where it leads; a library step
-// (a move, a rename) leaves it to the manuscript it was typed in, which the
-// step lands it in before it leaves that one, once the window says every key
-// it took has reached the page. A press gives what follows to what it put
-// the focus on: once its click has run and no later word holds, the field
-// lets go of the focus and the keys, and that element (a form, a menu, a
-// field, the text of a manuscript that takes typing) has them as ever. A
-// press in the text of a manuscript a step is leaving keeps for it what is
-// typed until the writer can have seen what the step showed (`keep_for_press`).
-// Focusing asked for on behalf of a word older than the latest press never
-// takes the focus from what that press focused.
+// The writer's words come in an order (`WordOrder` keeps it): a switch or
+// a library step asked for, a press (either button). A switch takes what
+// is typed after it for where it leads; a library step (a move, a rename)
+// leaves it to the manuscript it was typed in, which the step lands it in
+// before it leaves that one, once the window says every key it took has
+// reached the page. A press gives what follows to what it put the focus on:
+// once its click has run and no later word holds, the field lets go of the
+// focus and the keys, and that element (a form, a menu, a field, the text
+// of a manuscript that takes typing) has them as ever; a press into the
+// open manuscript's text keeps the writer there, and what was held before
+// it goes in at the pressed caret first. A press on a manuscript's row asks
+// for it, and what its click or drag asks for takes what is typed from the
+// press on. Focusing asked for on behalf of a word older than the latest
+// press never takes the focus from what that press focused: what the word
+// held goes in where it shows, without the focus.
 // The window itself keeps input in the order it was given, so everything
 // typed before a word has reached the page when the word is given.
 import { window_operation } from "./bridge";
 import { at_next_frame, is_editable } from "./input_markers";
+import { takes_no_typing } from "./press_focus";
+import { type Press, type PressKind, WordOrder } from "./word_order";
 
 export interface InputHold {
   /** Where this hold stands among the writer's words: focusing asked for on its behalf names it. */
@@ -63,9 +67,10 @@ export type HeldInput = string | HeldPress;
 /**
  * Why input is held. The writer's words: a switch takes what is typed from
  * its start to where it leads; a library step leaves it to the manuscript
- * it was typed in. A press holds from the press until its click has run,
- * for what it focuses; the page holds while it hands a manuscript over
- * ("keep"), which is no word of the writer's.
+ * it was typed in, unless the press on a manuscript's row that started it
+ * (a drag) asked for the manuscript it opens. A press holds from the press
+ * until its click has run, for what it focuses; the page holds while it
+ * hands a manuscript over ("keep"), which is no word of the writer's.
  */
 export type HoldKind = "switch" | "step" | "press" | "keep";
 
@@ -87,19 +92,18 @@ export interface InputHolding {
   /** The hidden field takes the keys now. */
   readonly holding: boolean;
   /**
-   * When the writer's latest word is a press on what `owns` claims: what is
-   * typed from that press until the writer can have seen what changed since
-   * the call, keys on their way then included, goes to `into`, with `seen`
-   * true (it sees to the focus); should a later word come first, what was
-   * typed before it, with `seen` false. The answer settles once `into` has
-   * had it; null when there is no such press.
-   */
-  keep_for_press(owns: (element: Element) => boolean, into: Keeping): Promise<void> | null;
-  /**
    * Whether the writer's latest word is a press that put the focus
    * elsewhere than on what `owns` claims, the keys going there.
    */
   typing_elsewhere(owns: (element: Element) => boolean): boolean;
+  /** The number of the writer's latest word: a press made from now on comes after it. */
+  readonly word_now: number;
+  /**
+   * Whether the writer stays in the text `owns` claims: they pressed into
+   * it after the word `asked`, and asked for no switch since. A switch
+   * asked before is not made then, and a step's result does not open.
+   */
+  stays(asked: number, owns: (element: Element) => boolean): boolean;
   /**
    * Focuses through `focus` now or, while input is held, when the hold
    * ends, before the held text goes in; `place` is where the text will
@@ -118,9 +122,6 @@ export interface InputHolding {
 
 /** Hears of input that found no place. */
 export type TextSink = (input: readonly HeldInput[]) => void;
-
-/** Takes what was kept for a press: `seen` once the writer can have seen the change, else at a later word. */
-export type Keeping = (input: readonly HeldInput[], seen: boolean) => void;
 
 /**
  * Who types held input into the elements it serves (the editor): `owns`
@@ -171,13 +172,9 @@ export function typed_text(input: readonly HeldInput[]): string {
 /** How long a composition begun in the hidden field may keep it after the switch has ended. */
 export const COMPOSITION_PATIENCE_MS = 2000;
 
-/**
- * How long a writer takes to see what a step showed: what they type
- * meanwhile after a press was meant for where they pressed. Letters typed
- * at a writer's pace (100 ms a key) after a click back into the manuscript
- * being left were split between the two without it.
- */
-export const SIGHT_MS = 250;
+/** A manuscript's row, in the library tree or the folder's list; its more button is a control of its own, which asks for nothing. */
+const MANUSCRIPT_ROWS = "[role='treeitem'][data-folder='false'], .doc-card";
+const ROW_MORE = ".row-more";
 
 /** Edits the hidden field takes: typed text and what input methods write (their line breaks included). */
 const TYPED = new Set(["insertText", "insertLineBreak", "insertParagraph", "insertCompositionText", "insertFromComposition", "deleteCompositionText"]);
@@ -188,7 +185,7 @@ export interface HolderPage {
   next_frame(step: () => void): void;
   /** Runs `step` after `ms` milliseconds. */
   after(ms: number, step: () => void): void;
-  /** Whether `element` is shown. */
+  /** Whether `element` is shown: in the page, and laid out. */
   visible(element: Element): boolean;
   /** Settles once every key the window took before the call has reached the page. */
   settle(): Promise<void>;
@@ -204,32 +201,10 @@ interface Own {
   typed_in?: (element: Element) => boolean;
 }
 
-/** The writer's latest press while input was held. */
-interface Press {
-  seq: number;
-  target: Element;
-  /** Where its text begins; null while a composition open at the press has yet to commit before it. */
-  at: number | null;
-  /** The element it put the focus on (its click's doing included), once one took it. */
-  focused: Element | null;
-}
-
-/** What `keep_for_press` keeps for: from where, for whom, and who hears that it has had it. */
-interface Keeper {
-  from: number;
-  into: Keeping;
-  decided: () => void;
-}
-
 export class InputHolder implements InputHolding {
   private readonly open = new Set<Own>();
-  /** Numbers the writer's words and the holds in the order they came. */
-  private seq = 0;
-  /** The writer's latest word while input is held, when it is a press. */
-  private press: Press | null = null;
-  /** The seq of the writer's latest press, held or not: focusing for an older word yields to it. */
-  private last_press = 0;
-  private keeper: Keeper | null = null;
+  /** The writer's words, and the holds among them, in the order they came. */
+  private readonly order = new WordOrder<Element>();
   private field: HTMLTextAreaElement | null = null;
   /** The field takes the focus and the keys; off once the writer's latest press gave them to what it focused. */
   private capturing = false;
@@ -253,6 +228,8 @@ export class InputHolder implements InputHolding {
   private wanted: Element | null = null;
   /** Focusing asked for while held, kept for the end of the hold (it replaces `wanted`), and where its text shows. */
   private deferred: { focus: () => void; place: Element | null } | null = null;
+  /** While held: where the text of a word whose focusing yielded to a later press shows; what it held goes in there, without the focus. */
+  private yielded: Element | null = null;
   private receiver: TextReceiver | null = null;
   private unplaced: TextSink | null = null;
 
@@ -280,10 +257,8 @@ export class InputHolder implements InputHolding {
   }
 
   hold = (kind: HoldKind = "switch", typed_in?: (element: Element) => boolean): InputHold => {
-    const own: Own = { seq: ++this.seq, kind, start: 0, typed_in };
     if (!this.field) this.begin();
-    own.start = this.switch_begins(kind, this.take_typed());
-    if (kind === "switch" || kind === "step") this.word_given(own.start);
+    const own = this.own_hold(kind, typed_in);
     this.capture();
     this.open.add(own);
     let ended = false;
@@ -302,18 +277,19 @@ export class InputHolder implements InputHolding {
   };
 
   /**
-   * Where a hold's text begins: a switch that a press's click asked for
-   * takes what was typed from that press on, as the click's doing.
+   * A hold's place among the words and where its text begins. What a
+   * press's click asked for takes what was typed from that press on, as the
+   * click's doing; what a press on a manuscript's row asked for by its click
+   * or its drag (a move) leads to that manuscript, a switch, and the press
+   * still decides.
    */
-  private switch_begins(kind: HoldKind, at: number): number {
+  private own_hold(kind: HoldKind, typed_in?: (element: Element) => boolean): Own {
+    const at = this.take_typed();
+    if (kind === "press" || kind === "keep") return { seq: this.order.mark(), kind, start: at, typed_in };
     const pressing = [...this.open].find((own) => own.kind === "press");
-    return kind === "switch" && pressing ? Math.min(at, pressing.start) : at;
-  }
-
-  /** A switch or a step is the writer's latest word now: a keeper has what was typed before it. */
-  private word_given(at: number): void {
-    this.press = null;
-    this.decide_keeper(at);
+    const asked = this.order.asked(kind, pressing !== undefined);
+    const start = pressing && asked.kind === "switch" ? Math.min(at, pressing.start) : at;
+    return { seq: asked.seq, kind: asked.kind, start, typed_in };
   }
 
   land = async (into: ((input: readonly HeldInput[]) => void) | null, owns?: (element: Element) => boolean): Promise<void> => {
@@ -330,8 +306,8 @@ export class InputHolder implements InputHolding {
    */
   private typed_in_end(owns?: (element: Element) => boolean): number {
     const end = Math.min(this.take_typed(), this.switch_start());
-    const press = this.press;
-    if (!press || press.at === null || press.at >= end || (owns && owns(press.target))) return end;
+    const press = this.order.deciding;
+    if (!press || press.at === null || press.at >= end || (owns && owns(press.focused ?? press.target))) return end;
     return press.at;
   }
 
@@ -387,59 +363,19 @@ export class InputHolder implements InputHolding {
     return input;
   }
 
-  keep_for_press = (owns: (element: Element) => boolean, into: Keeping): Promise<void> | null => {
-    const press = this.press;
-    if (!this.field || !press || !owns(press.target)) return null;
-    this.decide_keeper(this.take_typed());
-    const from = press.at ?? this.take_typed();
-    press.at = from;
-    return new Promise((decided) => {
-      const keeper: Keeper = { from, into, decided };
-      this.keeper = keeper;
-      // The writer may not have seen yet what the step showed, and what they
-      // typed before, with the engine's answers to it, may still be on its way.
-      this.page.after(SIGHT_MS, () => {
-        void this.page.settle().then(() => {
-          if (this.keeper !== keeper) return;
-          this.decide_keeper(this.take_typed(), true);
-          if (this.open.size === 0) this.finish();
-          else this.hand_to_shown(press);
-        });
-      });
-    });
-  };
+  typing_elsewhere = (owns: (element: Element) => boolean): boolean => this.order.typing_elsewhere(owns, this.pressed_focus_stands);
 
-  /**
-   * The keeper's turn is over while older words still hold: the manuscript
-   * the step showed takes the focus and what is typed next, as if pressed.
-   */
-  private hand_to_shown(press: Press): void {
-    if (this.press !== press || !this.capturing || [...this.open].some((own) => own.kind === "press")) return;
-    this.capturing = false;
-    press.at = this.take_typed();
-    this.place(this.focus_target(), []);
-    const { activeElement } = this.page.window.document;
-    press.target = activeElement ?? press.target;
-    press.focused = activeElement;
+  get word_now(): number {
+    return this.order.now;
   }
 
-  /** The keeper has what was typed from its press up to `to`, and its turn is over. */
-  private decide_keeper(to: number, seen = false): void {
-    const keeper = this.keeper;
-    if (!keeper) return;
-    this.keeper = null;
-    const input = this.take(keeper.from, to);
-    if (seen || input.length > 0) keeper.into(input, seen);
-    keeper.decided();
-  }
-
-  typing_elsewhere = (owns: (element: Element) => boolean): boolean => {
-    const focused = this.press?.focused ?? null;
-    return !this.capturing && focused !== null && focused.isConnected && !owns(focused);
-  };
+  stays = (asked: number, owns: (element: Element) => boolean): boolean => this.order.stays(asked, owns);
 
   focus = (focus: () => void, place: Element | null, word = Number.POSITIVE_INFINITY): void => {
-    if (word < this.last_press && this.pressed_focus_stands()) return;
+    if (this.order.yields(word, this.pressed_focus_stands)) {
+      if (this.field) this.yielded = place;
+      return;
+    }
     if (!this.capturing) return focus();
     this.deferred = { focus, place };
     this.wanted = null;
@@ -448,17 +384,16 @@ export class InputHolder implements InputHolding {
     this.field?.focus({ preventScroll: true });
   };
 
-  /** What the writer's latest press focused still has the focus, or will once the hold lets go. */
-  private pressed_focus_stands(): boolean {
-    const press = this.press;
-    if (!press?.focused?.isConnected || !this.page.visible(press.focused)) return false;
+  /** What `press` focused still has the focus, or will once the hold lets go. */
+  private readonly pressed_focus_stands = (press: Press<Element>): boolean => {
+    const { focused } = press;
+    if (!focused || !this.page.visible(focused)) return false;
     const active = this.page.window.document.activeElement;
-    return active === press.focused || (this.capturing && active === this.field && this.wanted === press.focused);
-  }
+    return active === focused || (this.capturing && active === this.field && this.wanted === focused);
+  };
 
   take_all = async (): Promise<HeldInput[]> => {
     await this.page.settle();
-    this.decide_keeper(this.take_typed());
     return this.take(0, this.take_typed());
   };
 
@@ -467,7 +402,6 @@ export class InputHolder implements InputHolding {
     this.before = document.activeElement;
     this.wanted = null;
     this.deferred = null;
-    this.press = null;
     const field = document.createElement("textarea");
     field.className = "held-input";
     field.tabIndex = -1;
@@ -516,20 +450,22 @@ export class InputHolder implements InputHolding {
 
   /** A word composed before the press, committed by the focus it moved, belongs before the press. */
   private commit_before_press(): void {
-    if (this.press && this.press.at === null) this.press.at = this.take_typed();
+    this.order.committed(this.take_typed());
     this.release_to_press();
   }
 
   /**
    * Once the writer's latest press has put the focus somewhere, its click
-   * has run, and nothing keeps for it or holds after it: what was typed
-   * since the press goes there, and so do the keys from now on.
+   * has run, and nothing holds after it: what was typed since the press
+   * goes there, and so do the keys from now on. A press into the open
+   * manuscript's text keeps the writer there: what was held before it, for
+   * a switch that is then not made, goes in at the pressed caret first.
    */
   private release_to_press(): void {
-    const press = this.press;
+    const press = this.order.deciding;
     // A word being composed in the field goes with it once committed: the
     // focus moved from under it would lose it (compositionend comes back here).
-    if (!this.capturing || this.composing || !press || press.at === null || !press.focused || this.keeper) return;
+    if (!this.capturing || this.composing || !press || press.at === null || !press.focused) return;
     // The press's own hold lasts until its click has run; a hold begun after it is a later word's.
     if ([...this.open].some((own) => own.seq > press.seq || own.kind === "press")) return;
     const focused = press.focused;
@@ -537,24 +473,26 @@ export class InputHolder implements InputHolding {
     if (this.receiver?.owns(focused) && !is_editable(focused)) return;
     if ([...this.open].some((own) => own.typed_in?.(focused))) return;
     this.capturing = false;
-    const input = this.take(press.at, this.take_typed());
+    const from = press.kind === "text" ? 0 : press.at;
+    const input = this.take(from, this.take_typed());
     if (!this.place(this.focus_target(), input)) this.unplaced?.(input);
   }
 
   /** After the last hold, unless a new one began: the typed text goes where the focus goes. */
   private finish(): void {
     const field = this.field;
-    if (!field || this.open.size > 0 || this.keeper) return;
+    if (!field || this.open.size > 0) return;
     if (this.composing && !this.patience_over) return this.wait_for_composition();
     const input = this.take(0, this.take_typed());
     const capturing = this.capturing;
     this.field = null;
     this.capturing = false;
-    this.press = null;
+    this.order.held_over();
     field.remove();
     for (const ended of this.composition_waiters.splice(0)) ended();
     // Let go already, the writer's focus stands: what older words held goes in without taking it.
     const placed = capturing ? this.place(this.focus_target(), input) : this.place_quietly(input);
+    this.yielded = null;
     if (!placed) this.unplaced?.(input);
   }
 
@@ -576,7 +514,7 @@ export class InputHolder implements InputHolding {
     if (input.length === 0) return true;
     const deferred = this.deferred;
     this.deferred = null;
-    const target = deferred?.place ?? this.shown_target();
+    const target = this.yielded ?? deferred?.place ?? this.shown_target();
     if (target && this.receiver?.owns(target)) {
       this.receiver.receive(target, input, false);
       return true;
@@ -653,13 +591,26 @@ export class InputHolder implements InputHolding {
 
   /** A press, of either button, is the writer's latest word: what it focuses gets what is typed after it. */
   private readonly on_press = (event: PointerEvent): void => {
-    if (!(event.target instanceof Element) || event.target === this.field) return;
-    this.last_press = ++this.seq;
-    if (!this.field) return;
-    const at = this.composing ? null : this.take_typed();
-    this.decide_keeper(at ?? this.take_typed());
-    this.press = { seq: this.last_press, target: event.target, at, focused: null };
+    const { target } = event;
+    if (!(target instanceof Element) || target === this.field) return;
+    const kind = this.press_kind(event, target);
+    if (kind === null) return;
+    const at = !this.field ? 0 : this.composing ? null : this.take_typed();
+    const press = this.order.pressed(kind, target, at);
+    // A press into a text that has the focus already moves none: the keys go on there. (A button
+    // pressed where the focus stood, a sheet's Confirm, leaves them for where its click leads.)
+    const { activeElement } = this.page.window.document;
+    if (is_editable(activeElement) && activeElement?.contains(target)) press.focused = activeElement;
   };
+
+  /** What a press is on; null for a surface that takes no typing, which decides nothing. */
+  private press_kind(event: PointerEvent, target: Element): PressKind | null {
+    if (takes_no_typing(event)) return null;
+    if (this.receiver?.owns(target)) return "text";
+    if (is_editable(target)) return "field";
+    const on_row = target.closest(MANUSCRIPT_ROWS) !== null && target.closest(ROW_MORE) === null;
+    return event.button === 0 && on_row ? "row" : "control";
+  }
 
   private readonly on_other_key = (event: KeyboardEvent): void => {
     if (this.capturing) event.stopImmediatePropagation();
@@ -679,9 +630,9 @@ export class InputHolder implements InputHolding {
    */
   private readonly on_focus = (event: FocusEvent): void => {
     const field = this.field;
-    if (!field || event.target === field || !(event.target instanceof Element)) return;
-    if (this.press) this.press.focused = event.target;
-    if (!this.capturing) return;
+    if (event.target === field || !(event.target instanceof Element)) return;
+    this.order.focused(event.target);
+    if (!field || !this.capturing) return;
     this.wanted = event.target;
     this.deferred = null;
     field.focus({ preventScroll: true });
@@ -712,8 +663,9 @@ const HOLDING_NOTHING: InputHolding = {
   hold: () => ({ word: 0, end: () => undefined }),
   land: () => Promise.resolve(),
   holding: false,
-  keep_for_press: () => null,
   typing_elsewhere: () => false,
+  word_now: 0,
+  stays: () => false,
   focus: (focus) => focus(),
   take_all: () => Promise.resolve([]),
 };

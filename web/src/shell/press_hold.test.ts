@@ -27,8 +27,9 @@ function pressing(real: (event: Event) => boolean = () => true) {
       return open > 0;
     },
     land: () => Promise.resolve(),
-    keep_for_press: () => null,
     typing_elsewhere: () => false,
+    word_now: 0,
+    stays: () => false,
     focus: (focus) => focus(),
     take_all: () => Promise.resolve([]),
   };

@@ -1,12 +1,12 @@
-import type { HeldInput, HoldKind, InputHold, InputHolding, Keeping } from "../shell/input_hold";
+import type { HeldInput, HoldKind, InputHold, InputHolding } from "../shell/input_hold";
 
 /**
  * Stands in for the page's holder of typed input: counts the holds begun
  * and those not ended, and keeps focusing for the end of the last hold, as
  * the holder does once the page has drawn. What a test puts in `held`
  * lands at the next `land` (or is dropped there), or is all taken for a
- * quit; what it puts in `at_end` goes, at the end of the last hold, to the
- * text `pressed` names when a step asked to keep it.
+ * quit. The writer stays in the text `pressed` names, pressed after every
+ * step asked for.
  */
 export class FakeInput implements InputHolding {
   begun = 0;
@@ -15,12 +15,10 @@ export class FakeInput implements InputHolding {
   held: HeldInput[] = [];
   /** What each `land` did: landed input, or "dropped". */
   landings: (readonly HeldInput[] | "dropped")[] = [];
-  /** Where the writer pressed while input was held, and what the holder gives the text pressed into at the end. */
+  /** The text the writer pressed into last. */
   pressed: Element | null = null;
-  at_end: HeldInput[] = [];
+  readonly word_now = 0;
   private deferred: (() => void) | null = null;
-  private keeper: Keeping | null = null;
-  private decided: (() => void) | null = null;
 
   get holding(): boolean {
     return this.open > 0;
@@ -48,11 +46,7 @@ export class FakeInput implements InputHolding {
     if (into && input.length > 0) into(input);
   };
 
-  keep_for_press = (owns: (element: Element) => boolean, into: Keeping): Promise<void> | null => {
-    if (!this.holding || !this.pressed || !owns(this.pressed)) return null;
-    this.keeper = into;
-    return new Promise((decided) => (this.decided = decided));
-  };
+  stays = (_asked: number, owns: (element: Element) => boolean): boolean => this.pressed !== null && owns(this.pressed);
 
   focus = (focus: () => void): void => {
     if (this.holding) this.deferred = focus;
@@ -66,11 +60,6 @@ export class FakeInput implements InputHolding {
   private finish(): void {
     const focus = this.deferred;
     this.deferred = null;
-    const keeper = this.keeper;
-    this.keeper = null;
-    if (keeper) keeper(this.at_end.splice(0), true);
-    else focus?.();
-    this.decided?.();
-    this.decided = null;
+    focus?.();
   }
 }

@@ -314,7 +314,7 @@ export class RootModel extends Notifier {
     this.controller.queue(async () => {
       const dir = this.controller.dir;
       const outcome = await this.around_flushes(() => this.deps.call("import_files", { dir, format, en: this.state.prefs.en }));
-      await this.controller.apply(outcome);
+      await this.controller.apply_made(outcome);
       if (outcome) this.update({ page: null, materials: null });
     });
 
@@ -372,7 +372,7 @@ export class RootModel extends Notifier {
       return;
     }
     void this.controller.queue_switch(async () => {
-      await this.controller.open(dialog.at, { flush: false, reuse: false, discard: true });
+      await this.controller.open(dialog.at, { flush: false, reuse: false, discard: true, own: true });
       this.controller.setError("");
     });
   };
