@@ -44,7 +44,8 @@ std::expected<model::Typesetting, std::string> read_typesetting(Writer& writer, 
 std::expected<std::optional<std::string>, std::string> save_typesetting(Writer& writer, const model::Item& at,
                                                                         std::string_view revision,
                                                                         const std::optional<std::string>& token,
-                                                                        const model::Styles& styles) {
+                                                                        const model::Styles& styles,
+                                                                        std::optional<bool> title_line) {
   using Result = std::expected<std::optional<std::string>, std::string>;
   return with_workspace(writer, [&](library::Workspace& workspace) -> Result {
     auto path = library::resolve_item(workspace, at);
@@ -54,7 +55,7 @@ std::expected<std::optional<std::string>, std::string> save_typesetting(Writer& 
     if (!typography::valid_styles(styles, *text)) return std::unexpected(std::string(typography::invalid_type_range));
     auto root = library::root_context(workspace, at.root);
     if (!root) return std::unexpected(root.error());
-    return typography::store_styles(*root, at.rel, revision, token, styles);
+    return typography::store_styles(*root, at.rel, revision, token, styles, title_line);
   });
 }
 
@@ -68,11 +69,12 @@ Reply run_read_typesetting(App& app, const json::Value& arguments) {
 }
 
 Reply run_save_typesetting(App& app, const json::Value& arguments) {
-  auto decoded = decode_arguments<ItemArgument, StringArgument, json::Optional<StringArgument>, model::StylesCodec>(
-      arguments, "save_typesetting", {"at", "revision", "token", "styles"});
+  auto decoded = decode_arguments<ItemArgument, StringArgument, json::Optional<StringArgument>, model::StylesCodec,
+                                  json::Optional<BoolArgument>>(arguments, "save_typesetting",
+                                                                {"at", "revision", "token", "styles", "titleLine"});
   if (!decoded) return error_reply(decoded.error());
-  const auto& [at, revision, token, styles] = *decoded;
-  auto saved = save_typesetting(app.writer, at, revision, token, styles);
+  const auto& [at, revision, token, styles, title_line] = *decoded;
+  auto saved = save_typesetting(app.writer, at, revision, token, styles, title_line);
   if (!saved) return error_reply(saved.error());
   return json_or_error(json::write_text<json::Optional<json::String>>(*saved, json::Style::compact));
 }

@@ -26,10 +26,11 @@ namespace penwick::ipc {
                                                                               std::string_view revision);
 
 // The new token, or none when no record remains. Also "READ_ONLY" for a
-// read-only document, although only the manifest is written.
+// read-only document, although only the manifest is written. The record's
+// title-line flag becomes `title_line` when given, else stays.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> save_typesetting(
     Writer& writer, const model::Item& at, std::string_view revision, const std::optional<std::string>& token,
-    const model::Styles& styles);
+    const model::Styles& styles, std::optional<bool> title_line = std::nullopt);
 
 [[nodiscard]] Reply run_read_typesetting(App& app, const json::Value& arguments);
 [[nodiscard]] Reply run_save_typesetting(App& app, const json::Value& arguments);

@@ -38,13 +38,14 @@ model::Typesetting typesetting_answer(const std::optional<model::Stored>& record
 std::expected<std::optional<std::string>, std::string> store_styles(const outline_store::RootContext& root,
                                                                      std::string_view rel, std::string_view revision,
                                                                      const std::optional<std::string>& token,
-                                                                     const model::Styles& styles) {
+                                                                     const model::Styles& styles,
+                                                                     std::optional<bool> title_line_given) {
   std::optional<std::string> new_token;
   auto saved = library::update_manifest(
       root, outline_store::RecordChange::adds, [&](model::Manifest& manifest) -> std::expected<void, std::string> {
         const std::optional<model::Stored> current = record_of(manifest.typography, rel);
         if (typesetting_token(current) != token) return std::unexpected(std::string(type_conflict));
-        const bool title_line = current && current->title_line;
+        const bool title_line = title_line_given.value_or(current && current->title_line);
         if (styles.empty() && !title_line) {
           manifest.typography.erase(std::string(rel));
           return {};

@@ -40,13 +40,15 @@ inline constexpr std::string_view type_conflict = "TYPE_CONFLICT";
 
 // Replaces the record of `rel` when `token` is the token of the record stored
 // now (none for none), else `type_conflict` with nothing written. The new
-// record holds `styles` for `revision` and keeps the stored title-line flag;
-// when `styles` holds no kind and that flag is off, the record is removed.
+// record holds `styles` for `revision` and the title-line flag `title_line`
+// when given, else the stored one (a copy of a manuscript takes the flag of
+// the one it copies); when `styles` holds no kind and that flag is off, the
+// record is removed.
 // The manifest is saved in every case that passes the check. Answers the new
 // record's token, none after a removal. `styles` must have passed
 // `valid_styles` against the document's text.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> store_styles(
     const outline_store::RootContext& root, std::string_view rel, std::string_view revision,
-    const std::optional<std::string>& token, const model::Styles& styles);
+    const std::optional<std::string>& token, const model::Styles& styles, std::optional<bool> title_line = std::nullopt);
 
 }  // namespace penwick::typography

@@ -36,6 +36,20 @@ class TypesettingCommands : public CommandFixture {
   [[nodiscard]] std::string manifest() const { return testing::read_bytes(library / ".novel" / "manifest.json"); }
 };
 
+// A copy of a manuscript takes the title-line flag of the one it copies; a
+// save that gives none keeps the flag stored.
+TEST_F(TypesettingCommands, GivesTheTitleLineFlagWhenAskedAndKeepsItOtherwise) {
+  write("copy.md", "序章\n正文");
+  const std::string revision = text::content_revision("序章\n正文");
+  const Reply flagged = run_command_task(app, Command{"save_typesetting", run_save_typesetting},
+                                         R"({"at":)" + item("copy.md") + R"(,"revision":)" + quoted(revision) +
+                                             R"(,"token":null,"styles":{},"titleLine":true})");
+  ASSERT_EQ(flagged.form, Reply::Form::json) << flagged.body;
+  EXPECT_TRUE(read("copy.md", revision).body.ends_with(R"("titleLine":true})")) << read("copy.md", revision).body;
+  EXPECT_EQ(save("copy.md", revision, flagged.body, R"({"size":[[0,2,22]]})").form, Reply::Form::json);
+  EXPECT_TRUE(read("copy.md", revision).body.ends_with(R"("titleLine":true})")) << read("copy.md", revision).body;
+}
+
 TEST_F(TypesettingCommands, StoresTheExactRecordAndAnswersTheDigestOfItsCompactForm) {
   // Measured after normalisation: the mark counts nothing and "\r\n" one unit,
   // so the text is 7 units long.

@@ -86,26 +86,33 @@ TEST_F(StoreStyles, ReplacesTheRecordKeepingItsTitleLine) {
   EXPECT_EQ(*token, model::typesetting_token(expected));
 }
 
+// A flag given replaces the stored one: a copy of a manuscript takes the flag of the one it copies.
 TEST_F(StoreStyles, EmptyStylesRemoveTheRecordUnlessItCarriesATitleLine) {
   struct Case {
     bool title_line;
     Styles styles;
+    std::optional<bool> given;
     bool kept;
+    bool kept_title_line;
   };
   const Case cases[] = {
-      {false, {}, false},
-      {true, {}, true},
-      {false, {{StyleKind::size, {}}}, true},  // a kind with an empty list still counts
+      {false, {}, std::nullopt, false, false},
+      {true, {}, std::nullopt, true, true},
+      {false, {{StyleKind::size, {}}}, std::nullopt, true, false},  // a kind with an empty list still counts
+      {false, {}, true, true, true},
+      {true, {}, false, false, false},
+      {true, some_styles, false, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.styles.size()) + (c.title_line ? " kinds, title line" : " kinds"));
+    SCOPED_TRACE(std::to_string(c.styles.size()) + (c.title_line ? " kinds, title line" : " kinds") +
+                 (c.given ? (*c.given ? ", given on" : ", given off") : ""));
     const model::Stored record{"A", some_styles, c.title_line};
     fs::remove(root.root / ".novel" / "manifest.json");
     keep(record);
-    auto token = store_styles(root, "a.md", "B", model::typesetting_token(record), c.styles);
+    auto token = store_styles(root, "a.md", "B", model::typesetting_token(record), c.styles, c.given);
     ASSERT_THAT(token, testing::Succeeds());
     if (c.kept) {
-      const model::Stored expected{"B", c.styles, c.title_line};
+      const model::Stored expected{"B", c.styles, c.kept_title_line};
       EXPECT_EQ(stored(), expected);
       EXPECT_EQ(*token, model::typesetting_token(expected));
     } else {

@@ -65,7 +65,8 @@ export interface CommandTable {
   chapter_outline: Command<{ at: Item; revision: string; from: number; to: number }, Paragraph[]>;
 
   read_typesetting: Command<{ at: Item; revision: string }, Typesetting>;
-  save_typesetting: Command<{ at: Item; revision: string; token: string | null; styles: Styles }, string | null>;
+  /** `titleLine`, when given, replaces the stored title-line flag (a copy takes its original's). */
+  save_typesetting: Command<{ at: Item; revision: string; token: string | null; styles: Styles; titleLine?: boolean }, string | null>;
 
   load_diagram: Command<{ at: Item; key: string }, DiagramState>;
   save_diagram: Command<{ at: Item; key: string; revision: string | null; changes: ChangesRecord }, string>;

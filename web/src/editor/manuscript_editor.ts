@@ -70,6 +70,7 @@ export class ManuscriptEditor {
   revision: string;
   readonly hooks: EditorHooks;
   readonly positionKey: string;
+  readonly titleLine: boolean;
   readonly view: EditorView;
   readonly typeListeners = new Set<() => void>();
   frozen = false;
@@ -108,6 +109,7 @@ export class ManuscriptEditor {
     this.hooks = options.hooks;
     this.positionKey = options.positionKey;
     this.styleToken = options.typesetting.token;
+    this.titleLine = options.typesetting.titleLine;
     this.deps = deps;
     this.worker = deps.start_worker();
     this.worker.onmessage = (event) => this.on_answer(event.data);

@@ -13,6 +13,8 @@ export interface EditorSession {
   /** The last save failed and none has succeeded since. */
   readonly saveFailed: boolean;
   readonly frozen: boolean;
+  /** The document's first line is a title line, as its stored typesetting says. */
+  readonly titleLine: boolean;
   flush(): Promise<void>;
   /** The statistics and headings of the current text, once the worker has counted it. */
   analysis(): Promise<Metrics>;

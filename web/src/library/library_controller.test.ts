@@ -625,6 +625,18 @@ describe("saving a copy", () => {
     expect(h.store.getItem('penwick11.caret.["managed","卷一/第一章-副本.md"]')).toBe("5");
     expect([h.controller.error, shown]).toEqual(["", ["saved"]]);
   });
+
+  it.each([true, false])("gives the copy the title line of the manuscript copied (%s), and none of its style bands", async (title_line) => {
+    const h = await started();
+    h.commands
+      .on("read_typesetting", () => ({ styles: { size: [{ from: 0, to: 2, value: 22 }] }, token: "t", titleLine: title_line }))
+      .on("save_typesetting", () => "t2");
+    await open_chapter(h);
+    await h.controller.dirtyCopy();
+    const copy = { root: "managed", rel: "卷一/第一章-副本.md" };
+    const kept = title_line ? [{ at: copy, revision: "0".repeat(64), token: null, styles: {}, titleLine: true }] : [];
+    expect([h.commands.named("save_typesetting"), h.controller.doc, h.controller.error]).toEqual([kept, copy, ""]);
+  });
 });
 
 describe("the banner of a failed save", () => {

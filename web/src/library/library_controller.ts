@@ -613,6 +613,7 @@ export class LibraryController {
         const outcome = await this.deps.call("mutate", { op: change });
         if (!outcome.selection) return;
         this.tree = outcome.tree;
+        if (editor.titleLine) await this.give_title_line(outcome.selection);
         // The copy holds the editor's text: it opens where the writer was, and what is typed meanwhile goes in there.
         await this.open(outcome.selection, { flush: false, discard: true, carryCaret: true, own: true });
         this.setError("");
@@ -620,6 +621,12 @@ export class LibraryController {
         if (this.session === editor) editor.freeze(false);
       }
     });
+
+  /** The copy of a manuscript whose first line is its title takes that setting too; the style bands stay with the original. */
+  private async give_title_line(copy: Item): Promise<void> {
+    const { revision } = await read_document_bytes(copy, "read_document", this.deps.call);
+    await this.deps.call("save_typesetting", { at: copy, revision, token: null, styles: {}, titleLine: true });
+  }
 
   refresh = (): Promise<void> =>
     this.queue(async () => {

@@ -42,6 +42,9 @@ export class FakeEditor implements EditorSession {
   get at() {
     return this.options.at;
   }
+  get titleLine() {
+    return this.options.typesetting.titleLine;
+  }
   get isDirty() {
     return this.dirty;
   }
