@@ -537,6 +537,18 @@ describe("the press that decides where held keys go", () => {
     expect(landed).toEqual([["12"]]);
   });
 
+  /** A hold the page takes of its own, a word and Return typed while it holds; what lands for the text `typed_in`. */
+  async function landed_in_a_later_hold(h: ReturnType<typeof holder>, typed_in: Element): Promise<HeldInput[][]> {
+    const keep = h.holder.hold("keep");
+    h.edit("cd");
+    h.key_down("Enter");
+    const landed: HeldInput[][] = [];
+    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
+    keep.end();
+    h.draw();
+    return landed;
+  }
+
   it("decides nothing of what a later hold holds once the hold it came in has ended", async () => {
     const h = holder();
     const typed_in = h.element('<div class="editor" contenteditable="true" tabindex="0"></div>');
@@ -547,13 +559,7 @@ describe("the press that decides where held keys go", () => {
     button.focus();
     first.end();
     h.draw();
-    const keep = h.holder.hold("keep");
-    h.edit("cd");
-    h.key_down("Enter");
-    const landed: HeldInput[][] = [];
-    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
-    keep.end();
-    expect(landed).toEqual([["cd", press("Enter")]]);
+    expect(await landed_in_a_later_hold(h, typed_in)).toEqual([["cd", press("Enter")]]);
   });
 
   it("made while nothing is held, decides for all that a later hold holds", async () => {
@@ -566,13 +572,6 @@ describe("the press that decides where held keys go", () => {
     h.draw();
     press_on(field);
     field.focus();
-    const keep = h.holder.hold("keep");
-    h.edit("cd");
-    h.key_down("Enter");
-    const landed: HeldInput[][] = [];
-    await h.holder.land((input) => landed.push([...input]), (element) => element === typed_in);
-    keep.end();
-    h.draw();
-    expect([landed, h.inserted]).toEqual([[], ["cd\n"]]);
+    expect([await landed_in_a_later_hold(h, typed_in), h.inserted]).toEqual([[], ["cd\n"]]);
   });
 });
