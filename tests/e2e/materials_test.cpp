@@ -1,8 +1,9 @@
 // Ideas, tags, trash, chapter split and chapter management in the real
 // window, checked on disk: an idea saved and a draft kept over a restart,
-// tags added while the next word is typed, a trashed manuscript paged,
-// restored byte for byte and purged, a manuscript split into chapter files
-// that join back into it, and a folder reordered. Then what the
+// tags added and ideas saved while the next word is typed, each press taken
+// in turn (ideas also through the Pinyin engines), a trashed manuscript
+// paged, restored byte for byte and purged, a manuscript split into chapter
+// files that join back into it, and a folder reordered. Then what the
 // writer sees staying true: a new title in the tree, the trash page following
 // the tree, Enter that confirms moving to the trash but never emptying it, the
 // banner's offers, a copy that opens as saved, and dialogs that start in the
@@ -10,13 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "busy_machine.hpp"
 #include "harness.hpp"
+#include "input_engines.hpp"
 #include "support/test_support.hpp"
 #include "tag_typing.hpp"
+#include "two_manuscripts.hpp"
 
 namespace penwick::e2e {
 namespace {
@@ -218,6 +224,92 @@ TEST(Materials, IdeasTrashSplitAndChaptersOnDisk) {
   check_trash(app, profile, long_text);
   check_split(app, profile);
 }
+
+// Ideas saved while the writer types on, without an input method and
+// through both Pinyin engines, at rest and beside busy loops: a word typed
+// right after 保存灵感 stays in the composer without the idea saved; 保存
+// pressed again while the first save runs saves what was typed after it; an
+// edited idea stays whole in the composer after its save, the word typed
+// after it included, and its next save changes it in place.
+class IdeasSavedWhileTyping : public ::testing::TestWithParam<std::optional<Engine>> {
+ protected:
+  TwoManuscripts library;
+  std::unique_ptr<InputEngine> engine =
+      GetParam() ? std::make_unique<InputEngine>(*GetParam(), library.home.path() / "input-method") : nullptr;
+  AppRun app{library.profile, {}, true, engine ? engine->environment() : std::vector<std::string>{}};
+
+  const std::string composer = ".idea-composer textarea";
+  const std::string save = ".idea-actions .primary";
+
+  // What the composer holds after the word's keys, and what a save of that stores.
+  [[nodiscard]] std::string typed(const PinyinWord& word) const { return engine ? word.characters : word.letters + " "; }
+  [[nodiscard]] std::string stored(const PinyinWord& word) const { return engine ? word.characters : word.letters; }
+
+  // The xdotool actions that type the word's keys at a quick pace.
+  [[nodiscard]] static std::string keys_of(const PinyinWord& word) { return "type --delay 20 '" + word.letters + " '"; }
+
+  void composer_shows(const std::string& text, std::chrono::milliseconds limit = 30s) {
+    const std::string value = "document.querySelector(" + js_literal(composer) + ").value";
+    EXPECT_TRUE(app.page_eventually(value + " === " + js_literal(text), limit)) << "the composer shows " << app.eval("return " + value + ";")
+                                                                                  << ", not " << text;
+  }
+
+  void ideas_are(const std::vector<std::string>& ideas) {
+    EXPECT_TRUE(eventually([&] { return notes(library.profile) == ideas; })) << ::testing::PrintToString(notes(library.profile));
+  }
+
+  // The three rounds with five words; the composer is empty before and after.
+  void save_while_typing_on(const std::array<PinyinWord, 5>& words) {
+    std::vector<std::string> ideas = notes(library.profile);
+    const std::size_t first = ideas.size();
+    in_window(app, click_at(app, composer) + " " + keys_of(words[0]));
+    // The first keys may wait while an engine loads its dictionaries.
+    composer_shows(typed(words[0]), 90s);
+    in_window(app, click_at(app, save) + " " + click_at(app, composer) + " " + keys_of(words[1]));
+    ideas.push_back(stored(words[0]));
+    ideas_are(ideas);
+    composer_shows(typed(words[1]));
+
+    // `type` takes every argument after it as text: the second click needs a call of its own.
+    static_cast<void>(run_command("xdotool windowactivate --sync " + app.window_id() + " " + click_at(app, save) + " " +
+                                  click_at(app, composer) + " " + keys_of(words[2]) + " && xdotool " + click_at(app, save)));
+    ideas.push_back(stored(words[1]));
+    ideas.push_back(stored(words[2]));
+    ideas_are(ideas);
+    composer_shows("");
+
+    const std::string chosen = ".idea-row:nth-child(" + std::to_string(first + 1) + ") .idea-text";
+    click_on(app, chosen);
+    composer_shows(ideas[first]);
+    in_window(app, click_at(app, composer) + " " + keys_of(words[3]));
+    const std::string edited = ideas[first] + typed(words[3]);
+    composer_shows(edited);
+    in_window(app, click_at(app, save) + " " + click_at(app, composer) + " " + keys_of(words[4]));
+    ideas[first] = engine ? edited : edited.substr(0, edited.size() - 1);
+    ideas_are(ideas);
+    composer_shows(edited + typed(words[4]));
+    EXPECT_TRUE(app.page_eventually("[...document.querySelectorAll('.idea-actions button')].some((b) => b.textContent === '取消编辑')"))
+        << "the composer no longer edits the idea";
+    click_on(app, save);
+    ideas[first] = edited + stored(words[4]);
+    ideas_are(ideas);
+    click_button(app, "取消编辑");
+    composer_shows("");
+  }
+};
+
+TEST_P(IdeasSavedWhileTyping, KeepWhatIsTypedAfterTheSaveAndSaveEachPressInTurn) {
+  library.open_first(app);
+  open_place(app, "灵感箱");
+  ASSERT_TRUE(app.page_eventually("document.querySelector(" + js_literal(composer) + ") !== null"));
+  save_while_typing_on({PinyinWord{"shanchuan", "山川"}, {"chunfeng", "春风"}, {"taiyang", "太阳"}, {"women", "我们"}, {"yueliang", "月亮"}});
+  BusyLoops loops{8};
+  save_while_typing_on({tag_words[1], tag_words[2], tag_words[3], tag_words[5], tag_words[6]});
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, IdeasSavedWhileTyping,
+                         ::testing::Values(std::nullopt, std::optional{Engine::ibus_libpinyin}, std::optional{Engine::fcitx5_pinyin}),
+                         [](const auto& info) { return input_method_name(info.param); });
 
 std::size_t trashed_count(const Profile& profile) {
   const fs::path trash = profile.library() / ".novel" / "trash";

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <thread>
 
 #include "harness.hpp"
 #include "support/test_support.hpp"
@@ -117,10 +116,14 @@ TEST(OutlinePage, BookMapRenameExportAndConflict) {
   outside.replace(outside.find("Renamed branch"), 14, "Outside change");
   write_bytes(map_file, outside);
   const std::string outside_hash = b3sum_of(map_file);
-  // Emptied, and a writer's thought before the new title: the field stays empty for it.
+  // Emptied, and a writer's thought before the new title: the field stays
+  // empty for it, also once the pause in the typing has been taken, which
+  // frees the map's tabs again (they are held while a title is typed).
+  app.eval("const tab = document.querySelector('[role=tab]'); window.tabHeld = [];"
+           "new MutationObserver(() => window.tabHeld.push(tab.disabled)).observe(tab, {attributeFilter: ['disabled']}); return null;");
   select_file_branch_title(app);
   press_keys(app, "BackSpace");
-  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(app.page_eventually("window.tabHeld.includes(true) && window.tabHeld.at(-1) === false"));
   EXPECT_EQ(app.eval("return " + title_field + ".value;"), "\"\"");
   type_title("Mine again");
   EXPECT_TRUE(app.page_eventually(title_field + ".value === 'Mine again'"));

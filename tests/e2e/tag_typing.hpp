@@ -1,8 +1,10 @@
 // Tags added one after another in the tags page's field as a writer adds
 // them: each Return goes with the next word typed at once, so that the next
 // word is typed, or composed by an input method, while the tag before it goes
-// in and the page reloads its list. Each tag must land in the manifest and on
-// the page, and the field must keep the word typed after it.
+// in and the page reloads its list; now and then three in one breath, each
+// Return after the first pressed while the tag before it still goes in. Each
+// tag must land in the manifest, in order, and on the page, and the field
+// must keep the word typed after the last.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +39,8 @@ struct PinyinWord {
 
 inline const std::vector<PinyinWord> tag_words{
     {"beijing", "北京"}, {"gushi", "故事"},    {"chuntian", "春天"}, {"kafei", "咖啡"},  {"shijie", "世界"},   {"pengyou", "朋友"},
-    {"xuexiao", "学校"}, {"dianying", "电影"}, {"yinyue", "音乐"},   {"tianqi", "天气"}, {"shenghuo", "生活"},
+    {"xuexiao", "学校"}, {"dianying", "电影"}, {"yinyue", "音乐"},   {"tianqi", "天气"}, {"shenghuo", "生活"}, {"zhongguo", "中国"},
+    {"shijian", "时间"}, {"gongzuo", "工作"},  {"wenti", "问题"},
 };
 
 class TagTyping {
@@ -58,26 +61,40 @@ class TagTyping {
     field_shows(typed(tag_words[next_]), 90s);
   }
 
-  // `rounds` times: Return and the next word at once. Stops at the first round that went wrong.
+  // `rounds` times: Return and the next word at once, at a quick pace and at
+  // a writer's, so that the list reloads after the word or while it is
+  // composed; each third time three such in one breath, first quickly, then
+  // at a writer's pace. Stops at the first round that went wrong.
   void add_typing_on(std::size_t rounds) {
     for (std::size_t round = 0; round < rounds && !failed_; ++round) {
-      ASSERT_LT(next_ + 1, tag_words.size()) << "no words left";
-      const PinyinWord& tag = tag_words[next_];
-      const PinyinWord& typed_after = tag_words[++next_];
-      SCOPED_TRACE(tag.letters + " added while " + typed_after.letters + " is typed");
-      // At once, and at a writer's pace, so that the list reloads after the word or while it is composed.
-      const std::string pace = round % 2 == 0 ? "30" : "120";
-      in_window(app_, "key Return type --delay " + pace + " '" + typed_after.letters + " '");
-      added_.push_back(through_engine_ ? tag.characters : tag.letters);
-      EXPECT_TRUE(eventually([&] { return manifest_strings(root_, {"tags", rel_}) == added_; }))
-          << "the manifest has " << ::testing::PrintToString(manifest_strings(root_, {"tags", rel_}));
-      EXPECT_TRUE(app_.page_eventually("[...document.querySelectorAll('.tagged-row .chip')].some((chip) => chip.textContent === " +
-                                       js_literal(added_.back() + " ×") + ")"));
-      field_shows(typed(typed_after), 30s);
+      if (round % 3 == 2) add_typing_on_words(3, breaths_++ % 2 == 0 ? "20" : "100");
+      else add_typing_on_words(1, round % 3 == 0 ? "30" : "120");
     }
   }
 
  private:
+  // `count` times Return and the next word, in one go at `pace` ms a key.
+  void add_typing_on_words(std::size_t count, const std::string& pace) {
+    ASSERT_LT(next_ + count, tag_words.size()) << "no words left";
+    // `type` takes every argument after it as text: each Return and word take a call of their own.
+    std::string keys = "xdotool windowactivate --sync " + app_.window_id();
+    std::string words = tag_words[next_].letters;
+    for (std::size_t word = 0; word < count; ++word) {
+      added_.push_back(through_engine_ ? tag_words[next_].characters : tag_words[next_].letters);
+      keys += (word == 0 ? " " : " && xdotool ") + std::string("key Return type --delay ") + pace + " '" + tag_words[++next_].letters + " '";
+      words += " " + tag_words[next_].letters;
+    }
+    SCOPED_TRACE(words + ", each added while the next is typed, at " + pace + " ms a key");
+    static_cast<void>(run_command(keys));
+    if (!eventually([&] { return manifest_strings(root_, {"tags", rel_}) == added_; })) {
+      failed_ = true;
+      ADD_FAILURE() << "the manifest has " << ::testing::PrintToString(manifest_strings(root_, {"tags", rel_}));
+    }
+    EXPECT_TRUE(app_.page_eventually("[...document.querySelectorAll('.tagged-row .chip')].some((chip) => chip.textContent === " +
+                                     js_literal(added_.back() + " ×") + ")"));
+    field_shows(typed(tag_words[next_]), 30s);
+  }
+
   // What the field holds after the word's letters and a space.
   [[nodiscard]] std::string typed(const PinyinWord& word) const { return through_engine_ ? word.characters : word.letters + " "; }
 
@@ -93,6 +110,7 @@ class TagTyping {
   std::string rel_;
   bool through_engine_;
   std::size_t next_ = 0;
+  std::size_t breaths_ = 0;
   std::vector<std::string> added_;
   bool failed_ = false;
 };

@@ -56,7 +56,7 @@ function IdeaRow({ model, idea, index, en }: SectionProps & { idea: string; inde
 }
 
 export function IdeasSection({ model, en, composer }: SectionProps & { composer: RefObject<HTMLTextAreaElement | null> }) {
-  const { draft, busy, materials } = model.state;
+  const { draft, materials } = model.state;
   const notes = materials?.notes ?? [];
   return (
     <div className="ideas">
@@ -67,6 +67,8 @@ export function IdeasSection({ model, en, composer }: SectionProps & { composer:
           placeholder={text(MATERIALS_TEXTS.ideaPlaceholder, en)}
           value={draft.text}
           onChange={(event) => model.type_idea(event.target.value)}
+          onCompositionStart={model.composition_start}
+          onCompositionEnd={(event) => model.composition_end(event.currentTarget.value)}
         />
         <div className="idea-actions">
           {draft.index !== undefined && (
@@ -74,7 +76,7 @@ export function IdeasSection({ model, en, composer }: SectionProps & { composer:
               {text(MATERIALS_TEXTS.cancelEditing, en)}
             </button>
           )}
-          <button type="button" className="primary" disabled={busy || draft.text.trim() === ""} onClick={() => void model.save_idea()}>
+          <button type="button" className="primary" disabled={draft.text.trim() === ""} onClick={() => void model.save_idea()}>
             {text(MATERIALS_TEXTS.saveIdea, en)}
           </button>
         </div>

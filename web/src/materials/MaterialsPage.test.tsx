@@ -148,17 +148,17 @@ describe("trash page", () => {
   });
 });
 
-describe("tags page", () => {
-  /** The browser shows `value` in the field, as typing or an input method's composition does. */
-  async function show(field: HTMLInputElement, value: string, composition?: "compositionstart" | "compositionend") {
-    await act(async () => {
-      if (composition === "compositionstart") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, value);
-      field.dispatchEvent(new InputEvent("input", { bubbles: true, isComposing: composition !== undefined }));
-      if (composition === "compositionend") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
-    });
-  }
+/** The browser shows `value` in the field, as typing or an input method's composition does. */
+async function show(field: HTMLInputElement | HTMLTextAreaElement, value: string, composition?: "compositionstart" | "compositionend") {
+  await act(async () => {
+    if (composition === "compositionstart") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!.call(field, value);
+    field.dispatchEvent(new InputEvent("input", { bubbles: true, isComposing: composition !== undefined }));
+    if (composition === "compositionend") field.dispatchEvent(new CompositionEvent(composition, { bubbles: true }));
+  });
+}
 
+describe("tags page", () => {
   it("keeps a word composed while a tag goes in, and takes only the tag off the field once the word is committed", async () => {
     const { $, h } = await opened("tags", {});
     const field = $(".tag-form input") as HTMLInputElement;
@@ -166,6 +166,8 @@ describe("tags page", () => {
     h.commands.hold("mutate");
     await act(async () => void field.form?.requestSubmit());
     await show(field, "北京gu", "compositionstart");
+    // Return in the field submits only while Add is enabled.
+    expect(field.form?.querySelector("button")?.disabled).toBe(false);
     h.commands.on("materials", () => ({ notes: [], tags: { "写给用户的一封信.md": ["北京"] }, trash: {}, revision: "r".repeat(64) }));
     h.commands.release("mutate", () => outcome_of(null, library_tree("写给用户的一封信.md")));
     await flush_effects();
@@ -200,6 +202,29 @@ describe("confirming a deletion", () => {
 });
 
 describe("ideas page", () => {
+  it("takes Save idea pressed again while the first save runs, and takes the saved idea off the composer once a composition there ends", async () => {
+    const { $, $$, button, click, h } = await opened("notes", {});
+    const composer = $("textarea") as HTMLTextAreaElement;
+    const mutations = h.commands.named("mutate").length;
+    await show(composer, "山川");
+    h.commands.hold("mutate");
+    await click(button("保存灵感"));
+    await show(composer, "山川春风");
+    await click(button("保存灵感"));
+    await show(composer, "山川春风ming", "compositionstart");
+    h.commands.on("materials", () => ({ notes: ["山川", "春风"], tags: {}, trash: {}, revision: "r".repeat(64) }));
+    h.commands.release("mutate", () => outcome_of(null, library_tree("写给用户的一封信.md")));
+    await flush_effects();
+    expect(h.commands.named("mutate").slice(mutations).map((args) => args.op)).toEqual([
+      { kind: "note", root: "managed", text: "山川" },
+      { kind: "note", root: "managed", text: "春风" },
+    ]);
+    expect($$(".idea-text").map((idea) => idea.textContent)).toEqual(["山川", "春风"]);
+    expect(composer.value).toBe("山川春风ming");
+    await show(composer, "山川春风明月", "compositionend");
+    expect(composer.value).toBe("明月");
+  });
+
   it("starts a deletion's confirmation on Cancel, and Escape cancels it", async () => {
     const { $, button, click, h } = await opened("notes", { notes: ["第一个", "第二个"] });
     const mutations = h.commands.named("mutate").length;

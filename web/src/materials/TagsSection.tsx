@@ -24,7 +24,7 @@ export function tag_entries(model: MaterialsModel): ContextEntry[] {
 }
 
 function TagForm({ model, en, at }: SectionProps & { at: Item }) {
-  const { newTag, busy } = model.state;
+  const { newTag } = model.state;
   const label = text(MATERIALS_TEXTS.tagCurrent, en);
   return (
     <form
@@ -40,10 +40,10 @@ function TagForm({ model, en, at }: SectionProps & { at: Item }) {
         placeholder={label}
         value={newTag}
         onChange={(event) => model.type_tag(event.target.value)}
-        onCompositionStart={model.start_tag_composition}
-        onCompositionEnd={(event) => model.end_tag_composition(event.currentTarget.value)}
+        onCompositionStart={model.composition_start}
+        onCompositionEnd={(event) => model.composition_end(event.currentTarget.value)}
       />
-      <button type="submit" disabled={busy || newTag.trim() === ""}>
+      <button type="submit" disabled={newTag.trim() === ""}>
         {text(MATERIALS_TEXTS.add, en)}
       </button>
     </form>

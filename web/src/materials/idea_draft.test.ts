@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MemoryStore } from "../testing/memory_store";
-import { draft_key, read_draft, write_draft } from "./idea_draft";
+import { draft_after_save, draft_key, read_draft, write_draft } from "./idea_draft";
 
 describe("stored idea drafts", () => {
   it.each([
@@ -25,5 +25,19 @@ describe("stored idea drafts", () => {
     store.failing = true;
     expect(() => write_draft("r", { text: "新" }, store)).not.toThrow();
     expect(read_draft("r", store)).toEqual({ text: "" });
+  });
+});
+
+describe("a draft once a save went in", () => {
+  const edit = { text: "原一", index: 1, original: "原" };
+  it.each([
+    ["a new idea typed on loses the saved text", { text: "山川春风" }, { text: "山川" }, { text: "春风" }],
+    ["a new idea whose start changed stays", { text: "山春风" }, { text: "山川" }, { text: "山春风" }],
+    ["an edit chosen since stays", { text: "山川", index: 0, original: "山川" }, { text: "山川" }, { text: "山川", index: 0, original: "山川" }],
+    ["the edit saved goes on from the saved text", { ...edit, text: "原一二" }, { ...edit, text: "原一 " }, { text: "原一二", index: 1, original: "原一" }],
+    ["an edit of another idea stays", { ...edit, index: 2 }, edit, { ...edit, index: 2 }],
+    ["an edit of the same place loaded anew stays", { ...edit, original: "别的" }, edit, { ...edit, original: "别的" }],
+  ])("%s", (_, draft, saved, expected) => {
+    expect(draft_after_save(draft, saved)).toEqual(expected);
   });
 });

@@ -16,7 +16,7 @@ export function draft_json(draft: IdeaDraft): string {
   return JSON.stringify({ text: draft.text, index: draft.index, original: draft.original });
 }
 
-function parse_draft(text: string | null): IdeaDraft {
+export function parse_draft(text: string | null): IdeaDraft {
   if (text === null) return EMPTY_DRAFT;
   let value: unknown;
   try {
@@ -54,4 +54,19 @@ export function draft_after_deletion(draft: IdeaDraft, deleted: number): IdeaDra
   if (draft.index === undefined || draft.index < deleted) return draft;
   if (draft.index === deleted) return EMPTY_DRAFT;
   return { ...draft, index: draft.index - 1 };
+}
+
+/**
+ * The draft once `saved` went in, `saved` being the draft as it was sent.
+ * A new idea loses the text saved from its start; an edit of the same idea
+ * keeps its text and goes on, the saved text now its original, whether or
+ * not a word was typed before the answer came. Any other draft stays as it is.
+ */
+export function draft_after_save(draft: IdeaDraft, saved: IdeaDraft): IdeaDraft {
+  if (saved.index === undefined) {
+    if (draft.index !== undefined || !draft.text.startsWith(saved.text)) return draft;
+    return { text: draft.text.slice(saved.text.length) };
+  }
+  if (draft.index !== saved.index || draft.original !== saved.original) return draft;
+  return { ...draft, original: saved.text.trim() };
 }

@@ -36,6 +36,17 @@ function page(lib: Library, kind: MaterialsKind = "notes", root = "managed") {
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** A page of the root that goes away while it saves `text` as a new idea, the save held. */
+async function leave_while_saving(lib: Library, text: string) {
+  const leaving = page(lib);
+  await settle();
+  leaving.model.type_idea(text);
+  lib.commands.hold("mutate");
+  const saving = leaving.model.save_idea();
+  leaving.stop();
+  return { saving };
+}
 const sent = (lib: Library) => lib.commands.named("mutate").map((args) => args.op as Change);
 
 describe("ideas", () => {
@@ -112,49 +123,106 @@ describe("ideas", () => {
     expect(page(lib, "notes", "m2").model.state.draft).toEqual({ text: "" });
   });
 
-  it("finishes a save whose page went away: the unchanged stored draft goes, and the root's other page clears its copy and reloads", async () => {
+  it("finishes a save whose page went away: the stored draft and the root's other page lose what was saved, and that page reloads", async () => {
     const lib = library();
-    const leaving = page(lib);
-    await settle();
-    leaving.model.type_idea("半路的念头");
-    lib.commands.hold("mutate");
-    const saving = leaving.model.save_idea();
-    leaving.stop();
+    const { saving } = await leave_while_saving(lib, "半路的念头");
     const other = page(lib);
     const trash = page(lib, "trash");
     await settle();
     expect(other.model.state.draft).toEqual({ text: "半路的念头" });
+    other.model.type_idea("半路的念头，续");
     const loads = lib.commands.named("materials").length;
     lib.state.current = materials({ notes: ["半路的念头"] });
     lib.commands.release("mutate", () => null);
     await saving;
     await settle();
-    expect(lib.store.getItem(draft_key("managed"))).toBeNull();
-    expect(other.model.state.draft).toEqual({ text: "" });
+    expect(lib.store.getItem(draft_key("managed"))).toBe(JSON.stringify({ text: "，续" }));
+    expect(other.model.state.draft).toEqual({ text: "，续" });
     expect(other.model.state.materials?.notes).toEqual(["半路的念头"]);
     expect(lib.commands.named("materials").length).toBe(loads + 1);
     expect(trash.model.state.draft).toEqual({ text: "" });
   });
 
-  it("keeps what was typed while the save was in flight, and saves it later as a new idea", async () => {
+  it("takes off a new idea's composer only what was saved, and saves what was typed since, asked during the save, after it", async () => {
+    const lib = library();
+    const { model } = page(lib);
+    await settle();
+    model.type_idea("山川");
+    lib.commands.hold("mutate");
+    const first = model.save_idea();
+    model.type_idea("山川春风");
+    const second = model.save_idea();
+    model.type_idea("山川春风明月");
+    expect(sent(lib)).toHaveLength(1);
+    lib.state.current = materials({ notes: ["山川", "春风"] });
+    lib.commands.release("mutate", () => null);
+    await Promise.all([first, second]);
+    expect(sent(lib)).toEqual([
+      { kind: "note", root: "managed", text: "山川" },
+      { kind: "note", root: "managed", text: "春风" },
+    ]);
+    expect(model.state.draft).toEqual({ text: "明月" });
+    expect(lib.store.getItem(draft_key("managed"))).toBe(JSON.stringify({ text: "明月" }));
+  });
+
+  it("keeps a word typed again while it is saved", async () => {
+    const lib = library();
+    const { model } = page(lib);
+    await settle();
+    model.type_idea("山川");
+    lib.commands.hold("mutate");
+    const saving = model.save_idea();
+    model.type_idea("山川山川");
+    lib.commands.release("mutate", () => null);
+    await saving;
+    expect(model.state.draft).toEqual({ text: "山川" });
+  });
+
+  it("takes what was saved off the stored draft also when no page of the root is shown", async () => {
+    const lib = library();
+    const { saving } = await leave_while_saving(lib, "半路的念头");
+    lib.commands.release("mutate", () => null);
+    await saving;
+    expect(lib.store.getItem(draft_key("managed"))).toBeNull();
+  });
+
+  it("sends nothing for a draft that another page of the root is saving", async () => {
+    const lib = library();
+    const { saving } = await leave_while_saving(lib, "半路的念头");
+    const other = page(lib);
+    await settle();
+    await other.model.save_idea();
+    lib.commands.release("mutate", () => null);
+    await saving;
+    expect(sent(lib)).toEqual([{ kind: "note", root: "managed", text: "半路的念头" }]);
+  });
+
+  it("keeps an edited idea whole in the composer with what was saved as its original, so each save changes it in place", async () => {
     const lib = library({ notes: ["原"] });
     const { model } = page(lib);
     await settle();
     model.choose_idea(0);
     model.type_idea("原一");
     lib.commands.hold("mutate");
-    const saving = model.save_idea();
+    const first = model.save_idea();
     model.type_idea("原一二");
-    lib.state.current = materials({ notes: ["原一"] });
+    const second = model.save_idea();
+    model.type_idea("原一二三");
+    lib.state.current = materials({ notes: ["原一二"] });
     lib.commands.release("mutate", () => null);
-    await saving;
-    expect(model.state.draft).toEqual({ text: "原一二", index: 0, original: "原" });
+    await Promise.all([first, second]);
+    expect(model.state.draft).toEqual({ text: "原一二三", index: 0, original: "原一二" });
     expect(JSON.parse(lib.store.getItem(draft_key("managed")) ?? "null")).toEqual(model.state.draft);
+    lib.state.current = materials({ notes: ["原一二三"] });
     await model.save_idea();
-    expect(model.state.error).toBe(STALE_IDEA);
-    await model.save_idea();
-    expect(sent(lib).at(-1)).toEqual({ kind: "note", root: "managed", text: "原一二" });
+    expect(sent(lib)).toEqual([
+      { kind: "note", root: "managed", index: 0, text: "原一", expected: "原" },
+      { kind: "note", root: "managed", index: 0, text: "原一二", expected: "原一" },
+      { kind: "note", root: "managed", index: 0, text: "原一二三", expected: "原一二" },
+    ]);
+    expect(model.state.draft).toEqual({ text: "原一二三", index: 0, original: "原一二三" });
   });
+
 });
 
 describe("loading", () => {
@@ -178,8 +246,9 @@ describe("loading", () => {
 describe("tags", () => {
   const at = { root: "managed", rel: "a.md" };
 
-  it("adds the trimmed tag to the open document and takes it off the field after the reload", async () => {
+  it("adds the trimmed tag to the open document and takes it off the field after the reload, the root's idea draft left alone", async () => {
     const lib = library();
+    lib.store.setItem(draft_key("managed"), JSON.stringify({ text: "念头" }));
     const { model } = page(lib, "tags");
     await settle();
     model.type_tag("  伏笔 ");
@@ -187,6 +256,7 @@ describe("tags", () => {
     await model.add_tag(at);
     expect(sent(lib)).toEqual([{ kind: "tag", at, tag: "伏笔", remove: false }]);
     expect(model.state.newTag).toBe("");
+    expect(lib.store.getItem(draft_key("managed"))).toBe(JSON.stringify({ text: "念头" }));
     await model.remove_tag("a.md", "伏笔");
     expect(sent(lib)[1]).toEqual({ kind: "tag", at, tag: "伏笔", remove: true });
   });
@@ -217,27 +287,89 @@ describe("tags", () => {
     model.type_tag("北京");
     lib.commands.hold("mutate");
     const adding = model.add_tag(at);
-    model.start_tag_composition();
+    model.composition_start();
     model.type_tag("北京gu");
     lib.commands.release("mutate", () => null);
     await adding;
     expect(model.state.newTag).toBe("北京gu");
     model.type_tag("北京gushi");
-    model.end_tag_composition("北京故事");
+    model.composition_end("北京故事");
     expect(model.state.newTag).toBe("故事");
-    model.start_tag_composition();
-    model.end_tag_composition("故事书");
+    model.composition_start();
+    model.composition_end("故事书");
     expect(model.state.newTag).toBe("故事书");
   });
 
-  it("keeps the whole field when the tag could not go in", async () => {
+  it("adds each tag asked while the one before goes in, after it, with only what was typed since", async () => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("中国");
+    lib.commands.hold("mutate");
+    const first = model.add_tag(at);
+    model.type_tag("中国世界 ");
+    const second = model.add_tag(at);
+    model.type_tag("中国世界 北京");
+    expect(sent(lib)).toHaveLength(1);
+    lib.commands.hold("mutate");
+    lib.commands.release("mutate", () => null);
+    await first;
+    expect(model.state.newTag).toBe("世界 北京");
+    lib.commands.release("mutate", () => null);
+    await second;
+    expect(sent(lib).map((change) => change.kind === "tag" && change.tag)).toEqual(["中国", "世界"]);
+    expect(model.state).toMatchObject({ newTag: "北京", busy: false });
+  });
+
+  it("takes a tag that went in off the field also when the list could not be reloaded after it", async () => {
     const lib = library();
     const { model } = page(lib, "tags");
     await settle();
     model.type_tag("北京");
-    lib.commands.fail("mutate", "ACCESS: 只读");
+    lib.commands.hold("materials");
+    const adding = model.add_tag(at);
+    model.type_tag("北京故事");
+    await settle();
+    lib.commands.release("materials", () => {
+      throw new Error("ACCESS: 只读");
+    });
+    await adding;
+    expect(model.state).toMatchObject({ newTag: "故事", error: "ACCESS: 只读" });
+  });
+
+  it("keeps the whole field when a tag could not go in, and drops the tags asked after it", async () => {
+    const lib = library();
+    const { model } = page(lib, "tags");
+    await settle();
+    model.type_tag("北京");
+    lib.commands.hold("mutate");
+    const first = model.add_tag(at);
+    model.type_tag("北京故事");
+    const second = model.add_tag(at);
+    lib.commands.release("mutate", () => {
+      throw new Error("ACCESS: 只读");
+    });
+    await Promise.all([first, second]);
+    expect(sent(lib)).toHaveLength(1);
+    expect(model.state).toMatchObject({ newTag: "北京故事", error: "ACCESS: 只读", busy: false });
     await model.add_tag(at);
-    expect(model.state).toMatchObject({ newTag: "北京", error: "ACCESS: 只读" });
+    expect(sent(lib)[1]).toMatchObject({ tag: "北京故事" });
+  });
+});
+
+describe("a composition open in the field", () => {
+  it.each<[string, MaterialsKind, (model: MaterialsModel) => Promise<void>]>([
+    ["the tag field", "tags", (model) => model.add_tag({ root: "managed", rel: "a.md" })],
+    ["the ideas composer", "notes", (model) => model.save_idea()],
+  ])("sends nothing from %s, its passing text included", async (_, kind, ask) => {
+    const lib = library();
+    const { model } = page(lib, kind);
+    await settle();
+    model.composition_start();
+    if (kind === "tags") model.type_tag("北京gu");
+    else model.type_idea("北京gu");
+    await ask(model);
+    expect(sent(lib)).toEqual([]);
   });
 });
 

@@ -1,10 +1,24 @@
 // The state and actions of one ideas, tags or trash page for one root. Loads
 // that were overtaken, or answered after the page went away, are dropped by a
-// counter; one change runs at a time, and every change reloads the list.
+// counter; changes run one at a time in the order asked, and every change
+// reloads the list. A change asked of the tag field or the ideas composer
+// takes the text it held when asked, and that text comes off it once the
+// change went in, while what was typed meanwhile stays.
 import { type CallCommand, failure_text } from "../client/commands";
 import type { Change, Item, Materials } from "../client/records";
-import { type KeyStore, read_key, remove_key } from "../client/storage";
-import { EMPTY_DRAFT, draft_after_deletion, draft_json, draft_key, edits_changed_idea, read_draft, write_draft } from "./idea_draft";
+import type { KeyStore } from "../client/storage";
+import { FieldAsks } from "./field_asks";
+import {
+  EMPTY_DRAFT,
+  draft_after_deletion,
+  draft_after_save,
+  draft_json,
+  draft_key,
+  edits_changed_idea,
+  parse_draft,
+  read_draft,
+  write_draft,
+} from "./idea_draft";
 import type { IdeaDraft, MaterialsKind, PurgeRequest } from "./records";
 import { Notifier } from "../ui/notifier";
 
@@ -54,6 +68,16 @@ interface ChangeSteps {
   /** Runs as soon as the change has been answered, even when the page is gone. */
   answered?: () => void;
   reloaded?: () => void;
+  /** The change failed, or was dropped behind one that failed. */
+  failed?: () => void;
+  /** Runs last, whatever the outcome. */
+  ended?: () => void;
+}
+
+interface AskedChange extends ChangeSteps {
+  change: Change;
+  /** Tells the asker its change has run. */
+  done: () => void;
 }
 
 /** The field's text less `sent` at its start; all of it when the writer changed that start meanwhile. */
@@ -68,9 +92,11 @@ export class MaterialsModel extends Notifier {
   private loads = 0;
   private shown = false;
   private running = false;
-  private tagComposing = false;
-  /** The field's text an add sent, taken off its start once the list is reloaded and no composition is open there. */
-  private sentTag: string | null = null;
+  private queue: AskedChange[] = [];
+  /** A composition is open in the page's field, whose text nothing may send or cut. */
+  private composing = false;
+  private readonly tagAsks = new FieldAsks<string>(text_after);
+  private readonly ideaAsks = new FieldAsks<IdeaDraft>(draft_after_save);
 
   constructor(private readonly deps: MaterialsDeps) {
     super();
@@ -123,28 +149,107 @@ export class MaterialsModel extends Notifier {
     this.update({ materials, selected: kept });
   }
 
-  private async run_change(change: Change, steps: ChangeSteps = {}): Promise<void> {
+  /** Runs the change after those asked before it; resolves once it has run, or was dropped. */
+  private run_change(change: Change, steps: ChangeSteps = {}): Promise<void> {
+    return new Promise((done) => {
+      this.queue.push({ change, ...steps, done });
+      void this.run_queue();
+    });
+  }
+
+  /** A failure drops the changes asked after it: each was asked of the list as it would be with the one before. */
+  private async run_queue(): Promise<void> {
     if (this.running) return;
     this.running = true;
-    this.update({ busy: true, error: "" });
+    this.update({ busy: true });
+    let next = this.queue.shift();
+    while (next) {
+      if (!(await this.run_one(next))) this.drop_queue();
+      const ran = next;
+      next = this.queue.shift();
+      // The last asker hears of its change once the page is free.
+      if (!next) this.stop_running();
+      ran.done();
+    }
+  }
+
+  private stop_running(): void {
+    this.running = false;
+    if (this.shown) this.update({ busy: false });
+  }
+
+  private drop_queue(): void {
+    for (const dropped of this.queue.splice(0)) {
+      dropped.failed?.();
+      dropped.ended?.();
+      dropped.done();
+    }
+  }
+
+  /** Whether the change went in and the list was reloaded after it. */
+  private async run_one(asked: AskedChange): Promise<boolean> {
+    this.update({ error: "" });
+    let answered = false;
     try {
-      await this.deps.change(change);
-      steps.answered?.();
-      if (!this.shown) return;
+      await this.deps.change(asked.change);
+      answered = true;
+      asked.answered?.();
+      if (!this.shown) return true;
       await this.load();
-      if (!this.shown) return;
+      if (!this.shown) return true;
       this.update({ purge: null, deleting: null });
-      steps.reloaded?.();
+      asked.reloaded?.();
+      return true;
     } catch (failure) {
+      if (!answered) asked.failed?.();
       if (this.shown) {
         this.update({ purge: null, deleting: null, error: failure_text(failure) });
         await this.load().catch(() => undefined);
       }
+      return false;
     } finally {
-      this.running = false;
-      if (this.shown) this.update({ busy: false });
+      asked.ended?.();
     }
   }
+
+  /**
+   * Runs a change that takes `value` from the page's field; once it went in,
+   * `value` comes off the field as the run ends.
+   */
+  private run_asked<T>(asks: FieldAsks<T>, value: T, change: Change, steps: ChangeSteps = {}): Promise<void> {
+    const ask = asks.ask(value);
+    return this.run_change(change, {
+      ...steps,
+      answered: () => {
+        asks.went_in(ask);
+        steps.answered?.();
+      },
+      failed: () => asks.give_back(ask),
+      ended: () => {
+        steps.ended?.();
+        this.settle_field();
+      },
+    });
+  }
+
+  // Text set from under a composition breaks the word being composed, so what went in comes off the field at its end.
+  private settle_field(): void {
+    if (!this.shown || this.composing) return;
+    if (this.deps.kind === "tags") this.type_tag(this.tagAsks.settle(this.state.newTag));
+    if (this.deps.kind === "notes") this.set_draft(this.ideaAsks.settle(this.state.draft));
+  }
+
+  composition_start = (): void => {
+    this.composing = true;
+  };
+
+  /** The composition in the page's field ended, leaving `text` there. */
+  composition_end = (text: string): void => {
+    this.composing = false;
+    if (this.deps.kind === "tags") this.type_tag(text);
+    else this.type_idea(text);
+    this.settle_field();
+  };
 
   // Ideas.
 
@@ -162,42 +267,50 @@ export class MaterialsModel extends Notifier {
 
   cancel_edit = (): void => this.set_draft(EMPTY_DRAFT);
 
+  /**
+   * Saves what the composer holds beyond the saves asked before, after
+   * them: a new idea, or the edited one, expecting what the save before
+   * it will have stored.
+   */
   save_idea = async (): Promise<void> => {
-    const { draft, busy, materials } = this.state;
-    const text = draft.text.trim();
-    if (text === "" || busy) return;
+    const { draft, materials } = this.state;
+    if (this.composing || draft.text.trim() === "") return;
     if (edits_changed_idea(draft, materials)) {
       this.set_draft({ text: draft.text });
       this.update({ error: STALE_IDEA });
       return;
     }
-    const snapshot = draft_json(draft);
+    const saving = this.ideaAsks.rest(draft);
+    const text = saving.text.trim();
+    const snapshot = draft_json(saving);
     const guard = JSON.stringify([this.deps.root, snapshot]);
-    if (this.running || pending_idea_saves.has(guard)) return;
+    if (text === "" || pending_idea_saves.has(guard)) return;
     pending_idea_saves.add(guard);
     const { root } = this.deps;
     const change: Change =
-      draft.index === undefined ? { kind: "note", root, text } : { kind: "note", root, index: draft.index, text, expected: draft.original };
-    try {
-      await this.run_change(change, { answered: () => this.announce_saved(snapshot) });
-    } finally {
-      pending_idea_saves.delete(guard);
-    }
+      saving.index === undefined ? { kind: "note", root, text } : { kind: "note", root, index: saving.index, text, expected: saving.original };
+    await this.run_asked(this.ideaAsks, saving, change, {
+      answered: () => this.announce_saved(saving),
+      ended: () => pending_idea_saves.delete(guard),
+    });
   };
 
-  /** The stored draft goes only if nothing was typed since; every ideas page of the root hears of it. */
-  private announce_saved(snapshot: string): void {
-    const key = draft_key(this.deps.root);
-    if (read_key(key, this.deps.store) === snapshot) remove_key(key, this.deps.store);
-    const detail: IdeaSaved = { key, snapshot, source: this.token };
+  /** The stored draft loses what was saved, also when this page is gone; every ideas page of the root hears of it. */
+  private announce_saved(saved: IdeaDraft): void {
+    const { root, store } = this.deps;
+    write_draft(root, draft_after_save(read_draft(root, store), saved), store);
+    const detail: IdeaSaved = { key: draft_key(root), snapshot: draft_json(saved), source: this.token };
     this.deps.events.dispatchEvent(new CustomEvent(IDEA_SAVED, { detail }));
   }
 
+  // A save by another page of this root, one that went away while saving, comes
+  // off the composer as this page's own saves do; those come off as their runs end.
   private readonly on_idea_saved = (event: Event): void => {
     const detail = (event as CustomEvent<IdeaSaved>).detail;
-    if (this.deps.kind !== "notes" || detail?.key !== draft_key(this.deps.root)) return;
-    if (draft_json(this.state.draft) === detail.snapshot) this.set_draft(EMPTY_DRAFT);
-    if (detail.source !== this.token) this.load().catch(() => undefined);
+    if (this.deps.kind !== "notes" || detail?.key !== draft_key(this.deps.root) || detail.source === this.token) return;
+    this.ideaAsks.went_in_elsewhere(parse_draft(detail.snapshot));
+    this.settle_field();
+    this.load().catch(() => undefined);
   };
 
   ask_delete = (index: number | null): void => this.update({ deleting: index });
@@ -216,40 +329,13 @@ export class MaterialsModel extends Notifier {
 
   type_tag = (text: string): void => this.update({ newTag: text });
 
-  start_tag_composition = (): void => {
-    this.tagComposing = true;
-  };
-
-  /** The composition in the tag field ended, leaving `text` there. */
-  end_tag_composition = (text: string): void => {
-    this.tagComposing = false;
-    this.type_tag(text);
-    this.drop_sent_tag();
-  };
-
-  /** What is typed while the tag goes in, a word being composed included, stays in the field. */
+  /** Adds what the field holds beyond the tags asked before, after them; what is typed meanwhile stays in the field. */
   add_tag = (at: Item): Promise<void> => {
-    const sent = this.state.newTag;
+    const sent = this.tagAsks.rest(this.state.newTag);
     const tag = sent.trim();
-    if (tag === "") return Promise.resolve();
-    return this.run_change(
-      { kind: "tag", at, tag, remove: false },
-      {
-        reloaded: () => {
-          this.sentTag = sent;
-          this.drop_sent_tag();
-        },
-      },
-    );
+    if (tag === "" || this.composing) return Promise.resolve();
+    return this.run_asked(this.tagAsks, sent, { kind: "tag", at, tag, remove: false });
   };
-
-  // A field's text set from under a composition breaks the word being composed, so that waits for its end.
-  private drop_sent_tag(): void {
-    const sent = this.sentTag;
-    if (sent === null || this.tagComposing) return;
-    this.sentTag = null;
-    this.type_tag(text_after(this.state.newTag, sent));
-  }
 
   remove_tag = (rel: string, tag: string): Promise<void> => this.run_change({ kind: "tag", at: { root: this.deps.root, rel }, tag, remove: true });
 

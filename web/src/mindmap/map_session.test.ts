@@ -171,6 +171,16 @@ describe("title edits", () => {
     expect(session.state.title).toBe("新名 二");
   });
 
+  it("shows another node's label as it is, though the field holds it with the space typed for the node before", async () => {
+    const { session } = await typing();
+    session.type_title("新名 ", A);
+    await vi.advanceTimersByTimeAsync(TITLE_PAUSE_MS);
+    session.show_selected("A", "新名");
+    expect(session.state.title).toBe("新名 ");
+    session.show_selected("B", "新名");
+    expect(session.state.title).toBe("新名");
+  });
+
   it.each([
     ["blanks", "   "],
     ["the same label", " 旧名 "],
