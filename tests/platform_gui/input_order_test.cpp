@@ -77,6 +77,8 @@ struct Page {
   void seen(InputOrder::Spot spot = {0, 0}) { order.press_seen(spot); }
   void release_seen(InputOrder::Spot spot = {0, 0}) { order.release_seen(spot); }
   void other(const std::string& name) { order.input(Input::other, [this, name] { received.push_back(name); }); }
+  // The window gains or loses the keyboard focus.
+  void window_focus(const std::string& name) { order.input(Input::focus, [this, name] { received.push_back(name); }); }
   void action(const std::string& name) { order.after_input([this, name] { received.push_back(name); }); }
   void held_key(const std::string& name) {
     holding = true;
@@ -143,6 +145,33 @@ TEST(InputOrder, AfterAKeyHandedToTheInputMethodTheNextInputWaitsForTheMainLoops
   page.engine_key("x");
   page.other("scroll");
   EXPECT_EQ(page.received.back(), "scroll");
+}
+
+// The input method's context follows the window's focus: keys typed before
+// the window lost it (minimised right after a click and a word) reach the
+// context while it still has it, and so do the engine's answers to them,
+// also when the keys waited behind the click. The loss needs no marker: it
+// waits for nothing but the keys and the answers.
+TEST(InputOrder, TheWindowsFocusChangesAfterTheKeysBeforeItAndTheEnginesAnswers) {
+  Page page;
+  page.window_focus("focus in");
+  page.press("press");
+  page.engine_key("w");
+  page.engine_key("o");
+  page.window_focus("focus out");
+  page.other("motion");
+  EXPECT_EQ(page.received, (Names{"focus in", "press"}));
+  page.seen();
+  EXPECT_EQ(page.received.back(), "w");
+  page.turn();
+  page.turn();
+  EXPECT_EQ(page.received, (Names{"focus in", "press", "w", "w committed", "o", "o committed", "focus out", "motion"}));
+
+  page.window_focus("focus in again");
+  page.key("a");
+  page.window_focus("focus out again");
+  EXPECT_EQ(page.received.back(), "focus out again");
+  EXPECT_TRUE(page.markers.empty());
 }
 
 // The web view hands the page a press behind the pointer's moves, which

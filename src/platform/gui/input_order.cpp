@@ -18,6 +18,7 @@ void InputOrder::input(Input kind, Step pass, Spot spot, bool moves_focus) {
     case Input::release: return arrive({false, false, std::move(pass), {}, Button::release, spot});
     case Input::engine_key: return arrive({false, true, std::move(pass), later_, {}, {}, moves_focus});
     case Input::key: return arrive({false, true, std::move(pass), {}, {}, {}, moves_focus});
+    case Input::focus: return arrive({.needs_settled_keys = false, .is_key = false, .step = std::move(pass), .follows_answers = true});
     case Input::other: return arrive({false, false, std::move(pass)});
   }
 }
@@ -97,9 +98,9 @@ bool InputOrder::needs_settled_keys(const Waiting& item) const {
 }
 
 // Moves and scrolls may pass the engine's answer to a key; what the page
-// must see after it may not.
+// must see after it may not, nor a change of the focus the engine works in.
 bool InputOrder::waits_for_answer(const Waiting& item) const {
-  return answers_pending_ > 0 && (item.is_key || item.needs_settled_keys);
+  return answers_pending_ > 0 && (item.is_key || item.needs_settled_keys || item.follows_answers);
 }
 
 // Moves, scrolls, releases and further presses travel behind a press on its

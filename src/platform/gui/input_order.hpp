@@ -29,8 +29,13 @@
 // keys until its daemon answers): an action asked for from outside waits
 // behind that input too, while one that a step of the order sets off (a
 // shortcut's command, from its key) comes right after that step, as the
-// input held then was typed after it. Nothing waits on a clock: a page that
-// never answers is the exit request's business.
+// input held then was typed after it. The window's gain or loss of the
+// keyboard focus takes its place among the keys as well: the input method's
+// context follows it, and a key handed to the context after it has lost the
+// focus passes as a plain letter, while a loss that comes before the
+// engine's answer to a key ends the composition the answer ends too (a
+// minimised window took the word twice, or its letters). Nothing waits on a
+// clock: a page that never answers is the exit request's business.
 //
 // Plain logic without GTK, driven by the window on the main thread.
 #pragma once
@@ -67,6 +72,7 @@ class InputOrder {
     handed_back,  // a key that an input method held and hands back: it continues one passed before
     press,        // a button press on the page
     release,      // a button release on the page
+    focus,        // the window gains or loses the keyboard focus: after the keys before it and the engine's answers
     other,        // a motion, a scroll, or input outside the page
   };
 
@@ -122,6 +128,7 @@ class InputOrder {
     std::optional<Button> button = {};  // a press or a release on the page
     Spot spot = {0, 0};                 // where it was
     bool moves_focus = false;           // a key that may move the page's focus
+    bool follows_answers = false;       // comes after the engine's answers to the keys before it
   };
 
   // A press or a release passed on, which the page reports; a release is

@@ -100,6 +100,8 @@ std::optional<InputOrder::Input> page_input(const WebWindow::Native& native, Gdk
     case GDK_BUTTON_RELEASE:
       return gtk_get_event_widget(event) == GTK_WIDGET(native.view) ? InputOrder::Input::release
                                                                       : InputOrder::Input::other;
+    case GDK_FOCUS_CHANGE:
+      return InputOrder::Input::focus;
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
     case GDK_MOTION_NOTIFY:
