@@ -39,6 +39,8 @@ struct WebWindow::Native {
   guint marker_watch = 0;  // the timer of the last marker sent, while it runs
   unsigned watched_mark = 0;
   guint press_watch = 0;   // the timer of the last press or release passed to the page, while it runs
+  GCancellable* press_question = nullptr;  // whether the page runs scripts again, asked as that timer ran out
+  bool page_free_since_press = false;      // the page answered it: when the timer runs out again, what waited goes on
   InputOrder::Step commit_awaited;  // called once the engine's commit for an ended composition is handed on
   guint commit_patience = 0;        // its timer, while it runs
   std::string restart_uri;

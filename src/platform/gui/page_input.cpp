@@ -57,19 +57,57 @@ gboolean on_marker_overdue(gpointer data) {
 }
 
 // A press or a release the page has not reported within a second is given
-// up on, as long as the page's process answers WebKit at all: the page may
-// never see it (a press it takes no event for), and a stopped page is
-// looked at again a second later.
+// up on once the page, having since run a script of the window's, has had
+// another second to report it, as long as the page's process answers WebKit
+// at all: the page may never see it (a press it takes no event for), while
+// a page kept busy on a loaded machine takes the presses late, the web view
+// handing them on one at a time, and keys let on after the first second
+// overtook them (the letters typed right after a click into a field went
+// where the focus was before the click). A stopped page is looked at again
+// a second later.
+gboolean on_press_overdue(gpointer data);
+
+// The script runs once the page has done what kept it busy.
+struct FreeQuestion {
+  WebWindow::Native* native;
+  GCancellable* cancellable;
+};
+
+void on_page_free(GObject* view, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<FreeQuestion> question(static_cast<FreeQuestion*>(data));
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) g_object_unref(value);
+  const bool asked_anew = g_cancellable_is_cancelled(question->cancellable);
+  g_object_unref(question->cancellable);
+  if (asked_anew) return;
+  WebWindow::Native& native = *question->native;
+  g_clear_object(&native.press_question);
+  native.page_free_since_press = true;
+  native.press_watch = g_timeout_add(marker_patience_ms, on_press_overdue, &native);
+}
+
+void ask_whether_page_free(WebWindow::Native& native) {
+  native.press_question = g_cancellable_new();
+  auto* question = new FreeQuestion{&native, G_CANCELLABLE(g_object_ref(native.press_question))};
+  webkit_web_view_evaluate_javascript(native.view, "0", -1, nullptr, nullptr, native.press_question, on_page_free, question);
+}
+
 gboolean on_press_overdue(gpointer data) {
   auto* native = static_cast<WebWindow::Native*>(data);
   if (native->view != nullptr && !webkit_web_view_get_is_web_process_responsive(native->view)) return G_SOURCE_CONTINUE;
   native->press_watch = 0;
-  if (native->view != nullptr) native->input_order->give_up_buttons();
+  if (native->view == nullptr) return G_SOURCE_REMOVE;
+  if (native->page_free_since_press) {
+    native->input_order->give_up_buttons();
+  } else {
+    ask_whether_page_free(*native);
+  }
   return G_SOURCE_REMOVE;
 }
 
 // Each press or release passed to the page starts the patience anew.
 void watch_press(WebWindow::Native& native) {
+  forget_press_question(native);
+  native.page_free_since_press = false;
   if (native.press_watch != 0) g_source_remove(native.press_watch);
   native.press_watch = g_timeout_add(marker_patience_ms, on_press_overdue, &native);
 }
@@ -287,6 +325,12 @@ bool send_watched_marker(WebWindow::Native& native, unsigned mark) {
   native.watched_mark = mark;
   native.marker_watch = g_timeout_add(marker_patience_ms, on_marker_overdue, &native);
   return true;
+}
+
+void forget_press_question(WebWindow::Native& native) {
+  if (native.press_question == nullptr) return;
+  g_cancellable_cancel(native.press_question);
+  g_clear_object(&native.press_question);
 }
 
 void behind_held_keys(WebWindow::Native& native, std::function<void()> step) {

@@ -20,6 +20,8 @@ void hand_display_events_to_gtk();
 void take_waiting_events(WebWindow::Native& native);
 // Sends the marker `mark` behind the keys passed on, watched until it comes back.
 [[nodiscard]] bool send_watched_marker(WebWindow::Native& native, unsigned mark);
+// The question whether the page is free, asked about a press it has not reported, is dropped.
+void forget_press_question(WebWindow::Native& native);
 // Runs `step` behind the keys the input method's gate still holds.
 void behind_held_keys(WebWindow::Native& native, std::function<void()> step);
 // Ends the engine's open composition where the keys typed before it end;

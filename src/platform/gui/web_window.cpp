@@ -505,6 +505,7 @@ WebWindow::~WebWindow() {
   hand_display_events_to_gtk();
   if (native_->marker_watch != 0) g_source_remove(native_->marker_watch);
   if (native_->press_watch != 0) g_source_remove(native_->press_watch);
+  forget_press_question(*native_);
   stop_watching_engine(*native_);
   if (native_->window != nullptr) gtk_widget_destroy(native_->window);
   if (native_->context != nullptr) g_object_unref(native_->context);
