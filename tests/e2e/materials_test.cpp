@@ -564,7 +564,10 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner') === null && "
                                   "document.querySelector('.save-state').textContent === '已保存'"));
 
-  // Refused once more: the copy saved from the banner holds the unsaved text and opens as saved, before any key.
+  // Refused once more: the copy saved from the banner holds the unsaved text and opens as saved, before any key,
+  // its first line a title as the original's is.
+  const std::string first_line_is_title = "document.querySelector('.cm-line')?.classList.contains('manuscript-title') === true";
+  EXPECT_TRUE(app.page_eventually(first_line_is_title));
   fs::permissions(chapter, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   type_at_end(app, "?");
   EXPECT_TRUE(app.page_eventually("document.querySelector('.save-state').textContent === '保存失败'"));
@@ -572,7 +575,8 @@ TEST(Materials, WhatTheWriterSeesStaysTrue) {
   const fs::path copy = chapter.parent_path() / (chapter.stem().string() + "-副本.md");
   EXPECT_TRUE(eventually([&] { return file_contains(copy, "Chapter One and more!?"); }));
   EXPECT_TRUE(app.page_eventually("document.querySelector('.error-banner') === null && "
-                                  "document.querySelector('.save-state').textContent === '已保存'"));
+                                  "document.querySelector('.save-state').textContent === '已保存' && " +
+                                  first_line_is_title));
 }
 
 }  // namespace
