@@ -359,6 +359,25 @@ describe("mutate", () => {
     expect(h.controller.status).toBe("saved");
   });
 
+  it.each<[string, Change, number]>([
+    ["a rename of another manuscript goes on", { kind: "rename", at: LETTER, name: "x" }, 1],
+    ["a trash of the open one's folder does not", { kind: "trash", at: VOLUME }, 0],
+    ["nor does an unmount of its root", { kind: "unmount", root: "managed" }, 0],
+  ])("words that reached the page as a step began and cannot be saved: %s", async (_, change, asked) => {
+    const h = await started();
+    const chapter = await open_chapter(h);
+    // The file changed on disk as the words came: their save fails.
+    const type = chapter.type.bind(chapter);
+    chapter.type = (text) => {
+      type(text);
+      chapter.flush_failure = "CONFLICT";
+    };
+    h.input.held = ["世界"];
+    const before = h.commands.named("mutate").length;
+    await h.controller.mutate(change);
+    expect([h.commands.named("mutate").length - before, chapter.log.filter(([what]) => what === "type")]).toEqual([asked, [["type", "世界"]]]);
+  });
+
   it("replaces the tree without selecting anything for notes, tags, restores and purges", async () => {
     const h = await started();
     await h.controller.mutate({ kind: "note", root: "managed", text: "灵感" });

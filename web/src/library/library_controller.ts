@@ -89,6 +89,12 @@ function with_ancestors(item: Item): Item[] {
 }
 
 /** The save status an editor's state stands for. */
+/** Whether a step takes the open manuscript away or moves it: it, or a folder or root it lies in. */
+function reaches(change: Change, open: Item): boolean {
+  if (change.kind === "unmount") return change.root === open.root;
+  return "at" in change && lies_in(open, change.at);
+}
+
 const status_of = (editor: EditorSession): SaveStatus => (editor.saveFailed ? "failed" : editor.isDirty ? "unsaved" : "saved");
 
 const same_heading = (a: Heading, b: Heading) => a.from === b.from && a.line === b.line && a.level === b.level && a.title === b.title;
@@ -561,8 +567,13 @@ export class LibraryController {
       const freezes = editor !== null && FREEZING_KINDS.has(change.kind);
       if (freezes) {
         // What was typed before the step takes effect is saved in the manuscript first: a trash or an unmount takes it away.
+        // A step on another manuscript goes on when that save fails: the words stay in the open one, the failure in the banner.
         await this.land_typing(this.tree, editor);
-        if (editor.isDirty) await editor.flush();
+        if (editor.isDirty) {
+          await editor.flush().catch((failure: unknown) => {
+            if (reaches(change, editor.at)) throw failure;
+          });
+        }
         editor.freeze(true);
       }
       try {
