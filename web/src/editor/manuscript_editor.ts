@@ -17,7 +17,7 @@ import { restore_caret } from "./caret";
 import { composition_ended, open_composition_of, outside_editor_composition, passing_change, record_ended_composition, written_text } from "./composition_history";
 import { create_editor_view, is_reading, set_frozen, set_label, set_reading } from "./editor_view";
 import { edits_of } from "./edits";
-import { composing, set_search_mark } from "./view_modes";
+import { composing, set_search_mark, title_line } from "./view_modes";
 
 /** What the editor reports of saving: all saved, changes wait for the autosave, a save runs, the last save failed. */
 export type SaveStatus = "saved" | "unsaved" | "saving" | "failed";
@@ -70,7 +70,6 @@ export class ManuscriptEditor {
   revision: string;
   readonly hooks: EditorHooks;
   readonly positionKey: string;
-  readonly titleLine: boolean;
   readonly view: EditorView;
   readonly typeListeners = new Set<() => void>();
   frozen = false;
@@ -109,7 +108,6 @@ export class ManuscriptEditor {
     this.hooks = options.hooks;
     this.positionKey = options.positionKey;
     this.styleToken = options.typesetting.token;
-    this.titleLine = options.typesetting.titleLine;
     this.deps = deps;
     this.worker = deps.start_worker();
     this.worker.onmessage = (event) => this.on_answer(event.data);
@@ -382,6 +380,11 @@ export class ManuscriptEditor {
 
   owns(element: Element): boolean {
     return this.view.contentDOM.contains(element);
+  }
+
+  /** Whether the first line shows as the manuscript's title. */
+  get titleLine(): boolean {
+    return this.view.state.facet(title_line);
   }
 
   get text_area(): Element {

@@ -88,13 +88,13 @@ function with_ancestors(item: Item): Item[] {
   return chain;
 }
 
-/** The save status an editor's state stands for. */
 /** Whether a step takes the open manuscript away or moves it: it, or a folder or root it lies in. */
 function reaches(change: Change, open: Item): boolean {
   if (change.kind === "unmount") return change.root === open.root;
   return "at" in change && lies_in(open, change.at);
 }
 
+/** The save status an editor's state stands for. */
 const status_of = (editor: EditorSession): SaveStatus => (editor.saveFailed ? "failed" : editor.isDirty ? "unsaved" : "saved");
 
 const same_heading = (a: Heading, b: Heading) => a.from === b.from && a.line === b.line && a.level === b.level && a.title === b.title;
